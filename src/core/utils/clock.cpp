@@ -1,0 +1,39 @@
+#include "core/utils/clock.h"
+
+#include <QUuid>
+
+namespace qv {
+
+namespace {
+std::function<QDateTime()> &clockSource()
+{
+    static std::function<QDateTime()> source;
+    return source;
+}
+std::function<QString()> &idSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+QDateTime Clock::now()
+{
+    auto &source = clockSource();
+    return source ? source() : QDateTime::currentDateTime();
+}
+
+void Clock::setSource(std::function<QDateTime()> source) { clockSource() = std::move(source); }
+
+QString Ids::uuidV4()
+{
+    auto &source = idSource();
+    if (source)
+        return source();
+    // QUuid::createUuid draws a random (version 4) UUID.
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+void Ids::setSource(std::function<QString()> source) { idSource() = std::move(source); }
+
+} // namespace qv

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+namespace qv {
+
+// The folder that holds the database and, when overridden, the preferences.
+// QUORVANE_DATA_DIR wins over the user's documents folder.
+QString dataDir();
+
+// Absolute path of "quorvane.sqlite" in the data folder.
+QString databasePath();
+
+// The small key-value preferences store. With QUORVANE_DATA_DIR set it is an
+// INI file beside the database, so tests never touch the user's own settings.
+std::unique_ptr<QSettings> openPreferences();
+
+} // namespace qv
