@@ -1,0 +1,174 @@
+#include "core/database/connection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qv::db {
+
+Connection::Connection(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw SqliteException(SQLITE_CANTOPEN, QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    const int rc = sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("cannot open database");
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw SqliteException(rc, QStringLiteral("%1 (%2)").arg(message, path));
+    }
+    sqlite3_extended_result_codes(_db, 1);
+}
+
+Connection::~Connection()
+{
+    for (auto *st : std::as_const(_cache))
+        sqlite3_finalize(st);
+    if (_db)
+        sqlite3_close(_db);
+}
+
+void Connection::fail(int code)
+{
+    throw SqliteException(code, QString::fromUtf8(sqlite3_errmsg(_db)));
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql)
+{
+    if (auto *cached = _cache.value(sql))
+        return cached;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (_cache.size() > 256) {
+        for (auto *old : std::as_const(_cache))
+            sqlite3_finalize(old);
+        _cache.clear();
+    }
+    _cache.insert(sql, st);
+    return st;
+}
+
+QueryResult Connection::run(const Statement &statement) { return run(statement.sql, statement.params); }
+
+QueryResult Connection::run(const QString &sql, const std::vector<SqlValue> &params)
+{
+    sqlite3_stmt *st = prepare(sql);
+    struct Reset {
+        sqlite3_stmt *st;
+        ~Reset()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int idx = int(i) + 1;
+        const SqlValue &v = params[i];
+        int rc = SQLITE_OK;
+        if (const auto *s = std::get_if<QString>(&v)) {
+            const QByteArray utf8 = s->toUtf8();
+            rc = sqlite3_bind_text(st, idx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto *n = std::get_if<qint64>(&v)) {
+            rc = sqlite3_bind_int64(st, idx, *n);
+        } else if (const auto *d = std::get_if<double>(&v)) {
+            rc = sqlite3_bind_double(st, idx, *d);
+        } else {
+            rc = sqlite3_bind_null(st, idx);
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+
+    QueryResult result;
+    const int columns = sqlite3_column_count(st);
+    for (int c = 0; c < columns; ++c)
+        result.columns << QString::fromUtf8(sqlite3_column_name(st, c));
+
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        std::vector<SqlValue> row;
+        row.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back(std::monostate{});
+                break;
+            default: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                row.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(st, c)));
+            }
+            }
+        }
+        result.rows.push_back(std::move(row));
+    }
+    if (sqlite3_stmt_readonly(st) == 0) {
+        result.changes = sqlite3_changes64(_db);
+        result.lastInsertId = sqlite3_last_insert_rowid(_db);
+    }
+    return result;
+}
+
+void Connection::exec(const QString &sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(_db));
+        sqlite3_free(error);
+        throw SqliteException(rc, message);
+    }
+}
+
+int Connection::userVersion()
+{
+    const auto result = run(QStringLiteral("PRAGMA user_version;"));
+    return result.rows.empty() ? 0 : int(readInteger(result.rows.front().front()));
+}
+
+void Connection::setUserVersion(int version)
+{
+    // The pragma takes no bound parameter; the number is ours, not outside input.
+    exec(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+}
+
+bool Connection::tableExists(const QString &table)
+{
+    const auto result = run(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+    return !result.rows.empty();
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    QStringList names;
+    const auto result = run(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (const auto &row : result.rows)
+        names << readText(row.front());
+    return names;
+}
+
+void Connection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE;")); }
+void Connection::commit() { exec(QStringLiteral("COMMIT;")); }
+void Connection::rollback()
+{
+    if (inTransaction())
+        sqlite3_exec(_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+bool Connection::inTransaction() const { return _db && sqlite3_get_autocommit(_db) == 0; }
+
+} // namespace qv::db

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/database/connection.h"
+
+#include <functional>
+
+namespace qv::db {
+
+// The create and upgrade strategy, run once at the first opening inside one
+// transaction, so a failure leaves the file as it was.
+struct Migration {
+    using Step = std::function<void(Connection &connection, int from, int to)>;
+    // Creates every table of the schema, in create order.
+    Step onCreate;
+    // Brings a file of another version up to `to`.
+    Step onUpgrade;
+
+    static Migration standard();
+};
+
+// Creates the tables that are missing.
+void createAllTables(Connection &connection);
+// The upgrade of older files to the current version.
+void upgradeSchema(Connection &connection, int from, int to);
+
+// Reads the stored version and runs the create or upgrade step, then writes
+// the current version; all in one transaction.
+void runMigration(Connection &connection, const Migration &migration);
+
+} // namespace qv::db

@@ -1,0 +1,350 @@
+#pragma once
+
+// Row records and partial-update records, derived from one column list per
+// table. A table is declared with a column macro of the form
+//   X(field, "sql_name", Kind, Null|NotNull, default, "constraint")
+// and the macros below turn it into the row record, the partial-update record
+// and the table descriptor; the generic functions here give every table its
+// JSON form, text form, equality, column maps and row mapper.
+
+#include "core/database/expr.h"
+#include "core/database/sql_value.h"
+#include "core/database/table_spec.h"
+
+#include <QStringList>
+#include <tuple>
+#include <utility>
+
+namespace qv::db {
+
+// A present-or-absent value of a partial-update record. A present value may be
+// null for a nullable column.
+template <typename T>
+class Value {
+public:
+    Value() = default;
+    template <typename U>
+        requires(std::constructible_from<T, U &&> && !std::same_as<std::remove_cvref_t<U>, Value>)
+    Value(U &&v)
+        : _present(true)
+        , _value(std::forward<U>(v))
+    {}
+    static Value absent() { return Value(); }
+
+    bool present() const { return _present; }
+    const T &value() const { return _value; }
+
+    friend bool operator==(const Value &a, const Value &b)
+    {
+        if (a._present != b._present)
+            return false;
+        return !a._present || fieldEquals(a._value, b._value);
+    }
+    QString toString() const { return _present ? QStringLiteral("Value(%1)").arg(textForm(_value)) : QStringLiteral("absent"); }
+
+private:
+    bool _present = false;
+    T _value{};
+};
+
+template <typename T> struct IsOptional : std::false_type {};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Column index -> value to bind, in column order.
+using ColumnMap = std::vector<std::pair<int, SqlValue>>;
+
+template <typename Rec>
+concept CompanionRecord = Rec::isCompanion;
+template <typename Rec>
+concept RowRecord = !Rec::isCompanion;
+
+template <typename Tuple, typename F>
+void forEachIndexed(Tuple &&t, F &&f)
+{
+    std::apply([&](auto &...fields) {
+        size_t i = 0;
+        (f(i++, fields), ...);
+    }, std::forward<Tuple>(t));
+}
+
+template <typename A, typename B, typename F>
+void zipIndexed(A &&a, B &&b, F &&f)
+{
+    constexpr size_t n = std::tuple_size_v<std::remove_cvref_t<A>>;
+    [&]<size_t... I>(std::index_sequence<I...>) { (f(I, std::get<I>(a), std::get<I>(b)), ...); }(std::make_index_sequence<n>{});
+}
+
+// --- Row records ------------------------------------------------------------
+
+template <RowRecord Row>
+Json rowToJson(const Row &row)
+{
+    const auto &cols = Row::spec().columns;
+    Json out = Json::object();
+    forEachIndexed(row.tie(), [&](size_t i, const auto &v) { out[cols[i].key] = toJsonValue(v); });
+    return out;
+}
+
+template <RowRecord Row>
+Row rowFromJson(const Json &map)
+{
+    if (!map.is_object())
+        throw JsonReadException(std::string("Expected a JSON object for ") + Row::className());
+    const auto &cols = Row::spec().columns;
+    Row row;
+    forEachIndexed(row.tie(), [&](size_t i, auto &field) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        const auto it = map.find(cols[i].key);
+        const bool missing = it == map.end() || it->is_null();
+        if constexpr (IsOptional<T>::value) {
+            if (missing)
+                field = std::nullopt;
+            else
+                field = JsonReader<typename T::value_type>::read(*it, cols[i].key.c_str());
+        } else {
+            if (missing)
+                throw JsonReadException("Field '" + cols[i].key + "': null is not a valid value");
+            field = JsonReader<T>::read(*it, cols[i].key.c_str());
+        }
+    });
+    return row;
+}
+
+template <RowRecord Row>
+QString rowToString(const Row &row)
+{
+    const auto &cols = Row::spec().columns;
+    QStringList parts;
+    forEachIndexed(row.tie(), [&](size_t i, const auto &v) { parts << cols[i].field + QStringLiteral(": ") + textForm(v); });
+    return QLatin1String(Row::className()) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+template <RowRecord Row>
+bool rowEquals(const Row &a, const Row &b)
+{
+    bool equal = true;
+    zipIndexed(a.tie(), b.tie(), [&](size_t, const auto &x, const auto &y) { equal = equal && fieldEquals(x, y); });
+    return equal;
+}
+
+template <RowRecord Row>
+size_t rowHash(const Row &row)
+{
+    size_t h = 17;
+    forEachIndexed(row.tie(), [&](size_t, const auto &v) { h = h * 31 + fieldHash(v); });
+    return h;
+}
+
+// The column map of a whole row; a null field is left out, or written as NULL.
+template <RowRecord Row>
+ColumnMap rowColumnMap(const Row &row, bool nullsWritten)
+{
+    ColumnMap map;
+    forEachIndexed(row.tie(), [&](size_t i, const auto &v) {
+        SqlValue sql = toSql(v);
+        if (nullsWritten || !isNull(sql))
+            map.emplace_back(int(i), std::move(sql));
+    });
+    return map;
+}
+
+template <RowRecord Row, CompanionRecord C>
+Row rowCopyWith(const Row &row, const C &changes)
+{
+    Row copy = row;
+    zipIndexed(copy.tie(), changes.tie(), [](size_t, auto &field, const auto &change) {
+        if (change.present())
+            field = change.value();
+    });
+    return copy;
+}
+
+// Row mapper: reads a result row by column label ("<prefix>.<column>" in joins).
+// A null in a column that is not nullable fails the whole read.
+template <RowRecord Row>
+class RowReader {
+public:
+    explicit RowReader(const QStringList &labels, const QString &prefix = {})
+    {
+        const auto &cols = Row::spec().columns;
+        const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');
+        for (const auto &c : cols) {
+            const int idx = labels.indexOf(p + c.sqlName);
+            if (idx < 0)
+                throw std::invalid_argument("result has no column " + (p + c.sqlName).toStdString());
+            _indices.push_back(idx);
+        }
+    }
+
+    Row read(const std::vector<SqlValue> &values) const
+    {
+        const auto &cols = Row::spec().columns;
+        Row row;
+        forEachIndexed(row.tie(), [&](size_t i, auto &field) {
+            using T = std::remove_cvref_t<decltype(field)>;
+            const SqlValue &v = values[size_t(_indices[i])];
+            if constexpr (IsOptional<T>::value) {
+                if (isNull(v))
+                    field = std::nullopt;
+                else
+                    field = SqlReader<typename T::value_type>::read(v);
+            } else {
+                if (isNull(v))
+                    throw NullValueException("Null value in non-null column " + cols[i].sqlName.toStdString());
+                field = SqlReader<T>::read(v);
+            }
+        });
+        return row;
+    }
+
+private:
+    std::vector<int> _indices;
+};
+
+// --- Partial-update records ------------------------------------------------
+
+template <CompanionRecord C>
+ColumnMap companionColumnMap(const C &rec)
+{
+    ColumnMap map;
+    forEachIndexed(rec.tie(), [&](size_t i, const auto &v) {
+        if (v.present())
+            map.emplace_back(int(i), toSql(v.value()));
+    });
+    return map;
+}
+
+template <CompanionRecord C>
+QString companionToString(const C &rec)
+{
+    const auto &cols = C::spec().columns;
+    QStringList parts;
+    forEachIndexed(rec.tie(), [&](size_t i, const auto &v) { parts << cols[i].field + QStringLiteral(": ") + v.toString(); });
+    if constexpr (C::hasRowid)
+        parts << QStringLiteral("rowid: ") + rec.rowid.toString();
+    return QLatin1String(C::className()) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+template <CompanionRecord C>
+bool companionEquals(const C &a, const C &b)
+{
+    bool equal = true;
+    zipIndexed(a.tie(), b.tie(), [&](size_t, const auto &x, const auto &y) { equal = equal && x == y; });
+    return equal;
+}
+
+template <CompanionRecord C>
+size_t companionHash(const C &rec)
+{
+    size_t h = 17;
+    forEachIndexed(rec.tie(), [&](size_t, const auto &v) { h = h * 31 + (v.present() ? fieldHash(v.value()) + 1 : 0); });
+    return h;
+}
+
+// The column map of any record, as inserts and the integrity check take it.
+template <typename Rec>
+ColumnMap writeMap(const Rec &rec)
+{
+    if constexpr (Rec::isCompanion)
+        return companionColumnMap(rec);
+    else
+        return rowColumnMap(rec, false);
+}
+
+// The table descriptor: the table's columns as expression terms, plus the
+// alias rule (two descriptors are equal when of one table, one aliased name and
+// one database).
+class TableDescriptor {
+public:
+    TableDescriptor(const void *database, const TableSpec &spec, QString alias = {})
+        : _database(database)
+        , _spec(&spec)
+        , _alias(std::move(alias))
+    {}
+    const TableSpec &spec() const { return *_spec; }
+    QString tableName() const { return _spec->sqlName; }
+    QString aliasedName() const { return _alias.isEmpty() ? _spec->sqlName : _alias; }
+    const void *database() const { return _database; }
+    friend bool operator==(const TableDescriptor &a, const TableDescriptor &b)
+    {
+        return a._spec == b._spec && a.aliasedName() == b.aliasedName() && a._database == b._database;
+    }
+
+protected:
+    QString qualifier() const { return _alias; }
+
+private:
+    const void *_database;
+    const TableSpec *_spec;
+    QString _alias;
+};
+
+} // namespace qv::db
+
+// --- Declaration macros --------------------------------------------------
+
+#define QV_NULLABLE_Null true
+#define QV_NULLABLE_NotNull false
+#define QV_DB_FIELD(field, sql, kind, nul, dflt, cons) ::qv::db::FieldType<::qv::db::Kind::kind, QV_NULLABLE_##nul> field{};
+#define QV_DB_VALUE(field, sql, kind, nul, dflt, cons) ::qv::db::Value<::qv::db::FieldType<::qv::db::Kind::kind, QV_NULLABLE_##nul>> field{};
+#define QV_DB_TIE(field, ...) std::tie(field),
+#define QV_DB_COL(field, sql, kind, nul, dflt, cons) ::qv::db::Col field{QStringLiteral(sql), qualifier()};
+#define QV_DB_SPEC(field, sql, kind, nul, dflt, cons)                                                                  \
+    ::qv::db::ColumnSpec{QStringLiteral(#field), QStringLiteral(sql), ::qv::db::Kind::kind, QV_NULLABLE_##nul,         \
+                         ::qv::db::def::dflt, QStringLiteral(cons)},
+
+// The members of a partial-update record `Companion` (rows of type `Row`);
+// used inside `struct Companion { ... };` so a table can add its insert form.
+#define QV_COMPANION_MEMBERS(Companion, Row, COLS, HAS_ROWID)                                                          \
+    using RowType = Row;                                                                                               \
+    static constexpr bool isCompanion = true;                                                                          \
+    static constexpr bool hasRowid = HAS_ROWID;                                                                        \
+    static constexpr const char *className() { return #Companion; }                                                  \
+    static const ::qv::db::TableSpec &spec();                                                                          \
+    COLS(QV_DB_VALUE)                                                                                                  \
+    ::qv::db::Value<qint64> rowid{};                                                                                   \
+    auto tie() const { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                        \
+    auto tie() { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                              \
+    ::qv::db::ColumnMap toColumns() const { return ::qv::db::companionColumnMap(*this); }                              \
+    QString toString() const { return ::qv::db::companionToString(*this); }                                            \
+    size_t hash() const { return ::qv::db::companionHash(*this); }                                                     \
+    friend bool operator==(const Companion &a, const Companion &b) { return ::qv::db::companionEquals(a, b); }
+
+// The members of a row record `Row`: JSON form both ways, column map, copyWith,
+// text form, equality and hash.
+#define QV_ROW_MEMBERS(Row, Companion, COLS)                                                                           \
+    using CompanionType = Companion;                                                                                   \
+    static constexpr bool isCompanion = false;                                                                         \
+    static constexpr const char *className() { return #Row; }                                                        \
+    static const ::qv::db::TableSpec &spec();                                                                          \
+    COLS(QV_DB_FIELD)                                                                                                  \
+    auto tie() const { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                        \
+    auto tie() { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                              \
+    ::qv::db::Json toJson() const { return ::qv::db::rowToJson(*this); }                                               \
+    static Row fromJson(const ::qv::db::Json &map) { return ::qv::db::rowFromJson<Row>(map); }                         \
+    ::qv::db::ColumnMap toColumns(bool nullsWritten = false) const { return ::qv::db::rowColumnMap(*this, nullsWritten); } \
+    Row copyWith(const Companion &changes) const { return ::qv::db::rowCopyWith(*this, changes); }                     \
+    QString toString() const { return ::qv::db::rowToString(*this); }                                                  \
+    size_t hash() const { return ::qv::db::rowHash(*this); }                                                           \
+    friend bool operator==(const Row &a, const Row &b) { return ::qv::db::rowEquals(a, b); }
+
+// Declares the table descriptor `Table`: one column term per field.
+#define QV_DECLARE_TABLE(Table, Row, COLS)                                                                             \
+    class Table : public ::qv::db::TableDescriptor {                                                                   \
+    public:                                                                                                            \
+        using RowType = Row;                                                                                           \
+        explicit Table(const void *database, QString alias = {})                                                       \
+            : TableDescriptor(database, Row::spec(), std::move(alias))                                                 \
+        {}                                                                                                             \
+        Table as(const QString &alias) const { return Table(database(), alias); }                                      \
+        COLS(QV_DB_COL)                                                                                                \
+    };
+
+// Defines the one TableSpec of a table (in a .cpp file).
+#define QV_DEFINE_TABLE_SPEC(Row, Companion, SQL_NAME, COLS)                                                           \
+    const ::qv::db::TableSpec &Row::spec()                                                                             \
+    {                                                                                                                  \
+        static const ::qv::db::TableSpec s{QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)}, Companion::hasRowid};         \
+        return s;                                                                                                      \
+    }                                                                                                                  \
+    const ::qv::db::TableSpec &Companion::spec() { return Row::spec(); }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/database/table_spec.h"
+
+#include <vector>
+
+namespace qv::db {
+
+// The version a file has once opened by this program.
+constexpr int kSchemaVersion = 24;
+
+// Every table, in create order: the create step walks this list.
+const std::vector<const TableSpec *> &schemaTables();
+
+} // namespace qv::db

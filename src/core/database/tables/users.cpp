@@ -1,0 +1,5 @@
+#include "core/database/tables/users.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(User, UsersCompanion, "users", QV_USERS_COLUMNS)
+}
