@@ -12,9 +12,96 @@ void createAllTables(Connection &connection)
         connection.exec(table->createStatement());
 }
 
-void upgradeSchema(Connection &, int, int)
+namespace {
+
+const TableSpec &tableSpec(const QString &name)
 {
-    // Files of older versions get no step yet beyond the version write.
+    for (const TableSpec *t : schemaTables()) {
+        if (t->sqlName == name)
+            return *t;
+    }
+    throw std::logic_error("no table " + name.toStdString() + " in the schema");
+}
+
+// Rebuilds shop_settings in its current shape and carries over the rows of the
+// older shape, column by column where the names match, so a shop keeps its
+// profile. Rows that lack an id or a business cannot be carried.
+void rebuildShopSettings(Connection &c)
+{
+    const TableSpec &spec = tableSpec(QStringLiteral("shop_settings"));
+    const QString old = QStringLiteral("_shop_settings_before_upgrade");
+    const bool hadTable = c.tableExists(spec.sqlName);
+    if (hadTable)
+        c.exec(QStringLiteral("ALTER TABLE \"shop_settings\" RENAME TO \"%1\";").arg(old));
+    c.exec(spec.createStatement());
+    if (!hadTable)
+        return;
+
+    const QStringList oldColumns = c.columnNames(old);
+    QStringList names;
+    QStringList values;
+    QStringList required;
+    for (const ColumnSpec &col : spec.columns) {
+        if (!oldColumns.contains(col.sqlName))
+            continue;
+        names << col.quoted();
+        if (!col.nullable && col.defaultValue.type == ColumnDefault::Literal)
+            values << QStringLiteral("COALESCE(%1, %2)").arg(col.quoted(), sqlLiteral(col.defaultValue.literal));
+        else if (!col.nullable && col.defaultValue.type == ColumnDefault::DatabaseNow)
+            values << QStringLiteral("COALESCE(%1, CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))").arg(col.quoted());
+        else
+            values << col.quoted();
+        if (col.requiredAtInsert() || col.defaultValue.type == ColumnDefault::ClientUuid)
+            required << col.quoted() + QStringLiteral(" IS NOT NULL");
+    }
+    const bool canCarry = oldColumns.contains(QStringLiteral("id")) && oldColumns.contains(QStringLiteral("business_id"));
+    if (canCarry && !names.isEmpty()) {
+        c.exec(QStringLiteral("INSERT INTO \"shop_settings\" (%1) SELECT %2 FROM \"%3\" WHERE %4;")
+                   .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), old,
+                        required.join(QStringLiteral(" AND "))));
+    }
+    c.exec(QStringLiteral("DROP TABLE \"%1\";").arg(old));
+}
+
+bool isDuplicateColumn(const SqliteException &e)
+{
+    return QString::fromUtf8(e.what()).contains(QLatin1String("duplicate column name"));
+}
+
+} // namespace
+
+void upgradeSchema(Connection &c, int from, int)
+{
+    if (from < 19) {
+        rebuildShopSettings(c);
+    } else if (from < 20) {
+        for (const char *column : {"show_logo", "show_shop_name", "show_contact", "show_address", "show_service", "show_date",
+                                   "show_type", "show_laundry_items", "show_add_ons", "show_subtotal", "show_total", "show_paid",
+                                   "show_balance", "show_claim_stub"}) {
+            c.exec(QStringLiteral("ALTER TABLE shop_settings ADD COLUMN %1 INTEGER NOT NULL DEFAULT 1").arg(QLatin1String(column)));
+        }
+    }
+    if (from < 21) {
+        c.exec(QStringLiteral("ALTER TABLE orders ADD COLUMN release_date INTEGER;"));
+        c.exec(QStringLiteral("ALTER TABLE payments RENAME COLUMN date TO payment_date;"));
+        c.exec(QStringLiteral("ALTER TABLE expenses RENAME COLUMN date TO expense_date;"));
+    }
+    if (from < 22)
+        c.exec(QStringLiteral("ALTER TABLE users ADD COLUMN pin_code TEXT;"));
+    if (from < 23)
+        c.exec(tableSpec(QStringLiteral("sms_templates")).createStatement());
+    if (from < 24) {
+        // A column that is already there (a rebuilt settings table has all
+        // four) is passed over; any other failure ends the upgrade.
+        for (const char *column : {"gcash_qr_path", "maya_qr_path", "gcash_number", "maya_number"}) {
+            try {
+                c.exec(QStringLiteral("ALTER TABLE shop_settings ADD COLUMN %1 TEXT").arg(QLatin1String(column)));
+            } catch (const SqliteException &e) {
+                if (!isDuplicateColumn(e))
+                    throw;
+            }
+        }
+    }
 }
 
 void runMigration(Connection &connection, const Migration &migration)
