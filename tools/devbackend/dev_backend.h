@@ -66,7 +66,8 @@ public:
     QByteArray storedObject(const QString &bucket, const QString &path) const;
 
     // The next `count` matching requests fail with `status` and a JSON
-    // message; status 0 closes the connection without an answer.
+    // message; status 0 closes the connection without an answer (Qt's network
+    // layer resends once on a dropped keep-alive connection, so count two).
     void failNext(const Match &match, int count, int status = 500,
                   const QString &message = QStringLiteral("Injected failure"));
     // Matching requests are answered only after `delayMs` (`count` < 0: all).
