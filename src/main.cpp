@@ -4,6 +4,7 @@
 #include "widgets/fonts.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -25,21 +26,22 @@ std::optional<int> envMilliseconds(const char *name)
 
 int main(int argc, char *argv[])
 {
-    // 1. The UI toolkit. (A desktop window has no status bar to style.)
+    // Start-up order: the UI toolkit, the hosted-backend client (with its
+    // stored session), the root container, the sync engine, the database
+    // object, the printer service, then the UI. The backend client, the sync
+    // engine, the database and the printer service are not part of the
+    // program yet. A desktop window has no status bar to style.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    // The one supported locale, whatever the system's.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qv::ui::Fonts::ensureLoaded();
 
-    // 2. The hosted-backend client is initialised here, before the container.
-
-    // 3. The root container of state holders, for the life of the program.
+    // The root container of state holders, for the life of the program; it
+    // outlives the window, whose screens listen to it.
     qv::state::ProviderContainer container;
 
-    // 4-6. The sync engine, the database object and the printer service are
-    // read from the container here.
-
-    // 7. The UI with the root view.
     qv::ui::QuorvaneAppOptions options;
     if (const auto splashMs = envMilliseconds("QUORVANE_SPLASH_MS"))
         options.splashHintDelay = std::chrono::milliseconds(*splashMs);

@@ -17,6 +17,20 @@
 //       "orderDetailProvider", [](Ref ref, QString id) -> QCoro::Task<Order> { ... },
 //       Lifetime::KeepAlive};
 //
+// A holder over a database query runs again when a table it reads changes
+// (the database announces written tables; any QObject signal or callback
+// serves as the trigger):
+//
+//   [](Ref ref) -> QCoro::Task<QList<Branch>> {
+//       AppDatabase *db = ref.watch(databaseProvider);
+//       ref.rebuildOn(db, &AppDatabase::tablesUpdated,
+//                     [](const QSet<QString> &tables) { return tables.contains("branches"); });
+//       co_return co_await db->liveBranches(...);
+//   }
+//
+// Screens follow holders with container.listen(provider, callback, true) and
+// keep the Subscription as long as they show the value.
+//
 // Build functions receive everything through their Ref (and key) by value and
 // should capture nothing: an asynchronous build may outlive its holder.
 
