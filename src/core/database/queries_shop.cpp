@@ -76,7 +76,9 @@ QCoro::Task<> AppDatabase::ensureShopSettings(QString businessId)
     // find nothing and leave the business with two profile rows.
     SelectOptions lookup = ordered(shopSettingsOf(shopSettings(), businessId), insertionOrder(), 1);
     Statement insertRow = buildInsert(ShopSettingsCompanion::insert(businessId), InsertMode::Plain);
-    co_await transaction([lookup = std::move(lookup), insertRow = std::move(insertRow)](Transaction &tx) {
+    // Not a coroutine itself: GCC 12 destroys captures of a lambda temporary in
+    // a co_await expression twice.
+    return transaction([lookup = std::move(lookup), insertRow = std::move(insertRow)](Transaction &tx) {
         if (!tx.selectFirst<ShopSetting>(lookup))
             tx.run(insertRow);
     });
