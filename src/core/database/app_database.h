@@ -6,6 +6,14 @@
 #include "core/database/statement.h"
 #include "core/database/tables/users.h"
 #include "core/database/worker.h"
+#include "core/database/tables/activity_logs.h"
+#include "core/database/tables/expenses.h"
+#include "core/database/tables/inventory.h"
+#include "core/database/tables/printer_devices.h"
+#include "core/database/tables/shifts.h"
+#include "core/database/tables/shop_services.h"
+#include "core/database/tables/shop_settings.h"
+#include "core/database/tables/sms_templates.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -128,6 +136,40 @@ public:
 
     // Table descriptors, built at first use.
     const UsersTable &users();
+
+    // Catalogue, stock, shop profile, shifts and the audit trail
+    const InventoryItemsTable &inventoryItems();
+    const InventoryMovementsTable &inventoryMovements();
+    const ShopServicesTable &shopServices();
+    const ExpensesTable &expenses();
+    const ShopSettingsTable &shopSettings();
+    const SmsTemplatesTable &smsTemplates();
+    const ShiftsTable &shifts();
+    const ActivityLogsTable &activityLogs();
+    const PrinterSettingsTable &printerSettings();
+    const DevicesTable &devices();
+
+    // The business's active services: those of every branch (no branch_id),
+    // plus, when a branch is given, that branch's own.
+    QCoro::Task<std::vector<ShopService>> getActiveServices(QString businessId, std::optional<QString> branchId);
+    // The business's first profile row that is not soft-deleted.
+    QCoro::Task<std::optional<ShopSetting>> getShopSettings(QString businessId);
+    // Inserts a profile row with every default when the business has none.
+    QCoro::Task<> ensureShopSettings(QString businessId);
+    // The one writer of the audit trail; never queued for the cloud.
+    QCoro::Task<> logActivity(QString action, QString businessId, QString employeeId, std::optional<QString> relatedId,
+                              std::optional<QString> relatedRecord, std::optional<QString> reason = std::nullopt);
+    // The user's open shift in the business (the earliest opened, if several).
+    QCoro::Task<std::optional<Shift>> getActiveShift(QString businessId, QString userId);
+    // Opens a shift now and returns its id. Does not look for an open one.
+    QCoro::Task<QString> clockIn(QString businessId, QString userId, qint64 openingCash);
+    // Closes the shift now with the caller's figures; an unknown id changes nothing.
+    QCoro::Task<> clockOut(QString shiftId, qint64 actualCash, qint64 expectedCash, std::optional<QString> notes,
+                           qint64 durationSeconds);
+    // Closed shifts of the user that clocked in within [from, to), newest first.
+    QCoro::Task<std::vector<Shift>> getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to);
+    // The business's message texts, or none when it never saved any.
+    QCoro::Task<std::optional<SmsTemplate>> getNotificationTemplates(QString businessId);
 
     // --- Statements ---
     QCoro::Task<QueryResult> run(Statement statement);
@@ -319,6 +361,16 @@ private:
     bool _closed = false;
     QList<QPointer<TableWatch>> _watches;
     std::unique_ptr<UsersTable> _users;
+    std::unique_ptr<InventoryItemsTable> _inventoryItems;
+    std::unique_ptr<InventoryMovementsTable> _inventoryMovements;
+    std::unique_ptr<ShopServicesTable> _shopServices;
+    std::unique_ptr<ExpensesTable> _expenses;
+    std::unique_ptr<ShopSettingsTable> _shopSettings;
+    std::unique_ptr<SmsTemplatesTable> _smsTemplates;
+    std::unique_ptr<ShiftsTable> _shifts;
+    std::unique_ptr<ActivityLogsTable> _activityLogs;
+    std::unique_ptr<PrinterSettingsTable> _printerSettings;
+    std::unique_ptr<DevicesTable> _devices;
 };
 
 } // namespace qv::db

@@ -1,5 +1,13 @@
 #include "core/database/schema.h"
 
+#include "core/database/tables/activity_logs.h"
+#include "core/database/tables/expenses.h"
+#include "core/database/tables/inventory.h"
+#include "core/database/tables/printer_devices.h"
+#include "core/database/tables/shifts.h"
+#include "core/database/tables/shop_services.h"
+#include "core/database/tables/shop_settings.h"
+#include "core/database/tables/sms_templates.h"
 #include "core/database/tables/users.h"
 
 namespace qv::db {
@@ -8,6 +16,16 @@ const std::vector<const TableSpec *> &schemaTables()
 {
     static const std::vector<const TableSpec *> tables{
         &User::spec(),
+        &InventoryItem::spec(),
+        &ShopService::spec(),
+        &ShopSetting::spec(),
+        &InventoryMovement::spec(),
+        &Expense::spec(),
+        &ActivityLog::spec(),
+        &PrinterSetting::spec(),
+        &Shift::spec(),
+        &Device::spec(),
+        &SmsTemplate::spec(),
     };
     return tables;
 }
