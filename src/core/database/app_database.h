@@ -6,6 +6,11 @@
 #include "core/database/statement.h"
 #include "core/database/tables/users.h"
 #include "core/database/worker.h"
+#include "core/database/tables/branches.h"
+#include "core/database/tables/customers.h"
+#include "core/database/tables/order_lines.h"
+#include "core/database/tables/orders.h"
+#include "core/database/tables/sync_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -128,6 +133,32 @@ public:
 
     // Table descriptors, built at first use.
     const UsersTable &users();
+
+    // Orders, customers, branches and the sync queue
+    const CustomersTable &customers();
+    const OrdersTable &orders();
+    const OrderItemsTable &orderItems();
+    const OrderServicesTable &orderServices();
+    const OrderAddOnsTable &orderAddOns();
+    const PaymentsTable &payments();
+    const BranchesTable &branches();
+    const SyncQueueTable &syncQueue();
+    // The user with exactly this e-mail (case-sensitive), of any business.
+    QCoro::Task<std::optional<User>> getUserByEmail(QString email);
+    // A customer that is not soft-deleted.
+    QCoro::Task<std::optional<Customer>> getCustomerById(QString id);
+    // Customers of the business whose name or phone holds the query, in the
+    // order they were stored. "%" and "_" in the query act as wildcards.
+    QCoro::Task<std::vector<Customer>> searchCustomers(QString query, QString businessId);
+    // An order by id, soft-deleted or not.
+    QCoro::Task<std::optional<Order>> getOrderById(QString id);
+    // "QV-<prefix>-yyyyMMdd-HHmmss" from the local time now; reads no table,
+    // so two calls within one second give the same text.
+    static QString generateOrderNumber(const QString &prefix);
+    // Every queued change, oldest first.
+    QCoro::Task<std::vector<SyncQueueData>> getPendingSyncItems();
+    // Removes one queued change; an id no longer queued changes nothing.
+    QCoro::Task<> clearSyncItem(qint64 id);
 
     // --- Statements ---
     QCoro::Task<QueryResult> run(Statement statement);
@@ -319,6 +350,14 @@ private:
     bool _closed = false;
     QList<QPointer<TableWatch>> _watches;
     std::unique_ptr<UsersTable> _users;
+    std::unique_ptr<CustomersTable> _customers;
+    std::unique_ptr<OrdersTable> _orders;
+    std::unique_ptr<OrderItemsTable> _orderItems;
+    std::unique_ptr<OrderServicesTable> _orderServices;
+    std::unique_ptr<OrderAddOnsTable> _orderAddOns;
+    std::unique_ptr<PaymentsTable> _payments;
+    std::unique_ptr<BranchesTable> _branches;
+    std::unique_ptr<SyncQueueTable> _syncQueue;
 };
 
 } // namespace qv::db
