@@ -429,3 +429,34 @@ TEST_F(OrderTablesTest, DescriptorsAreBuiltOnceAndComparedByTable)
     EXPECT_EQ(db->syncQueue().tableName(), "sync_queue");
     EXPECT_EQ(db->orderAddOns().tableName(), "order_add_ons");
 }
+
+// Typed selects read records straight from the statement on the database thread.
+TEST_F(OrderTablesTest, TypedReadsKeepEveryDateAndFailWholeOnANull)
+{
+    // Seconds that share a slot of the reader's date cache, repeated and interleaved.
+    const qint64 base = 1767225600;
+    const std::vector<qint64> seconds{base, base + 16, base, base + 32, base + 16, base + 1};
+    for (size_t i = 0; i < seconds.size(); ++i) {
+        auto c = CustomersCompanion::insert("b1", QString::number(i));
+        c.createdAt = QDateTime::fromSecsSinceEpoch(seconds[i]);
+        c.updatedAt = QDateTime::fromSecsSinceEpoch(seconds[(i + 1) % seconds.size()]);
+        await(db->insert(c));
+    }
+    const auto rows = await(db->searchCustomers("", "b1"));
+    ASSERT_EQ(rows.size(), seconds.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].createdAt.toSecsSinceEpoch(), seconds[i]) << i;
+        EXPECT_EQ(rows[i].updatedAt.toSecsSinceEpoch(), seconds[(i + 1) % seconds.size()]) << i;
+        EXPECT_EQ(rows[i].createdAt.timeSpec(), Qt::LocalTime);
+    }
+
+    // A null in a non-null column fails the whole read; the statement is
+    // left ready, so the same text runs again afterwards.
+    const QString text = "SELECT id, business_id, CASE WHEN name = '3' THEN NULL ELSE name END AS name, phone, address, notes, "
+                         "created_at, updated_at, last_order_date, sync_status, is_deleted FROM customers ORDER BY rowid";
+    EXPECT_THROW(await(db->transaction([text](Transaction &tx) { return selectRows<Customer>(tx.connection(), Statement{text}); })),
+                 NullValueException);
+    await(db->update(CustomersCompanion{.name = "three"}, db->customers().name.eq(QString("3"))));
+    const auto again = await(db->transaction([text](Transaction &tx) { return selectRows<Customer>(tx.connection(), Statement{text}); }));
+    EXPECT_EQ(again.size(), seconds.size());
+}

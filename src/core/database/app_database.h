@@ -76,7 +76,7 @@ public:
     template <RowRecord Row>
     std::vector<Row> select(const SelectOptions &options = {})
     {
-        return readRows<Row>(_connection.run(selectStatement(Row::spec(), options)));
+        return selectRows<Row>(_connection, selectStatement(Row::spec(), options));
     }
     template <RowRecord Row>
     std::optional<Row> selectFirst(const SelectOptions &options = {})
@@ -200,11 +200,14 @@ public:
         const QueryResult result = co_await run(std::move(st));
         co_return result.changes > 0;
     }
+    // The rows are read into records on the database thread, as they are stepped.
     template <RowRecord Row>
     QCoro::Task<std::vector<Row>> select(SelectOptions options = {})
     {
-        const QueryResult result = co_await run(selectStatement(Row::spec(), options));
-        co_return readRows<Row>(result);
+        return onWorker<std::vector<Row>>(
+            [statement = selectStatement(Row::spec(), options)](Connection &c, QList<TableUpdate> &) {
+                return selectRows<Row>(c, statement);
+            });
     }
     // First of all matching rows (no LIMIT in the query).
     template <RowRecord Row>
