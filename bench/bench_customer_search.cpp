@@ -1,6 +1,12 @@
 // The customer search over 100,000 customers: through AppDatabase and through
 // one raw prepared sqlite3 statement of the same shape (the floor), in the
-// same run and on the same file.
+// same run and on the same file. Three queries: a common name part, a phone
+// part and the empty query (every customer of the business).
+//
+// Shared machines are noisy: compare with e.g.
+//   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// Local date-times are costly to make when TZ is unset (glibc looks at
+// /etc/localtime again for each one), so the typed figures depend on it.
 #include "core/database/app_database.h"
 #include "core/utils/data_paths.h"
 
@@ -67,6 +73,8 @@ struct Fixture {
             }
             return 0;
         }));
+        // One full read first, so no benchmark pays for the fresh file's pages.
+        runTask(db->customSelect(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(name)) FROM customers")));
     }
     static Fixture &get()
     {
@@ -140,6 +148,7 @@ void BM_SearchRaw(benchmark::State &state)
     state.SetLabel(kQueries[state.range(0)][0] ? kQueries[state.range(0)] : "empty query");
 }
 
+// The typed reading alone, on this thread: no hop to the database thread.
 void BM_SearchDirect(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
