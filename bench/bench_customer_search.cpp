@@ -158,7 +158,7 @@ void BM_SearchDirect(benchmark::State &state)
     const QString pattern = "%" + query + "%";
     const Statement st{QStringLiteral("SELECT * FROM \"customers\" WHERE ((lower(\"name\") LIKE ? OR lower(\"phone\") LIKE ?) "
                                       "AND (\"is_deleted\" = ?)) AND (\"business_id\" = ?) ORDER BY rowid"),
-                       {pattern, pattern, qint64(0), kBusiness}};
+                       {pattern, pattern, qint64(0), kBusiness}, {}, WriteKind::None};
     size_t found = 0;
     for (auto _ : state) {
         const auto rows = selectRows<Customer>(conn, st);

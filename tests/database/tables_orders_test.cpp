@@ -304,7 +304,9 @@ TEST_F(OrderTablesTest, JsonRoundTripOfEverySyncedTable)
     expectJsonRoundTrip<Branch>(*db);
 
     // A hand-typed add-on: null in JSON, and no entry in the column map that inserts take.
-    const auto byHand = await(db->select<OrderAddOn>({db->orderAddOns().productName.eq(QString("By hand"))})).front();
+    SelectOptions byHandOnly;
+    byHandOnly.where = db->orderAddOns().productName.eq(QString("By hand"));
+    const auto byHand = await(db->select<OrderAddOn>(byHandOnly)).front();
     EXPECT_TRUE(byHand.toJson()["inventoryItemId"].is_null());
     EXPECT_EQ(byHand.toJson()["inventoryLinked"], false);
     const int itemIdColumn = OrderAddOn::spec().indexOfSql("inventory_item_id");
@@ -454,9 +456,9 @@ TEST_F(OrderTablesTest, TypedReadsKeepEveryDateAndFailWholeOnANull)
     // left ready, so the same text runs again afterwards.
     const QString text = "SELECT id, business_id, CASE WHEN name = '3' THEN NULL ELSE name END AS name, phone, address, notes, "
                          "created_at, updated_at, last_order_date, sync_status, is_deleted FROM customers ORDER BY rowid";
-    EXPECT_THROW(await(db->transaction([text](Transaction &tx) { return selectRows<Customer>(tx.connection(), Statement{text}); })),
+    EXPECT_THROW(await(db->transaction([text](Transaction &tx) { return selectRows<Customer>(tx.connection(), Statement{text, {}, {}, WriteKind::None}); })),
                  NullValueException);
     await(db->update(CustomersCompanion{.name = "three"}, db->customers().name.eq(QString("3"))));
-    const auto again = await(db->transaction([text](Transaction &tx) { return selectRows<Customer>(tx.connection(), Statement{text}); }));
+    const auto again = await(db->transaction([text](Transaction &tx) { return selectRows<Customer>(tx.connection(), Statement{text, {}, {}, WriteKind::None}); }));
     EXPECT_EQ(again.size(), seconds.size());
 }
