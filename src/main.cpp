@@ -26,6 +26,11 @@ std::optional<int> envMilliseconds(const char *name)
 
 int main(int argc, char *argv[])
 {
+    // Without TZ, every local-time conversion checks /etc/localtime again,
+    // which makes reading dates from the database several times slower.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     // Start-up order: the UI toolkit, the hosted-backend client (with its
     // stored session), the root container, the sync engine, the database
     // object, the printer service, then the UI. The backend client, the sync

@@ -52,12 +52,13 @@ QCoro::Task<std::optional<Customer>> AppDatabase::getCustomerById(QString id)
 
 QCoro::Task<std::vector<Customer>> AppDatabase::searchCustomers(QString query, QString businessId)
 {
-    // The query is lower-cased here with full Unicode mapping; the columns by
-    // SQLite's lower(), which folds only A to Z. Bound, never spliced: a typed
-    // "%" or "_" is a wildcard, nothing more.
+    // The query is lower-cased here with full Unicode mapping. SQLite's LIKE
+    // folds only A to Z, exactly as lower() on the columns would, without the
+    // cost of lower-casing every row. Bound, never spliced: a typed "%" or "_"
+    // is a wildcard, nothing more.
     const QString pattern = QLatin1Char('%') + query.toLower() + QLatin1Char('%');
     const auto &t = customers();
-    const Expr matches = Expr::raw(QStringLiteral("lower(%1) LIKE ? OR lower(%2) LIKE ?").arg(t.name.ref(), t.phone.ref()),
+    const Expr matches = Expr::raw(QStringLiteral("%1 LIKE ? OR %2 LIKE ?").arg(t.name.ref(), t.phone.ref()),
                                    {pattern, pattern});
     const SelectOptions options = inTableOrder(matches && t.isDeleted.eq(false) && t.businessId.eq(businessId));
     const auto rows = co_await select<Customer>(options);
