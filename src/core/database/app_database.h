@@ -6,6 +6,19 @@
 #include "core/database/statement.h"
 #include "core/database/tables/users.h"
 #include "core/database/worker.h"
+#include "core/database/tables/activity_logs.h"
+#include "core/database/tables/expenses.h"
+#include "core/database/tables/inventory.h"
+#include "core/database/tables/printer_devices.h"
+#include "core/database/tables/shifts.h"
+#include "core/database/tables/shop_services.h"
+#include "core/database/tables/shop_settings.h"
+#include "core/database/tables/sms_templates.h"
+#include "core/database/tables/branches.h"
+#include "core/database/tables/customers.h"
+#include "core/database/tables/order_lines.h"
+#include "core/database/tables/orders.h"
+#include "core/database/tables/sync_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -71,7 +84,7 @@ public:
     template <RowRecord Row>
     std::vector<Row> select(const SelectOptions &options = {})
     {
-        return readRows<Row>(_connection.run(selectStatement(Row::spec(), options)));
+        return selectRows<Row>(_connection, selectStatement(Row::spec(), options));
     }
     template <RowRecord Row>
     std::optional<Row> selectFirst(const SelectOptions &options = {})
@@ -129,6 +142,65 @@ public:
     // Table descriptors, built at first use.
     const UsersTable &users();
 
+    // Catalogue, stock, shop profile, shifts and the audit trail
+    const InventoryItemsTable &inventoryItems();
+    const InventoryMovementsTable &inventoryMovements();
+    const ShopServicesTable &shopServices();
+    const ExpensesTable &expenses();
+    const ShopSettingsTable &shopSettings();
+    const SmsTemplatesTable &smsTemplates();
+    const ShiftsTable &shifts();
+    const ActivityLogsTable &activityLogs();
+    const PrinterSettingsTable &printerSettings();
+    const DevicesTable &devices();
+
+    // The business's active services: those of every branch (no branch_id),
+    // plus, when a branch is given, that branch's own.
+    QCoro::Task<std::vector<ShopService>> getActiveServices(QString businessId, std::optional<QString> branchId);
+    // The business's first profile row that is not soft-deleted.
+    QCoro::Task<std::optional<ShopSetting>> getShopSettings(QString businessId);
+    // Inserts a profile row with every default when the business has none.
+    QCoro::Task<> ensureShopSettings(QString businessId);
+    // The one writer of the audit trail; never queued for the cloud.
+    QCoro::Task<> logActivity(QString action, QString businessId, QString employeeId, std::optional<QString> relatedId,
+                              std::optional<QString> relatedRecord, std::optional<QString> reason = std::nullopt);
+    // The user's open shift in the business (the earliest opened, if several).
+    QCoro::Task<std::optional<Shift>> getActiveShift(QString businessId, QString userId);
+    // Opens a shift now and returns its id. Does not look for an open one.
+    QCoro::Task<QString> clockIn(QString businessId, QString userId, qint64 openingCash);
+    // Closes the shift now with the caller's figures; an unknown id changes nothing.
+    QCoro::Task<> clockOut(QString shiftId, qint64 actualCash, qint64 expectedCash, std::optional<QString> notes,
+                           qint64 durationSeconds);
+    // Closed shifts of the user that clocked in within [from, to), newest first.
+    QCoro::Task<std::vector<Shift>> getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to);
+    // The business's message texts, or none when it never saved any.
+    QCoro::Task<std::optional<SmsTemplate>> getNotificationTemplates(QString businessId);
+    // Orders, customers, branches and the sync queue
+    const CustomersTable &customers();
+    const OrdersTable &orders();
+    const OrderItemsTable &orderItems();
+    const OrderServicesTable &orderServices();
+    const OrderAddOnsTable &orderAddOns();
+    const PaymentsTable &payments();
+    const BranchesTable &branches();
+    const SyncQueueTable &syncQueue();
+    // The user with exactly this e-mail (case-sensitive), of any business.
+    QCoro::Task<std::optional<User>> getUserByEmail(QString email);
+    // A customer that is not soft-deleted.
+    QCoro::Task<std::optional<Customer>> getCustomerById(QString id);
+    // Customers of the business whose name or phone holds the query, in the
+    // order they were stored. "%" and "_" in the query act as wildcards.
+    QCoro::Task<std::vector<Customer>> searchCustomers(QString query, QString businessId);
+    // An order by id, soft-deleted or not.
+    QCoro::Task<std::optional<Order>> getOrderById(QString id);
+    // "QV-<prefix>-yyyyMMdd-HHmmss" from the local time now; reads no table,
+    // so two calls within one second give the same text.
+    static QString generateOrderNumber(const QString &prefix);
+    // Every queued change, oldest first.
+    QCoro::Task<std::vector<SyncQueueData>> getPendingSyncItems();
+    // Removes one queued change; an id no longer queued changes nothing.
+    QCoro::Task<> clearSyncItem(qint64 id);
+
     // --- Statements ---
     QCoro::Task<QueryResult> run(Statement statement);
     QCoro::Task<QueryResult> customSelect(QString sql, std::vector<SqlValue> params = {});
@@ -169,11 +241,14 @@ public:
         const QueryResult result = co_await run(std::move(st));
         co_return result.changes > 0;
     }
+    // The rows are read into records on the database thread, as they are stepped.
     template <RowRecord Row>
     QCoro::Task<std::vector<Row>> select(SelectOptions options = {})
     {
-        const QueryResult result = co_await run(selectStatement(Row::spec(), options));
-        co_return readRows<Row>(result);
+        return onWorker<std::vector<Row>>(
+            [statement = selectStatement(Row::spec(), options)](Connection &c, QList<TableUpdate> &) {
+                return selectRows<Row>(c, statement);
+            });
     }
     // First of all matching rows (no LIMIT in the query).
     template <RowRecord Row>
@@ -319,6 +394,24 @@ private:
     bool _closed = false;
     QList<QPointer<TableWatch>> _watches;
     std::unique_ptr<UsersTable> _users;
+    std::unique_ptr<InventoryItemsTable> _inventoryItems;
+    std::unique_ptr<InventoryMovementsTable> _inventoryMovements;
+    std::unique_ptr<ShopServicesTable> _shopServices;
+    std::unique_ptr<ExpensesTable> _expenses;
+    std::unique_ptr<ShopSettingsTable> _shopSettings;
+    std::unique_ptr<SmsTemplatesTable> _smsTemplates;
+    std::unique_ptr<ShiftsTable> _shifts;
+    std::unique_ptr<ActivityLogsTable> _activityLogs;
+    std::unique_ptr<PrinterSettingsTable> _printerSettings;
+    std::unique_ptr<DevicesTable> _devices;
+    std::unique_ptr<CustomersTable> _customers;
+    std::unique_ptr<OrdersTable> _orders;
+    std::unique_ptr<OrderItemsTable> _orderItems;
+    std::unique_ptr<OrderServicesTable> _orderServices;
+    std::unique_ptr<OrderAddOnsTable> _orderAddOns;
+    std::unique_ptr<PaymentsTable> _payments;
+    std::unique_ptr<BranchesTable> _branches;
+    std::unique_ptr<SyncQueueTable> _syncQueue;
 };
 
 } // namespace qv::db

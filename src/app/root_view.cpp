@@ -1,0 +1,105 @@
+#include "app/root_view.h"
+
+#include "app/splash_screen.h"
+#include "app/theme.h"
+#include "screens/placeholder_screen.h"
+#include "widgets/navigator.h"
+#include "widgets/spinner.h"
+
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+LoadingPage::LoadingPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loadingPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->addWidget(new Spinner(this), 0, Qt::AlignCenter);
+}
+
+QuorvaneApp::QuorvaneApp(state::ProviderContainer &container, QWidget *parent)
+    : QuorvaneApp(container, firstScreenInputProvider, {}, parent)
+{
+}
+
+QuorvaneApp::QuorvaneApp(state::ProviderContainer &container,
+                         const state::ProviderBase<FirstScreenInput> &firstScreenSource, QuorvaneAppOptions options,
+                         QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _navigator(new Navigator(this))
+{
+    setObjectName(QStringLiteral("quorvaneApp"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_navigator);
+
+    // The theme first, so the splash is drawn in it.
+    _subscriptions.push_back(_container.listen(
+        themeModeProvider, [](ThemeMode mode) { Theme::apply(Theme::isDark(mode)); }, true));
+
+    // Watching the first-screen input from the start lets the sign-in state
+    // settle while the splash shows.
+    _subscriptions.push_back(_container.listen(
+        firstScreenSource,
+        [this](const FirstScreenInput &input) {
+            _input = input;
+            if (!_showSplash)
+                showFirstScreen();
+        },
+        true));
+
+    _navigator->setHome(new SplashScreen([this] { leaveSplash(); }, options.splashHintDelay));
+}
+
+QuorvaneApp::~QuorvaneApp()
+{
+    _subscriptions.clear();
+}
+
+void QuorvaneApp::leaveSplash()
+{
+    if (!_showSplash)
+        return;
+    _showSplash = false;
+    showFirstScreen();
+}
+
+void QuorvaneApp::showFirstScreen()
+{
+    const FirstScreen next = chooseFirstScreen(_input);
+    // The same screen stays, with its state, when only other fields changed.
+    if (_current == next)
+        return;
+    _current = next;
+    QWidget *page = _buildMainScreen(next);
+    _navigator->setHome(page);
+    page->setFocus();
+}
+
+QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
+{
+    switch (screen) {
+    case FirstScreen::loading:
+        return new LoadingPage;
+    case FirstScreen::offlineLogin:
+        return new PlaceholderScreen(QStringLiteral("offlineLoginScreen"), QStringLiteral("PIN sign-in"),
+                                     QStringLiteral("The offline PIN sign-in screen goes here."));
+    case FirstScreen::login:
+        return new PlaceholderScreen(QStringLiteral("loginScreen"), QStringLiteral("Sign in"),
+                                     QStringLiteral("The sign-in screen goes here."));
+    case FirstScreen::branchGate:
+        return new PlaceholderScreen(QStringLiteral("branchGateScreen"), QStringLiteral("Choose a branch"),
+                                     QStringLiteral("The branch gate goes here."));
+    case FirstScreen::mainFrame:
+        return new PlaceholderScreen(QStringLiteral("dashboardScreen"), QStringLiteral("Quorvane"),
+                                     _input.role == QLatin1String("delivery")
+                                         ? QStringLiteral("The main frame goes here, opening on the delivery board.")
+                                         : QStringLiteral("The main frame goes here, opening on the dashboard."));
+    }
+    return new LoadingPage;
+}
+
+} // namespace qv::ui

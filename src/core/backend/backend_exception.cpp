@@ -1,0 +1,57 @@
+#include "core/backend/backend_exception.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qv::backend {
+
+BackendException::BackendException(Kind kind, Service service, QString status, QString message, QString code)
+    : std::runtime_error(message.toStdString())
+    , _kind(kind)
+    , _service(service)
+    , _status(std::move(status))
+    , _message(std::move(message))
+    , _code(std::move(code))
+{
+}
+
+namespace {
+QString textOf(const nlohmann::ordered_json &body, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const auto it = body.find(key);
+        if (it == body.end() || it->is_null())
+            continue;
+        if (it->is_string() && !it->get_ref<const std::string &>().empty())
+            return QString::fromStdString(it->get<std::string>());
+        if (it->is_number())
+            return QString::fromStdString(it->dump());
+    }
+    return {};
+}
+} // namespace
+
+BackendException BackendException::fromReply(Service service, int httpStatus, const QByteArray &body)
+{
+    QString message;
+    QString code;
+    const auto parsed = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (parsed.is_object()) {
+        // Auth answers with "msg"/"error_description", REST and storage with "message".
+        message = textOf(parsed, {"msg", "message", "error_description", "error"});
+        code = textOf(parsed, {"error_code", "code", "error"});
+        if (code == QString::number(httpStatus))
+            code = textOf(parsed, {"error_code", "error"});
+    }
+    if (message.isEmpty())
+        message = QStringLiteral("Request failed with status %1").arg(httpStatus);
+    return BackendException(Kind::Http, service, QString::number(httpStatus), message, code);
+}
+
+BackendException BackendException::notConfigured()
+{
+    return BackendException(Kind::NotConfigured, Service::None, {},
+                            QStringLiteral("The cloud backend is not configured. Set QUORVANE_BACKEND_URL and "
+                                           "QUORVANE_BACKEND_KEY (or backendUrl and backendKey in the preferences)."));
+}
+
+} // namespace qv::backend

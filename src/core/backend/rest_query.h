@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace qv::backend {
+
+class SupabaseClient;
+
+// A PostgREST-style request on one table, built by chaining:
+//
+//   co_await client.from("business_members").select("business_id, role, branch_id")
+//                  .eq("user_id", id).limit(1).execute();
+//   co_await client.from("orders").upsert(row).execute();  // on id, merging duplicates
+//   co_await client.from("orders").update({{"is_deleted", true}}).eq("id", id).execute();
+//   co_await client.from("shop_services").remove().eq("id", id).execute();
+//
+// Filter values are percent-encoded; column and table names must be plain
+// identifiers. Update and delete refuse to run without a filter.
+class TableQuery {
+public:
+    enum class Verb { Select, Insert, Upsert, Update, Delete };
+
+    TableQuery(SupabaseClient *client, QString table);
+
+    // Columns to read (or to return after a write); "*" for all.
+    TableQuery &select(const QString &columns = QStringLiteral("*"));
+    TableQuery &insert(nlohmann::ordered_json rows);  // one object or an array
+    // Insert, or merge into the row with the same `onConflict` key.
+    TableQuery &upsert(nlohmann::ordered_json rows, const QString &onConflict = QStringLiteral("id"),
+                       bool ignoreDuplicates = false);
+    TableQuery &update(nlohmann::ordered_json values);
+    TableQuery &remove();
+
+    TableQuery &eq(const QString &column, const nlohmann::ordered_json &value);
+    TableQuery &eq(const QString &column, const QString &value);
+    TableQuery &eq(const QString &column, const char *value);
+    TableQuery &in(const QString &column, const std::vector<nlohmann::ordered_json> &values);
+    TableQuery &in(const QString &column, const QStringList &values);
+    TableQuery &limit(int count);
+
+    // Runs the request; gives the rows (selected, or written when returned).
+    QCoro::Task<nlohmann::ordered_json> execute() const;
+    // Runs with a limit of one row; gives that row or nothing.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> maybeSingle() const;
+
+    // The encoded query string as sent (for tests and debugging; holds no token).
+    QString encodedQuery() const;
+
+private:
+    struct Filter {
+        QString column;
+        QString op;
+        QString value;
+    };
+    static QCoro::Task<nlohmann::ordered_json> run(TableQuery query);
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> runSingle(TableQuery query);
+    void checkIdentifier(const QString &name) const;
+
+    QPointer<SupabaseClient> _client;
+    QString _table;
+    Verb _verb = Verb::Select;
+    QString _columns;
+    std::vector<Filter> _filters;
+    std::optional<int> _limit;
+    nlohmann::ordered_json _body;
+    QString _onConflict;
+    bool _ignoreDuplicates = false;
+    mutable QString _invalid;  // first builder misuse, reported when run
+};
+
+// Text form of a filter value as PostgREST reads it.
+QString filterText(const nlohmann::ordered_json &value);
+
+// True for names made only of letters, digits and underscores (not leading digit).
+bool isPlainIdentifier(const QString &name);
+
+} // namespace qv::backend

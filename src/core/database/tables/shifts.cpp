@@ -1,0 +1,5 @@
+#include "core/database/tables/shifts.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(Shift, ShiftsCompanion, "shifts", QV_SHIFTS_COLUMNS)
+}

@@ -1,0 +1,5 @@
+#include "core/database/tables/shop_services.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(ShopService, ShopServicesCompanion, "shop_services", QV_SHOP_SERVICES_COLUMNS)
+}

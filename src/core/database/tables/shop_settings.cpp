@@ -1,0 +1,5 @@
+#include "core/database/tables/shop_settings.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(ShopSetting, ShopSettingsCompanion, "shop_settings", QV_SHOP_SETTINGS_COLUMNS)
+}

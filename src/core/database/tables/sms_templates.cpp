@@ -1,0 +1,5 @@
+#include "core/database/tables/sms_templates.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(SmsTemplate, SmsTemplatesCompanion, "sms_templates", QV_SMS_TEMPLATES_COLUMNS)
+}

@@ -1,0 +1,945 @@
+#pragma once
+
+// The state-holder layer: holders (providers) describe how a value is made,
+// the container makes each holder's value on first use, keeps it while it is
+// watched, re-makes it when what it watches changes and drops it when nothing
+// watches it any more.
+//
+//   inline const Provider<int> answerProvider{"answerProvider", [](Ref) { return 42; }};
+//   inline const FutureProvider<QList<Branch>> branchListProvider{
+//       "branchListProvider",
+//       [](Ref ref) -> QCoro::Task<QList<Branch>> { ... co_return rows; },
+//       Lifetime::KeepAlive};
+//   inline const NotifierProvider<ThemeModeNotifier> themeModeProvider{
+//       "themeModeProvider", [](Ref) { return std::make_unique<ThemeModeNotifier>(); },
+//       Lifetime::KeepAlive};
+//   inline const FutureProviderFamily<Order, QString> orderDetailProvider{
+//       "orderDetailProvider", [](Ref ref, QString id) -> QCoro::Task<Order> { ... },
+//       Lifetime::KeepAlive};
+//
+// A holder over a database query runs again when a table it reads changes
+// (the database announces written tables; any QObject signal or callback
+// serves as the trigger):
+//
+//   [](Ref ref) -> QCoro::Task<QList<Branch>> {
+//       AppDatabase *db = ref.watch(databaseProvider);
+//       ref.rebuildOn(db, &AppDatabase::tablesUpdated,
+//                     [](const QSet<QString> &tables) { return tables.contains("branches"); });
+//       co_return co_await db->liveBranches(...);
+//   }
+//
+// Screens follow holders with container.listen(provider, callback, true) and
+// keep the Subscription as long as they show the value.
+//
+// Build functions receive everything through their Ref (and key) by value and
+// should capture nothing: an asynchronous build may outlive its holder.
+
+#include "core/state/async_value.h"
+#include "core/state/completer.h"
+#include "core/state/state_notifier.h"
+
+#include <QCoro/QCoroTask>
+#include <QDebug>
+#include <QHashFunctions>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qv::state {
+
+class ProviderContainer;
+class Ref;
+class Subscription;
+class AnyProvider;
+class AnyFamily;
+template <typename V>
+class ProviderBase;
+template <typename T>
+class Provider;
+template <typename T>
+class FutureProvider;
+template <typename N>
+class NotifierProvider;
+
+// Whether a holder is dropped once nothing watches or listens to it.
+enum class Lifetime { AutoDispose, KeepAlive };
+
+// Raised when a build that has ended (its holder disposed) uses its Ref.
+class DisposedError : public std::runtime_error {
+public:
+    DisposedError()
+        : std::runtime_error("The state holder was disposed")
+    {
+    }
+};
+
+namespace detail {
+
+struct KeyBase {
+    virtual ~KeyBase() = default;
+    virtual bool equals(const KeyBase &other) const = 0;
+};
+
+template <typename Key>
+struct KeyHolder final : KeyBase {
+    explicit KeyHolder(Key k)
+        : key(std::move(k))
+    {
+    }
+    bool equals(const KeyBase &other) const override
+    {
+        auto *same = dynamic_cast<const KeyHolder *>(&other);
+        return same && same->key == key;
+    }
+    Key key;
+};
+
+template <typename Key>
+std::size_t hashKey(const Key &key)
+{
+    using ::qHash;
+    if constexpr (requires { qHash(key, std::size_t{0}); })
+        return qHash(key, std::size_t{0});
+    else
+        return std::hash<Key>{}(key);
+}
+
+template <typename Key>
+QString describeKey(const Key &key)
+{
+    if constexpr (requires(QDebug d) { d << key; }) {
+        QString text;
+        QDebug(&text).noquote().nospace() << key;
+        return text;
+    } else {
+        return QStringLiteral("…");
+    }
+}
+
+// Who a holder is: the provider (or family) it came from and, for a family
+// member, its key.
+struct ProviderId {
+    const void *origin = nullptr;
+    std::shared_ptr<const KeyBase> key;
+    std::size_t keyHash = 0;
+
+    bool operator==(const ProviderId &other) const
+    {
+        if (origin != other.origin || keyHash != other.keyHash)
+            return false;
+        if (!key || !other.key)
+            return !key && !other.key;
+        return key->equals(*other.key);
+    }
+};
+
+struct ProviderIdHash {
+    std::size_t operator()(const ProviderId &id) const noexcept
+    {
+        return std::hash<const void *>{}(id.origin) ^ (id.keyHash * 1099511628211ULL);
+    }
+};
+
+// One holder's value inside a container, with its place in the dependency graph.
+class ElementBase : public std::enable_shared_from_this<ElementBase> {
+public:
+    ElementBase(ProviderContainer &container, ProviderId id, QString name, Lifetime lifetime);
+    virtual ~ElementBase();
+    ElementBase(const ElementBase &) = delete;
+    ElementBase &operator=(const ElementBase &) = delete;
+
+    const ProviderId &id() const { return _id; }
+    const QString &name() const { return _name; }
+    Lifetime lifetime() const { return _lifetime; }
+    ProviderContainer &container() const { return _container; }
+    bool mounted() const { return _mounted; }
+    bool isDirty() const { return _dirty; }
+    quint64 generation() const { return _generation; }
+    bool unused() const { return _listenerCount == 0 && _dependents.empty(); }
+    bool hasListeners() const { return _listenerCount > 0; }
+
+    // Builds the value when it was never built or something it watches changed.
+    void ensureFresh();
+    // Marks this holder and everything that watches it out of date; holders
+    // with listeners are queued to build again.
+    void markDirty();
+    // Records that this holder's current build watches `dependency`.
+    void addDependency(ElementBase *dependency);
+    void addBuildDisposer(std::function<void()> disposer);
+    void removeListener(quint64 id) { dropListener(id); }
+    void dispose(bool teardown);
+
+protected:
+    virtual void performBuild(const Ref &ref) = 0;
+    virtual void dropListener(quint64 id) = 0;
+    virtual void releaseValue(bool teardown) = 0;
+
+    void markDependentsDirty();
+    void listenerAdded() { ++_listenerCount; }
+    void listenerRemoved();
+
+private:
+    void runBuildDisposers();
+    void clearDependencies();
+
+    ProviderContainer &_container;
+    ProviderId _id;
+    QString _name;
+    Lifetime _lifetime;
+    bool _mounted = true;
+    bool _built = false;
+    bool _dirty = false;
+    bool _building = false;
+    quint64 _generation = 0;
+    int _listenerCount = 0;
+    std::unordered_set<ElementBase *> _dependencies;
+    std::unordered_set<ElementBase *> _dependents;
+    std::vector<std::function<void()>> _buildDisposers;
+};
+
+// Holds notifications back until the outermost change is done, then builds
+// again the listened holders that went out of date.
+class BatchGuard {
+public:
+    explicit BatchGuard(ProviderContainer &container);
+    ~BatchGuard();
+    BatchGuard(const BatchGuard &) = delete;
+    BatchGuard &operator=(const BatchGuard &) = delete;
+
+private:
+    ProviderContainer &_container;
+};
+
+template <typename V>
+class ValueElement;
+template <typename T>
+class ComputedElement;
+template <typename T>
+class FutureElement;
+template <typename N>
+class NotifierElement;
+
+} // namespace detail
+
+// A listener registration; closing it (or destroying it) stops the calls and
+// lets an unwatched holder be disposed.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(std::weak_ptr<detail::ElementBase> element, quint64 id);
+    Subscription(Subscription &&other) noexcept;
+    Subscription &operator=(Subscription &&other) noexcept;
+    Subscription(const Subscription &) = delete;
+    Subscription &operator=(const Subscription &) = delete;
+    ~Subscription();
+
+    void close();
+    bool active() const;
+
+private:
+    std::weak_ptr<detail::ElementBase> _element;
+    quint64 _id = 0;
+};
+
+// What a build sees: read and watch other holders, listen, invalidate,
+// register clean-up, and re-run on outside change notices. A cheap handle,
+// passed by value; a coroutine build may keep it across its waits.
+class Ref {
+public:
+    Ref(std::weak_ptr<detail::ElementBase> element, quint64 generation);
+
+    // The holder's value; this build runs again when it changes.
+    template <typename V>
+    V watch(const ProviderBase<V> &provider) const;
+    // The holder's value, without depending on it.
+    template <typename V>
+    V read(const ProviderBase<V> &provider) const;
+    template <typename N>
+    N *notifier(const NotifierProvider<N> &provider) const;
+    // Waits for the holder's data (rethrows its failure) without depending on it.
+    template <typename T>
+    QCoro::Task<T> future(const FutureProvider<T> &provider) const;
+    // Watches the holder and waits for its data.
+    template <typename T>
+    QCoro::Task<T> watchFuture(const FutureProvider<T> &provider) const;
+    // Calls listener(value) on each change of the holder until this build ends.
+    template <typename V, typename F>
+    void listen(const ProviderBase<V> &provider, F &&listener) const;
+
+    void invalidate(const AnyProvider &provider) const;
+    void invalidate(const AnyFamily &family) const;
+    // Makes this holder build again (now when listened, else on next read).
+    void invalidateSelf() const;
+    // Runs when this build is replaced or the holder is disposed.
+    void onDispose(std::function<void()> callback) const;
+
+    // Builds again whenever sender emits signal (for example the database's
+    // table-change notice); filter(args...) may pick which emissions count.
+    template <typename Sender, typename Signal>
+    void rebuildOn(const Sender *sender, Signal signal) const;
+    template <typename Sender, typename Signal, typename Filter>
+    void rebuildOn(const Sender *sender, Signal signal, Filter filter) const;
+    // Same for a non-Qt source: subscribe(callback) returns an unsubscribe function.
+    void rebuildWhen(const std::function<std::function<void()>(std::function<void()>)> &subscribe) const;
+
+    // False once this build has been replaced or its holder disposed; an
+    // asynchronous build checks it after a wait before doing more work.
+    bool mounted() const;
+    ProviderContainer &container() const;
+
+private:
+    std::shared_ptr<detail::ElementBase> element() const;
+    std::shared_ptr<detail::ElementBase> current() const;
+
+    std::weak_ptr<detail::ElementBase> _element;
+    quint64 _generation = 0;
+};
+
+// Every holder description. Copies of a provider name the same holder.
+class AnyProvider {
+public:
+    virtual ~AnyProvider() = default;
+
+    const detail::ProviderId &id() const { return _id; }
+    const QString &name() const { return _name; }
+    Lifetime lifetime() const { return _lifetime; }
+
+protected:
+    AnyProvider(QString name, Lifetime lifetime);
+    AnyProvider(const AnyProvider &) = default;
+    AnyProvider &operator=(const AnyProvider &) = default;
+
+private:
+    friend class ProviderContainer;
+    template <typename, typename>
+    friend class Family;
+
+    virtual std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
+                                                               const detail::ProviderId &id) const = 0;
+    void bindToFamily(std::shared_ptr<const void> familyToken, detail::ProviderId id, QString name);
+
+    std::shared_ptr<const void> _token;
+    detail::ProviderId _id;
+    QString _name;
+    Lifetime _lifetime;
+};
+
+// A holder whose watchers see a V.
+template <typename V>
+class ProviderBase : public AnyProvider {
+public:
+    using Value = V;
+
+protected:
+    using AnyProvider::AnyProvider;
+};
+
+// Owns every holder's value. Made once at start-up (and once per test).
+class ProviderContainer {
+public:
+    ProviderContainer();
+    ~ProviderContainer();
+    ProviderContainer(const ProviderContainer &) = delete;
+    ProviderContainer &operator=(const ProviderContainer &) = delete;
+
+    template <typename V>
+    V read(const ProviderBase<V> &provider);
+    template <typename N>
+    N *notifier(const NotifierProvider<N> &provider);
+    // Calls listener(value) after each change; the holder stays while the
+    // subscription is open. With fireImmediately it is called once at once.
+    template <typename V, typename F>
+    [[nodiscard]] Subscription listen(const ProviderBase<V> &provider, F &&listener, bool fireImmediately = false);
+    // Waits for the holder's data (skipping loading states); rethrows its failure.
+    template <typename T>
+    QCoro::Task<T> future(const FutureProvider<T> &provider);
+
+    void invalidate(const AnyProvider &provider);
+    // Every made member of the family.
+    void invalidate(const AnyFamily &family);
+    template <typename V>
+    V refresh(const ProviderBase<V> &provider)
+    {
+        invalidate(provider);
+        return read(provider);
+    }
+
+    // Makes `original` built by `replacement` in this container (tests);
+    // call before the holder is first used.
+    template <typename P>
+        requires std::derived_from<P, AnyProvider>
+    void overrideWith(const P &original, const P &replacement)
+    {
+        _overrides[original.id()] = std::make_shared<P>(replacement);
+    }
+
+    // Whether the holder has a value in this container now.
+    bool contains(const AnyProvider &provider) const;
+    std::size_t holderCount() const { return _elements.size(); }
+    // Drops unwatched holders now instead of at the next event-loop turn.
+    void disposeUnused();
+    // Context object for connections that must end with the container.
+    QObject *context() const { return _context.get(); }
+
+private:
+    friend class Ref;
+    friend class detail::ElementBase;
+    friend class detail::BatchGuard;
+    template <typename>
+    friend class detail::ValueElement;
+
+    std::shared_ptr<detail::ElementBase> elementFor(const AnyProvider &provider);
+    template <typename V>
+    std::shared_ptr<detail::ValueElement<V>> typedElement(const ProviderBase<V> &provider)
+    {
+        return std::static_pointer_cast<detail::ValueElement<V>>(elementFor(provider));
+    }
+    void invalidateElement(const std::shared_ptr<detail::ElementBase> &element);
+    void scheduleDisposalCheck(detail::ElementBase *element);
+    void queueRebuild(detail::ElementBase *element);
+    void beginBatch() { ++_batchDepth; }
+    void endBatch();
+    void flush();
+
+    std::unique_ptr<QObject> _context;
+    std::unordered_map<detail::ProviderId, std::shared_ptr<detail::ElementBase>, detail::ProviderIdHash> _elements;
+    std::unordered_map<detail::ProviderId, std::shared_ptr<const AnyProvider>, detail::ProviderIdHash> _overrides;
+    std::vector<std::weak_ptr<detail::ElementBase>> _pendingRebuilds;
+    std::vector<std::weak_ptr<detail::ElementBase>> _disposalCandidates;
+    int _batchDepth = 0;
+    bool _flushing = false;
+    bool _disposalQueued = false;
+    bool _tearingDown = false;
+};
+
+namespace detail {
+
+// An element that exposes a V to watchers and listeners.
+template <typename V>
+class ValueElement : public ElementBase {
+public:
+    using ElementBase::ElementBase;
+
+    // Builds when needed; rethrows a failed synchronous build.
+    const V &value()
+    {
+        ensureFresh();
+        if (_buildError)
+            std::rethrow_exception(_buildError);
+        return *_value;
+    }
+    bool hasValue() const { return _value.has_value() && !_buildError; }
+    const V &currentValue() const { return *_value; }
+
+    quint64 addListener(std::function<void(const V &)> listener)
+    {
+        const quint64 id = ++_nextListenerId;
+        _listeners.emplace(id, std::make_shared<std::function<void(const V &)>>(std::move(listener)));
+        listenerAdded();
+        return id;
+    }
+
+protected:
+    // Stores a new value; listeners and watchers hear of it unless it equals
+    // the old one. The first value of a holder is news to nobody.
+    void setValue(V next)
+    {
+        const bool hadSomething = _value.has_value() || _buildError;
+        if (_value && !_buildError && sameValue(*_value, next))
+            return;
+        _value.emplace(std::move(next));
+        _buildError = nullptr;
+        if (!hadSomething)
+            return;
+        BatchGuard batch(container());
+        notifyListeners();
+        markDependentsDirty();
+    }
+
+    void setBuildError(std::exception_ptr error)
+    {
+        const bool hadSomething = _value.has_value() || _buildError;
+        _buildError = std::move(error);
+        if (!hadSomething)
+            return;
+        BatchGuard batch(container());
+        markDependentsDirty();
+    }
+
+    void dropListener(quint64 id) override
+    {
+        if (_listeners.erase(id))
+            listenerRemoved();
+    }
+
+    std::optional<V> _value;
+    std::exception_ptr _buildError;
+
+private:
+    void notifyListeners()
+    {
+        // A listener may close subscriptions (its own too) or change holders.
+        std::vector<std::pair<quint64, std::shared_ptr<std::function<void(const V &)>>>> snapshot(_listeners.begin(),
+                                                                                                  _listeners.end());
+        const V current = *_value;
+        for (auto &[id, listener] : snapshot) {
+            if (!mounted() || !_listeners.count(id))
+                continue;
+            try {
+                (*listener)(current);
+            } catch (const std::exception &e) {
+                qWarning() << "state: listener of" << name() << "failed:" << e.what();
+            } catch (...) {
+                qWarning() << "state: listener of" << name() << "failed";
+            }
+        }
+    }
+
+    std::map<quint64, std::shared_ptr<std::function<void(const V &)>>> _listeners;
+    quint64 _nextListenerId = 0;
+};
+
+template <typename T>
+class ComputedElement final : public ValueElement<T> {
+public:
+    ComputedElement(ProviderContainer &container, const ProviderId &id, Provider<T> provider)
+        : ValueElement<T>(container, id, provider.name(), provider.lifetime())
+        , _provider(std::move(provider))
+    {
+    }
+
+private:
+    void performBuild(const Ref &ref) override
+    {
+        try {
+            this->setValue(_provider.build(ref));
+        } catch (...) {
+            this->setBuildError(std::current_exception());
+        }
+    }
+    void releaseValue(bool) override {}
+
+    Provider<T> _provider;
+};
+
+template <typename T>
+QCoro::Task<> runFutureBuild(std::weak_ptr<FutureElement<T>> element, quint64 generation, QCoro::Task<T> task);
+
+template <typename T>
+class FutureElement final : public ValueElement<AsyncValue<T>> {
+public:
+    FutureElement(ProviderContainer &container, const ProviderId &id, FutureProvider<T> provider)
+        : ValueElement<AsyncValue<T>>(container, id, provider.name(), provider.lifetime())
+        , _provider(std::move(provider))
+    {
+    }
+
+    // The outcome of build number `generation`; outcomes of replaced builds are dropped.
+    void complete(quint64 generation, AsyncValue<T> outcome)
+    {
+        if (!this->mounted() || generation != this->generation())
+            return;
+        if (outcome.hasError() && this->_value && this->_value->hasValue())
+            outcome = AsyncValue<T>::error(outcome.error(), this->_value->optionalValue());
+        if (_starting) {
+            _syncOutcome = std::move(outcome);
+            return;
+        }
+        BatchGuard batch(this->container());
+        this->setValue(std::move(outcome));
+    }
+
+private:
+    void performBuild(const Ref &ref) override
+    {
+        std::optional<T> previous;
+        if (this->_value)
+            previous = this->_value->optionalValue();
+        _syncOutcome.reset();
+        _starting = true;
+        try {
+            auto self = std::static_pointer_cast<FutureElement>(this->shared_from_this());
+            runFutureBuild<T>(self, this->generation(), _provider.build(ref));
+        } catch (...) {
+            _syncOutcome = AsyncValue<T>::error(std::current_exception(), previous);
+        }
+        _starting = false;
+        if (_syncOutcome) {
+            auto outcome = std::move(*_syncOutcome);
+            _syncOutcome.reset();
+            this->setValue(std::move(outcome));
+        } else {
+            this->setValue(AsyncValue<T>::loading(std::move(previous)));
+        }
+    }
+    void releaseValue(bool) override {}
+
+    FutureProvider<T> _provider;
+    bool _starting = false;
+    std::optional<AsyncValue<T>> _syncOutcome;
+};
+
+template <typename T>
+QCoro::Task<> runFutureBuild(std::weak_ptr<FutureElement<T>> element, quint64 generation, QCoro::Task<T> task)
+{
+    std::optional<AsyncValue<T>> outcome;
+    try {
+        outcome.emplace(AsyncValue<T>::data(co_await task));
+    } catch (...) {
+        outcome.emplace(AsyncValue<T>::error(std::current_exception()));
+    }
+    if (auto target = element.lock())
+        target->complete(generation, std::move(*outcome));
+}
+
+template <typename N>
+class NotifierElement final : public ValueElement<typename N::State> {
+public:
+    NotifierElement(ProviderContainer &container, const ProviderId &id, NotifierProvider<N> provider)
+        : ValueElement<typename N::State>(container, id, provider.name(), provider.lifetime())
+        , _provider(std::move(provider))
+    {
+    }
+    ~NotifierElement() override { retire(true); }
+
+    N *notifier()
+    {
+        this->value();
+        return _notifier.get();
+    }
+
+private:
+    void performBuild(const Ref &ref) override
+    {
+        retire(false);
+        try {
+            _notifier = _provider.create(ref);
+            if (!_notifier)
+                throw std::logic_error("notifier holder made no notifier");
+            N *made = _notifier.get();
+            std::weak_ptr<ElementBase> weak = this->weak_from_this();
+            _connection = QObject::connect(made, &StateNotifierBase::stateChanged, this->container().context(),
+                                           [weak, made] {
+                                               auto self = std::static_pointer_cast<NotifierElement>(weak.lock());
+                                               if (self && self->_notifier.get() == made)
+                                                   self->setValue(made->state());
+                                           });
+            this->setValue(made->state());
+        } catch (...) {
+            this->setBuildError(std::current_exception());
+        }
+    }
+    void releaseValue(bool teardown) override { retire(teardown); }
+
+    // A replaced notifier may still be in one of its own calls: delete it later.
+    void retire(bool now)
+    {
+        QObject::disconnect(_connection);
+        if (!_notifier)
+            return;
+        if (now)
+            _notifier.reset();
+        else
+            _notifier.release()->deleteLater();
+    }
+
+    NotifierProvider<N> _provider;
+    std::unique_ptr<N> _notifier;
+    QMetaObject::Connection _connection;
+};
+
+} // namespace detail
+
+// A value computed synchronously from other holders.
+template <typename T>
+class Provider : public ProviderBase<T> {
+public:
+    using Build = std::function<T(Ref)>;
+    template <typename Key>
+    using KeyedBuild = std::function<T(Ref, Key)>;
+
+    Provider(QString name, Build build, Lifetime lifetime = Lifetime::AutoDispose)
+        : ProviderBase<T>(std::move(name), lifetime)
+        , _build(std::move(build))
+    {
+    }
+
+    T build(Ref ref) const { return _build(std::move(ref)); }
+
+private:
+    std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
+                                                       const detail::ProviderId &id) const override
+    {
+        return std::make_shared<detail::ComputedElement<T>>(container, id, *this);
+    }
+
+    Build _build;
+};
+
+// A value computed by a coroutine, seen as AsyncValue<T>. Each build starts
+// a new generation; results of replaced builds are dropped.
+template <typename T>
+class FutureProvider : public ProviderBase<AsyncValue<T>> {
+public:
+    using Build = std::function<QCoro::Task<T>(Ref)>;
+    template <typename Key>
+    using KeyedBuild = std::function<QCoro::Task<T>(Ref, Key)>;
+
+    FutureProvider(QString name, Build build, Lifetime lifetime = Lifetime::AutoDispose)
+        : ProviderBase<AsyncValue<T>>(std::move(name), lifetime)
+        , _build(std::move(build))
+    {
+    }
+
+    QCoro::Task<T> build(Ref ref) const { return _build(std::move(ref)); }
+
+private:
+    std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
+                                                       const detail::ProviderId &id) const override
+    {
+        return std::make_shared<detail::FutureElement<T>>(container, id, *this);
+    }
+
+    Build _build;
+};
+
+// A StateNotifier subclass N owned by the container; watchers see N::State.
+template <typename N>
+class NotifierProvider : public ProviderBase<typename N::State> {
+public:
+    using Create = std::function<std::unique_ptr<N>(Ref)>;
+    template <typename Key>
+    using KeyedBuild = std::function<std::unique_ptr<N>(Ref, Key)>;
+
+    NotifierProvider(QString name, Create create, Lifetime lifetime = Lifetime::AutoDispose)
+        : ProviderBase<typename N::State>(std::move(name), lifetime)
+        , _create(std::move(create))
+    {
+    }
+
+    std::unique_ptr<N> create(Ref ref) const { return _create(std::move(ref)); }
+
+private:
+    std::shared_ptr<detail::ElementBase> createElement(ProviderContainer &container,
+                                                       const detail::ProviderId &id) const override
+    {
+        return std::make_shared<detail::NotifierElement<N>>(container, id, *this);
+    }
+
+    Create _create;
+};
+
+// A plain mutable value: container.notifier(p)->setState(x).
+template <typename S>
+class StateProvider : public NotifierProvider<StateController<S>> {
+public:
+    using Initial = std::function<S(Ref)>;
+
+    StateProvider(QString name, Initial initial, Lifetime lifetime = Lifetime::AutoDispose)
+        : NotifierProvider<StateController<S>>(
+              std::move(name),
+              [initial = std::move(initial)](Ref ref) {
+                  return std::make_unique<StateController<S>>(initial(std::move(ref)));
+              },
+              lifetime)
+    {
+    }
+};
+
+class AnyFamily {
+public:
+    virtual ~AnyFamily() = default;
+    const void *origin() const { return _token.get(); }
+    const QString &name() const { return _name; }
+    Lifetime lifetime() const { return _lifetime; }
+
+protected:
+    AnyFamily(QString name, Lifetime lifetime)
+        : _token(std::make_shared<const char>(0))
+        , _name(std::move(name))
+        , _lifetime(lifetime)
+    {
+    }
+
+    std::shared_ptr<const void> _token;
+    QString _name;
+    Lifetime _lifetime;
+};
+
+// One holder per key: family(key) gives the member provider. Keys need ==
+// and qHash (or std::hash).
+template <typename Member, typename Key>
+class Family : public AnyFamily {
+public:
+    using Build = typename Member::template KeyedBuild<Key>;
+
+    Family(QString name, Build build, Lifetime lifetime = Lifetime::AutoDispose)
+        : AnyFamily(std::move(name), lifetime)
+        , _build(std::move(build))
+    {
+    }
+
+    Member operator()(const Key &key) const
+    {
+        Member member(_name, [build = _build, key](Ref ref) { return build(std::move(ref), key); }, _lifetime);
+        detail::ProviderId id{_token.get(), std::make_shared<detail::KeyHolder<Key>>(key), detail::hashKey(key)};
+        member.bindToFamily(_token, std::move(id), _name + QLatin1Char('(') + detail::describeKey(key) + QLatin1Char(')'));
+        return member;
+    }
+
+private:
+    Build _build;
+};
+
+template <typename T, typename Key>
+using ProviderFamily = Family<Provider<T>, Key>;
+template <typename T, typename Key>
+using FutureProviderFamily = Family<FutureProvider<T>, Key>;
+template <typename N, typename Key>
+using NotifierProviderFamily = Family<NotifierProvider<N>, Key>;
+
+// ---- template definitions ----
+
+template <typename V>
+V ProviderContainer::read(const ProviderBase<V> &provider)
+{
+    auto element = typedElement(provider);
+    return element->value();
+}
+
+template <typename N>
+N *ProviderContainer::notifier(const NotifierProvider<N> &provider)
+{
+    auto element = std::static_pointer_cast<detail::NotifierElement<N>>(elementFor(provider));
+    return element->notifier();
+}
+
+template <typename V, typename F>
+Subscription ProviderContainer::listen(const ProviderBase<V> &provider, F &&listener, bool fireImmediately)
+{
+    auto element = typedElement(provider);
+    try {
+        element->ensureFresh();
+    } catch (...) {
+        // A failed build still gets the listener; the next change may succeed.
+    }
+    std::function<void(const V &)> callback(std::forward<F>(listener));
+    const quint64 id = element->addListener(callback);
+    Subscription subscription(element, id);
+    if (fireImmediately && element->hasValue()) {
+        const V current = element->currentValue();
+        callback(current);
+    }
+    return subscription;
+}
+
+template <typename T>
+QCoro::Task<T> ProviderContainer::future(const FutureProvider<T> &provider)
+{
+    Completer<AsyncValue<T>> settled;
+    Subscription subscription = listen(
+        provider,
+        [settled](const AsyncValue<T> &value) {
+            if (!value.isLoading())
+                settled.complete(value);
+        },
+        true);
+    const AsyncValue<T> outcome = co_await settled;
+    subscription.close();
+    if (outcome.hasError())
+        std::rethrow_exception(outcome.error());
+    co_return outcome.value();
+}
+
+template <typename V>
+V Ref::watch(const ProviderBase<V> &provider) const
+{
+    auto self = element();
+    auto target = self->container().typedElement(provider);
+    if (target == self)
+        throw std::logic_error("a state holder cannot watch itself");
+    const bool live = self->mounted() && self->generation() == _generation;
+    try {
+        target->ensureFresh();
+    } catch (...) {
+        if (live)
+            self->addDependency(target.get());
+        throw;
+    }
+    if (live)
+        self->addDependency(target.get());
+    return target->value();
+}
+
+template <typename V>
+V Ref::read(const ProviderBase<V> &provider) const
+{
+    return container().read(provider);
+}
+
+template <typename N>
+N *Ref::notifier(const NotifierProvider<N> &provider) const
+{
+    return container().notifier(provider);
+}
+
+template <typename T>
+QCoro::Task<T> Ref::future(const FutureProvider<T> &provider) const
+{
+    return container().future(provider);
+}
+
+template <typename T>
+QCoro::Task<T> Ref::watchFuture(const FutureProvider<T> &provider) const
+{
+    const AsyncValue<T> now = watch(provider);
+    if (now.isData())
+        return [](T value) -> QCoro::Task<T> { co_return value; }(now.value());
+    return container().future(provider);
+}
+
+template <typename V, typename F>
+void Ref::listen(const ProviderBase<V> &provider, F &&listener) const
+{
+    auto self = current();
+    if (!self)
+        return;
+    auto subscription = std::make_shared<Subscription>(self->container().listen(provider, std::forward<F>(listener)));
+    self->addBuildDisposer([subscription] { subscription->close(); });
+}
+
+template <typename Sender, typename Signal>
+void Ref::rebuildOn(const Sender *sender, Signal signal) const
+{
+    rebuildOn(sender, signal, [](const auto &...) { return true; });
+}
+
+template <typename Sender, typename Signal, typename Filter>
+void Ref::rebuildOn(const Sender *sender, Signal signal, Filter filter) const
+{
+    auto self = current();
+    if (!self || !sender)
+        return;
+    std::weak_ptr<detail::ElementBase> weak = self;
+    const quint64 generation = _generation;
+    auto connection = QObject::connect(sender, signal, self->container().context(),
+                                       [weak, generation, filter](const auto &...args) {
+                                           if (!filter(args...))
+                                               return;
+                                           auto target = weak.lock();
+                                           if (target && target->mounted() && target->generation() == generation)
+                                               target->container().invalidateElement(target);
+                                       });
+    self->addBuildDisposer([connection] { QObject::disconnect(connection); });
+}
+
+} // namespace qv::state

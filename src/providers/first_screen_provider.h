@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/state/container.h"
+
+#include <QString>
+
+namespace qv {
+
+// The five screens the root view can show once the splash is gone.
+enum class FirstScreen { loading, offlineLogin, login, branchGate, mainFrame };
+
+// What the first-screen choice reads from the sign-in state and the branch
+// holders.
+struct FirstScreenInput {
+    bool isLoading = false;            // a sign-in step is running
+    bool requiresOfflineLogin = false; // the PIN sign-in screen is due
+    bool hasCurrentUser = false;       // a backend account is signed in
+    bool isOfflineSession = false;     // the session rests on local user rows
+    QString role;                      // "owner", "manager", ... (empty: none)
+    bool hasActiveBranch = false;      // a branch is active on this computer
+    bool hasBranches = true;           // the business has at least one live branch
+
+    bool operator==(const FirstScreenInput &) const = default;
+};
+
+// The first rule that holds decides: loading -> spinner page; PIN sign-in
+// due -> PIN screen; nobody signed in -> sign-in screen; no active branch ->
+// branch gate, except for an owner whose business has no branch yet, who
+// gets the main frame; otherwise the main frame (which opens on the
+// delivery board for the delivery role).
+FirstScreen chooseFirstScreen(const FirstScreenInput &input);
+
+// Whether the choice gets as far as the branch rule, so the branch fields
+// matter. The holder that fills the input watches the active branch and the
+// branch list only then.
+bool firstScreenNeedsBranch(const FirstScreenInput &input);
+
+// Feeds the root view. Until the sign-in state exists it reports a signed-out
+// computer; the sign-in state holder takes over here.
+extern const state::Provider<FirstScreenInput> firstScreenInputProvider;
+
+} // namespace qv

@@ -1,0 +1,53 @@
+#include "providers/theme_provider.h"
+
+#include "core/utils/data_paths.h"
+
+namespace qv {
+
+namespace {
+const QString kThemeModeKey = QStringLiteral("themeMode");
+}
+
+QString themeModeName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::dark:
+        return QStringLiteral("dark");
+    case ThemeMode::system:
+        return QStringLiteral("system");
+    case ThemeMode::light:
+        break;
+    }
+    return QStringLiteral("light");
+}
+
+ThemeMode themeModeFromStored(const QString &stored)
+{
+    if (stored == QLatin1String("system"))
+        return ThemeMode::system;
+    if (stored == QLatin1String("dark"))
+        return ThemeMode::dark;
+    return ThemeMode::light;
+}
+
+ThemeModeNotifier::ThemeModeNotifier()
+    : state::StateNotifier<ThemeMode>(ThemeMode::light)
+{
+    // The preferences file is small and local: read it at once, so the first
+    // picture already has the chosen theme.
+    const auto preferences = openPreferences();
+    setState(themeModeFromStored(preferences->value(kThemeModeKey, QStringLiteral("light")).toString()));
+}
+
+void ThemeModeNotifier::setThemeMode(ThemeMode mode)
+{
+    setState(mode);
+    const auto preferences = openPreferences();
+    preferences->setValue(kThemeModeKey, themeModeName(mode));
+    preferences->sync();
+}
+
+const state::NotifierProvider<ThemeModeNotifier> themeModeProvider{
+    "themeModeProvider", [](state::Ref) { return std::make_unique<ThemeModeNotifier>(); }, state::Lifetime::KeepAlive};
+
+} // namespace qv

@@ -1,0 +1,93 @@
+#include "widgets/app_bar.h"
+
+#include "widgets/app_colors.h"
+#include "widgets/fonts.h"
+#include "widgets/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QToolButton>
+
+namespace qv::ui {
+
+namespace {
+QToolButton *iconButton(const QString &iconName, const QString &toolTip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(materialIcon(iconName, Qt::white, 24));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; padding: 8px; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,0.16); }"));
+    return button;
+}
+} // namespace
+
+AppBar::AppBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , _layout(new QHBoxLayout(this))
+    , _back(iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this))
+    , _title(new QLabel(title, this))
+{
+    setObjectName(QStringLiteral("appBar"));
+    setProperty("appBar", true);
+    setFixedHeight(56);
+    _layout->setContentsMargins(8, 0, 8, 0);
+    _layout->setSpacing(4);
+
+    _back->setObjectName(QStringLiteral("appBarBack"));
+    _back->hide();
+    connect(_back, &QToolButton::clicked, this, [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&AppBar::backRequested))) {
+            Q_EMIT backRequested();
+            return;
+        }
+        if (auto *navigator = Navigator::of(this))
+            navigator->pop();
+    });
+    _layout->addWidget(_back);
+
+    _title->setObjectName(QStringLiteral("appBarTitle"));
+    _title->setFont(Fonts::head(20, QFont::Bold));
+    _title->setStyleSheet(QStringLiteral("color: white; background: transparent; padding-left: 8px;"));
+    _layout->addWidget(_title, 1);
+}
+
+QString AppBar::title() const
+{
+    return _title->text();
+}
+
+void AppBar::setTitle(const QString &title)
+{
+    _title->setText(title);
+}
+
+void AppBar::setShowBack(bool show)
+{
+    _back->setVisible(show);
+}
+
+QToolButton *AppBar::addAction(const QString &iconName, const QString &toolTip, std::function<void()> onPressed)
+{
+    auto *button = iconButton(iconName, toolTip, this);
+    connect(button, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed)
+            onPressed();
+    });
+    _layout->addWidget(button);
+    return button;
+}
+
+void AppBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    painter.fillRect(rect(), QColor::fromRgba(dark ? colors::cardDark : colors::primary));
+}
+
+} // namespace qv::ui

@@ -1,0 +1,675 @@
+#include "widgets/common_widgets.h"
+
+#include "widgets/app_colors.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/spinner.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace qv::ui {
+
+namespace {
+
+QColor rgba(QRgb value)
+{
+    return QColor::fromRgba(value);
+}
+
+bool isDarkPalette(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window).lightness() < 128;
+}
+
+// Room for a label, rounded up so eliding never cuts a text that fits.
+int textWidth(const QFontMetrics &metrics, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(metrics).horizontalAdvance(text))) + 2;
+}
+
+constexpr int kFieldPadding = 16;
+constexpr int kSingleLineHeight = 56;
+constexpr int kLineHeight = 22;
+
+} // namespace
+
+// ---- input filters ----
+
+namespace InputFilters {
+
+InputFilter digitsOnly()
+{
+    return [](const QString &, const QString &after) {
+        QString kept;
+        for (QChar c : after) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                kept += c;
+        }
+        return kept;
+    };
+}
+
+InputFilter decimal()
+{
+    return [](const QString &, const QString &after) {
+        QString kept;
+        bool point = false;
+        for (QChar c : after) {
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                kept += c;
+            } else if (c == QLatin1Char('.') && !point) {
+                point = true;
+                kept += c;
+            }
+        }
+        return kept;
+    };
+}
+
+InputFilter maxLength(int length)
+{
+    return [length](const QString &before, const QString &after) {
+        if (after.size() <= length)
+            return after;
+        return before.size() <= length ? before : before.left(length);
+    };
+}
+
+} // namespace InputFilters
+
+// ---- AppInput ----
+
+// The painted box of an AppInput: fill, outline and floating label around
+// a borderless editor.
+class AppInputField : public QWidget {
+public:
+    explicit AppInputField(AppInput *owner)
+        : QWidget(owner)
+        , _owner(owner)
+    {
+        setObjectName(QStringLiteral("appInputField"));
+        setCursor(Qt::IBeamCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    void setEditor(QWidget *editor)
+    {
+        _editor = editor;
+        editor->setParent(this);
+        editor->installEventFilter(this);
+        layoutEditor();
+    }
+
+    QSize sizeHint() const override { return {240, fieldHeight()}; }
+    QSize minimumSizeHint() const override { return {120, fieldHeight()}; }
+
+    int fieldHeight() const
+    {
+        if (_owner->_maxLines <= 1)
+            return kSingleLineHeight;
+        return 26 + _owner->_maxLines * kLineHeight + 10;
+    }
+
+    void layoutEditor()
+    {
+        if (!_editor)
+            return;
+        setFixedHeight(fieldHeight());
+        if (_owner->_maxLines <= 1)
+            _editor->setGeometry(kFieldPadding, 24, width() - 2 * kFieldPadding, 26);
+        else
+            _editor->setGeometry(kFieldPadding - 4, 24, width() - 2 * kFieldPadding + 8, height() - 24 - 6);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { layoutEditor(); }
+
+    void mousePressEvent(QMouseEvent *) override
+    {
+        if (_editor)
+            _editor->setFocus(Qt::MouseFocusReason);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            _owner->updateFloat();
+            update();
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool focused = _owner->isFocused();
+        const bool failed = !_owner->_error.isEmpty();
+        const bool enabled = isEnabled();
+
+        QColor outline = rgba(colors::grey300);
+        qreal outlineWidth = 1.0;
+        if (failed) {
+            outline = rgba(colors::red);
+            outlineWidth = 1.5;
+        } else if (focused) {
+            outline = rgba(colors::primary);
+            outlineWidth = 1.5;
+        }
+        const qreal inset = outlineWidth / 2;
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
+        painter.fillPath(box, rgba(colors::grey100));
+        if (enabled)
+            painter.strokePath(box, QPen(outline, outlineWidth));
+
+        // The label rests where the text goes and floats to the top once the
+        // field has focus or text.
+        const qreal t = _owner->_float->currentValue().toReal();
+        const qreal size = 16 - 4 * t;
+        QFont font = Fonts::sub(size);
+        painter.setFont(font);
+        QColor labelColor = rgba(colors::grey600);
+        if (failed)
+            labelColor = rgba(colors::red);
+        else if (focused)
+            labelColor = rgba(colors::primary);
+        painter.setPen(labelColor);
+        const qreal restTop = _owner->_maxLines <= 1 ? (height() - 22) / 2.0 : 24;
+        const qreal top = restTop + (8 - restTop) * t;
+        painter.drawText(QRectF(kFieldPadding, top, width() - 2 * kFieldPadding, 22 - 4 * t),
+                         Qt::AlignLeft | Qt::AlignVCenter, _owner->_label);
+    }
+
+private:
+    AppInput *_owner;
+    QPointer<QWidget> _editor;
+};
+
+AppInput::AppInput(const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , _label(label)
+    , _field(new AppInputField(this))
+    , _errorLabel(new QLabel(this))
+    , _float(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("appInput"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(_field);
+
+    _errorLabel->setObjectName(QStringLiteral("appInputError"));
+    _errorLabel->setFont(Fonts::sub(12));
+    _errorLabel->setStyleSheet(QStringLiteral("color: #F44336; background: transparent; padding-left: 16px;"));
+    _errorLabel->setWordWrap(true);
+    _errorLabel->hide();
+    layout->addWidget(_errorLabel);
+
+    _float->setDuration(150);
+    _float->setStartValue(0.0);
+    _float->setEndValue(0.0);
+    _float->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_float, &QVariantAnimation::valueChanged, _field, [this] { _field->update(); });
+
+    setMaxLines(1);
+    setFocusProxy(editor());
+}
+
+QWidget *AppInput::editor() const
+{
+    if (_lineEdit)
+        return _lineEdit;
+    return _textEdit;
+}
+
+QString AppInput::text() const
+{
+    if (_lineEdit)
+        return _lineEdit->text();
+    return _textEdit->toPlainText();
+}
+
+void AppInput::setText(const QString &text)
+{
+    if (_lineEdit)
+        _lineEdit->setText(text);
+    else
+        _textEdit->setPlainText(text);
+    applyFilters();
+}
+
+void AppInput::setMaxLines(int lines)
+{
+    lines = std::max(1, lines);
+    const QString current = (_lineEdit || _textEdit) ? text() : QString();
+    const bool wasSingle = _maxLines <= 1 && _lineEdit;
+    _maxLines = lines;
+    if (lines <= 1 && wasSingle)
+        return;
+
+    const QString editorStyle = QStringLiteral("background: transparent; border: none; padding: 0; color: #2C3E50;");
+    if (_lineEdit) {
+        _lineEdit->deleteLater();
+        _lineEdit = nullptr;
+    }
+    if (_textEdit) {
+        _textEdit->deleteLater();
+        _textEdit = nullptr;
+    }
+    if (lines <= 1) {
+        _lineEdit = new QLineEdit;
+        _lineEdit->setObjectName(QStringLiteral("appInputEditor"));
+        _lineEdit->setFrame(false);
+        _lineEdit->setFont(Fonts::sub(16));
+        _lineEdit->setStyleSheet(editorStyle);
+        _lineEdit->setText(current);
+        connect(_lineEdit, &QLineEdit::textChanged, this, [this] { applyFilters(); });
+        _field->setEditor(_lineEdit);
+    } else {
+        _textEdit = new QPlainTextEdit;
+        _textEdit->setObjectName(QStringLiteral("appInputEditor"));
+        _textEdit->setFrameShape(QFrame::NoFrame);
+        _textEdit->setFont(Fonts::sub(16));
+        _textEdit->setStyleSheet(editorStyle);
+        _textEdit->setTabChangesFocus(true);
+        _textEdit->setPlainText(current);
+        connect(_textEdit, &QPlainTextEdit::textChanged, this, [this] { applyFilters(); });
+        _field->setEditor(_textEdit);
+    }
+    setKeyboardType(_kind);
+    setObscureText(_obscure);
+    setFocusProxy(editor());
+    _field->show();
+    editor()->show();
+    updateFloat();
+}
+
+void AppInput::setKeyboardType(InputKind kind)
+{
+    _kind = kind;
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    switch (kind) {
+    case InputKind::text:
+        break;
+    case InputKind::number:
+        hints = Qt::ImhDigitsOnly;
+        break;
+    case InputKind::decimal:
+        hints = Qt::ImhFormattedNumbersOnly;
+        break;
+    case InputKind::phone:
+        hints = Qt::ImhDialableCharactersOnly;
+        break;
+    case InputKind::email:
+        hints = Qt::ImhEmailCharactersOnly;
+        break;
+    case InputKind::password:
+        hints = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+        break;
+    }
+    if (QWidget *e = editor())
+        e->setInputMethodHints(hints);
+}
+
+void AppInput::setObscureText(bool obscure)
+{
+    _obscure = obscure;
+    if (_lineEdit)
+        _lineEdit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void AppInput::applyFilters()
+{
+    const QString current = text();
+    QString kept = current;
+    for (const auto &filter : _filters)
+        kept = filter(_lastText, kept);
+    if (kept != current) {
+        // Writing the filtered text back calls this again, with nothing to change.
+        if (_lineEdit) {
+            const int cursor = _lineEdit->cursorPosition() - int(current.size() - kept.size());
+            _lineEdit->setText(kept);
+            _lineEdit->setCursorPosition(std::clamp(cursor, 0, int(kept.size())));
+        } else {
+            _textEdit->setPlainText(kept);
+            _textEdit->moveCursor(QTextCursor::End);
+        }
+        return;
+    }
+    if (kept == _lastText)
+        return;
+    _lastText = kept;
+    updateFloat();
+    Q_EMIT textChanged(kept);
+}
+
+bool AppInput::isFocused() const
+{
+    QWidget *e = editor();
+    return e && e->hasFocus();
+}
+
+void AppInput::updateFloat()
+{
+    const qreal target = (isFocused() || !text().isEmpty()) ? 1.0 : 0.0;
+    const qreal now = _float->currentValue().toReal();
+    const bool heading = qFuzzyCompare(_float->endValue().toReal() + 1, target + 1);
+    if (heading && (_float->state() == QAbstractAnimation::Running || qFuzzyCompare(now + 1, target + 1)))
+        return;
+    _float->stop();
+    _float->setStartValue(now);
+    _float->setEndValue(target);
+    _float->start();
+    if (!isVisible())
+        _float->setCurrentTime(_float->duration());
+    _field->update();
+}
+
+bool AppInput::validate()
+{
+    const std::optional<QString> problem = _validator ? _validator(text()) : std::nullopt;
+    _error = problem.value_or(QString());
+    _errorLabel->setText(_error);
+    _errorLabel->setVisible(!_error.isEmpty());
+    _field->update();
+    return _error.isEmpty();
+}
+
+bool validateForm(QWidget *form)
+{
+    bool valid = true;
+    for (AppInput *input : form->findChildren<AppInput *>()) {
+        if (!input->validate())
+            valid = false;
+    }
+    return valid;
+}
+
+// ---- PrimaryButton ----
+
+PrimaryButton::PrimaryButton(const QString &label, QWidget *parent)
+    : QPushButton(label, parent)
+    , _spin(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("primaryButton"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFont(Fonts::head(16, QFont::Bold));
+    _spin->setStartValue(0.0);
+    _spin->setEndValue(1.0);
+    _spin->setDuration(1400);
+    _spin->setLoopCount(-1);
+    connect(_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (_onPressed && !_loading)
+            _onPressed();
+    });
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    shadow->setColor(colors::withAlpha(colors::primary, 0.35));
+    setGraphicsEffect(shadow);
+    refresh();
+}
+
+void PrimaryButton::setOnPressed(std::function<void()> onPressed)
+{
+    _onPressed = std::move(onPressed);
+    refresh();
+}
+
+void PrimaryButton::setLoading(bool loading)
+{
+    _loading = loading;
+    refresh();
+}
+
+void PrimaryButton::setIconName(const QString &iconName)
+{
+    _iconName = iconName;
+    update();
+}
+
+void PrimaryButton::refresh()
+{
+    const bool active = _onPressed && !_loading;
+    setEnabled(active);
+    if (auto *shadow = graphicsEffect())
+        shadow->setEnabled(active);
+    if (_loading)
+        _spin->start();
+    else
+        _spin->stop();
+    update();
+}
+
+QSize PrimaryButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 20 + 8 + 48, 52};
+}
+
+QSize PrimaryButton::minimumSizeHint() const
+{
+    return {88, 52};
+}
+
+void PrimaryButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool active = isEnabled();
+    QColor background = active ? rgba(colors::primary) : rgba(colors::grey);
+    if (active && isDown())
+        background = background.darker(115);
+    else if (active && underMouse())
+        background = background.lighter(106);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(path, background);
+
+    const QColor content = active ? QColor(Qt::white) : colors::withAlpha(colors::white, 0.7);
+    const int iconSize = 20;
+    const int gap = 8;
+    const QFontMetrics metrics(font());
+    const int labelWidth = std::min(textWidth(metrics, text()), width() - iconSize - gap - 24);
+    const int total = iconSize + gap + labelWidth;
+    const int left = (width() - total) / 2;
+    const QRect iconRect(left, (height() - iconSize) / 2, iconSize, iconSize);
+    if (_loading)
+        paintSpinnerArc(painter, iconRect, 2, Qt::white, _spin->currentValue().toReal());
+    else if (!_iconName.isEmpty())
+        painter.drawPixmap(iconRect, materialIconPixmap(_iconName, content, iconSize, devicePixelRatioF()));
+    painter.setPen(content);
+    painter.setFont(font());
+    painter.drawText(QRect(left + iconSize + gap, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, labelWidth));
+}
+
+// ---- SecondaryButton ----
+
+SecondaryButton::SecondaryButton(const QString &label, const QString &iconName, std::function<void()> onPressed,
+                                 QWidget *parent)
+    : QPushButton(label, parent)
+    , _iconName(iconName)
+    , _onPressed(std::move(onPressed))
+{
+    setObjectName(QStringLiteral("secondaryButton"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFont(Fonts::sub(16, QFont::DemiBold));
+    setEnabled(bool(_onPressed));
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (_onPressed)
+            _onPressed();
+    });
+}
+
+QSize SecondaryButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 20 + 8 + 48, 52};
+}
+
+QSize SecondaryButton::minimumSizeHint() const
+{
+    return {88, 52};
+}
+
+void SecondaryButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = isEnabled() ? rgba(colors::primary) : rgba(colors::grey);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    if (isDown())
+        painter.fillPath(path, colors::withAlpha(colors::primary, 0.16));
+    else if (underMouse() && isEnabled())
+        painter.fillPath(path, colors::withAlpha(colors::primary, 0.08));
+    painter.strokePath(path, QPen(accent, 1.5));
+
+    const int iconSize = 20;
+    const int gap = _iconName.isEmpty() ? 0 : 8;
+    const int shownIcon = _iconName.isEmpty() ? 0 : iconSize;
+    const QFontMetrics metrics(font());
+    const int labelWidth = std::min(textWidth(metrics, text()), width() - shownIcon - gap - 24);
+    const int left = (width() - (shownIcon + gap + labelWidth)) / 2;
+    if (shownIcon)
+        painter.drawPixmap(QRect(left, (height() - iconSize) / 2, iconSize, iconSize),
+                           materialIconPixmap(_iconName, accent, iconSize, devicePixelRatioF()));
+    painter.setPen(accent);
+    painter.setFont(font());
+    painter.drawText(QRect(left + shownIcon + gap, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, labelWidth));
+}
+
+// ---- EmptyState ----
+
+EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget *parent)
+    : QWidget(parent)
+    , _message(message)
+{
+    setObjectName(QStringLiteral("emptyState"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(16);
+
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("emptyStateIcon"));
+    icon->setPixmap(materialIconPixmap(iconName, rgba(colors::grey300), 64, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+
+    auto *text = new QLabel(message, this);
+    text->setObjectName(QStringLiteral("emptyStateMessage"));
+    text->setFont(Fonts::sub(16));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMinimumWidth(280);
+    text->setStyleSheet(QStringLiteral("color: #757575; background: transparent;"));
+    layout->addWidget(text);
+}
+
+// ---- confirmDialog ----
+
+namespace {
+
+// The card of a dialog: rounded corners in the card colour.
+class DialogCard : public QFrame {
+public:
+    explicit DialogCard(QWidget *parent = nullptr)
+        : QFrame(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 18, 18);
+        painter.fillPath(path, isDarkPalette(this) ? rgba(colors::cardDark) : QColor(Qt::white));
+    }
+};
+
+} // namespace
+
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &title, const QString &message)
+{
+    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::center);
+    auto *card = new DialogCard;
+    card->setObjectName(QStringLiteral("confirmDialog"));
+    card->setMinimumWidth(360);
+    card->setMaximumWidth(420);
+    const bool dark = isDarkPalette(context);
+    const QString textColor = dark ? QStringLiteral("white") : QStringLiteral("#2C3E50");
+
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(12);
+
+    auto *titleLabel = new QLabel(title, card);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->setFont(Fonts::head(20, QFont::Bold));
+    titleLabel->setWordWrap(true);
+    titleLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor));
+    layout->addWidget(titleLabel);
+
+    auto *messageLabel = new QLabel(message, card);
+    messageLabel->setObjectName(QStringLiteral("dialogMessage"));
+    messageLabel->setFont(Fonts::sub(15));
+    messageLabel->setWordWrap(true);
+    messageLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor));
+    layout->addWidget(messageLabel);
+    layout->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setFont(Fonts::sub(15, QFont::DemiBold));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #9E9E9E; background: transparent; border: none; "
+                                         "padding: 10px 16px; border-radius: 10px; }"
+                                         "QPushButton:hover { background: rgba(158,158,158,0.12); }"));
+    auto *confirm = new QPushButton(QStringLiteral("Confirm"), card);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setDefault(true);
+    confirm->setFont(Fonts::sub(15, QFont::DemiBold));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #4A90D9; border: none; "
+                                          "padding: 10px 20px; border-radius: 10px; }"
+                                          "QPushButton:hover { background: #5A9BDE; }"
+                                          "QPushButton:pressed { background: #3F7CBC; }"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+
+    overlay->setContent(card);
+    card->adjustSize();
+    confirm->setFocus();
+    const std::optional<QVariant> result = co_await overlay->exec();
+    if (!result)
+        co_return std::nullopt;
+    co_return result->toBool();
+}
+
+} // namespace qv::ui

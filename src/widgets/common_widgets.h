@@ -1,0 +1,163 @@
+#pragma once
+
+// The shared building blocks of forms, sheets and pages: AppInput,
+// PrimaryButton, SecondaryButton, EmptyState and confirmDialog.
+
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVariantAnimation;
+
+namespace qv::ui {
+
+// Returns an error text, or nothing when the value is fine.
+using FieldValidator = std::function<std::optional<QString>(const QString &text)>;
+// Takes the text before and after an edit and returns the text to keep.
+using InputFilter = std::function<QString(const QString &before, const QString &after)>;
+
+namespace InputFilters {
+// Keeps only the digits 0 to 9.
+InputFilter digitsOnly();
+// Keeps digits and at most one point.
+InputFilter decimal();
+// Refuses edits that would make the text longer than `length`.
+InputFilter maxLength(int length);
+} // namespace InputFilters
+
+// The kind of text a field takes; it sets input hints (and hides the text
+// for passwords) but does not filter what is typed.
+enum class InputKind { text, number, decimal, phone, email, password };
+
+class AppInputField;
+
+// A filled text field with a floating label, a thin outline, a primary
+// outline when focused, a red outline with the error text beneath once
+// validate() finds an error.
+class AppInput : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppInput(const QString &label, QWidget *parent = nullptr);
+
+    QString label() const { return _label; }
+    QString text() const;
+    void setText(const QString &text);
+
+    void setValidator(FieldValidator validator) { _validator = std::move(validator); }
+    void setKeyboardType(InputKind kind);
+    void setObscureText(bool obscure);
+    // 1 gives a single-line field; more gives a multi-line one of that height.
+    void setMaxLines(int lines);
+    void setInputFilters(std::vector<InputFilter> filters) { _filters = std::move(filters); }
+
+    // Runs the validator and shows or clears its error; true when valid.
+    bool validate();
+    QString errorText() const { return _error; }
+
+    // The editor inside (a QLineEdit, or a QPlainTextEdit when multi-line).
+    QWidget *editor() const;
+    QLineEdit *lineEdit() const { return _lineEdit; }
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+private:
+    friend class AppInputField;
+    void applyFilters();
+    void updateFloat();
+    bool isFocused() const;
+
+    QString _label;
+    FieldValidator _validator;
+    std::vector<InputFilter> _filters;
+    QString _error;
+    QString _lastText;
+    int _maxLines = 1;
+    InputKind _kind = InputKind::text;
+    bool _obscure = false;
+    AppInputField *_field;
+    QLineEdit *_lineEdit = nullptr;
+    QPlainTextEdit *_textEdit = nullptr;
+    QLabel *_errorLabel;
+    QVariantAnimation *_float;
+};
+
+// Validates every AppInput inside `form` (all of them, so each shows its
+// error); true when all are valid.
+bool validateForm(QWidget *form);
+
+// The main action of a form: a full-width raised button in the primary
+// colour with an icon (a check mark in a circle unless given) and a label
+// in "Head". Without an action it is disabled; while loading it shows a
+// spinner and ignores presses.
+class PrimaryButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PrimaryButton(const QString &label, QWidget *parent = nullptr);
+
+    void setOnPressed(std::function<void()> onPressed);
+    void setLoading(bool loading);
+    bool isLoading() const { return _loading; }
+    // A Material icon name.
+    void setIconName(const QString &iconName);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+
+    std::function<void()> _onPressed;
+    bool _loading = false;
+    QString _iconName = QStringLiteral("check_circle");
+    QVariantAnimation *_spin;
+};
+
+// A full-width outlined action in the primary colour.
+class SecondaryButton : public QPushButton {
+    Q_OBJECT
+public:
+    SecondaryButton(const QString &label, const QString &iconName, std::function<void()> onPressed,
+                    QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _iconName;
+    std::function<void()> _onPressed;
+};
+
+// A centred placeholder: a large light-grey icon over a grey message.
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    EmptyState(const QString &message, const QString &iconName, QWidget *parent = nullptr);
+    QString message() const { return _message; }
+
+private:
+    QString _message;
+};
+
+// Asks a yes-or-no question in a modal dialog over the window of `context`.
+// Ends with true for "Confirm", false for "Cancel" and nothing when the
+// dialog is dismissed by tapping outside (or Escape). Callers act only on true.
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &title, const QString &message);
+
+} // namespace qv::ui

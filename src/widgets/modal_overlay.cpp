@@ -1,0 +1,192 @@
+#include "widgets/modal_overlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace qv::ui {
+
+namespace {
+// Open overlays, oldest first; only the newest of a window handles input.
+std::vector<ModalOverlay *> &openOverlays()
+{
+    static std::vector<ModalOverlay *> overlays;
+    return overlays;
+}
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
+    : QWidget(context->window())
+    , _placement(placement)
+{
+    setObjectName(QStringLiteral("modalOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+    parentWidget()->installEventFilter(this);
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    auto &overlays = openOverlays();
+    overlays.erase(std::remove(overlays.begin(), overlays.end(), this), overlays.end());
+    if (qApp)
+        qApp->removeEventFilter(this);
+    // Anyone still waiting learns that it went away without an answer.
+    _result.complete(std::nullopt);
+}
+
+void ModalOverlay::setContent(QWidget *content)
+{
+    if (_content)
+        _content->deleteLater();
+    _content = content;
+    if (_content) {
+        _content->setParent(this);
+        _content->show();
+    }
+    layoutContent();
+}
+
+QCoro::Task<std::optional<QVariant>> ModalOverlay::exec()
+{
+    auto result = _result; // shares state: the overlay deletes itself before we resume
+    setGeometry(parentWidget()->rect());
+    layoutContent();
+    show();
+    raise();
+    openOverlays().push_back(this);
+    qApp->installEventFilter(this);
+    if (_content)
+        _content->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+    co_return co_await result;
+}
+
+void ModalOverlay::finish(const QVariant &value)
+{
+    close(value);
+}
+
+void ModalOverlay::dismiss()
+{
+    close(std::nullopt);
+}
+
+void ModalOverlay::close(std::optional<QVariant> value)
+{
+    if (_closed)
+        return;
+    _closed = true;
+    auto &overlays = openOverlays();
+    overlays.erase(std::remove(overlays.begin(), overlays.end(), this), overlays.end());
+    qApp->removeEventFilter(this);
+    hide();
+    _result.complete(std::move(value));
+    Q_EMIT closed();
+    deleteLater();
+}
+
+ModalOverlay *ModalOverlay::current(const QWidget *context)
+{
+    if (!context)
+        return nullptr;
+    const QWidget *window = context->window();
+    auto &overlays = openOverlays();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        if ((*it)->window() == window)
+            return *it;
+    }
+    return nullptr;
+}
+
+bool ModalOverlay::isTopMost() const
+{
+    return current(this) == this;
+}
+
+void ModalOverlay::layoutContent()
+{
+    if (!_content)
+        return;
+    const QRect area = rect();
+    QSize size = _content->sizeHint().expandedTo(_content->minimumSize());
+    if (_placement == Placement::center) {
+        const int width = std::min({std::max(size.width(), _content->minimumWidth()), _content->maximumWidth(),
+                                    std::max(area.width() - 48, 0)});
+        int height = _content->hasHeightForWidth() ? _content->heightForWidth(width) : -1;
+        if (height < 0)
+            height = size.height();
+        height = std::min(std::max(height, _content->minimumHeight()), std::max(area.height() - 48, 0));
+        _content->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+    } else {
+        const int width = std::min(area.width(), std::max(size.width(), 640));
+        size.setWidth(width);
+        if (_content->hasHeightForWidth())
+            size.setHeight(_content->heightForWidth(width));
+        size.setHeight(std::min(size.height(), area.height() * 9 / 10));
+        _content->setGeometry((area.width() - width) / 2, area.height() - size.height(), width, size.height());
+    }
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138)); // black at 54 %
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (_dismissible && (!_content || !_content->geometry().contains(event->position().toPoint())))
+        dismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_dismissible)
+            dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutContent();
+        return false;
+    }
+    if (_closed || !isVisible() || !isTopMost())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut: {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || target->window() != window())
+            return false;
+        if (target == this || isAncestorOf(target))
+            return false;
+        // Keys meant for the window below come here instead.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (_dismissible)
+                dismiss();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace qv::ui

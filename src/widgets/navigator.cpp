@@ -1,0 +1,132 @@
+#include "widgets/navigator.h"
+
+#include <QStackedLayout>
+
+namespace qv::ui {
+
+Navigator::Navigator(QWidget *parent)
+    : QWidget(parent)
+    , _stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("navigator"));
+    _stack->setContentsMargins(0, 0, 0, 0);
+}
+
+Navigator::~Navigator()
+{
+    // Pushers still waiting resume with nothing.
+    for (auto &route : _routes)
+        route.result.complete(QVariant());
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w))
+            return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::setHome(QWidget *page)
+{
+    if (page == _home)
+        return;
+    QPointer<QWidget> old = _home;
+    _home = page;
+    if (page)
+        _stack->insertWidget(0, page);
+    if (old) {
+        _stack->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    showTop();
+}
+
+QWidget *Navigator::top() const
+{
+    for (auto it = _routes.rbegin(); it != _routes.rend(); ++it) {
+        if (it->page)
+            return it->page;
+    }
+    return _home;
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget *page)
+{
+    Route route{page, {}};
+    _routes.push_back(route);
+    _stack->addWidget(page);
+    showTop();
+    return showRoute(route);
+}
+
+QCoro::Task<QVariant> Navigator::showRoute(Route route)
+{
+    co_return co_await route.result;
+}
+
+QCoro::Task<QVariant> Navigator::replace(QWidget *page, const QVariant &result)
+{
+    if (!_routes.empty()) {
+        Route old = _routes.back();
+        _routes.pop_back();
+        Route route{page, {}};
+        _routes.push_back(route);
+        _stack->addWidget(page);
+        showTop();
+        removeRoute(old, result);
+        return showRoute(route);
+    }
+    return push(page);
+}
+
+QCoro::Task<QVariant> Navigator::replaceAll(QWidget *page)
+{
+    auto old = std::exchange(_routes, {});
+    Route route{page, {}};
+    _routes.push_back(route);
+    _stack->addWidget(page);
+    showTop();
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        removeRoute(*it, QVariant());
+    return showRoute(route);
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (_routes.empty())
+        return false;
+    Route route = _routes.back();
+    _routes.pop_back();
+    showTop();
+    removeRoute(route, result);
+    return true;
+}
+
+void Navigator::popToHome()
+{
+    while (pop()) {
+    }
+}
+
+void Navigator::removeRoute(Route route, const QVariant &result)
+{
+    if (route.page) {
+        _stack->removeWidget(route.page);
+        route.page->hide();
+        route.page->deleteLater();
+    }
+    route.result.complete(result);
+}
+
+void Navigator::showTop()
+{
+    QWidget *page = top();
+    if (page && _stack->currentWidget() != page)
+        _stack->setCurrentWidget(page);
+    Q_EMIT topChanged(page);
+}
+
+} // namespace qv::ui

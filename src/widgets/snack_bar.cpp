@@ -1,0 +1,176 @@
+#include "widgets/snack_bar.h"
+
+#include "widgets/fonts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qv::ui {
+
+namespace {
+std::chrono::milliseconds &durationSetting()
+{
+    static std::chrono::milliseconds duration{4000};
+    return duration;
+}
+} // namespace
+
+std::chrono::milliseconds SnackBar::displayDuration()
+{
+    return durationSetting();
+}
+
+void SnackBar::setDisplayDuration(std::chrono::milliseconds duration)
+{
+    durationSetting() = duration;
+}
+
+SnackBar *SnackBar::show(QWidget *context, const QString &text, const QColor &background,
+                         const SnackBarOptions &options)
+{
+    if (!context)
+        return nullptr;
+    QWidget *window = context->window();
+    if (auto *showing = current(window))
+        showing->dismiss();
+    auto *bar = new SnackBar(window, text, background, options);
+    bar->place();
+    bar->QWidget::show();
+    bar->raise();
+    return bar;
+}
+
+SnackBar *SnackBar::showError(QWidget *context, const QString &text, bool floating)
+{
+    return show(context, text, QColor::fromRgba(colors::red), {floating, {}, {}});
+}
+
+SnackBar *SnackBar::showSuccess(QWidget *context, const QString &text, bool floating)
+{
+    return show(context, text, QColor::fromRgba(colors::green), {floating, {}, {}});
+}
+
+SnackBar *SnackBar::showInfo(QWidget *context, const QString &text, bool floating)
+{
+    return show(context, text, QColor::fromRgba(colors::blue), {floating, {}, {}});
+}
+
+SnackBar *SnackBar::showWarning(QWidget *context, const QString &text, bool floating)
+{
+    return show(context, text, QColor::fromRgba(colors::orange), {floating, {}, {}});
+}
+
+SnackBar *SnackBar::showNeutral(QWidget *context, const QString &text, bool floating)
+{
+    return show(context, text, QColor::fromRgba(colors::grey), {floating, {}, {}});
+}
+
+SnackBar *SnackBar::current(const QWidget *context)
+{
+    if (!context)
+        return nullptr;
+    const auto bars = context->window()->findChildren<SnackBar *>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        if (!(*it)->property("dismissed").toBool())
+            return *it;
+    }
+    return nullptr;
+}
+
+SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &background, const SnackBarOptions &options)
+    : QFrame(window)
+    , _background(background)
+    , _options(options)
+    , _label(new QLabel(text, this))
+    , _timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 8, 14);
+    layout->setSpacing(8);
+
+    _label->setObjectName(QStringLiteral("snackBarText"));
+    _label->setWordWrap(true);
+    _label->setFont(Fonts::sub(14));
+    _label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    layout->addWidget(_label, 1);
+
+    if (!options.actionLabel.isEmpty()) {
+        _action = new QPushButton(options.actionLabel, this);
+        _action->setObjectName(QStringLiteral("snackBarAction"));
+        _action->setFlat(true);
+        _action->setCursor(Qt::PointingHandCursor);
+        _action->setFont(Fonts::sub(14, QFont::DemiBold));
+        _action->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
+                                              "padding: 4px 8px; }"));
+        connect(_action, &QPushButton::clicked, this, [this] {
+            auto onAction = _options.onAction;
+            dismiss();
+            if (onAction)
+                onAction();
+        });
+        layout->addWidget(_action);
+    } else {
+        layout->addSpacing(8);
+    }
+
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &SnackBar::dismiss);
+    _timer->start(displayDuration());
+    window->installEventFilter(this);
+}
+
+QString SnackBar::text() const
+{
+    return _label->text();
+}
+
+void SnackBar::dismiss()
+{
+    if (property("dismissed").toBool())
+        return;
+    setProperty("dismissed", true);
+    hide();
+    deleteLater();
+}
+
+void SnackBar::place()
+{
+    QWidget *window = parentWidget();
+    const int windowWidth = window->width();
+    int width = windowWidth;
+    int margin = 0;
+    if (_options.floating) {
+        margin = 16;
+        width = std::min(windowWidth - 2 * margin, 640);
+    }
+    width = std::max(width, 0);
+    const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    const int x = _options.floating ? (windowWidth - width) / 2 : 0;
+    setGeometry(x, window->height() - height - margin, width, height);
+}
+
+bool SnackBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
+void SnackBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const qreal radius = _options.floating ? 8 : 0;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(path, _background);
+}
+
+} // namespace qv::ui

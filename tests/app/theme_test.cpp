@@ -1,0 +1,35 @@
+#include "app/theme.h"
+#include "widgets/fonts.h"
+
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+using namespace qv::ui;
+
+TEST(Theme, BothThemesFollowTheSeedAndTheTable)
+{
+    const ThemeColors light = Theme::colors(false);
+    const ThemeColors dark = Theme::colors(true);
+    EXPECT_EQ(light.primary.rgba(), 0xFF4A90D9u);
+    EXPECT_EQ(dark.primary.rgba(), 0xFF4A90D9u);
+    EXPECT_EQ(light.surface.rgba(), 0xFFF5F7FAu);
+    EXPECT_EQ(light.onSurface.rgba(), 0xFF2C3E50u);
+    EXPECT_EQ(dark.surface.rgba(), 0xFF121212u);
+    EXPECT_EQ(dark.onSurface.rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(light.card.rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(dark.card.rgba(), 0xFF1E1E1Eu);
+    EXPECT_EQ(light.appBar.rgba(), 0xFF4A90D9u);
+    EXPECT_EQ(dark.appBar.rgba(), 0xFF1E1E1Eu);
+    EXPECT_EQ(dark.inputFill.rgba(), 0xFF2C2C2Cu);
+    EXPECT_EQ(Theme::palette(true).color(QPalette::Window).rgba(), 0xFF121212u);
+    EXPECT_TRUE(Theme::styleSheet(false).contains("border-radius: 14px"));
+    EXPECT_FALSE(Theme::styleSheet(true).contains('%')) << "every colour placeholder is filled";
+}
+
+TEST(Theme, HeadAndSubResolveToTheBundledFonts)
+{
+    Fonts::ensureLoaded();
+    EXPECT_EQ(QFontInfo(Fonts::head(20)).family(), "Quicksand");
+    EXPECT_EQ(QFontInfo(Fonts::sub(14)).family(), "Open Sans");
+    EXPECT_EQ(QFontInfo(Fonts::icons(24)).family(), "Material Icons");
+}

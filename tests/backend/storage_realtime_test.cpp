@@ -1,0 +1,240 @@
+#include "backend_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+
+namespace qv::backend::test {
+namespace {
+
+using Match = DevBackend::Match;
+
+TEST_F(BackendTest, StorageUploadAndPublicUrlRoundTrip)
+{
+    const Owner owner = newOwner(QStringLiteral("img@example.com"));
+    const StorageBucket bucket = owner.client->storage().from(QStringLiteral("inventory_images"));
+    const QByteArray bytes("\xff\xd8\xff\xe0 not really a jpeg \x00\x01", 26);
+    const QString path = QStringLiteral("inventory/%1_1700000000000.jpg").arg(owner.businessId);
+
+    const QString key = qv::test::await(bucket.upload(path, bytes, QStringLiteral("image/jpeg")));
+    EXPECT_EQ(key, QStringLiteral("inventory_images/") + path);
+
+    const QString url = bucket.publicUrl(path);
+    EXPECT_EQ(url, server->baseUrl().toString() + QStringLiteral("/storage/v1/object/public/inventory_images/") + path);
+    HttpRequest get;
+    get.url = QUrl(url);
+    const HttpResponse fetched = qv::test::await(sendHttp(owner.client->network(), get));
+    EXPECT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.body, bytes);
+
+    // Without upsert an existing object is kept; with it, replaced.
+    EXPECT_EQ(failureOf(bucket.upload(path, QByteArray("other"))).status(), QStringLiteral("409"));
+    qv::test::await(bucket.upload(path, QByteArray("other"), QStringLiteral("image/jpeg"), true));
+    EXPECT_EQ(server->storedObject(QStringLiteral("inventory_images"), path), QByteArray("other"));
+
+    // A local file, as the sync push and the shop profile upload them.
+    const QString file = dataDir.filePath(QStringLiteral("logo.png"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("png-bytes");
+    out.close();
+    const StorageBucket logos = owner.client->storage().from(QStringLiteral("shop_logos"));
+    qv::test::await(logos.uploadFile(QStringLiteral("logo/shop_1.jpg"), file));
+    EXPECT_EQ(server->storedObject(QStringLiteral("shop_logos"), QStringLiteral("logo/shop_1.jpg")), QByteArray("png-bytes"));
+    EXPECT_EQ(failureOf(logos.uploadFile(QStringLiteral("logo/x.jpg"), dataDir.filePath(QStringLiteral("missing.jpg"))))
+                  .kind(),
+              BackendException::Kind::InvalidRequest);
+
+    // Paths cannot leave their bucket; anonymous uploads are refused.
+    for (const QString &bad : {QStringLiteral("../shop_logos/x.jpg"), QStringLiteral("a//b.jpg"), QStringLiteral("")})
+        EXPECT_EQ(failureOf(bucket.upload(bad, QByteArray("x"))).kind(), BackendException::Kind::InvalidRequest);
+    BackendConfig signedOut = config();
+    signedOut.persistSession = false;
+    SupabaseClient anonymous{signedOut};
+    EXPECT_EQ(failureOf(anonymous.storage().from(QStringLiteral("shop_logos")).upload(QStringLiteral("a.jpg"), "x")).status(),
+              QStringLiteral("403"));
+}
+
+struct ChangeLog {
+    std::vector<PostgresChange> changes;
+};
+
+RealtimeChannel *listen(SupabaseClient &client, const QString &table, const QString &businessId, ChangeLog &log)
+{
+    RealtimeChannel *channel = client.realtime().channel(QStringLiteral("public:") + table);
+    channel->onPostgresChanges(PostgresChangesFilter{table, QStringLiteral("business_id=eq.") + businessId},
+                               [&log](const PostgresChange &change) { log.changes.push_back(change); });
+    channel->subscribe();
+    return channel;
+}
+
+TEST_F(BackendTest, RealtimeDeliversChangesOnlyToTheMatchingBusiness)
+{
+    const Owner a = newOwner(QStringLiteral("ra@example.com"));
+    const Owner b = newOwner(QStringLiteral("rb@example.com"));
+    ChangeLog logA, logB, customersA;
+    RealtimeChannel *ordersA = listen(*a.client, QStringLiteral("orders"), a.businessId, logA);
+    RealtimeChannel *ordersB = listen(*b.client, QStringLiteral("orders"), b.businessId, logB);
+    RealtimeChannel *other = listen(*a.client, QStringLiteral("customers"), a.businessId, customersA);
+    ASSERT_TRUE(qv::test::waitUntil([&] {
+        return ordersA->state() == RealtimeChannel::State::Joined && ordersB->state() == RealtimeChannel::State::Joined
+            && other->state() == RealtimeChannel::State::Joined;
+    }));
+    EXPECT_EQ(server->realtimeConnectionCount(), 2);
+
+    qv::test::await(a.client->from(QStringLiteral("orders")).upsert(order(QStringLiteral("o1"), a.businessId)).execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return logA.changes.size() == 1; }));
+    EXPECT_EQ(logA.changes[0].event, ChangeEvent::Insert);
+    EXPECT_EQ(logA.changes[0].table, QStringLiteral("orders"));
+    EXPECT_EQ(logA.changes[0].newRow["total_amount"], 1000);
+
+    qv::test::await(a.client->from(QStringLiteral("orders"))
+                        .update(json{{"total_amount", 1500}})
+                        .eq(QStringLiteral("id"), QStringLiteral("o1"))
+                        .execute());
+    qv::test::await(a.client->from(QStringLiteral("orders")).remove().eq(QStringLiteral("id"), QStringLiteral("o1")).execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return logA.changes.size() == 3; }));
+    EXPECT_EQ(logA.changes[1].event, ChangeEvent::Update);
+    EXPECT_EQ(logA.changes[1].newRow["total_amount"], 1500);
+    EXPECT_EQ(logA.changes[1].oldRow["total_amount"], 1000);
+    EXPECT_EQ(logA.changes[2].event, ChangeEvent::Delete);
+    EXPECT_EQ(logA.changes[2].oldRow["id"], "o1");
+
+    // B's own write reaches B, and only B.
+    qv::test::await(b.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("o2"), b.businessId)).execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return logB.changes.size() == 1; }));
+    EXPECT_EQ(logB.changes[0].newRow["id"], "o2");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logA.changes.size(), 3u);
+    EXPECT_TRUE(customersA.changes.empty());
+
+    // A channel of the same name replaces the earlier one.
+    ChangeLog replaced;
+    RealtimeChannel *again = listen(*a.client, QStringLiteral("orders"), a.businessId, replaced);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return again->state() == RealtimeChannel::State::Joined; }));
+    EXPECT_EQ(a.client->realtime().channels().size(), 2);
+    qv::test::await(a.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("o3"), a.businessId)).execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return replaced.changes.size() == 1; }));
+    EXPECT_EQ(logA.changes.size(), 3u);
+}
+
+TEST_F(BackendTest, RealtimeRefusesAnotherBusinessesChannel)
+{
+    const Owner a = newOwner(QStringLiteral("ja@example.com"));
+    const Owner b = newOwner(QStringLiteral("jb@example.com"));
+    ChangeLog log;
+    RealtimeChannel *channel = listen(*a.client, QStringLiteral("orders"), b.businessId, log);
+    QString reason;
+    QObject::connect(channel, &RealtimeChannel::channelError, [&reason](const QString &r) { reason = r; });
+    ASSERT_TRUE(qv::test::waitUntil([&] { return !reason.isEmpty(); }));
+    EXPECT_NE(channel->state(), RealtimeChannel::State::Joined);
+    qv::test::await(b.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("ob"), b.businessId)).execute());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.changes.empty());
+    a.client->realtime().removeAllChannels();
+}
+
+TEST_F(BackendTest, RealtimeReconnectsAndRejoinsAfterADroppedSocket)
+{
+    const Owner owner = newOwner(QStringLiteral("rc@example.com"));
+    ChangeLog log;
+    RealtimeChannel *channel = listen(*owner.client, QStringLiteral("payments"), owner.businessId, log);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+
+    int reconnects = 0;
+    QObject::connect(&owner.client->realtime(), &RealtimeClient::connected, [&reconnects] { ++reconnects; });
+    server->dropRealtimeSockets();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() != RealtimeChannel::State::Joined; }));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+    EXPECT_EQ(reconnects, 1);
+    EXPECT_EQ(server->realtimeSubscriptionCount(QStringLiteral("realtime:public:payments")), 1);
+
+    // The rejoin carries the current token: refreshed in between, it still works.
+    qv::test::await(owner.client->auth().refreshSession());
+    server->dropRealtimeSockets();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return reconnects == 2 && channel->state() == RealtimeChannel::State::Joined; }));
+
+    qv::test::await(owner.client->from(QStringLiteral("payments"))
+                        .insert(json{{"id", "p1"},
+                                     {"business_id", owner.businessId.toStdString()},
+                                     {"order_id", "o1"},
+                                     {"amount", 500},
+                                     {"method", "cash"},
+                                     {"payment_date", 1700000000000LL},
+                                     {"recorded_by", "u1"}})
+                        .execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
+    EXPECT_EQ(log.changes[0].newRow["amount"], 500);
+}
+
+TEST_F(BackendTest, RealtimeRejoinsWhenTheServerComesBackWithItsState)
+{
+    // A stand-in that keeps its state in a file, so a restart keeps accounts,
+    // sessions and rows.
+    DevBackend::Options options;
+    options.statePath = dataDir.filePath(QStringLiteral("devbackend.json"));
+    server = std::make_unique<DevBackend>(options);
+    ASSERT_TRUE(server->start());
+    const Owner owner = newOwner(QStringLiteral("away@example.com"));
+    ChangeLog log;
+    RealtimeChannel *channel = listen(*owner.client, QStringLiteral("expenses"), owner.businessId, log);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+
+    const quint16 port = server->port();
+    const QString key = server->anonKey();
+    server.reset();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Errored; }));
+    EXPECT_EQ(QFileInfo(options.statePath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    options.port = port;
+    server = std::make_unique<DevBackend>(options);
+    ASSERT_TRUE(server->start());
+    EXPECT_EQ(server->anonKey(), key);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+
+    qv::test::await(owner.client->from(QStringLiteral("expenses"))
+                        .insert(json{{"id", "e1"},
+                                     {"business_id", owner.businessId.toStdString()},
+                                     {"amount", 250},
+                                     {"category", "water"},
+                                     {"expense_date", 1700000000000LL},
+                                     {"recorded_by", owner.userId.toStdString()}})
+                        .execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
+    EXPECT_EQ(server->rows(QStringLiteral("businesses")).size(), 1u);
+}
+
+} // namespace
+} // namespace qv::backend::test
+
+namespace qv::backend::test {
+namespace {
+
+TEST_F(BackendTest, UnansweredHeartbeatDropsAndReopensTheSocket)
+{
+    const Owner owner = newOwner(QStringLiteral("hb@example.com"));
+    BackendConfig quick = config();
+    quick.realtimeHeartbeatMs = 40;
+    SupabaseClient &client = newClient(quick);  // the owner's session, restored
+    ChangeLog log;
+    RealtimeChannel *channel = listen(client, QStringLiteral("branches"), owner.businessId, log);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+
+    int drops = 0;
+    QObject::connect(&client.realtime(), &RealtimeClient::disconnected, [&drops] { ++drops; });
+    server->setAnswerHeartbeats(false);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return drops >= 1; }));
+    server->setAnswerHeartbeats(true);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+    const int dropsWhileHealthy = drops;
+
+    qv::test::await(client.from(QStringLiteral("branches"))
+                        .insert(json{{"id", "b1"}, {"business_id", owner.businessId.toStdString()}, {"name", "North"}})
+                        .execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
+    EXPECT_EQ(drops, dropsWhileHealthy) << "answered heartbeats keep the socket";
+}
+
+} // namespace
+} // namespace qv::backend::test

@@ -1,0 +1,186 @@
+#include "support/await.h"
+#include "widgets/common_widgets.h"
+#include "widgets/modal_overlay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace qv::ui;
+
+namespace {
+
+QCoro::Task<> recordAnswer(QCoro::Task<std::optional<bool>> task, std::optional<std::optional<bool>> *out)
+{
+    *out = co_await task;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 600);
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        below = new QLineEdit;
+        layout->addWidget(below);
+        window.setCentralWidget(page);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    std::optional<std::optional<bool>> ask()
+    {
+        std::optional<std::optional<bool>> answer;
+        recordAnswer(confirmDialog(&window, "Restore from this file?", "This will overwrite ALL current data. Continue?"),
+                     &answer);
+        return answer;
+    }
+
+    QWidget *dialog() { return window.findChild<QWidget *>("confirmDialog"); }
+
+    QMainWindow window;
+    QLineEdit *below = nullptr;
+};
+
+} // namespace
+
+TEST_F(DialogTest, ConfirmGivesTrueCancelGivesFalse)
+{
+    for (const auto &[button, expected] : {std::pair{"confirmButton", true}, std::pair{"cancelButton", false}}) {
+        std::optional<std::optional<bool>> answer;
+        recordAnswer(confirmDialog(&window, "Restore from this file?", "This will overwrite ALL current data. Continue?"),
+                     &answer);
+        ASSERT_NE(dialog(), nullptr);
+        EXPECT_EQ(dialog()->findChild<QLabel *>("dialogTitle")->text(), "Restore from this file?");
+        EXPECT_EQ(dialog()->findChild<QLabel *>("dialogMessage")->text(),
+                  "This will overwrite ALL current data. Continue?");
+        QTest::mouseClick(dialog()->findChild<QPushButton *>(button), Qt::LeftButton);
+        ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, std::optional<bool>(expected)) << button;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialog(), nullptr);
+    }
+}
+
+TEST_F(DialogTest, TappingOutsideOrEscapeGivesNothing)
+{
+    std::optional<std::optional<bool>> answer;
+    recordAnswer(confirmDialog(&window, "Delete?", "Sure?"), &answer);
+    auto *overlay = ModalOverlay::current(&window);
+    ASSERT_NE(overlay, nullptr);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+
+    answer.reset();
+    recordAnswer(confirmDialog(&window, "Delete?", "Sure?"), &answer);
+    QTest::keyClick(ModalOverlay::current(&window), Qt::Key_Escape);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST_F(DialogTest, KeysDoNotReachTheWindowBelow)
+{
+    below->setFocus();
+    std::optional<std::optional<bool>> answer;
+    recordAnswer(confirmDialog(&window, "Delete?", "Sure?"), &answer);
+    QTest::keyClicks(below, "abc");
+    EXPECT_EQ(below->text(), "");
+    ModalOverlay::current(&window)->dismiss();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    QTest::keyClicks(below, "abc");
+    EXPECT_EQ(below->text(), "abc");
+}
+
+TEST(PrimaryButton, ActionLoadingAndDisabledStates)
+{
+    int presses = 0;
+    PrimaryButton button("Save Order");
+    button.resize(300, 52);
+    button.show();
+    EXPECT_FALSE(button.isEnabled()) << "no action: disabled";
+
+    button.setOnPressed([&] { ++presses; });
+    EXPECT_TRUE(button.isEnabled());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+
+    button.setLoading(true);
+    EXPECT_FALSE(button.isEnabled());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    button.click();
+    EXPECT_EQ(presses, 1) << "a loading button ignores presses";
+
+    button.setLoading(false);
+    button.click();
+    EXPECT_EQ(presses, 2);
+}
+
+TEST(SecondaryButton, RunsItsAction)
+{
+    int presses = 0;
+    SecondaryButton button("Print Test Receipt", "print", [&] { ++presses; });
+    button.click();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(AppInput, ValidatorErrorShowsUnderTheFieldAfterValidation)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *name = new AppInput("Customer name");
+    name->setValidator([](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("Please enter a name");
+        return std::nullopt;
+    });
+    auto *notes = new AppInput("Notes");
+    notes->setMaxLines(4);
+    layout->addWidget(name);
+    layout->addWidget(notes);
+    form.show();
+
+    auto *error = name->findChild<QLabel *>("appInputError");
+    EXPECT_FALSE(error->isVisible()) << "no error before the form is validated";
+    EXPECT_FALSE(validateForm(&form));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Please enter a name");
+    EXPECT_EQ(name->errorText(), "Please enter a name");
+
+    QTest::keyClicks(name->lineEdit(), "Ana");
+    EXPECT_EQ(name->text(), "Ana");
+    EXPECT_TRUE(validateForm(&form));
+    EXPECT_FALSE(error->isVisible());
+
+    notes->setText("line one\nline two");
+    EXPECT_EQ(notes->text(), "line one\nline two");
+}
+
+TEST(AppInput, FiltersAndObscuring)
+{
+    AppInput pin("PIN");
+    pin.setObscureText(true);
+    pin.setInputFilters({InputFilters::digitsOnly(), InputFilters::maxLength(4)});
+    pin.show();
+    QTest::keyClicks(pin.lineEdit(), "1a2-3456");
+    EXPECT_EQ(pin.text(), "1234");
+    EXPECT_EQ(pin.lineEdit()->echoMode(), QLineEdit::Password);
+
+    AppInput amount("Amount");
+    amount.setInputFilters({InputFilters::decimal()});
+    std::vector<QString> changes;
+    QObject::connect(&amount, &AppInput::textChanged, [&](const QString &t) { changes.push_back(t); });
+    amount.setText("1.2.5x");
+    EXPECT_EQ(amount.text(), "1.25");
+    EXPECT_EQ(changes, std::vector<QString>{"1.25"});
+}
+
+TEST(EmptyState, ShowsMessage)
+{
+    EmptyState empty("Order not found", "inbox");
+    EXPECT_EQ(empty.findChild<QLabel *>("emptyStateMessage")->text(), "Order not found");
+}

@@ -1,0 +1,75 @@
+#include "support/await.h"
+#include "widgets/snack_bar.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace qv::ui;
+using namespace std::chrono_literals;
+
+class SnackBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override { SnackBar::setDisplayDuration(4000ms); }
+
+    QMainWindow window;
+};
+
+TEST_F(SnackBarTest, ShowsTextAtTheBottomForFourSeconds)
+{
+    EXPECT_EQ(SnackBar::displayDuration(), 4000ms);
+    auto *bar = SnackBar::showSuccess(&window, "Order marked as completed");
+    EXPECT_EQ(SnackBar::current(&window), bar);
+    EXPECT_EQ(bar->text(), "Order marked as completed");
+    EXPECT_EQ(bar->background().rgba(), colors::green);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().bottom(), window.height() - 1);
+    EXPECT_EQ(bar->width(), window.width());
+}
+
+TEST_F(SnackBarTest, HidesAfterItsDuration)
+{
+    SnackBar::setDisplayDuration(30ms);
+    SnackBar::showError(&window, "Failed to save order: disk full");
+    ASSERT_NE(SnackBar::current(&window), nullptr);
+    EXPECT_TRUE(qv::test::waitUntil([&] { return SnackBar::current(&window) == nullptr; }));
+}
+
+TEST_F(SnackBarTest, NewOneReplacesTheOneShowing)
+{
+    SnackBar::showInfo(&window, "Status updated");
+    auto *second = SnackBar::showWarning(&window, "Please select a customer");
+    EXPECT_EQ(SnackBar::current(&window), second);
+    EXPECT_EQ(second->background().rgba(), colors::orange);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChildren<SnackBar *>().size(), 1);
+}
+
+TEST_F(SnackBarTest, FloatingOneIsInsetAndFollowsTheWindow)
+{
+    auto *bar = SnackBar::showError(&window, "Error: no network", true);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_GT(bar->x(), 0);
+    EXPECT_LT(bar->geometry().bottom(), window.height() - 1);
+    window.resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_LT(bar->geometry().bottom(), 700 - 1);
+    EXPECT_GT(bar->geometry().bottom(), 600);
+}
+
+TEST_F(SnackBarTest, ActionRunsAndCloses)
+{
+    bool undone = false;
+    auto *bar = SnackBar::show(&window, "Expense voided", QColor::fromRgba(colors::grey),
+                               {false, "Undo", [&] { undone = true; }});
+    auto *action = bar->findChild<QPushButton *>("snackBarAction");
+    ASSERT_NE(action, nullptr);
+    action->click();
+    EXPECT_TRUE(undone);
+    EXPECT_EQ(SnackBar::current(&window), nullptr);
+}

@@ -1,0 +1,994 @@
+#include "dev_backend.h"
+
+#include "dev_auth.h"
+#include "dev_store.h"
+
+#include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QWebSocket>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcDevBackend, "qv.devbackend", QtInfoMsg)
+
+namespace qv::devbackend {
+
+namespace {
+const QStringList kBuckets{QStringLiteral("inventory_images"), QStringLiteral("shop_logos")};
+constexpr qint64 kMaxUpload = 20 * 1024 * 1024;
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+bool sameKey(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (x.size() != y.size() || x.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        diff |= static_cast<unsigned char>(x[i] ^ y[i]);
+    return diff == 0;
+}
+
+QString textField(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// A file that only its owner may read, also between creation and first write.
+void prepareOwnerOnlyFile(const QString &path)
+{
+    QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    if (!info.exists()) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+} // namespace
+
+// --- pieces of a request's life ---------------------------------------------
+
+struct DevBackend::Request {
+    QString method;
+    QString path;  // percent-encoded, as sent
+    QList<QPair<QString, QString>> query;  // decoded
+    std::map<QByteArray, QByteArray> headers;  // lower-case names
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        const auto it = headers.find(name);
+        return it == headers.end() ? QByteArray() : it->second;
+    }
+    QString queryValue(const QString &key) const
+    {
+        for (const auto &[k, v] : query) {
+            if (k == key)
+                return v;
+        }
+        return {};
+    }
+};
+
+struct DevBackend::Response {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+
+    static Response json(int status, const nlohmann::ordered_json &value)
+    {
+        return Response{status, QByteArray::fromStdString(value.dump()), "application/json"};
+    }
+};
+
+struct DevBackend::Fault {
+    Match match;
+    int remaining = 0;  // < 0: unlimited
+    bool delay = false;
+    int status = 500;
+    QString message;
+    int delayMs = 0;
+};
+
+struct DevBackend::Subscription {
+    struct Binding {
+        qint64 id = 0;
+        QString event;
+        QString table;
+        std::optional<Filter> filter;
+    };
+    QString topic;
+    QString joinRef;
+    QString userId;
+    std::vector<Binding> bindings;
+};
+
+struct DevBackend::Connection {
+    std::unique_ptr<QWebSocket> socket;
+    std::map<QString, Subscription> subscriptions;  // by topic
+};
+
+bool DevBackend::Match::matches(const QString &requestMethod, const QString &path) const
+{
+    return (method.isEmpty() || method.compare(requestMethod, Qt::CaseInsensitive) == 0)
+        && (pathPrefix.isEmpty() || path.startsWith(pathPrefix));
+}
+
+// --- the HTTP front ---------------------------------------------------------
+
+class HttpFront : public QAbstractHttpServer {
+public:
+    explicit HttpFront(DevBackend *owner)
+        : _owner(owner)
+    {
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        const bool upgrade = request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0;
+        if (upgrade) {
+            // Qt takes the socket over for the websocket handshake only when
+            // this answers true and writes nothing.
+            return request.url().path() == QLatin1String("/realtime/v1/websocket");
+        }
+        _owner->handle(request, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    }
+
+public:
+    static QHttpServerResponder responderFor(const QHttpServerRequest &request, QTcpSocket *socket)
+    {
+        return makeResponder(request, socket);
+    }
+
+private:
+    DevBackend *_owner;
+};
+
+// --- DevBackend -------------------------------------------------------------
+
+DevBackend::DevBackend(Options options, QObject *parent)
+    : QObject(parent)
+    , _options(std::move(options))
+    , _server(std::make_unique<HttpFront>(this))
+    , _store(std::make_unique<DevStore>())
+    , _auth(std::make_unique<DevAuth>([this] { return nowSecs(); }))
+{
+    _auth->setTokenLifetime(_options.tokenLifetimeSecs);
+    loadState();
+    if (!_options.anonKey.isEmpty())
+        _anonKey = _options.anonKey;
+    if (_anonKey.isEmpty())
+        _anonKey = _auth->makeAnonKey();
+    _saveTimer.setSingleShot(true);
+    connect(&_saveTimer, &QTimer::timeout, this, [this] { saveState(); });
+    connect(_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, &DevBackend::onNewWebSocket);
+    if (!_options.statePath.isEmpty())
+        markDirty();
+}
+
+DevBackend::~DevBackend()
+{
+    if (_dirty)
+        saveState();
+    for (auto &connection : _connections) {
+        connection->socket->disconnect(this);
+        connection->socket->abort();
+    }
+    _connections.clear();
+    _server.reset();
+}
+
+bool DevBackend::start()
+{
+    _port = _server->listen(QHostAddress::LocalHost, _options.port);
+    if (_port == 0)
+        qCWarning(lcDevBackend) << "Cannot listen on 127.0.0.1 port" << _options.port;
+    return _port != 0;
+}
+
+QUrl DevBackend::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+}
+
+qint64 DevBackend::nowSecs() const
+{
+    return QDateTime::currentSecsSinceEpoch() + _clockOffset;
+}
+
+// --- hooks --------------------------------------------------------------------
+
+QString DevBackend::createUser(const QString &email, const QString &password, const json &metadata)
+{
+    const QString id = _auth->createUser(email, password, metadata);
+    ensureProfile(id);
+    markDirty();
+    return id;
+}
+
+void DevBackend::seedRows(const QString &table, const json &rows, bool notifyRealtime)
+{
+    const TableDef *def = _store->table(table);
+    if (!def)
+        throw std::invalid_argument("unknown table " + table.toStdString());
+    Actor service;
+    service.service = true;
+    const WriteResult result = _store->insert(*def, rows, Query{}, service, true, false);
+    if (notifyRealtime)
+        publish(result.changes);
+    markDirty();
+}
+
+DevBackend::json DevBackend::rows(const QString &table) const
+{
+    const auto *list = _store->rowsOf(table);
+    return list ? json(*list) : json::array();
+}
+
+std::optional<DevBackend::json> DevBackend::row(const QString &table, const QString &id) const
+{
+    const auto *list = _store->rowsOf(table);
+    if (!list)
+        return std::nullopt;
+    for (const json &candidate : *list) {
+        if (textField(candidate, "id") == id)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QByteArray DevBackend::storedObject(const QString &bucket, const QString &path) const
+{
+    const auto b = _objects.find(bucket);
+    if (b == _objects.end())
+        return {};
+    const auto o = b->second.find(path);
+    return o == b->second.end() ? QByteArray() : o->second.data;
+}
+
+void DevBackend::failNext(const Match &match, int count, int status, const QString &message)
+{
+    auto fault = std::make_unique<Fault>();
+    fault->match = match;
+    fault->remaining = count;
+    fault->status = status;
+    fault->message = message;
+    _faults.push_back(std::move(fault));
+}
+
+void DevBackend::delayReplies(const Match &match, int delayMs, int count)
+{
+    auto fault = std::make_unique<Fault>();
+    fault->match = match;
+    fault->remaining = count;
+    fault->delay = true;
+    fault->delayMs = delayMs;
+    _faults.push_back(std::move(fault));
+}
+
+void DevBackend::clearFaults()
+{
+    _faults.clear();
+}
+
+int DevBackend::requestCount(const Match &match) const
+{
+    return int(std::count_if(_requestLog.begin(), _requestLog.end(),
+                             [&](const auto &entry) { return match.matches(entry.first, entry.second); }));
+}
+
+void DevBackend::resetRequestCounts()
+{
+    _requestLog.clear();
+}
+
+void DevBackend::setTokenLifetime(int seconds)
+{
+    _auth->setTokenLifetime(seconds);
+}
+
+int DevBackend::tokenLifetime() const
+{
+    return _auth->tokenLifetime();
+}
+
+void DevBackend::advanceClock(qint64 seconds)
+{
+    _clockOffset += seconds;
+}
+
+void DevBackend::dropRealtimeSockets()
+{
+    for (auto &connection : _connections)
+        connection->socket->abort();
+}
+
+int DevBackend::realtimeConnectionCount() const
+{
+    return int(_connections.size());
+}
+
+int DevBackend::realtimeSubscriptionCount(const QString &topic) const
+{
+    int count = 0;
+    for (const auto &connection : _connections) {
+        for (const auto &[name, subscription] : connection->subscriptions)
+            count += (topic.isEmpty() || name == topic) ? 1 : 0;
+    }
+    return count;
+}
+
+// --- persistence --------------------------------------------------------------
+
+void DevBackend::markDirty()
+{
+    _dirty = true;
+    if (!_options.statePath.isEmpty())
+        _saveTimer.start(200);
+}
+
+bool DevBackend::saveState()
+{
+    _dirty = false;
+    if (_options.statePath.isEmpty())
+        return false;
+    json storage = json::object();
+    for (const auto &[bucket, objects] : _objects) {
+        json entries = json::object();
+        for (const auto &[path, object] : objects) {
+            entries[path.toStdString()] = {{"content_type", object.contentType.toStdString()},
+                                           {"data", object.data.toBase64().toStdString()}};
+        }
+        storage[bucket.toStdString()] = std::move(entries);
+    }
+    const json state{{"version", 1},
+                     {"anon_key", _anonKey.toStdString()},
+                     {"auth", _auth->snapshot()},
+                     {"tables", _store->snapshot()},
+                     {"storage", std::move(storage)}};
+    // Password hashes, sessions and the signing secret: the owner's eyes only.
+    prepareOwnerOnlyFile(_options.statePath);
+    QSaveFile file(_options.statePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcDevBackend) << "Cannot write" << _options.statePath << file.errorString();
+        return false;
+    }
+    file.write(QByteArray::fromStdString(state.dump(1)));
+    const bool ok = file.commit();
+    QFile::setPermissions(_options.statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ok;
+}
+
+bool DevBackend::loadState()
+{
+    if (_options.statePath.isEmpty() || !QFileInfo::exists(_options.statePath))
+        return false;
+    QFile file(_options.statePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcDevBackend) << "Cannot read" << _options.statePath << file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const json state = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!state.is_object()) {
+        qCWarning(lcDevBackend) << "Ignoring unreadable state file" << _options.statePath;
+        return false;
+    }
+    _anonKey = textField(state, "anon_key");
+    _auth->restore(state.value("auth", json::object()));
+    _store->restore(state.value("tables", json::object()));
+    _objects.clear();
+    const json storage = state.value("storage", json::object());
+    for (const auto &[bucket, objects] : storage.items()) {
+        for (const auto &[path, object] : objects.items()) {
+            _objects[QString::fromStdString(bucket)][QString::fromStdString(path)] =
+                StoredObject{QByteArray::fromStdString(object.value("content_type", std::string())),
+                             QByteArray::fromBase64(QByteArray::fromStdString(object.value("data", std::string())))};
+        }
+    }
+    return true;
+}
+
+// --- requests -----------------------------------------------------------------
+
+bool DevBackend::handle(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request req;
+    req.method = methodName(request.method());
+    req.path = request.url().path(QUrl::FullyEncoded);
+    for (const auto &item : request.query().queryItems(QUrl::FullyDecoded))
+        req.query.append(item);
+    for (const auto &[name, value] : request.headers())
+        req.headers[name.toLower()] = value;
+    req.body = request.body();
+    _requestLog.emplace_back(req.method, req.path);
+
+    auto responder = std::make_shared<QHttpServerResponder>(HttpFront::responderFor(request, socket));
+    const auto write = [this](QHttpServerResponder &out, const Request &req, const Response &response) {
+        if (response.status == 204)
+            out.write(QHttpServerResponder::StatusCode::NoContent);
+        else
+            out.write(response.body, {{QByteArrayLiteral("Content-Type"), response.contentType}},
+                      static_cast<QHttpServerResponder::StatusCode>(response.status));
+        Q_EMIT requestHandled(req.method, req.path, response.status);
+    };
+
+    for (auto it = _faults.begin(); it != _faults.end(); ++it) {
+        Fault &fault = **it;
+        if (fault.delay || fault.remaining == 0 || !fault.match.matches(req.method, req.path))
+            continue;
+        if (fault.remaining > 0)
+            --fault.remaining;
+        if (fault.status == 0) {
+            socket->abort();
+            return true;
+        }
+        write(*responder, req,
+              Response::json(fault.status, json{{"code", "injected"},
+                                                {"message", fault.message.toStdString()},
+                                                {"msg", fault.message.toStdString()}}));
+        return true;
+    }
+
+    int delayMs = 0;
+    for (auto &fault : _faults) {
+        if (!fault->delay || fault->remaining == 0 || !fault->match.matches(req.method, req.path))
+            continue;
+        if (fault->remaining > 0)
+            --fault->remaining;
+        delayMs = fault->delayMs;
+        break;
+    }
+    if (delayMs > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(delayMs, this, [this, req, responder, guard, write] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return;  // the caller gave up
+            write(*responder, req, process(req));
+        });
+        return true;
+    }
+    write(*responder, req, process(req));
+    return true;
+}
+
+DevBackend::Response DevBackend::process(const Request &request)
+{
+    try {
+        const QString &path = request.path;
+        if (path.startsWith(QLatin1String("/auth/v1/"))) {
+            checkApiKey(request);
+            return handleAuth(request, path.mid(9));
+        }
+        if (path.startsWith(QLatin1String("/rest/v1/"))) {
+            checkApiKey(request);
+            return handleRest(request, path.mid(9));
+        }
+        if (path.startsWith(QLatin1String("/storage/v1/")))
+            return handleStorage(request, path.mid(12));
+        if (path == QLatin1String("/realtime/v1/websocket"))
+            return Response::json(426, json{{"message", "Upgrade to a websocket"}});
+        return Response::json(404, json{{"message", "no Route matched with those values"}});
+    } catch (const DevError &error) {
+        return Response::json(error.status, error.body);
+    } catch (const std::exception &error) {
+        qCWarning(lcDevBackend) << "Request failed:" << error.what();
+        return Response::json(500, json{{"message", "Internal error"}});
+    }
+}
+
+void DevBackend::checkApiKey(const Request &request) const
+{
+    QString key = QString::fromUtf8(request.header("apikey"));
+    if (key.isEmpty())
+        key = request.queryValue(QStringLiteral("apikey"));
+    if (key.isEmpty())
+        throw DevError(401, json{{"message", "No API key found in request"}});
+    if (!sameKey(key, _anonKey))
+        throw DevError(401, json{{"message", "Invalid API key"}});
+}
+
+Actor DevBackend::actorFor(const Request &request, bool restStyleErrors) const
+{
+    Actor actor;
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.startsWith("Bearer "))
+        return actor;
+    const QString token = QString::fromUtf8(authorization.mid(7)).trimmed();
+    if (token.isEmpty() || sameKey(token, _anonKey))
+        return actor;
+    TokenInfo info;
+    switch (_auth->verify(token, &info)) {
+    case DevAuth::Check::Valid:
+        actor.userId = info.userId;
+        actor.email = info.email;
+        return actor;
+    case DevAuth::Check::Expired:
+        if (restStyleErrors)
+            throw restError(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired"));
+        throw authError(403, QStringLiteral("bad_jwt"),
+                        QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: "
+                                       "token is expired"));
+    case DevAuth::Check::Invalid:
+        break;
+    }
+    if (restStyleErrors)
+        throw restError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT invalid"));
+    throw authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
+}
+
+namespace {
+json parseJsonBody(const QByteArray &body, bool authStyle)
+{
+    const json parsed = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (parsed.is_discarded()) {
+        if (authStyle)
+            throw authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
+        throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+    }
+    return parsed;
+}
+} // namespace
+
+void DevBackend::ensureProfile(const QString &userId)
+{
+    const DevUser *user = _auth->user(userId);
+    if (!user)
+        return;
+    json profile{{"id", userId.toStdString()},
+                 {"full_name", user->metadata.contains("full_name") ? user->metadata["full_name"] : json(nullptr)},
+                 {"email", user->email.toStdString()}};
+    Actor service;
+    service.service = true;
+    const WriteResult result = _store->insert(*_store->table(QStringLiteral("profiles")), profile, Query{}, service,
+                                              true, false);
+    publish(result.changes);
+}
+
+DevBackend::Response DevBackend::handleAuth(const Request &request, const QString &path)
+{
+    if (path == QLatin1String("signup") && request.method == QLatin1String("POST")) {
+        QString id;
+        const json session = _auth->signUp(parseJsonBody(request.body, true), &id);
+        ensureProfile(id);
+        markDirty();
+        return Response::json(200, session);
+    }
+    if (path == QLatin1String("token") && request.method == QLatin1String("POST")) {
+        const QString grant = request.queryValue(QStringLiteral("grant_type"));
+        const json body = parseJsonBody(request.body, true);
+        json session;
+        if (grant == QLatin1String("password"))
+            session = _auth->signInWithPassword(body);
+        else if (grant == QLatin1String("refresh_token"))
+            session = _auth->refresh(body);
+        else
+            throw authError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Unsupported grant type"));
+        markDirty();
+        return Response::json(200, session);
+    }
+    if (path == QLatin1String("logout") && request.method == QLatin1String("POST")) {
+        const QByteArray authorization = request.header("authorization");
+        TokenInfo info;
+        const QString token = QString::fromUtf8(authorization.mid(7)).trimmed();
+        if (!authorization.startsWith("Bearer ") || _auth->verify(token, &info) != DevAuth::Check::Valid)
+            throw authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: session not found or expired"));
+        _auth->signOut(info);
+        markDirty();
+        return Response{204, {}, {}};
+    }
+    if (path == QLatin1String("user")) {
+        const Actor actor = actorFor(request, false);
+        if (actor.userId.isEmpty())
+            throw authError(401, QStringLiteral("no_authorization"),
+                            QStringLiteral("This endpoint requires a Bearer token"));
+        TokenInfo info;
+        info.userId = actor.userId;
+        if (request.method == QLatin1String("GET"))
+            return Response::json(200, _auth->userJson(*_auth->user(actor.userId)));
+        if (request.method == QLatin1String("PUT")) {
+            const json body = parseJsonBody(request.body, true);
+            const json user = _auth->updateUser(info, body);
+            if (body.contains("data") && body["data"].is_object() && body["data"].contains("full_name"))
+                ensureProfile(actor.userId);
+            markDirty();
+            return Response::json(200, user);
+        }
+    }
+    throw authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+}
+
+DevBackend::Response DevBackend::handleRest(const Request &request, const QString &path)
+{
+    const Actor actor = actorFor(request, true);
+    if (path.startsWith(QLatin1String("rpc/")))
+        return handleRpc(request, QUrl::fromPercentEncoding(path.mid(4).toUtf8()), actor);
+
+    const QString tableName = QUrl::fromPercentEncoding(path.toUtf8());
+    const TableDef *table = _store->table(tableName);
+    if (!table)
+        throw restError(404, QStringLiteral("42P01"), QStringLiteral("relation \"public.%1\" does not exist").arg(tableName));
+    const Query query = _store->parseQuery(*table, request.query, request.method != QLatin1String("GET"));
+    const QString prefer = QString::fromUtf8(request.header("prefer"));
+    const bool representation = prefer.contains(QLatin1String("return=representation"));
+
+    if (request.method == QLatin1String("GET")) {
+        const std::vector<json> rows = _store->select(*table, query, actor);
+        if (request.header("accept").contains("vnd.pgrst.object")) {
+            if (rows.size() != 1)
+                throw restError(406, QStringLiteral("PGRST116"),
+                                QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                                QStringLiteral("The result contains %1 rows").arg(rows.size()));
+            return Response::json(200, rows.front());
+        }
+        return Response::json(200, json(rows));
+    }
+
+    WriteResult result;
+    int status = 200;
+    if (request.method == QLatin1String("POST")) {
+        const bool merge = prefer.contains(QLatin1String("resolution=merge-duplicates"));
+        const bool ignore = prefer.contains(QLatin1String("resolution=ignore-duplicates"));
+        result = _store->insert(*table, parseJsonBody(request.body, false), query, actor, merge || ignore, ignore);
+        status = 201;
+    } else if (request.method == QLatin1String("PATCH")) {
+        result = _store->update(*table, parseJsonBody(request.body, false), query, actor);
+    } else if (request.method == QLatin1String("DELETE")) {
+        result = _store->remove(*table, query, actor);
+    } else {
+        throw restError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
+    }
+    if (!result.changes.empty()) {
+        publish(result.changes);
+        markDirty();
+    }
+    if (!representation)
+        return Response{status == 201 ? 201 : 204, {}, {}};
+    return Response::json(status, json(result.rows));
+}
+
+DevBackend::Response DevBackend::handleRpc(const Request &request, const QString &name, const Actor &actor)
+{
+    if (request.method != QLatin1String("POST"))
+        throw restError(405, QStringLiteral("PGRST101"), QStringLiteral("Only POST is allowed here"));
+    if (name != QLatin1String("link_existing_employee"))
+        throw restError(404, QStringLiteral("PGRST202"),
+                        QStringLiteral("Could not find the function public.%1 in the schema cache").arg(name));
+    const json params = parseJsonBody(request.body, false);
+    const QString email = textField(params, "p_email");
+    const QString businessId = textField(params, "p_business_id");
+    const QString role = textField(params, "p_role");
+    static const QStringList roles{QStringLiteral("manager"), QStringLiteral("cashier"), QStringLiteral("staff"),
+                                   QStringLiteral("delivery")};
+
+    // Only the business's owner may add people to it.
+    if (actor.userId.isEmpty() || !_store->ownedBusinesses(actor.userId).contains(businessId))
+        throw restError(actor.userId.isEmpty() ? 401 : 403, QStringLiteral("42501"),
+                        QStringLiteral("Only the owner of the business can link employees"));
+    if (!roles.contains(role))
+        throw restError(400, QStringLiteral("P0001"), QStringLiteral("Invalid role: %1").arg(role));
+    const DevUser *user = _auth->userByEmail(email);
+    if (!user)
+        throw restError(400, QStringLiteral("P0001"), QStringLiteral("No account is registered with %1").arg(email));
+    if (user->id == businessId)
+        throw restError(400, QStringLiteral("P0001"), QStringLiteral("The owner cannot be linked as an employee"));
+
+    const TableDef &members = *_store->table(QStringLiteral("business_members"));
+    Actor service;
+    service.service = true;
+    WriteResult result;
+    const auto existing = std::find_if(_store->rows(members.name).begin(), _store->rows(members.name).end(),
+                                       [&](const json &row) {
+                                           return textField(row, "business_id") == businessId
+                                               && textField(row, "user_id") == user->id;
+                                       });
+    if (existing != _store->rows(members.name).end()) {
+        Query query;
+        query.filters.push_back(Filter{QStringLiteral("id"), QStringLiteral("eq"), textField(*existing, "id"), {}});
+        result = _store->update(members, json{{"role", role.toStdString()}}, query, service);
+    } else {
+        result = _store->insert(members,
+                                json{{"business_id", businessId.toStdString()},
+                                     {"user_id", user->id.toStdString()},
+                                     {"role", role.toStdString()}},
+                                Query{}, service, false, false);
+    }
+    publish(result.changes);
+    markDirty();
+    return Response{204, {}, {}};
+}
+
+DevBackend::Response DevBackend::handleStorage(const Request &request, const QString &path)
+{
+    const bool publicRead = path.startsWith(QLatin1String("object/public/"));
+    if (!path.startsWith(QLatin1String("object/")))
+        throw storageError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+    const QStringList encoded = path.mid(publicRead ? 14 : 7).split(QLatin1Char('/'));
+    QStringList segments;
+    for (const QString &segment : encoded) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (decoded.isEmpty() || decoded == QLatin1String(".") || decoded == QLatin1String("..")
+            || decoded.contains(QLatin1Char('\\')) || decoded.contains(QLatin1Char('/')))
+            throw storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(path));
+        segments << decoded;
+    }
+    if (segments.size() < 2)
+        throw storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(path));
+    const QString bucket = segments.takeFirst();
+    const QString objectPath = segments.join(QLatin1Char('/'));
+    if (!kBuckets.contains(bucket))
+        throw storageError(404, QStringLiteral("Bucket not found"), QStringLiteral("Bucket not found"));
+
+    if (publicRead) {
+        if (request.method != QLatin1String("GET") && request.method != QLatin1String("HEAD"))
+            throw storageError(405, QStringLiteral("Method not allowed"), QStringLiteral("Method not allowed"));
+        const auto &objects = _objects[bucket];
+        const auto it = objects.find(objectPath);
+        if (it == objects.end())
+            throw storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+        return Response{200, it->second.data, it->second.contentType};
+    }
+
+    checkApiKey(request);
+    const Actor actor = actorFor(request, true);
+    if (request.method != QLatin1String("POST") && request.method != QLatin1String("PUT"))
+        throw storageError(405, QStringLiteral("Method not allowed"), QStringLiteral("Method not allowed"));
+    if (actor.userId.isEmpty())
+        throw storageError(403, QStringLiteral("Unauthorized"),
+                           QStringLiteral("new row violates row-level security policy"));
+    if (request.body.size() > kMaxUpload)
+        throw storageError(413, QStringLiteral("Payload too large"),
+                           QStringLiteral("The object exceeded the maximum allowed size"));
+    const bool upsert = request.method == QLatin1String("PUT") || request.header("x-upsert") == "true";
+    auto &objects = _objects[bucket];
+    if (objects.count(objectPath) && !upsert)
+        throw storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+    QByteArray contentType = request.header("content-type");
+    if (contentType.isEmpty())
+        contentType = "application/octet-stream";
+    objects[objectPath] = StoredObject{contentType, request.body};
+    markDirty();
+    return Response::json(200, json{{"Key", (bucket + QLatin1Char('/') + objectPath).toStdString()},
+                                    {"Id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}});
+}
+
+// --- realtime -----------------------------------------------------------------
+
+void DevBackend::onNewWebSocket()
+{
+    while (_server->hasPendingWebSocketConnections()) {
+        auto socket = _server->nextPendingWebSocketConnection();
+        if (!socket)
+            continue;
+        const QUrlQuery query(socket->requestUrl());
+        if (!sameKey(query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded), _anonKey)) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid API key"));
+            socket.release()->deleteLater();
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->socket = std::move(socket);
+        Connection *raw = connection.get();
+        connect(raw->socket.get(), &QWebSocket::textMessageReceived, this,
+                [this, raw](const QString &text) { onSocketMessage(raw, text); });
+        connect(raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] { removeConnection(raw); });
+        _connections.push_back(std::move(connection));
+    }
+}
+
+void DevBackend::removeConnection(Connection *connection)
+{
+    const auto it = std::find_if(_connections.begin(), _connections.end(),
+                                 [connection](const auto &candidate) { return candidate.get() == connection; });
+    if (it == _connections.end())
+        return;
+    // Deleted later: we are inside one of the socket's own signals.
+    QWebSocket *socket = (*it)->socket.release();
+    socket->disconnect(this);
+    socket->deleteLater();
+    _connections.erase(it);
+}
+
+void DevBackend::sendTo(Connection *connection, const json &message)
+{
+    connection->socket->sendTextMessage(QString::fromStdString(message.dump()));
+}
+
+void DevBackend::onSocketMessage(Connection *connection, const QString &text)
+{
+    const json message = json::parse(text.toStdString(), nullptr, false);
+    if (!message.is_object())
+        return;
+    const QString topic = textField(message, "topic");
+    const QString event = textField(message, "event");
+    const json ref = message.value("ref", json(nullptr));
+    const json joinRef = message.value("join_ref", json(nullptr));
+    const json payload = message.value("payload", json::object());
+    const auto reply = [&](const char *status, const json &response) {
+        sendTo(connection, json{{"topic", topic.toStdString()},
+                                {"event", "phx_reply"},
+                                {"payload", {{"status", status}, {"response", response}}},
+                                {"ref", ref},
+                                {"join_ref", joinRef}});
+    };
+
+    if (topic == QLatin1String("phoenix")) {
+        if (event == QLatin1String("heartbeat") && _answerHeartbeats)
+            reply("ok", json::object());
+        return;
+    }
+
+    const auto userFor = [&](const QString &token, QString *userId) -> bool {
+        if (token.isEmpty() || sameKey(token, _anonKey)) {
+            userId->clear();
+            return true;
+        }
+        TokenInfo info;
+        if (_auth->verify(token, &info) != DevAuth::Check::Valid)
+            return false;
+        *userId = info.userId;
+        return true;
+    };
+
+    if (event == QLatin1String("phx_join")) {
+        Subscription subscription;
+        subscription.topic = topic;
+        subscription.joinRef = textField(message, "join_ref");
+        if (!userFor(textField(payload, "access_token"), &subscription.userId)) {
+            reply("error", json{{"reason", "Invalid JWT: the token is expired or invalid"}});
+            return;
+        }
+        const json config = payload.value("config", json::object());
+        const json changes = config.value("postgres_changes", json::array());
+        json accepted = json::array();
+        for (const json &change : changes) {
+            Subscription::Binding binding;
+            binding.id = _nextBindingId++;
+            binding.event = textField(change, "event");
+            binding.table = textField(change, "table");
+            const QString schema = textField(change, "schema");
+            const TableDef *table = _store->table(binding.table);
+            static const QStringList events{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                            QStringLiteral("DELETE")};
+            if (schema != QLatin1String("public") || !table || !events.contains(binding.event)) {
+                reply("error", json{{"reason", "Invalid postgres_changes parameters"}});
+                return;
+            }
+            const QString filter = textField(change, "filter");
+            if (!filter.isEmpty()) {
+                const int equals = filter.indexOf(QLatin1Char('='));
+                const QString column = filter.left(equals);
+                const QString rest = filter.mid(equals + 1);
+                if (equals <= 0 || !table->hasColumn(column) || !rest.startsWith(QLatin1String("eq."))) {
+                    reply("error", json{{"reason", "Invalid filter: " + filter.toStdString()}});
+                    return;
+                }
+                binding.filter = Filter{column, QStringLiteral("eq"), rest.mid(3), {}};
+                if (column == QLatin1String("business_id")
+                    && !_store->memberBusinesses(subscription.userId).contains(binding.filter->value)) {
+                    reply("error", json{{"reason", "Unauthorized: no access to this business"}});
+                    return;
+                }
+            }
+            json entry = change;
+            entry["id"] = binding.id;
+            accepted.push_back(std::move(entry));
+            subscription.bindings.push_back(std::move(binding));
+        }
+        connection->subscriptions[topic] = std::move(subscription);
+        reply("ok", json{{"postgres_changes", accepted}});
+        sendTo(connection, json{{"topic", topic.toStdString()},
+                                {"event", "system"},
+                                {"payload",
+                                 {{"channel", topic.mid(9).toStdString()},
+                                  {"extension", "postgres_changes"},
+                                  {"message", "Subscribed to PostgreSQL"},
+                                  {"status", "ok"}}},
+                                {"ref", nullptr}});
+        return;
+    }
+
+    const auto subscription = connection->subscriptions.find(topic);
+    if (event == QLatin1String("access_token")) {
+        QString userId;
+        if (subscription != connection->subscriptions.end()
+            && userFor(textField(payload, "access_token"), &userId) && !userId.isEmpty())
+            subscription->second.userId = userId;
+        return;
+    }
+    if (event == QLatin1String("phx_leave")) {
+        if (subscription != connection->subscriptions.end())
+            connection->subscriptions.erase(subscription);
+        reply("ok", json::object());
+        return;
+    }
+}
+
+void DevBackend::publish(const std::vector<RowChange> &changes)
+{
+    if (_connections.empty())
+        return;
+    const QString timestamp = QDateTime::currentDateTimeUtc().addSecs(_clockOffset).toString(Qt::ISODateWithMs);
+    for (const RowChange &change : changes) {
+        const TableDef *table = _store->table(change.table);
+        if (!table)
+            continue;
+        const json &row = change.type == QLatin1String("DELETE") ? change.oldRow : change.newRow;
+        json columns = json::array();
+        for (const QString &column : table->columns)
+            columns.push_back({{"name", column.toStdString()}, {"type", "text"}});
+        for (auto &connection : _connections) {
+            for (const auto &[topic, subscription] : connection->subscriptions) {
+                json ids = json::array();
+                for (const auto &binding : subscription.bindings) {
+                    if (binding.table != change.table)
+                        continue;
+                    if (binding.event != QLatin1String("*") && binding.event != change.type)
+                        continue;
+                    if (binding.filter && !DevStore::matches(row, *binding.filter))
+                        continue;
+                    ids.push_back(binding.id);
+                }
+                if (ids.empty())
+                    continue;
+                Actor reader;
+                reader.userId = subscription.userId;
+                if (!_store->canRead(*table, row, reader))
+                    continue;
+                sendTo(connection.get(),
+                       json{{"topic", topic.toStdString()},
+                            {"event", "postgres_changes"},
+                            {"payload",
+                             {{"ids", ids},
+                              {"data",
+                               {{"schema", "public"},
+                                {"table", change.table.toStdString()},
+                                {"commit_timestamp", timestamp.toStdString()},
+                                {"type", change.type.toStdString()},
+                                {"record", change.newRow},
+                                {"old_record", change.oldRow},
+                                {"columns", columns},
+                                {"errors", nullptr}}}}},
+                            {"ref", nullptr}});
+            }
+        }
+    }
+}
+
+} // namespace qv::devbackend

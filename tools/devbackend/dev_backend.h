@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QHttpServerRequest;
+class QTcpSocket;
+class QWebSocket;
+
+namespace qv::devbackend {
+
+class DevAuth;
+class DevStore;
+class HttpFront;
+struct Actor;
+struct RowChange;
+
+// A local stand-in for the hosted backend: the same auth, REST, storage and
+// realtime protocol on 127.0.0.1, state in memory (optionally kept in a JSON
+// file), and hooks for tests to seed data and provoke failures.
+class DevBackend : public QObject {
+    Q_OBJECT
+public:
+    using json = nlohmann::ordered_json;
+
+    struct Options {
+        quint16 port = 0;           // 0: any free port
+        QString statePath;          // JSON file that keeps the state; empty: memory only
+        int tokenLifetimeSecs = 3600;
+        QString anonKey;            // empty: the stored one, or a new one
+    };
+
+    // Which requests a hook applies to: an empty method or prefix matches all.
+    struct Match {
+        QString method;      // "GET", "POST", "PATCH", "DELETE", "PUT"
+        QString pathPrefix;  // e.g. "/rest/v1/orders", "/auth/v1/token"
+        bool matches(const QString &requestMethod, const QString &path) const;
+    };
+
+    explicit DevBackend(Options options, QObject *parent = nullptr);
+    ~DevBackend() override;
+
+    // Starts listening on 127.0.0.1; false when the port is taken.
+    bool start();
+    quint16 port() const { return _port; }
+    QUrl baseUrl() const;
+    QString anonKey() const { return _anonKey; }
+
+    // --- test hooks ---------------------------------------------------------
+    // Accounts and rows made directly, past every access rule.
+    QString createUser(const QString &email, const QString &password, const json &metadata = json::object());
+    void seedRows(const QString &table, const json &rows, bool notifyRealtime = false);
+    json rows(const QString &table) const;
+    std::optional<json> row(const QString &table, const QString &id) const;
+    QByteArray storedObject(const QString &bucket, const QString &path) const;
+
+    // The next `count` matching requests fail with `status` and a JSON
+    // message; status 0 closes the connection without an answer (Qt's network
+    // layer resends once on a dropped keep-alive connection, so count two).
+    void failNext(const Match &match, int count, int status = 500,
+                  const QString &message = QStringLiteral("Injected failure"));
+    // Matching requests are answered only after `delayMs` (`count` < 0: all).
+    void delayReplies(const Match &match, int delayMs, int count = -1);
+    void clearFaults();
+
+    int requestCount(const Match &match = {}) const;
+    void resetRequestCounts();
+
+    void setTokenLifetime(int seconds);
+    int tokenLifetime() const;
+    // Moves the stand-in's clock (token expiry) forward.
+    void advanceClock(qint64 seconds);
+
+    void dropRealtimeSockets();
+    // When false, realtime heartbeats go unanswered (a connection gone quiet).
+    void setAnswerHeartbeats(bool answer) { _answerHeartbeats = answer; }
+    int realtimeConnectionCount() const;
+    // Joined channels, of one topic ("realtime:public:orders") or all.
+    int realtimeSubscriptionCount(const QString &topic = {}) const;
+
+    // Writes the state file now (it is also written shortly after each change).
+    bool saveState();
+
+Q_SIGNALS:
+    void requestHandled(const QString &method, const QString &path, int status);
+
+private:
+    friend class HttpFront;
+    struct Request;
+    struct Response;
+    struct Fault;
+    struct Subscription;
+    struct Connection;
+    struct StoredObject {
+        QByteArray contentType;
+        QByteArray data;
+    };
+
+    bool handle(const QHttpServerRequest &request, QTcpSocket *socket);
+    Response process(const Request &request);
+    Response handleAuth(const Request &request, const QString &path);
+    Response handleRest(const Request &request, const QString &path);
+    Response handleRpc(const Request &request, const QString &name, const Actor &actor);
+    Response handleStorage(const Request &request, const QString &path);
+    Actor actorFor(const Request &request, bool restStyleErrors) const;
+    void checkApiKey(const Request &request) const;
+    void publish(const std::vector<RowChange> &changes);
+    void ensureProfile(const QString &userId);
+    void markDirty();
+    bool loadState();
+    qint64 nowSecs() const;
+
+    void onNewWebSocket();
+    void onSocketMessage(Connection *connection, const QString &text);
+    void removeConnection(Connection *connection);
+    void sendTo(Connection *connection, const json &message);
+
+    Options _options;
+    std::unique_ptr<HttpFront> _server;
+    std::unique_ptr<DevStore> _store;
+    std::unique_ptr<DevAuth> _auth;
+    QString _anonKey;
+    quint16 _port = 0;
+    qint64 _clockOffset = 0;
+    std::map<QString, std::map<QString, StoredObject>> _objects;  // bucket -> path -> object
+    std::vector<std::unique_ptr<Fault>> _faults;
+    std::vector<std::pair<QString, QString>> _requestLog;  // method, path
+    std::vector<std::unique_ptr<Connection>> _connections;
+    qint64 _nextBindingId = 1;
+    QTimer _saveTimer;
+    bool _dirty = false;
+    bool _answerHeartbeats = true;
+};
+
+} // namespace qv::devbackend

@@ -1,0 +1,696 @@
+#include "dev_store.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace qv::devbackend {
+
+namespace {
+
+QStringList cols(std::initializer_list<const char *> names)
+{
+    QStringList list;
+    for (const char *name : names)
+        list << QString::fromLatin1(name);
+    return list;
+}
+
+QString text(const json &row, const char *key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool isNullOrMissing(const json &row, const QString &column)
+{
+    const auto it = row.find(column.toStdString());
+    return it == row.end() || it->is_null();
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+// Orders two column values the way Postgres does for one column: numbers by
+// value, texts by code point, nulls after everything else.
+int compareValues(const json &a, const json &b)
+{
+    const bool aNull = a.is_null(), bNull = b.is_null();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? 1 : -1);
+    if (a.is_number() && b.is_number()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const QString x = DevStore::textOf(a), y = DevStore::textOf(b);
+    return QString::compare(x, y);
+}
+
+QStringList parseList(const QString &value, const QString &column)
+{
+    if (!value.startsWith(QLatin1Char('(')) || !value.endsWith(QLatin1Char(')')))
+        throw restError(400, QStringLiteral("PGRST100"),
+                        QStringLiteral("\"failed to parse filter (in.%1)\" (line 1, column 4)").arg(value),
+                        QStringLiteral("unexpected list for column %1").arg(column));
+    const QString inner = value.mid(1, value.size() - 2);
+    QStringList items;
+    if (inner.isEmpty())
+        return items;
+    QString current;
+    bool quoted = false, wasQuoted = false;
+    for (int i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < inner.size())
+                current += inner.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                current += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            wasQuoted = true;
+        } else if (c == QLatin1Char(',')) {
+            items << (wasQuoted ? current : current.trimmed());
+            current.clear();
+            wasQuoted = false;
+        } else {
+            current += c;
+        }
+    }
+    items << (wasQuoted ? current : current.trimmed());
+    return items;
+}
+
+} // namespace
+
+DevStore::DevStore()
+{
+    const auto add = [this](const QString &name, QStringList columns, std::vector<QStringList> uniques = {}) {
+        TableDef def;
+        def.name = name;
+        def.columns = std::move(columns);
+        if (def.hasColumn(QStringLiteral("is_deleted")))
+            def.defaults["is_deleted"] = false;
+        if (!uniques.empty())
+            def.uniqueKeys = std::move(uniques);
+        _defs.emplace(name, def);
+        _rows[name];
+    };
+
+    add(QStringLiteral("businesses"), cols({"id", "business_id", "name", "owner_name", "email", "mobile"}),
+        {{QStringLiteral("id")}, {QStringLiteral("business_id")}});
+    add(QStringLiteral("business_members"), cols({"id", "business_id", "user_id", "role", "branch_id"}),
+        {{QStringLiteral("id")}, {QStringLiteral("business_id"), QStringLiteral("user_id")}});
+    add(QStringLiteral("profiles"), cols({"id", "full_name", "email"}));
+
+    // The synced tables hold the local tables' columns in snake case.
+    add(QStringLiteral("orders"),
+        cols({"id", "business_id", "branch_id", "order_number", "claim_number", "customer_id", "order_type", "status",
+              "priority", "total_amount", "amount_paid", "balance", "payment_status", "delivery_address",
+              "delivery_fee", "estimated_completion_date", "created_at", "updated_at", "release_date", "created_by",
+              "created_device_id", "special_instructions", "condition_notes", "sync_status", "is_deleted"}));
+    add(QStringLiteral("order_items"),
+        cols({"id", "business_id", "order_id", "category", "weight", "price_per_kg", "subtotal", "sync_status"}));
+    add(QStringLiteral("order_services"), cols({"id", "business_id", "order_id", "service_name", "price",
+                                                "pricing_type", "quantity", "subtotal", "sync_status"}));
+    add(QStringLiteral("order_add_ons"),
+        cols({"id", "business_id", "order_id", "product_name", "quantity", "unit_price", "total_price",
+              "inventory_linked", "inventory_item_id", "sync_status"}));
+    add(QStringLiteral("payments"), cols({"id", "business_id", "order_id", "amount", "method", "reference_number",
+                                          "payment_date", "recorded_by", "sync_status"}));
+    add(QStringLiteral("customers"), cols({"id", "business_id", "name", "phone", "address", "notes", "created_at",
+                                           "updated_at", "last_order_date", "sync_status", "is_deleted"}));
+    add(QStringLiteral("branches"),
+        cols({"id", "business_id", "name", "address", "created_at", "updated_at", "sync_status", "is_deleted"}));
+    add(QStringLiteral("inventory_items"),
+        cols({"id", "business_id", "branch_id", "name", "category", "sku", "current_qty", "unit", "min_stock_level",
+              "purchase_cost", "selling_price", "supplier", "image_path", "created_at", "updated_at", "sync_status",
+              "is_deleted"}));
+    add(QStringLiteral("inventory_movements"),
+        cols({"id", "business_id", "inventory_id", "previous_qty", "change_qty", "new_qty", "reason", "employee_id",
+              "date", "sync_status"}));
+    add(QStringLiteral("shop_services"),
+        cols({"id", "business_id", "branch_id", "name", "price", "pricing_type", "min_charge", "min_weight",
+              "estimated_duration", "is_active", "category", "sync_status"}));
+    add(QStringLiteral("expenses"),
+        cols({"id", "business_id", "branch_id", "amount", "category", "description", "expense_date",
+              "payment_method", "recorded_by", "receipt_photo_path", "is_voided", "void_reason", "sync_status",
+              "is_deleted"}));
+    add(QStringLiteral("shop_settings"),
+        cols({"id", "business_id", "shop_name", "address", "phone", "email", "logo_path", "receipt_header",
+              "receipt_footer", "business_hours", "currency", "currency_symbol", "tax_enabled", "tax_rate",
+              "gcash_qr_path", "maya_qr_path", "gcash_number", "maya_number", "show_logo", "show_shop_name",
+              "show_contact", "show_address", "show_service", "show_date", "show_type", "show_laundry_items",
+              "show_add_ons", "show_subtotal", "show_total", "show_paid", "show_balance", "show_claim_stub",
+              "created_at", "updated_at", "sync_status", "is_deleted"}));
+    add(QStringLiteral("sms_templates"),
+        cols({"id", "business_id", "received", "ready", "payment", "updated_at", "sync_status"}));
+}
+
+const TableDef *DevStore::table(const QString &name) const
+{
+    const auto it = _defs.find(name);
+    return it == _defs.end() ? nullptr : &it->second;
+}
+
+QStringList DevStore::tableNames() const
+{
+    QStringList names;
+    for (const auto &[name, def] : _defs)
+        names << name;
+    return names;
+}
+
+QString DevStore::textOf(const json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::fromStdString(value.dump());
+}
+
+namespace {
+bool equalsText(const json &value, const QString &text)
+{
+    if (value.is_null())
+        return false;
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>()) == text;
+    if (value.is_boolean()) {
+        const QString lower = text.toLower();
+        const bool truth = lower == QLatin1String("true") || lower == QLatin1String("t");
+        const bool falsity = lower == QLatin1String("false") || lower == QLatin1String("f");
+        return value.get<bool>() ? truth : falsity;
+    }
+    if (value.is_number()) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && number == value.get<double>();
+    }
+    return DevStore::textOf(value) == text;
+}
+} // namespace
+
+bool DevStore::matches(const json &row, const Filter &filter)
+{
+    const auto it = row.find(filter.column.toStdString());
+    const json value = it == row.end() ? json(nullptr) : *it;
+    if (filter.op == QLatin1String("eq"))
+        return equalsText(value, filter.value);
+    if (filter.op == QLatin1String("neq"))
+        return !value.is_null() && !equalsText(value, filter.value);
+    if (filter.op == QLatin1String("in"))
+        return std::any_of(filter.list.begin(), filter.list.end(),
+                           [&](const QString &member) { return equalsText(value, member); });
+    if (filter.op == QLatin1String("is")) {
+        const QString lower = filter.value.toLower();
+        if (lower == QLatin1String("null"))
+            return value.is_null();
+        if (lower == QLatin1String("true") || lower == QLatin1String("false"))
+            return value.is_boolean() && value.get<bool>() == (lower == QLatin1String("true"));
+    }
+    return false;
+}
+
+Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QString>> &items, bool forWrite) const
+{
+    Query query;
+    const auto unknownColumn = [&](const QString &column) {
+        return restError(400, QStringLiteral("42703"),
+                         QStringLiteral("column %1.%2 does not exist").arg(table.name, column));
+    };
+    for (const auto &[key, value] : items) {
+        if (key == QLatin1String("select")) {
+            for (const QString &part : value.split(QLatin1Char(','))) {
+                const QString column = part.trimmed();
+                if (column == QLatin1String("*")) {
+                    query.select = table.columns;
+                    continue;
+                }
+                if (!table.hasColumn(column))
+                    throw unknownColumn(column);
+                if (!query.select.contains(column))
+                    query.select << column;
+            }
+        } else if (key == QLatin1String("limit")) {
+            bool ok = false;
+            const int limit = value.toInt(&ok);
+            if (!ok || limit < 0)
+                throw restError(400, QStringLiteral("PGRST100"), QStringLiteral("Invalid limit: %1").arg(value));
+            query.limit = limit;
+        } else if (key == QLatin1String("order")) {
+            for (const QString &part : value.split(QLatin1Char(','))) {
+                const QStringList bits = part.trimmed().split(QLatin1Char('.'));
+                if (!table.hasColumn(bits.value(0)))
+                    throw unknownColumn(bits.value(0));
+                query.order.append({bits.value(0), bits.value(1) != QLatin1String("desc")});
+            }
+        } else if (key == QLatin1String("on_conflict")) {
+            for (const QString &part : value.split(QLatin1Char(','))) {
+                if (!table.hasColumn(part.trimmed()))
+                    throw unknownColumn(part.trimmed());
+            }
+            query.onConflict = value;
+        } else if (key == QLatin1String("columns")) {
+            continue;  // bulk-insert column hint: every column is accepted anyway
+        } else {
+            if (!table.hasColumn(key))
+                throw unknownColumn(key);
+            const int dot = value.indexOf(QLatin1Char('.'));
+            Filter filter;
+            filter.column = key;
+            filter.op = dot < 0 ? value : value.left(dot);
+            filter.value = dot < 0 ? QString() : value.mid(dot + 1);
+            static const QStringList supported{QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("in"),
+                                               QStringLiteral("is")};
+            if (dot < 0 || !supported.contains(filter.op))
+                throw restError(400, QStringLiteral("PGRST100"),
+                                QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value));
+            if (filter.op == QLatin1String("in"))
+                filter.list = parseList(filter.value, key);
+            query.filters.push_back(std::move(filter));
+        }
+    }
+    Q_UNUSED(forWrite);
+    return query;
+}
+
+json DevStore::normalised(const TableDef &table, const json &row) const
+{
+    json out = json::object();
+    for (const QString &column : table.columns) {
+        const std::string key = column.toStdString();
+        const auto it = row.find(key);
+        if (it != row.end())
+            out[key] = *it;
+        else if (table.defaults.contains(key))
+            out[key] = table.defaults[key];
+        else
+            out[key] = nullptr;
+    }
+    return out;
+}
+
+json DevStore::project(const TableDef &table, const json &row, const QStringList &columns) const
+{
+    const QStringList &wanted = columns.isEmpty() ? table.columns : columns;
+    json out = json::object();
+    for (const QString &column : wanted) {
+        const std::string key = column.toStdString();
+        const auto it = row.find(key);
+        out[key] = it == row.end() ? json(nullptr) : *it;
+    }
+    return out;
+}
+
+QSet<QString> DevStore::memberBusinesses(const QString &userId) const
+{
+    QSet<QString> set;
+    if (userId.isEmpty())
+        return set;
+    for (const json &business : _rows.at(QStringLiteral("businesses"))) {
+        if (text(business, "id") == userId)
+            set.insert(userId);
+    }
+    for (const json &member : _rows.at(QStringLiteral("business_members"))) {
+        if (text(member, "user_id") == userId)
+            set.insert(text(member, "business_id"));
+    }
+    return set;
+}
+
+QSet<QString> DevStore::ownedBusinesses(const QString &userId) const
+{
+    QSet<QString> set;
+    if (userId.isEmpty())
+        return set;
+    for (const json &business : _rows.at(QStringLiteral("businesses"))) {
+        if (text(business, "id") == userId)
+            set.insert(userId);
+    }
+    for (const json &member : _rows.at(QStringLiteral("business_members"))) {
+        if (text(member, "user_id") == userId && text(member, "role") == QLatin1String("owner"))
+            set.insert(text(member, "business_id"));
+    }
+    return set;
+}
+
+QSet<QString> DevStore::managedBusinesses(const QString &userId) const
+{
+    QSet<QString> set;
+    for (const json &member : _rows.at(QStringLiteral("business_members"))) {
+        if (!userId.isEmpty() && text(member, "user_id") == userId && text(member, "role") == QLatin1String("manager"))
+            set.insert(text(member, "business_id"));
+    }
+    return set;
+}
+
+bool DevStore::canRead(const TableDef &table, const json &row, const Actor &actor) const
+{
+    if (actor.service)
+        return true;
+    if (actor.userId.isEmpty())
+        return false;
+    const QSet<QString> mine = memberBusinesses(actor.userId);
+    if (table.name == QLatin1String("businesses"))
+        return mine.contains(text(row, "id"));
+    if (table.name == QLatin1String("business_members"))
+        return text(row, "user_id") == actor.userId || mine.contains(text(row, "business_id"));
+    if (table.name == QLatin1String("profiles")) {
+        const QString id = text(row, "id");
+        if (id == actor.userId || mine.contains(id))  // a business's id is its owner's account id
+            return true;
+        for (const json &member : _rows.at(QStringLiteral("business_members"))) {
+            if (text(member, "user_id") == id && mine.contains(text(member, "business_id")))
+                return true;
+        }
+        return false;
+    }
+    return mine.contains(text(row, "business_id"));
+}
+
+bool DevStore::usingAllows(const TableDef &table, const json &row, const Actor &actor) const
+{
+    if (actor.service)
+        return true;
+    if (actor.userId.isEmpty())
+        return false;
+    if (table.name == QLatin1String("businesses"))
+        return text(row, "id") == actor.userId || ownedBusinesses(actor.userId).contains(text(row, "id"));
+    if (table.name == QLatin1String("profiles"))
+        return text(row, "id") == actor.userId;
+    if (table.name == QLatin1String("business_members")) {
+        const QString business = text(row, "business_id");
+        if (ownedBusinesses(actor.userId).contains(business))
+            return true;
+        // Managers handle the ordinary staff, never owners or other managers.
+        const QString role = text(row, "role");
+        return managedBusinesses(actor.userId).contains(business) && role != QLatin1String("owner")
+            && role != QLatin1String("manager");
+    }
+    return memberBusinesses(actor.userId).contains(text(row, "business_id"));
+}
+
+bool DevStore::checkAllows(const TableDef &table, const json &row, const Actor &actor) const
+{
+    return usingAllows(table, row, actor);
+}
+
+bool DevStore::lookupAllowed(const TableDef &table, const Query &query) const
+{
+    // Before signing in (or before joining a business) a few identifying
+    // columns may be looked up by exact value, never listed or read whole.
+    QStringList selectable, filterable;
+    if (table.name == QLatin1String("businesses")) {
+        selectable = {QStringLiteral("id"), QStringLiteral("business_id")};
+        filterable = {QStringLiteral("id"), QStringLiteral("business_id"), QStringLiteral("email")};
+    } else if (table.name == QLatin1String("profiles")) {
+        selectable = {QStringLiteral("id")};
+        filterable = {QStringLiteral("id"), QStringLiteral("email")};
+    } else {
+        return false;
+    }
+    if (query.select.isEmpty() || query.filters.empty())
+        return false;
+    for (const QString &column : query.select) {
+        if (!selectable.contains(column))
+            return false;
+    }
+    for (const Filter &filter : query.filters) {
+        if (!filterable.contains(filter.column) || filter.op != QLatin1String("eq"))
+            return false;
+    }
+    return true;
+}
+
+DevError DevStore::policyError(const TableDef &table, const Actor &actor) const
+{
+    return restError(actor.isAnonymous() ? 401 : 403, QStringLiteral("42501"),
+                     QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table.name));
+}
+
+void DevStore::checkColumns(const TableDef &table, const json &row) const
+{
+    if (!row.is_object())
+        throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("All object keys must match"));
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString column = QString::fromStdString(it.key());
+        if (!table.hasColumn(column))
+            throw restError(400, QStringLiteral("PGRST204"),
+                            QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                                .arg(column, table.name));
+    }
+}
+
+std::optional<size_t> DevStore::findConflict(const TableDef &table, const std::vector<json> &rows, const json &row,
+                                             std::optional<size_t> except, QStringList *key) const
+{
+    for (const QStringList &unique : table.uniqueKeys) {
+        bool anyNull = false;
+        for (const QString &column : unique)
+            anyNull = anyNull || isNullOrMissing(row, column);
+        if (anyNull)
+            continue;  // NULLs never collide
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (except && *except == i)
+                continue;
+            bool same = true;
+            for (const QString &column : unique)
+                same = same && rows[i][column.toStdString()] == row[column.toStdString()];
+            if (same) {
+                if (key)
+                    *key = unique;
+                return i;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+DevError duplicate(const TableDef &table, const QStringList &key, const json &row)
+{
+    QStringList values;
+    for (const QString &column : key)
+        values << DevStore::textOf(row[column.toStdString()]);
+    const QString constraint = key == QStringList{QStringLiteral("id")}
+        ? table.name + QStringLiteral("_pkey")
+        : table.name + QLatin1Char('_') + key.join(QLatin1Char('_')) + QStringLiteral("_key");
+    return restError(409, QStringLiteral("23505"),
+                     QStringLiteral("duplicate key value violates unique constraint \"%1\"").arg(constraint),
+                     QStringLiteral("Key (%1)=(%2) already exists.")
+                         .arg(key.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+}
+} // namespace
+
+QString DevStore::newShortBusinessId(const std::vector<json> &businesses)
+{
+    // Short enough to type, without look-alike characters (0/O, 1/I).
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    for (;;) {
+        QString id;
+        for (int i = 0; i < 6; ++i)
+            id += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+        const bool taken = std::any_of(businesses.begin(), businesses.end(),
+                                       [&](const json &row) { return text(row, "business_id") == id; });
+        if (!taken)
+            return id;
+    }
+}
+
+std::vector<json> DevStore::select(const TableDef &table, const Query &query, const Actor &actor) const
+{
+    const bool lookup = !actor.service && lookupAllowed(table, query);
+    std::vector<json> found;
+    for (const json &row : _rows.at(table.name)) {
+        if (!std::all_of(query.filters.begin(), query.filters.end(),
+                         [&](const Filter &filter) { return matches(row, filter); }))
+            continue;
+        if (canRead(table, row, actor) || lookup)
+            found.push_back(row);
+    }
+    if (!query.order.isEmpty()) {
+        std::stable_sort(found.begin(), found.end(), [&](const json &a, const json &b) {
+            for (const auto &[column, ascending] : query.order) {
+                const int c = compareValues(a[column.toStdString()], b[column.toStdString()]);
+                if (c != 0)
+                    return ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+    }
+    if (query.limit && found.size() > size_t(*query.limit))
+        found.resize(size_t(*query.limit));
+    for (json &row : found)
+        row = project(table, row, query.select);
+    return found;
+}
+
+WriteResult DevStore::insert(const TableDef &table, const json &body, const Query &query, const Actor &actor,
+                             bool upsert, bool ignoreDuplicates)
+{
+    if (!body.is_object() && !body.is_array())
+        throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+    const json items = body.is_array() ? body : json::array({body});
+    if (actor.isAnonymous())
+        throw policyError(table, actor);
+
+    std::vector<json> working = _rows.at(table.name);
+    WriteResult result;
+    QStringList conflictColumns = query.onConflict.isEmpty()
+        ? table.uniqueKeys.front()
+        : query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString &column : conflictColumns)
+        column = column.trimmed();
+
+    for (const json &item : items) {
+        checkColumns(table, item);
+        json row = normalised(table, item);
+        if (row["id"].is_null()) {
+            if (table.name == QLatin1String("profiles"))
+                throw restError(400, QStringLiteral("23502"),
+                                QStringLiteral("null value in column \"id\" of relation \"profiles\" violates "
+                                               "not-null constraint"));
+            row["id"] = newUuid().toStdString();
+        }
+        if (table.name == QLatin1String("businesses")
+            && (row["business_id"].is_null() || textOf(row["business_id"]).isEmpty()))
+            row["business_id"] = newShortBusinessId(working).toStdString();
+
+        if (upsert) {
+            std::optional<size_t> existing;
+            for (size_t i = 0; i < working.size() && !existing; ++i) {
+                bool same = true;
+                for (const QString &column : conflictColumns)
+                    same = same && working[i][column.toStdString()] == row[column.toStdString()];
+                if (same)
+                    existing = i;
+            }
+            if (existing) {
+                if (ignoreDuplicates)
+                    continue;
+                const json old = working[*existing];
+                json merged = old;
+                for (auto it = item.begin(); it != item.end(); ++it)
+                    merged[it.key()] = it.value();
+                if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor))
+                    throw policyError(table, actor);
+                QStringList key;
+                if (findConflict(table, working, merged, existing, &key))
+                    throw duplicate(table, key, merged);
+                working[*existing] = merged;
+                result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
+                result.rows.push_back(project(table, merged, query.select));
+                continue;
+            }
+        }
+        if (!checkAllows(table, row, actor))
+            throw policyError(table, actor);
+        QStringList key;
+        if (findConflict(table, working, row, std::nullopt, &key))
+            throw duplicate(table, key, row);
+        working.push_back(row);
+        result.changes.push_back({table.name, QStringLiteral("INSERT"), row, json::object()});
+        result.rows.push_back(project(table, row, query.select));
+    }
+    _rows[table.name] = std::move(working);
+    return result;
+}
+
+WriteResult DevStore::update(const TableDef &table, const json &values, const Query &query, const Actor &actor)
+{
+    if (query.filters.empty())
+        throw restError(400, QStringLiteral("21000"), QStringLiteral("UPDATE requires a WHERE clause"));
+    if (!values.is_object())
+        throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+    checkColumns(table, values);
+    std::vector<json> working = _rows.at(table.name);
+    WriteResult result;
+    for (size_t i = 0; i < working.size(); ++i) {
+        const json old = working[i];
+        if (!std::all_of(query.filters.begin(), query.filters.end(),
+                         [&](const Filter &filter) { return matches(old, filter); }))
+            continue;
+        if (!usingAllows(table, old, actor))
+            continue;  // rows one may not write are simply not there for the update
+        json merged = old;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            merged[it.key()] = it.value();
+        if (!checkAllows(table, merged, actor))
+            throw policyError(table, actor);
+        QStringList key;
+        if (findConflict(table, working, merged, i, &key))
+            throw duplicate(table, key, merged);
+        working[i] = merged;
+        result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
+        result.rows.push_back(project(table, merged, query.select));
+    }
+    _rows[table.name] = std::move(working);
+    return result;
+}
+
+WriteResult DevStore::remove(const TableDef &table, const Query &query, const Actor &actor)
+{
+    if (query.filters.empty())
+        throw restError(400, QStringLiteral("21000"), QStringLiteral("DELETE requires a WHERE clause"));
+    std::vector<json> &rows = _rows[table.name];
+    WriteResult result;
+    std::vector<json> kept;
+    for (const json &row : rows) {
+        const bool hit = std::all_of(query.filters.begin(), query.filters.end(),
+                                     [&](const Filter &filter) { return matches(row, filter); });
+        if (hit && usingAllows(table, row, actor)) {
+            result.changes.push_back({table.name, QStringLiteral("DELETE"), json::object(), row});
+            result.rows.push_back(project(table, row, query.select));
+        } else {
+            kept.push_back(row);
+        }
+    }
+    rows = std::move(kept);
+    return result;
+}
+
+std::vector<json> &DevStore::rows(const QString &table)
+{
+    return _rows[table];
+}
+
+const std::vector<json> *DevStore::rowsOf(const QString &table) const
+{
+    const auto it = _rows.find(table);
+    return it == _rows.end() ? nullptr : &it->second;
+}
+
+json DevStore::snapshot() const
+{
+    json out = json::object();
+    for (const auto &[name, rows] : _rows)
+        out[name.toStdString()] = rows;
+    return out;
+}
+
+void DevStore::restore(const json &tables)
+{
+    if (!tables.is_object())
+        return;
+    for (auto &[name, def] : _defs) {
+        auto &rows = _rows[name];
+        rows.clear();
+        const auto it = tables.find(name.toStdString());
+        if (it == tables.end() || !it->is_array())
+            continue;
+        for (const json &row : *it) {
+            if (row.is_object())
+                rows.push_back(normalised(def, row));
+        }
+    }
+}
+
+} // namespace qv::devbackend

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "dev_error.h"
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qv::devbackend {
+
+// One table of the stand-in: its columns in order, their defaults and its
+// unique keys (the first is the primary key).
+struct TableDef {
+    QString name;
+    QStringList columns;
+    json defaults = json::object();
+    std::vector<QStringList> uniqueKeys{{QStringLiteral("id")}};
+    bool hasColumn(const QString &column) const { return columns.contains(column); }
+};
+
+// Who is asking: a signed-in account, the anonymous key, or the stand-in
+// itself (test hooks), which passes every access rule.
+struct Actor {
+    QString userId;
+    QString email;
+    bool service = false;
+    bool isAnonymous() const { return !service && userId.isEmpty(); }
+};
+
+// A row written through the store, for the realtime fan-out.
+struct RowChange {
+    QString table;
+    QString type;  // "INSERT", "UPDATE", "DELETE"
+    json newRow = json::object();
+    json oldRow = json::object();
+};
+
+struct Filter {
+    QString column;
+    QString op;  // eq, neq, in, is
+    QString value;
+    QStringList list;
+};
+
+struct Query {
+    QStringList select;  // empty: every column
+    std::vector<Filter> filters;
+    std::optional<int> limit;
+    QList<QPair<QString, bool>> order;  // column, ascending
+    QString onConflict;
+};
+
+struct WriteResult {
+    std::vector<json> rows;  // the written rows, projected
+    std::vector<RowChange> changes;
+};
+
+// The tables in memory with PostgREST-style reads and writes and the access
+// rules of a shop backend: everyone sees and writes only the rows of the
+// businesses they own or belong to.
+class DevStore {
+public:
+    DevStore();
+
+    const TableDef *table(const QString &name) const;
+    QStringList tableNames() const;
+
+    // Reads the query string of a request on `table` (decoded items).
+    Query parseQuery(const TableDef &table, const QList<QPair<QString, QString>> &items, bool forWrite) const;
+
+    std::vector<json> select(const TableDef &table, const Query &query, const Actor &actor) const;
+    WriteResult insert(const TableDef &table, const json &body, const Query &query, const Actor &actor,
+                       bool upsert, bool ignoreDuplicates);
+    WriteResult update(const TableDef &table, const json &values, const Query &query, const Actor &actor);
+    WriteResult remove(const TableDef &table, const Query &query, const Actor &actor);
+
+    // Raw access for the test hooks and persistence.
+    std::vector<json> &rows(const QString &table);
+    const std::vector<json> *rowsOf(const QString &table) const;
+    json snapshot() const;
+    void restore(const json &tables);
+
+    // Businesses the account owns (by id or an "owner" membership), belongs to,
+    // or manages.
+    QSet<QString> memberBusinesses(const QString &userId) const;
+    QSet<QString> ownedBusinesses(const QString &userId) const;
+    QSet<QString> managedBusinesses(const QString &userId) const;
+
+    // Whether `actor` may see the full row of `table` (realtime uses it too).
+    bool canRead(const TableDef &table, const json &row, const Actor &actor) const;
+
+    json normalised(const TableDef &table, const json &row) const;
+    json project(const TableDef &table, const json &row, const QStringList &columns) const;
+    static bool matches(const json &row, const Filter &filter);
+    static QString textOf(const json &value);
+    static QString newShortBusinessId(const std::vector<json> &businesses);
+
+private:
+    enum class WriteKind { Insert, Update, Delete };
+    bool usingAllows(const TableDef &table, const json &row, const Actor &actor) const;
+    bool checkAllows(const TableDef &table, const json &row, const Actor &actor) const;
+    bool lookupAllowed(const TableDef &table, const Query &query) const;
+    void checkColumns(const TableDef &table, const json &row) const;
+    std::optional<size_t> findConflict(const TableDef &table, const std::vector<json> &rows, const json &row,
+                                       std::optional<size_t> except, QStringList *key) const;
+    DevError policyError(const TableDef &table, const Actor &actor) const;
+
+    std::map<QString, TableDef> _defs;
+    std::map<QString, std::vector<json>> _rows;
+};
+
+} // namespace qv::devbackend
