@@ -61,8 +61,8 @@ void buildOldFile(const QString &path, int version)
     const QString payDate = version > 0 && version < 21 ? "date" : "payment_date";
     const QString expDate = version > 0 && version < 21 ? "date" : "expense_date";
     c.exec("INSERT INTO users (id, business_id, full_name, email, role) VALUES ('u1', 'biz', 'Ana', 'ana@x.ph', 'owner')");
-    c.exec("INSERT INTO orders (id, business_id, order_number, claim_number, created_by) "
-           "VALUES ('o1', 'biz', 'QV-biz-1', 'CLAIM001', 'u1')");
+    c.exec("INSERT INTO orders (id, business_id, order_number, claim_number, customer_id, created_by) "
+           "VALUES ('o1', 'biz', 'QV-biz-1', 'CLAIM001', 'c1', 'u1')");
     c.exec(QString("INSERT INTO payments (id, business_id, order_id, amount, recorded_by, %1) VALUES ('p1', 'biz', 'o1', 5000, 'u1', 1700000000)")
                .arg(payDate));
     c.exec(QString("INSERT INTO expenses (id, business_id, amount, category, recorded_by, %1) VALUES ('e1', 'biz', 700, 'supplies', 'u1', 1700000100)")
