@@ -36,15 +36,19 @@ constexpr int kOrders = 100000;
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    std::optional<T> out;
-    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
     auto runner = [&]() -> QCoro::Task<> {
-        out = co_await std::move(task);
-        done = true;
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            out = true;
+        } else {
+            out = co_await std::move(task);
+        }
     }();
-    while (!done)
+    while (!out)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*out);
 }
 
 template <typename Pred>

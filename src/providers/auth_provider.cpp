@@ -72,30 +72,30 @@ AuthState settled(const AuthState &state)
 
 AuthState pinDue(const AuthState &state, const db::User &user)
 {
-    return state.copyWith({
-        .localUserId = user.id,
-        .localUserEmail = user.fullName,
-        .businessId = user.businessId.value_or(QString()),
-        .role = user.role,
-        .isLoading = false,
-        .isOfflineSession = true,
-        .requiresOfflineLogin = true,
-    });
+    AuthStateChanges changes;
+    changes.localUserId = user.id;
+    changes.localUserEmail = user.fullName;
+    changes.businessId = user.businessId.value_or(QString());
+    changes.role = user.role;
+    changes.isLoading = false;
+    changes.isOfflineSession = true;
+    changes.requiresOfflineLogin = true;
+    return state.copyWith(changes);
 }
 
 AuthState cloudSession(const AuthState &state, const backend::User &account, const QString &businessId,
                        const QString &branchId, const QString &role)
 {
-    return state.copyWith({
-        .currentUser = account,
-        .localUserId = account.id,
-        .localUserEmail = account.email,
-        .businessId = businessId,
-        .branchId = branchId,
-        .role = role,
-        .isLoading = false,
-        .isOfflineSession = false,
-    });
+    AuthStateChanges changes;
+    changes.currentUser = account;
+    changes.localUserId = account.id;
+    changes.localUserEmail = account.email;
+    changes.businessId = businessId;
+    changes.branchId = branchId;
+    changes.role = role;
+    changes.isLoading = false;
+    changes.isOfflineSession = false;
+    return state.copyWith(changes);
 }
 
 AuthState pinOfBusiness(const QString &businessId)

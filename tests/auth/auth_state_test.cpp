@@ -2,6 +2,8 @@
 
 #include "core/utils/not_available.h"
 
+#include <QTest>
+
 #include <functional>
 
 using namespace qv;
@@ -18,16 +20,25 @@ TEST(AuthStateCopy, ErrorIsNeverCarriedOverAndEmptyTextsKeepTheField)
 {
     AuthState state = AuthState::loggedOut();
     EXPECT_FALSE(state.isLoading);
-    state = state.copyWith({.businessId = "biz", .role = "owner", .error = "Bad"});
+    AuthStateChanges set;
+    set.businessId = "biz";
+    set.role = "owner";
+    set.error = "Bad";
+    state = state.copyWith(set);
     EXPECT_EQ(state.error, "Bad");
 
-    const AuthState copy = state.copyWith({.businessId = "", .isLoading = true});
+    AuthStateChanges emptyBusiness;
+    emptyBusiness.businessId = "";
+    emptyBusiness.isLoading = true;
+    const AuthState copy = state.copyWith(emptyBusiness);
     EXPECT_EQ(copy.businessId, "biz") << "an empty text cannot empty a field";
     EXPECT_EQ(copy.role, "owner");
     EXPECT_TRUE(copy.isLoading);
     EXPECT_EQ(copy.error, "") << "a copy that names no error has none";
 
-    EXPECT_EQ(state.copyWith({.error = "Other"}).error, "Other");
+    AuthStateChanges other;
+    other.error = "Other";
+    EXPECT_EQ(state.copyWith(other).error, "Other");
 }
 
 TEST(AuthStateCopy, FirstExceptionPrefixIsRemoved)
