@@ -31,6 +31,11 @@ std::optional<int> envMilliseconds(const char *name)
 
 int main(int argc, char *argv[])
 {
+    // Without TZ, every local-time conversion checks /etc/localtime again,
+    // which makes reading dates from the database several times slower.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     // 1. The UI toolkit. A desktop window has no status bar to style.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

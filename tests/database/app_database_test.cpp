@@ -161,6 +161,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        // A bare stand-in for orders keeps these statements short.
+        sql("DROP TABLE orders");
         sql("CREATE TABLE orders (id TEXT)");
         sql("INSERT INTO orders VALUES ('o1')");
     }
@@ -169,6 +171,7 @@ protected:
 
 TEST_F(NoticeTest, DeleteOfOrdersWakesTheLineTablesButRemovesNothing)
 {
+    sql("DROP TABLE order_items");
     sql("CREATE TABLE order_items (order_id TEXT)");
     sql("INSERT INTO order_items VALUES ('o1')");
     auto items = db->watchTables({"order_items"});

@@ -14,6 +14,11 @@
 #include "core/database/tables/shop_services.h"
 #include "core/database/tables/shop_settings.h"
 #include "core/database/tables/sms_templates.h"
+#include "core/database/tables/branches.h"
+#include "core/database/tables/customers.h"
+#include "core/database/tables/order_lines.h"
+#include "core/database/tables/orders.h"
+#include "core/database/tables/sync_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -79,7 +84,7 @@ public:
     template <RowRecord Row>
     std::vector<Row> select(const SelectOptions &options = {})
     {
-        return readRows<Row>(_connection.run(selectStatement(Row::spec(), options)));
+        return selectRows<Row>(_connection, selectStatement(Row::spec(), options));
     }
     template <RowRecord Row>
     std::optional<Row> selectFirst(const SelectOptions &options = {})
@@ -170,6 +175,31 @@ public:
     QCoro::Task<std::vector<Shift>> getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to);
     // The business's message texts, or none when it never saved any.
     QCoro::Task<std::optional<SmsTemplate>> getNotificationTemplates(QString businessId);
+    // Orders, customers, branches and the sync queue
+    const CustomersTable &customers();
+    const OrdersTable &orders();
+    const OrderItemsTable &orderItems();
+    const OrderServicesTable &orderServices();
+    const OrderAddOnsTable &orderAddOns();
+    const PaymentsTable &payments();
+    const BranchesTable &branches();
+    const SyncQueueTable &syncQueue();
+    // The user with exactly this e-mail (case-sensitive), of any business.
+    QCoro::Task<std::optional<User>> getUserByEmail(QString email);
+    // A customer that is not soft-deleted.
+    QCoro::Task<std::optional<Customer>> getCustomerById(QString id);
+    // Customers of the business whose name or phone holds the query, in the
+    // order they were stored. "%" and "_" in the query act as wildcards.
+    QCoro::Task<std::vector<Customer>> searchCustomers(QString query, QString businessId);
+    // An order by id, soft-deleted or not.
+    QCoro::Task<std::optional<Order>> getOrderById(QString id);
+    // "QV-<prefix>-yyyyMMdd-HHmmss" from the local time now; reads no table,
+    // so two calls within one second give the same text.
+    static QString generateOrderNumber(const QString &prefix);
+    // Every queued change, oldest first.
+    QCoro::Task<std::vector<SyncQueueData>> getPendingSyncItems();
+    // Removes one queued change; an id no longer queued changes nothing.
+    QCoro::Task<> clearSyncItem(qint64 id);
 
     // --- Statements ---
     QCoro::Task<QueryResult> run(Statement statement);
@@ -211,11 +241,14 @@ public:
         const QueryResult result = co_await run(std::move(st));
         co_return result.changes > 0;
     }
+    // The rows are read into records on the database thread, as they are stepped.
     template <RowRecord Row>
     QCoro::Task<std::vector<Row>> select(SelectOptions options = {})
     {
-        const QueryResult result = co_await run(selectStatement(Row::spec(), options));
-        co_return readRows<Row>(result);
+        return onWorker<std::vector<Row>>(
+            [statement = selectStatement(Row::spec(), options)](Connection &c, QList<TableUpdate> &) {
+                return selectRows<Row>(c, statement);
+            });
     }
     // First of all matching rows (no LIMIT in the query).
     template <RowRecord Row>
@@ -371,6 +404,14 @@ private:
     std::unique_ptr<ActivityLogsTable> _activityLogs;
     std::unique_ptr<PrinterSettingsTable> _printerSettings;
     std::unique_ptr<DevicesTable> _devices;
+    std::unique_ptr<CustomersTable> _customers;
+    std::unique_ptr<OrdersTable> _orders;
+    std::unique_ptr<OrderItemsTable> _orderItems;
+    std::unique_ptr<OrderServicesTable> _orderServices;
+    std::unique_ptr<OrderAddOnsTable> _orderAddOns;
+    std::unique_ptr<PaymentsTable> _payments;
+    std::unique_ptr<BranchesTable> _branches;
+    std::unique_ptr<SyncQueueTable> _syncQueue;
 };
 
 } // namespace qv::db

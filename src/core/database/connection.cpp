@@ -11,8 +11,11 @@ Connection::Connection(const QString &path)
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw SqliteException(SQLITE_CANTOPEN, QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+    // One thread uses a connection (the database worker, or a test's own
+    // thread), so SQLite need not lock around every call; in serialized mode
+    // each column read of a result takes a mutex.
     const int rc = sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("cannot open database");
         sqlite3_close(_db);
@@ -55,18 +58,36 @@ sqlite3_stmt *Connection::prepare(const QString &sql)
 
 QueryResult Connection::run(const Statement &statement) { return run(statement.sql, statement.params); }
 
-QueryResult Connection::run(const QString &sql, const std::vector<SqlValue> &params)
+SqlValue RowCursor::value(int column) const
 {
-    sqlite3_stmt *st = prepare(sql);
-    struct Reset {
-        sqlite3_stmt *st;
-        ~Reset()
-        {
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-    } reset{st};
+    switch (sqlite3_column_type(_statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(_statement, column);
+    case SQLITE_NULL:
+        return std::monostate{};
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(_statement, column));
+    }
+    }
+}
 
+namespace {
+// Leaves a cached statement ready for its next use, however the run ends.
+struct ResetOnExit {
+    sqlite3_stmt *st;
+    ~ResetOnExit()
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+} // namespace
+
+void Connection::bind(sqlite3_stmt *st, const std::vector<SqlValue> &params)
+{
     for (size_t i = 0; i < params.size(); ++i) {
         const int idx = int(i) + 1;
         const SqlValue &v = params[i];
@@ -84,39 +105,49 @@ QueryResult Connection::run(const QString &sql, const std::vector<SqlValue> &par
         if (rc != SQLITE_OK)
             fail(rc);
     }
+}
 
-    QueryResult result;
-    const int columns = sqlite3_column_count(st);
-    for (int c = 0; c < columns; ++c)
-        result.columns << QString::fromUtf8(sqlite3_column_name(st, c));
-
+QStringList Connection::step(sqlite3_stmt *st, const std::function<void(const RowCursor &)> &onRow)
+{
+    QStringList columns;
+    const int count = sqlite3_column_count(st);
+    for (int c = 0; c < count; ++c)
+        columns << QString::fromUtf8(sqlite3_column_name(st, c));
+    const RowCursor cursor(st, columns);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fail(rc);
-        std::vector<SqlValue> row;
-        row.reserve(size_t(columns));
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(qint64(sqlite3_column_int64(st, c)));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_NULL:
-                row.emplace_back(std::monostate{});
-                break;
-            default: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                row.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(st, c)));
-            }
-            }
-        }
-        result.rows.push_back(std::move(row));
+        onRow(cursor);
     }
+    return columns;
+}
+
+void Connection::forEachRow(const Statement &statement, const std::function<void(const RowCursor &)> &onRow)
+{
+    sqlite3_stmt *st = prepare(statement.sql);
+    ResetOnExit reset{st};
+    bind(st, statement.params);
+    step(st, onRow);
+}
+
+QueryResult Connection::run(const QString &sql, const std::vector<SqlValue> &params)
+{
+    sqlite3_stmt *st = prepare(sql);
+    ResetOnExit reset{st};
+    bind(st, params);
+
+    QueryResult result;
+    const int count = sqlite3_column_count(st);
+    result.columns = step(st, [&](const RowCursor &cursor) {
+        std::vector<SqlValue> row;
+        row.reserve(size_t(count));
+        for (int c = 0; c < count; ++c)
+            row.push_back(cursor.value(c));
+        result.rows.push_back(std::move(row));
+    });
     if (sqlite3_stmt_readonly(st) == 0) {
         result.changes = sqlite3_changes64(_db);
         result.lastInsertId = sqlite3_last_insert_rowid(_db);

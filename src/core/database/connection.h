@@ -4,11 +4,29 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qv::db {
+
+// The current row of a statement being stepped. Values are read straight
+// from SQLite, so a typed reader need not build an intermediate row.
+class RowCursor {
+public:
+    RowCursor(sqlite3_stmt *statement, const QStringList &columns)
+        : _statement(statement)
+        , _columns(columns)
+    {}
+    const QStringList &columns() const { return _columns; }
+    SqlValue value(int column) const;
+
+private:
+    sqlite3_stmt *_statement;
+    const QStringList &_columns;
+};
 
 // One SQLite connection, used only on the database worker thread. Prepared
 // statements are cached by their SQL text.
@@ -22,6 +40,8 @@ public:
 
     QueryResult run(const Statement &statement);
     QueryResult run(const QString &sql, const std::vector<SqlValue> &params = {});
+    // Runs a statement and hands each result row to `onRow` as it is stepped.
+    void forEachRow(const Statement &statement, const std::function<void(const RowCursor &)> &onRow);
     // Runs one or more statements without parameters.
     void exec(const QString &sql);
 
@@ -40,10 +60,27 @@ public:
 
 private:
     sqlite3_stmt *prepare(const QString &sql);
+    void bind(sqlite3_stmt *st, const std::vector<SqlValue> &params);
+    // Steps a bound statement to its end; returns its column names.
+    QStringList step(sqlite3_stmt *st, const std::function<void(const RowCursor &)> &onRow);
     [[noreturn]] void fail(int code);
 
     sqlite3 *_db = nullptr;
     QHash<QString, sqlite3_stmt *> _cache;
 };
+
+// Reads the rows of a select as typed records while it is stepped.
+template <RowRecord Row>
+std::vector<Row> selectRows(Connection &connection, const Statement &statement, const QString &prefix = {})
+{
+    std::vector<Row> rows;
+    std::optional<RowReader<Row>> reader;
+    connection.forEachRow(statement, [&](const RowCursor &cursor) {
+        if (!reader)
+            reader.emplace(cursor.columns(), prefix);
+        rows.push_back(reader->read(cursor));
+    });
+    return rows;
+}
 
 } // namespace qv::db

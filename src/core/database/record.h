@@ -12,6 +12,7 @@
 #include "core/database/table_spec.h"
 
 #include <QStringList>
+#include <array>
 #include <tuple>
 #include <utility>
 
@@ -178,27 +179,59 @@ public:
 
     Row read(const std::vector<SqlValue> &values) const
     {
+        return readFrom([&](int column) -> const SqlValue & { return values[size_t(column)]; });
+    }
+    // Reads the current row of anything that gives a column's value (a cursor).
+    template <typename Cursor>
+        requires requires(const Cursor &c) { { c.value(0) } -> std::convertible_to<SqlValue>; }
+    Row read(const Cursor &cursor) const
+    {
+        return readFrom([&](int column) { return cursor.value(column); });
+    }
+
+private:
+    template <typename Get>
+    Row readFrom(const Get &get) const
+    {
         const auto &cols = Row::spec().columns;
         Row row;
         forEachIndexed(row.tie(), [&](size_t i, auto &field) {
             using T = std::remove_cvref_t<decltype(field)>;
-            const SqlValue &v = values[size_t(_indices[i])];
+            decltype(auto) v = get(_indices[i]);
             if constexpr (IsOptional<T>::value) {
                 if (isNull(v))
                     field = std::nullopt;
                 else
-                    field = SqlReader<typename T::value_type>::read(v);
+                    field = readValue<typename T::value_type>(v);
             } else {
                 if (isNull(v))
                     throw NullValueException("Null value in non-null column " + cols[i].sqlName.toStdString());
-                field = SqlReader<T>::read(v);
+                field = readValue<T>(v);
             }
         });
         return row;
     }
 
-private:
+    template <typename T>
+    T readValue(const SqlValue &v) const
+    {
+        if constexpr (std::is_same_v<T, QDateTime>) {
+            // Turning seconds into local time is costly (a time-zone look-up
+            // each time); a row often holds the same second twice and rows
+            // written together share it, so recent results are kept.
+            const qint64 secs = readInteger(v);
+            auto &slot = _dates[size_t(secs) % _dates.size()];
+            if (!slot.second.isValid() || slot.first != secs)
+                slot = {secs, readDateTime(v)};
+            return slot.second;
+        } else {
+            return SqlReader<T>::read(v);
+        }
+    }
+
     std::vector<int> _indices;
+    // Local date-times by epoch second, for the life of one result.
+    mutable std::array<std::pair<qint64, QDateTime>, 16> _dates{};
 };
 
 // --- Partial-update records ------------------------------------------------

@@ -9,6 +9,11 @@
 #include "core/database/tables/shop_settings.h"
 #include "core/database/tables/sms_templates.h"
 #include "core/database/tables/users.h"
+#include "core/database/tables/branches.h"
+#include "core/database/tables/customers.h"
+#include "core/database/tables/order_lines.h"
+#include "core/database/tables/orders.h"
+#include "core/database/tables/sync_queue.h"
 
 namespace qv::db {
 
@@ -16,7 +21,13 @@ const std::vector<const TableSpec *> &schemaTables()
 {
     static const std::vector<const TableSpec *> tables{
         &User::spec(),
+        &Customer::spec(),
+        &Order::spec(),
+        &OrderItem::spec(),
+        &OrderService::spec(),
         &InventoryItem::spec(),
+        &OrderAddOn::spec(),
+        &Payment::spec(),
         &ShopService::spec(),
         &ShopSetting::spec(),
         &InventoryMovement::spec(),
@@ -24,7 +35,9 @@ const std::vector<const TableSpec *> &schemaTables()
         &ActivityLog::spec(),
         &PrinterSetting::spec(),
         &Shift::spec(),
+        &Branch::spec(),
         &Device::spec(),
+        &SyncQueueData::spec(),
         &SmsTemplate::spec(),
     };
     return tables;

@@ -1,0 +1,5 @@
+#include "core/database/tables/branches.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(Branch, BranchesCompanion, "branches", QV_BRANCHES_COLUMNS)
+}

@@ -1,0 +1,5 @@
+#include "core/database/tables/customers.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(Customer, CustomersCompanion, "customers", QV_CUSTOMERS_COLUMNS)
+}

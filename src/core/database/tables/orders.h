@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/database/record.h"
+
+namespace qv::db {
+
+// One row per laundry order. Order and claim numbers are unique over the whole
+// table, soft-deleted rows and other businesses included.
+#define QV_ORDERS_COLUMNS(X)                                                                  \
+    X(id, "id", Text, NotNull, uuid(), "")                                                    \
+    X(businessId, "business_id", Text, NotNull, none(), "")                                   \
+    X(branchId, "branch_id", Text, Null, none(), "")                                          \
+    X(orderNumber, "order_number", Text, NotNull, none(), "UNIQUE")                           \
+    X(claimNumber, "claim_number", Text, NotNull, none(), "UNIQUE")                           \
+    X(customerId, "customer_id", Text, NotNull, none(), "REFERENCES customers (id)")          \
+    X(orderType, "order_type", Text, NotNull, literal("walkin"), "")                          \
+    X(status, "status", Text, NotNull, literal("received"), "")                               \
+    X(priority, "priority", Text, NotNull, literal("normal"), "")                             \
+    X(totalAmount, "total_amount", Integer, NotNull, literal(0), "")                          \
+    X(amountPaid, "amount_paid", Integer, NotNull, literal(0), "")                            \
+    X(balance, "balance", Integer, NotNull, literal(0), "")                                   \
+    X(paymentStatus, "payment_status", Text, NotNull, literal("unpaid"), "")                  \
+    X(deliveryAddress, "delivery_address", Text, Null, none(), "")                            \
+    X(deliveryFee, "delivery_fee", Integer, NotNull, literal(0), "")                          \
+    X(estimatedCompletionDate, "estimated_completion_date", DateTime, Null, none(), "")       \
+    X(createdAt, "created_at", DateTime, NotNull, now(), "")                                  \
+    X(updatedAt, "updated_at", DateTime, NotNull, now(), "")                                  \
+    X(releaseDate, "release_date", DateTime, Null, none(), "")                                \
+    X(createdBy, "created_by", Text, NotNull, none(), "REFERENCES users (id)")                \
+    X(createdDeviceId, "created_device_id", Text, Null, none(), "")                           \
+    X(specialInstructions, "special_instructions", Text, Null, none(), "")                    \
+    X(conditionNotes, "condition_notes", Text, Null, none(), "")                              \
+    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")                       \
+    X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
+
+struct Order;
+
+// Built value by value; orders have no insert form.
+struct OrdersCompanion {
+    QV_COMPANION_MEMBERS(OrdersCompanion, Order, QV_ORDERS_COLUMNS, true)
+};
+
+struct Order {
+    QV_ROW_MEMBERS(Order, OrdersCompanion, QV_ORDERS_COLUMNS)
+};
+
+QV_DECLARE_TABLE(OrdersTable, Order, QV_ORDERS_COLUMNS)
+
+} // namespace qv::db

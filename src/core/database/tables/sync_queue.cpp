@@ -1,0 +1,5 @@
+#include "core/database/tables/sync_queue.h"
+
+namespace qv::db {
+QV_DEFINE_TABLE_SPEC(SyncQueueData, SyncQueueCompanion, "sync_queue", QV_SYNC_QUEUE_COLUMNS)
+}
