@@ -1,6 +1,11 @@
 #include "app/root_view.h"
 #include "app/theme.h"
+#include "core/backend/backend_config.h"
 #include "core/state/container.h"
+#include "core/sync/supabase_service.h"
+#include "core/sync/sync_engine.h"
+#include "providers/database_provider.h"
+#include "services/printer_service.h"
 #include "widgets/fonts.h"
 
 #include <QApplication>
@@ -31,11 +36,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
 
-    // Start-up order: the UI toolkit, the hosted-backend client (with its
-    // stored session), the root container, the sync engine, the database
-    // object, the printer service, then the UI. The backend client, the sync
-    // engine, the database and the printer service are not part of the
-    // program yet. A desktop window has no status bar to style.
+    // 1. The UI toolkit. A desktop window has no status bar to style.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
@@ -43,24 +44,48 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qv::ui::Fonts::ensureLoaded();
 
-    // The root container of state holders, for the life of the program; it
-    // outlives the window, whose screens listen to it.
-    qv::state::ProviderContainer container;
+    int exitCode = 0;
+    {
+        // 2. The hosted-backend client from the settings; it restores the
+        // stored session as it is made. Without settings every backend call
+        // fails at once and the program works on this computer only.
+        qv::Supabase::initialize(qv::backend::BackendConfig::fromSettings());
 
-    qv::ui::QuorvaneAppOptions options;
-    if (const auto splashMs = envMilliseconds("QUORVANE_SPLASH_MS"))
-        options.splashHintDelay = std::chrono::milliseconds(*splashMs);
+        // 3. The root container of state holders, for the life of the
+        // program; it outlives the window, whose screens listen to it.
+        qv::state::ProviderContainer container;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane"));
-    window.setMinimumSize(360, 480);
-    window.setCentralWidget(new qv::ui::QuorvaneApp(container, qv::firstScreenInputProvider, options, &window));
-    window.resize(1200, 800);
-    window.show();
+        // 4. The sync engine, started for nobody yet (each cloud sign-in
+        // starts it again). Reading it also makes the database object.
+        container.read(qv::syncEngineProvider)->init();
 
-    // For smoke runs: close the window after a while.
-    if (const auto quitMs = envMilliseconds("QUORVANE_QUIT_AFTER_MS"))
-        QTimer::singleShot(*quitMs, &window, &QMainWindow::close);
+        // 5. The database object; its file opens at the first query.
+        qv::db::AppDatabase *database = container.read(qv::databaseProvider);
 
-    return app.exec();
+        // 6. The printer service.
+        qv::PrinterService printer(database);
+        printer.autoConnect();
+
+        // 7. The UI with the root view; its first watch of the sign-in state
+        // starts restoring the session while the splash shows.
+        qv::ui::QuorvaneAppOptions options;
+        if (const auto splashMs = envMilliseconds("QUORVANE_SPLASH_MS"))
+            options.splashHintDelay = std::chrono::milliseconds(*splashMs);
+
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Quorvane"));
+        window.setMinimumSize(360, 480);
+        window.setCentralWidget(new qv::ui::QuorvaneApp(container, qv::firstScreenInputProvider, options, &window));
+        window.resize(1200, 800);
+        window.show();
+
+        // For smoke runs: close the window after a while.
+        if (const auto quitMs = envMilliseconds("QUORVANE_QUIT_AFTER_MS"))
+            QTimer::singleShot(*quitMs, &window, &QMainWindow::close);
+
+        exitCode = app.exec();
+    }
+    // The backend client goes after the container whose holders use it.
+    qv::Supabase::dispose();
+    return exitCode;
 }

@@ -1,5 +1,8 @@
 #include "providers/first_screen_provider.h"
 
+#include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
+
 namespace qv {
 
 bool firstScreenNeedsBranch(const FirstScreenInput &input)
@@ -21,6 +24,28 @@ FirstScreen chooseFirstScreen(const FirstScreenInput &input)
 }
 
 const state::Provider<FirstScreenInput> firstScreenInputProvider{
-    "firstScreenInputProvider", [](state::Ref) { return FirstScreenInput{}; }, state::Lifetime::KeepAlive};
+    "firstScreenInputProvider",
+    [](state::Ref ref) {
+        const AuthState auth = ref.watch(authProvider);
+        FirstScreenInput input;
+        input.isLoading = auth.isLoading;
+        input.requiresOfflineLogin = auth.requiresOfflineLogin;
+        input.hasCurrentUser = auth.currentUser.has_value();
+        input.isOfflineSession = auth.isOfflineSession;
+        input.role = auth.role;
+        if (!firstScreenNeedsBranch(input))
+            return input;
+        input.hasActiveBranch = !ref.watch(activeBranchProvider).activeBranchId.isEmpty();
+        if (input.hasActiveBranch || input.role != QLatin1String("owner"))
+            return input;
+        const state::AsyncValue<std::vector<db::Branch>> branches = ref.watch(branchListProvider);
+        if (branches.hasValue())
+            input.hasBranches = !branches.value().empty();
+        else if (branches.isLoading())
+            input.isLoading = true;
+        // A list that failed to load: the branch gate, which can say so.
+        return input;
+    },
+    state::Lifetime::KeepAlive};
 
 } // namespace qv

@@ -35,8 +35,10 @@ FirstScreen chooseFirstScreen(const FirstScreenInput &input);
 // branch list only then.
 bool firstScreenNeedsBranch(const FirstScreenInput &input);
 
-// Feeds the root view. Until the sign-in state exists it reports a signed-out
-// computer; the sign-in state holder takes over here.
+// Feeds the root view from the sign-in state, and - once the choice gets as
+// far as the branch rule - from the active branch and, for an owner without
+// one, the branch list. While that list first loads the spinner page shows,
+// so an owner never sees the wrong screen for a moment.
 extern const state::Provider<FirstScreenInput> firstScreenInputProvider;
 
 } // namespace qv

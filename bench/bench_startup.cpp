@@ -1,0 +1,188 @@
+// Start-up to the first screen: from making the root container (sync engine
+// start, database object, printer service, root view) until the root view
+// shows a first screen other than the spinner, offscreen. The splash is
+// tapped away as soon as it takes taps. Two data folders: an empty one (the
+// database file is created on the way) and one whose database holds 100,000
+// orders and a user with a PIN (the PIN sign-in screen comes first).
+#include "app/root_view.h"
+#include "app/splash_screen.h"
+#include "core/database/app_database.h"
+#include "core/state/container.h"
+#include "core/sync/supabase_service.h"
+#include "core/sync/sync_engine.h"
+#include "providers/database_provider.h"
+#include "providers/first_screen_provider.h"
+#include "services/printer_service.h"
+#include "widgets/fonts.h"
+#include "widgets/navigator.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kOrders = 100000;
+
+template <typename T>
+T runTask(QCoro::Task<T> task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
+    auto runner = [&]() -> QCoro::Task<> {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            out = true;
+        } else {
+            out = co_await std::move(task);
+        }
+    }();
+    while (!out)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*out);
+}
+
+template <typename Pred>
+void spinUntil(Pred pred)
+{
+    QDeadlineTimer deadline(20000);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            throw std::runtime_error("start-up did not reach a first screen");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+// What main() does from step 3 on, then a tap on the splash as soon as it
+// takes one, until a first screen shows.
+struct Startup {
+    std::unique_ptr<qv::state::ProviderContainer> container;
+    std::unique_ptr<qv::PrinterService> printer;
+    std::unique_ptr<qv::ui::QuorvaneApp> app;
+
+    qv::FirstScreen run()
+    {
+        container = std::make_unique<qv::state::ProviderContainer>();
+        container->read(qv::syncEngineProvider)->init();
+        qv::db::AppDatabase *database = container->read(qv::databaseProvider);
+        printer = std::make_unique<qv::PrinterService>(database);
+        printer->autoConnect();
+        qv::ui::QuorvaneAppOptions options;
+        options.splashHintDelay = 0ms;
+        app = std::make_unique<qv::ui::QuorvaneApp>(*container, qv::firstScreenInputProvider, options);
+        app->resize(1200, 800);
+        app->show();
+        spinUntil([&] {
+            auto *splash = qobject_cast<qv::ui::SplashScreen *>(app->navigator()->home());
+            return !splash || splash->isHintShown();
+        });
+        if (app->isShowingSplash()) {
+            QKeyEvent tap(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(app->navigator()->home(), &tap);
+        }
+        spinUntil([&] { return app->currentScreen() && *app->currentScreen() != qv::FirstScreen::loading; });
+        QCoreApplication::processEvents(); // the first picture of that screen
+        return *app->currentScreen();
+    }
+
+    void tearDown()
+    {
+        app.reset();
+        printer.reset();
+        container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+void BM_StartupEmptyDataFolder(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+        Startup startup;
+        state.ResumeTiming();
+        const qv::FirstScreen screen = startup.run();
+        state.PauseTiming();
+        if (screen != qv::FirstScreen::login)
+            state.SkipWithError("expected the sign-in screen");
+        startup.tearDown();
+        state.ResumeTiming();
+    }
+}
+
+// A database with one PIN user, one customer and 100,000 orders.
+void fillDatabase(const QString &folder)
+{
+    qputenv("QUORVANE_DATA_DIR", folder.toUtf8());
+    qv::db::AppDatabase database(qv::db::openConnection());
+    auto user = qv::db::UsersCompanion::insert(QStringLiteral("Ana"), QStringLiteral("ana@shop.ph"),
+                                               QStringLiteral("owner"));
+    user.id = QStringLiteral("user-1");
+    user.businessId = QStringLiteral("biz-1");
+    user.pinCode = QStringLiteral("1234");
+    runTask(database.insert(user));
+    runTask(database.customSelect(QStringLiteral(
+        "INSERT INTO customers (id, business_id, name, phone) VALUES ('cust-1', 'biz-1', 'Maria', '0917')")));
+    runTask(database.customSelect(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO orders (id, business_id, branch_id, order_number, claim_number, customer_id, "
+                       "total_amount, balance, created_at, updated_at, created_by) "
+                       "SELECT 'order-' || i, 'biz-1', 'branch-1', 'QV-biz1-' || i, printf('C%07d', i), 'cust-1', "
+                       "i % 100000, i % 100000, 1767225600 + i * 60, 1767225600 + i * 60, 'user-1' FROM n"),
+        {qv::db::SqlValue(qint64(kOrders))}));
+    const auto counted = runTask(database.customSelect(QStringLiteral("SELECT count(*) FROM orders")));
+    if (qv::db::readInteger(counted.rows.front().front()) != kOrders)
+        throw std::runtime_error("the orders were not written");
+    runTask(database.close());
+}
+
+void BM_Startup100kOrders(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    fillDatabase(dir.path());
+    qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+    for (auto _ : state) {
+        Startup startup;
+        const qv::FirstScreen screen = startup.run();
+        state.PauseTiming();
+        if (screen != qv::FirstScreen::offlineLogin)
+            state.SkipWithError("expected the PIN sign-in screen");
+        startup.tearDown();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_StartupEmptyDataFolder)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Startup100kOrders)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the program does: a fixed TZ spares local-time conversions a
+    // look at /etc/localtime each time.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No backend settings: start-up runs offline, as on a computer never
+    // pointed at a backend.
+    qunsetenv("QUORVANE_BACKEND_URL");
+    qunsetenv("QUORVANE_BACKEND_KEY");
+    QApplication app(argc, argv);
+    qv::ui::Fonts::ensureLoaded();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

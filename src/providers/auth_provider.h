@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/backend/auth_types.h"
+#include "core/state/container.h"
+
+#include <QObject>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+namespace qv {
+
+namespace db {
+class AppDatabase;
+}
+class SupabaseService;
+class SyncEngine;
+
+struct AuthStateChanges;
+
+// Who is signed in, how, to which business and branch, and whether a
+// sign-in step is running or has failed. Text fields are empty when unset.
+//
+// The five states: Loading (isLoading); LoggedOut (nothing set); NeedsPin
+// (requiresOfflineLogin and isOfflineSession, with the business of a local
+// user); Cloud (currentUser and businessId, not offline); Offline
+// (isOfflineSession with businessId and localUserId, after a PIN sign-in).
+struct AuthState {
+    // The backend account of a session resolved through the backend.
+    std::optional<backend::User> currentUser;
+    // The signed-in person: the backend account's ID, or a local user's ID.
+    QString localUserId;
+    // The person's label: the account's e-mail address, or the local user's
+    // full name in sessions begun on this computer.
+    QString localUserEmail;
+    QString businessId;
+    // The branch the cloud membership assigns.
+    QString branchId;
+    // "owner", "manager", "cashier", "staff" or "delivery".
+    QString role;
+    bool isLoading = true;
+    // A message for the sign-in screens.
+    QString error;
+    // The session rests on local user rows, not on a cloud membership.
+    bool isOfflineSession = false;
+    // The PIN sign-in screen is due.
+    bool requiresOfflineLogin = false;
+
+    // Every field empty, every flag false.
+    static AuthState loggedOut();
+
+    // A copy with the given fields changed. A field not given, or given as
+    // an empty text, keeps its value - except `error`, which is never
+    // carried over: a copy that names no error has none.
+    AuthState copyWith(const AuthStateChanges &changes) const;
+
+    bool operator==(const AuthState &other) const;
+};
+
+// The fields of AuthState::copyWith, in the same order.
+struct AuthStateChanges {
+    std::optional<backend::User> currentUser;
+    std::optional<QString> localUserId;
+    std::optional<QString> localUserEmail;
+    std::optional<QString> businessId;
+    std::optional<QString> branchId;
+    std::optional<QString> role;
+    std::optional<bool> isLoading;
+    std::optional<QString> error;
+    std::optional<bool> isOfflineSession;
+    std::optional<bool> requiresOfflineLogin;
+};
+
+// A failure whose message is shown as it is ("No business profile found
+// for this user.").
+class SignInError : public std::runtime_error {
+public:
+    explicit SignInError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+
+// A failure's text with its first "Exception: " removed.
+QString withoutExceptionPrefix(const QString &text);
+
+// Owns the sign-in state: restores the session at start-up, follows the
+// backend client's sign-in and sign-out events and resolves the business,
+// role and branch of a backend account.
+//
+// Sign-in events are judged when the client announces them and acted on
+// from the event loop (judged again then): an event that a running step of
+// our own causes is ignored even if it is delivered after that step ended.
+class AuthNotifier : public state::StateNotifier<AuthState> {
+public:
+    // Starts restoring the session at once; the state is Loading until then.
+    AuthNotifier(db::AppDatabase *database, SupabaseService *service, SyncEngine *syncEngine, state::Ref ref);
+    ~AuthNotifier() override;
+
+    // Sets up the session of a backend account: its business, role and
+    // branch from the backend (a member, else the owner of the business with
+    // the account's e-mail address), then the active branch and the sync
+    // engine. When the backend cannot be asked (no network, timeout, server
+    // error) a local user with the account's e-mail address stands in; when
+    // it answers that the account has no business, the account is signed out
+    // with "No business profile found for this user.". True when the session
+    // was set up; false when it failed (the error is in the state) or when
+    // the same account is being set up already.
+    QCoro::Task<bool> loadUserContextManually(backend::User account);
+
+    // Forgets the error; keeps everything else.
+    void clearError();
+
+    // Ends the session: a cloud session signs the backend client out (a
+    // failure of that is ignored) and ends logged out; a session on this
+    // computer returns to the PIN sign-in of the same business. The active
+    // branch is cleared either way.
+    QCoro::Task<> logout();
+    // From the PIN sign-in screen back to the cloud sign-in: logged out,
+    // nothing else touched.
+    void switchToCloudLogin();
+
+    // The sign-in operations below are not part of the program yet: each
+    // fails with NotAvailableError and leaves the state as it is.
+    QCoro::Task<> loginBusinessAccount(QString email, QString password);
+    QCoro::Task<> loginEmployeeAccount(QString businessCode, QString email, QString password);
+    QCoro::Task<bool> loginOffline(QString userId, QString pin);
+    QCoro::Task<> startOfflineSession(QString shopName, QString ownerName, QString contactNumber, QString address,
+                                      QString pin, QString businessId);
+    QCoro::Task<> changePassword(QString currentPassword, QString newPassword);
+    QCoro::Task<> changePin(QString currentPin, QString newPin);
+    QCoro::Task<> createEmployee(std::optional<QString> branchId, QString email, QString fullName,
+                                 QString ownerPassword, QString employeePassword);
+
+    // Whether the start-up restore has finished.
+    bool isInitialized() const { return _initialized; }
+
+private:
+    QCoro::Task<> _initialize();
+    bool acceptsEvent(const backend::AuthStateChange &change) const;
+    void handleEvent(const backend::AuthStateChange &change);
+
+    db::AppDatabase *_database;
+    SupabaseService *_service;
+    SyncEngine *_syncEngine;
+    state::Ref _ref;
+    bool _initialized = false;
+};
+
+// The sign-in state for the life of the container; its notifier is the
+// AuthNotifier.
+extern const state::NotifierProvider<AuthNotifier> authProvider;
+
+// The signed-in business ID for a holder's build: the build runs again when
+// it changes, and only then (not on every change of the sign-in state).
+QString watchBusinessId(const state::Ref &ref);
+
+} // namespace qv

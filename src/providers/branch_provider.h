@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/state/container.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace qv {
+
+// The branch this computer works in.
+struct ActiveBranchState {
+    // Empty: no branch chosen.
+    QString activeBranchId;
+    // The branch assigned to a member who is not the owner.
+    QString assignedBranchId;
+    // The choice is fixed to the assigned branch on this computer.
+    bool isLocked = false;
+
+    bool operator==(const ActiveBranchState &) const = default;
+};
+
+class ActiveBranchNotifier : public state::StateNotifier<ActiveBranchState> {
+public:
+    ActiveBranchNotifier() = default;
+
+    // At the end of every sign-in: an owner gets the business's only branch
+    // (none when it has several or none) and may choose; every other role
+    // is locked to its assigned branch, which may be none.
+    void initialize(const std::vector<db::Branch> &branches, const QString &role, const QString &assignedBranchId);
+    // The branch gate's choice; ignored while locked.
+    void setActiveBranch(const QString &branchId);
+    // Log-out: nothing chosen, nothing locked.
+    void reset();
+};
+
+extern const state::NotifierProvider<ActiveBranchNotifier> activeBranchProvider;
+
+// The live branches of the signed-in business by name, anew after every
+// write to the branches table; empty without a business.
+extern const state::FutureProvider<std::vector<db::Branch>> branchListProvider;
+
+} // namespace qv

@@ -1,0 +1,14 @@
+#include "providers/database_provider.h"
+
+namespace qv {
+
+const state::Provider<db::AppDatabase *> databaseProvider{
+    "databaseProvider",
+    [](state::Ref ref) {
+        auto *database = new db::AppDatabase(db::openConnection());
+        ref.onDispose([database] { delete database; });
+        return database;
+    },
+    state::Lifetime::KeepAlive};
+
+} // namespace qv

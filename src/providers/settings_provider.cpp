@@ -1,0 +1,153 @@
+#include "providers/settings_provider.h"
+
+#include "core/sync/sync_engine.h"
+#include "core/utils/clock.h"
+#include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
+#include "providers/database_provider.h"
+
+#include <QPointer>
+
+namespace qv {
+
+namespace {
+
+bool touches(const QSet<QString> &tables, const char *table)
+{
+    return tables.contains(QLatin1String(table));
+}
+
+db::SelectOptions firstSettingsOf(db::AppDatabase *database, const QString &businessId)
+{
+    const auto &t = database->shopSettings();
+    db::SelectOptions options;
+    options.where = t.businessId.eq(businessId) && t.isDeleted.eq(false);
+    options.limit = 1;
+    return options;
+}
+
+db::SelectOptions rowById(db::AppDatabase *database, const QString &id)
+{
+    db::SelectOptions options;
+    options.where = database->shopSettings().id.eq(id);
+    return options;
+}
+
+bool switchOn(const ReceiptSwitches &switches, const QString &key)
+{
+    const auto it = switches.constFind(key);
+    return it == switches.constEnd() || !it->has_value() || **it;
+}
+
+db::ShopSettingsCompanion receiptUpdate(const ReceiptSwitches &switches)
+{
+    db::ShopSettingsCompanion c;
+    c.showLogo = switchOn(switches, QStringLiteral("showLogo"));
+    c.showShopName = switchOn(switches, QStringLiteral("showShopName"));
+    c.showContact = switchOn(switches, QStringLiteral("showContact"));
+    c.showAddress = switchOn(switches, QStringLiteral("showAddress"));
+    c.showService = switchOn(switches, QStringLiteral("showService"));
+    c.showDate = switchOn(switches, QStringLiteral("showDate"));
+    c.showType = switchOn(switches, QStringLiteral("showType"));
+    c.showLaundryItems = switchOn(switches, QStringLiteral("showLaundryItems"));
+    c.showAddOns = switchOn(switches, QStringLiteral("showAddOns"));
+    c.showSubtotal = switchOn(switches, QStringLiteral("showSubtotal"));
+    c.showTotal = switchOn(switches, QStringLiteral("showTotal"));
+    c.showPaid = switchOn(switches, QStringLiteral("showPaid"));
+    c.showBalance = switchOn(switches, QStringLiteral("showBalance"));
+    c.showClaimStub = switchOn(switches, QStringLiteral("showClaimStub"));
+    c.updatedAt = Clock::now();
+    c.syncStatus = QStringLiteral("pending");
+    return c;
+}
+
+using Idle = state::AsyncValue<std::monostate>;
+
+} // namespace
+
+const QStringList &receiptSwitchKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("showLogo"),     QStringLiteral("showShopName"),     QStringLiteral("showContact"),
+        QStringLiteral("showAddress"),  QStringLiteral("showService"),      QStringLiteral("showDate"),
+        QStringLiteral("showType"),     QStringLiteral("showLaundryItems"), QStringLiteral("showAddOns"),
+        QStringLiteral("showSubtotal"), QStringLiteral("showTotal"),        QStringLiteral("showPaid"),
+        QStringLiteral("showBalance"),  QStringLiteral("showClaimStub"),
+    };
+    return keys;
+}
+
+const state::FutureProvider<std::optional<db::ShopSetting>> shopSettingsProvider{
+    "shopSettingsProvider",
+    [](state::Ref ref) -> QCoro::Task<std::optional<db::ShopSetting>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
+                      [](const QSet<QString> &tables) { return touches(tables, "shop_settings"); });
+        const db::SelectOptions query = firstSettingsOf(database, businessId);
+        const auto row = co_await database->selectFirst<db::ShopSetting>(query);
+        co_return row;
+    }};
+
+const state::FutureProvider<std::vector<db::ShopService>> activeServicesProvider{
+    "activeServicesProvider",
+    [](state::Ref ref) -> QCoro::Task<std::vector<db::ShopService>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const ActiveBranchState active = ref.watch(activeBranchProvider);
+        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
+                      [](const QSet<QString> &tables) { return touches(tables, "shop_services"); });
+        std::optional<QString> branchId;
+        if (!active.activeBranchId.isEmpty())
+            branchId = active.activeBranchId;
+        const auto services = co_await database->getActiveServices(businessId, branchId);
+        co_return services;
+    }};
+
+SettingsNotifier::SettingsNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
+    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
+    , _database(database)
+    , _syncEngine(syncEngine)
+    , _ref(std::move(ref))
+{
+}
+
+QCoro::Task<> SettingsNotifier::updateReceiptSettings(ReceiptSwitches switches)
+{
+    QPointer<SettingsNotifier> guard(this);
+    setState(Idle::loading());
+    try {
+        const QString businessId = _ref.read(authProvider).businessId;
+        if (businessId.isEmpty())
+            throw std::runtime_error("No active business found.");
+        const std::optional<db::ShopSetting> row = co_await _database->getShopSettings(businessId);
+        if (row) {
+            const db::ShopSettingsCompanion changes = receiptUpdate(switches);
+            const db::Expr byId = _database->shopSettings().id.eq(row->id);
+            const qint64 changed = co_await _database->update(changes, byId);
+            Q_UNUSED(changed);
+            const db::SelectOptions again = rowById(_database, row->id);
+            const std::optional<db::ShopSetting> written = co_await _database->selectFirst<db::ShopSetting>(again);
+            if (written)
+                co_await _syncEngine->addToSyncQueue(QStringLiteral("UPDATE"), written->toJson(), written->id,
+                                                     QStringLiteral("shop_settings"));
+        }
+        if (guard)
+            setState(Idle::data(std::monostate{}));
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (guard)
+            setState(Idle::error(failure));
+    }
+}
+
+const state::NotifierProvider<SettingsNotifier> settingsNotifierProvider{
+    "settingsNotifierProvider",
+    [](state::Ref ref) {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        SyncEngine *engine = ref.watch(syncEngineProvider);
+        return std::make_unique<SettingsNotifier>(database, engine, ref);
+    },
+    state::Lifetime::KeepAlive};
+
+} // namespace qv
