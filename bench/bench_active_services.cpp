@@ -3,6 +3,7 @@
 // raw prepared sqlite3 statement of the same shape building the same records
 // (the floor), in the same run and on the same file. A third run shows the
 // typed layer on this thread, to tell its cost from the thread hand-off.
+#include "bench_support.h"
 #include "core/database/app_database.h"
 
 #include <QCoreApplication>
@@ -13,24 +14,12 @@
 
 using namespace qv::db;
 
+using qv::bench::runTask;
+
 namespace {
 
 constexpr int kServices = 2000;
 constexpr int kBranches = 10;
-
-template <typename T>
-T runTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        out = co_await std::move(task);
-        done = true;
-    }();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 // One database for both benchmarks: 2,000 services of two businesses, spread
 // over ten branches and "every branch", one in seven inactive.

@@ -7,6 +7,7 @@
 //   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 // Local date-times are costly to make when TZ is unset (glibc looks at
 // /etc/localtime again for each one), so the typed figures depend on it.
+#include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/utils/data_paths.h"
 
@@ -20,24 +21,12 @@
 
 using namespace qv::db;
 
+using qv::bench::runTask;
+
 namespace {
 
 constexpr int kCustomers = 100000;
 const QString kBusiness = QStringLiteral("biz-0001");
-
-template <typename T>
-T runTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        out = co_await std::move(task);
-        done = true;
-    }();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 // One database with the customers, made once for every benchmark of the run.
 struct Fixture {

@@ -1,5 +1,6 @@
 // Inserting 10,000 users in one transaction: through the typed layer, and
 // through one raw prepared sqlite3 statement (the floor), in the same run.
+#include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/utils/clock.h"
 
@@ -11,23 +12,11 @@
 
 using namespace qv::db;
 
+using qv::bench::runTask;
+
 namespace {
 
 constexpr int kRows = 10000;
-
-template <typename T>
-T runTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        out = co_await std::move(task);
-        done = true;
-    }();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
 
 void BM_TypedInsert(benchmark::State &state)
 {

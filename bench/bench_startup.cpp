@@ -4,6 +4,7 @@
 // tapped away as soon as it takes taps. Two data folders: an empty one (the
 // database file is created on the way) and one whose database holds 100,000
 // orders and a user with a PIN (the PIN sign-in screen comes first).
+#include "bench_support.h"
 #include "app/root_view.h"
 #include "app/splash_screen.h"
 #include "core/database/app_database.h"
@@ -29,27 +30,11 @@
 
 using namespace std::chrono_literals;
 
+using qv::bench::runTask;
+
 namespace {
 
 constexpr int kOrders = 100000;
-
-template <typename T>
-T runTask(QCoro::Task<T> task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
-    auto runner = [&]() -> QCoro::Task<> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            out = true;
-        } else {
-            out = co_await std::move(task);
-        }
-    }();
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*out);
-}
 
 template <typename Pred>
 void spinUntil(Pred pred)

@@ -219,8 +219,12 @@ TEST_F(BackendTest, ShortLivedTokensAreRefreshedOnATimer)
     const Owner owner = newOwner(QStringLiteral("t@example.com"));
     SupabaseClient &client = *owner.client;
     const QString first = client.auth().currentSession()->accessToken;
-    ASSERT_TRUE(qv::test::waitUntil([&] { return client.auth().lastEvent().event == AuthEvent::TokenRefreshed; }));
-    EXPECT_NE(client.auth().currentSession()->accessToken, first);
+    // A refresh may already have happened while the owner was being made, so
+    // wait for a token newer than the one read above.
+    ASSERT_TRUE(qv::test::waitUntil([&] {
+        return client.auth().lastEvent().event == AuthEvent::TokenRefreshed && client.auth().currentSession()
+            && client.auth().currentSession()->accessToken != first;
+    }));
     EXPECT_EQ(qv::test::await(client.from(QStringLiteral("businesses")).select().execute()).size(), 1u);
 }
 

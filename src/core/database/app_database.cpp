@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/query_helpers.h"
 
 #include "core/utils/data_paths.h"
 
@@ -48,12 +49,7 @@ AppDatabase::~AppDatabase()
     _worker.reset();
 }
 
-const UsersTable &AppDatabase::users()
-{
-    if (!_users)
-        _users = std::make_unique<UsersTable>(this);
-    return *_users;
-}
+const UsersTable &AppDatabase::users() { return detail::lazyTable(_users, this); }
 
 QCoro::Task<QueryResult> AppDatabase::run(Statement statement)
 {

@@ -1,39 +1,23 @@
 // Table accessors and shared queries of orders, customers, branches and the
 // sync queue.
 #include "core/database/app_database.h"
+#include "core/database/query_helpers.h"
 
 #include "core/utils/clock.h"
 
 namespace qv::db {
 
-namespace {
-template <typename Table>
-const Table &built(std::unique_ptr<Table> &slot, const void *database)
-{
-    if (!slot)
-        slot = std::make_unique<Table>(database);
-    return *slot;
-}
+using detail::inTableOrder;
+using detail::lazyTable;
 
-// Rows in table order (earliest inserted first), made explicit: a scan reads
-// in rowid order anyway, so this costs no sort.
-SelectOptions inTableOrder(Expr where)
-{
-    SelectOptions options;
-    options.where = std::move(where);
-    options.orderBy = {OrderTerm{QStringLiteral("rowid")}};
-    return options;
-}
-} // namespace
-
-const CustomersTable &AppDatabase::customers() { return built(_customers, this); }
-const OrdersTable &AppDatabase::orders() { return built(_orders, this); }
-const OrderItemsTable &AppDatabase::orderItems() { return built(_orderItems, this); }
-const OrderServicesTable &AppDatabase::orderServices() { return built(_orderServices, this); }
-const OrderAddOnsTable &AppDatabase::orderAddOns() { return built(_orderAddOns, this); }
-const PaymentsTable &AppDatabase::payments() { return built(_payments, this); }
-const BranchesTable &AppDatabase::branches() { return built(_branches, this); }
-const SyncQueueTable &AppDatabase::syncQueue() { return built(_syncQueue, this); }
+const CustomersTable &AppDatabase::customers() { return lazyTable(_customers, this); }
+const OrdersTable &AppDatabase::orders() { return lazyTable(_orders, this); }
+const OrderItemsTable &AppDatabase::orderItems() { return lazyTable(_orderItems, this); }
+const OrderServicesTable &AppDatabase::orderServices() { return lazyTable(_orderServices, this); }
+const OrderAddOnsTable &AppDatabase::orderAddOns() { return lazyTable(_orderAddOns, this); }
+const PaymentsTable &AppDatabase::payments() { return lazyTable(_payments, this); }
+const BranchesTable &AppDatabase::branches() { return lazyTable(_branches, this); }
+const SyncQueueTable &AppDatabase::syncQueue() { return lazyTable(_syncQueue, this); }
 
 QCoro::Task<std::optional<User>> AppDatabase::getUserByEmail(QString email)
 {

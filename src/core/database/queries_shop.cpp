@@ -1,36 +1,15 @@
 // Table descriptors and named queries of the catalogue, the stock, the shop
 // profile, the shifts and the audit trail.
 #include "core/database/app_database.h"
+#include "core/database/query_helpers.h"
 
 #include "core/utils/clock.h"
 
 namespace qv::db {
 
-namespace {
-
-template <typename Table>
-const Table &lazyTable(std::unique_ptr<Table> &slot, const void *database)
-{
-    if (!slot)
-        slot = std::make_unique<Table>(database);
-    return *slot;
-}
-
-// Table order: the earliest inserted row first, so "the first row" of several
-// matches is always the same one.
-OrderTerm insertionOrder() { return OrderTerm{QStringLiteral("rowid ASC")}; }
-
-// Built outside the coroutines: GCC 12 mishandles braced lists inside them.
-SelectOptions ordered(Expr where, OrderTerm order, std::optional<qint64> limit = std::nullopt)
-{
-    SelectOptions options;
-    options.where = std::move(where);
-    options.orderBy.push_back(std::move(order));
-    options.limit = limit;
-    return options;
-}
-
-} // namespace
+using detail::insertionOrder;
+using detail::lazyTable;
+using detail::ordered;
 
 const InventoryItemsTable &AppDatabase::inventoryItems() { return lazyTable(_inventoryItems, this); }
 const InventoryMovementsTable &AppDatabase::inventoryMovements() { return lazyTable(_inventoryMovements, this); }

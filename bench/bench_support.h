@@ -1,0 +1,31 @@
+#pragma once
+
+// Shared by the benchmark programs: runs a coroutine to its end on the event loop.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <type_traits>
+
+namespace qv::bench {
+
+template <typename T>
+T runTask(QCoro::Task<T> task)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
+    auto runner = [&]() -> QCoro::Task<> {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            out = true;
+        } else {
+            out = co_await std::move(task);
+        }
+    }();
+    while (!out)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*out);
+}
+
+} // namespace qv::bench
