@@ -183,6 +183,19 @@ TEST_F(CloudSignInTest, EmployeeTabOutcomes)
     }
 }
 
+TEST_F(CloudSignInTest, EmployeeTabSignsOutWhenTheBusinessCannotBeChecked)
+{
+    const QString ownerId = seedOwner();
+    const QString staffId = seedAccount("staff@example.com");
+    seedMember(ownerId, staffId, "staff");
+    auto &client = startSignedOut();
+    server->failNext(DevMatch{"GET", "/rest/v1/businesses"}, 1, 500, "Database unavailable");
+    await(auth().loginEmployeeAccount(kShortId, "staff@example.com", QString::fromLatin1(password)));
+    EXPECT_EQ(authState().error, "Database unavailable");
+    EXPECT_FALSE(authState().isLoading);
+    EXPECT_FALSE(client.auth().hasSession()) << "no unchecked session stays";
+}
+
 TEST_F(CloudSignInTest, ServiceGivesTheCheckFailuresAsTheirOwnMessages)
 {
     const QString ownerId = seedOwner();
@@ -304,12 +317,30 @@ TEST_F(CreateEmployeeTest, AlreadyRegisteredAccountIsLinkedAndOnlyThisMembership
     EXPECT_EQ(theirs[0]["branch_id"], "their-branch") << "another business's membership is not touched";
 }
 
+namespace {
+QStringList debugLines;
+void collectDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+} // namespace
+
 TEST_F(CreateEmployeeTest, RefusedMembershipInsertLeavesTheAccountUnlinked)
 {
     server->failNext(DevMatch{"POST", "/rest/v1/business_members"}, 1, 403, "permission denied");
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
     const QString failure =
         failureOf(auth().createEmployee(QStringLiteral("branch-2"), "cy@example.com", "Cy", password, "cy-pass12"));
+    qInstallMessageHandler(previous);
     EXPECT_EQ(failure, "Failed to link employee to business: permission denied");
+    const QString rule(50, QLatin1Char('='));
+    const qsizetype at = debugLines.indexOf(rule);
+    ASSERT_GE(at, 0) << debugLines.join('\n').toStdString();
+    ASSERT_LT(at + 2, debugLines.size());
+    EXPECT_EQ(debugLines[at + 1], QStringLiteral("❌❌❌ FAILED TO INSERT INTO business_members: permission denied"));
+    EXPECT_EQ(debugLines[at + 2], rule);
     EXPECT_EQ(authState().error, failure);
     expectOwnerStillSignedIn();
     EXPECT_TRUE(profileByEmail("cy@example.com")) << "the account stays registered";

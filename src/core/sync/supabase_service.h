@@ -65,7 +65,9 @@ public:
     // instead. The owner stays signed in throughout: the new account's
     // session is never adopted, and the membership is written with the
     // owner's rights (the backend lets only the owner add members).
-    // `ownerEmail` must be the signed-in account's address. Fails with
+    // `ownerEmail` must be the signed-in account's address ("Owner context
+    // missing. Please log in again." otherwise); `ownerPassword` is not
+    // needed, as the owner is never signed out. Fails with
     // "Failed to create employee account." when the sign-up gives no user,
     // "Failed to link employee to business: ..." when the membership is
     // refused, or the backend's own failure.
