@@ -72,7 +72,8 @@ AuthState settled(const AuthState &state)
     return state.copyWith(changes);
 }
 
-AuthState pinDue(const AuthState &state, const db::User &user)
+// A session on a local user row: with the PIN still due, or after the PIN.
+AuthState localUserSession(const AuthState &state, const db::User &user, bool pinDue)
 {
     AuthStateChanges changes;
     changes.localUserId = user.id;
@@ -81,9 +82,11 @@ AuthState pinDue(const AuthState &state, const db::User &user)
     changes.role = user.role;
     changes.isLoading = false;
     changes.isOfflineSession = true;
-    changes.requiresOfflineLogin = true;
+    changes.requiresOfflineLogin = pinDue;
     return state.copyWith(changes);
 }
+
+AuthState pinDue(const AuthState &state, const db::User &user) { return localUserSession(state, user, true); }
 
 AuthState cloudSession(const AuthState &state, const backend::User &account, const QString &businessId,
                        const QString &branchId, const QString &role)
@@ -182,18 +185,7 @@ json branchValue(const QString &branchId)
     return json{{"branch_id", branchId.toStdString()}};
 }
 
-AuthState pinSession(const AuthState &state, const db::User &user)
-{
-    AuthStateChanges changes;
-    changes.localUserId = user.id;
-    changes.localUserEmail = user.fullName;
-    changes.businessId = user.businessId.value_or(QString());
-    changes.role = user.role;
-    changes.isLoading = false;
-    changes.isOfflineSession = true;
-    changes.requiresOfflineLogin = false;
-    return state.copyWith(changes);
-}
+AuthState pinSession(const AuthState &state, const db::User &user) { return localUserSession(state, user, false); }
 
 // What the first-run setup writes.
 struct FirstShop {

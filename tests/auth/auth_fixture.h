@@ -19,6 +19,18 @@ using json = nlohmann::ordered_json;
 // data folder.
 class AuthTest : public backend::test::BackendTest {
 protected:
+    // The text of the failure a task ends with (a test failure when it succeeds).
+    QString failureText(QCoro::Task<> task)
+    {
+        try {
+            qv::test::await(std::move(task));
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        ADD_FAILURE() << "expected a failure";
+        return {};
+    }
+
     static constexpr const char *password = "secret123";
 
     void TearDown() override

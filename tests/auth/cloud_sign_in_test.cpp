@@ -250,17 +250,6 @@ protected:
         EXPECT_EQ(rows.size(), 1u);
     }
 
-    QString failureOf(QCoro::Task<> task)
-    {
-        try {
-            await(std::move(task));
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        ADD_FAILURE() << "expected a failure";
-        return {};
-    }
-
     QString ownerId;
     QString ownerToken;
     backend::SupabaseClient *client = nullptr;
@@ -332,7 +321,7 @@ TEST_F(CreateEmployeeTest, RefusedMembershipInsertLeavesTheAccountUnlinked)
     debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
     const QString failure =
-        failureOf(auth().createEmployee(QStringLiteral("branch-2"), "cy@example.com", "Cy", password, "cy-pass12"));
+        failureText(auth().createEmployee(QStringLiteral("branch-2"), "cy@example.com", "Cy", password, "cy-pass12"));
     qInstallMessageHandler(previous);
     EXPECT_EQ(failure, "Failed to link employee to business: permission denied");
     const QString rule(50, QLatin1Char('='));
@@ -351,7 +340,7 @@ TEST_F(CreateEmployeeTest, RefusedLinkOfAnExistingAccountIsPassedOn)
 {
     seedAccount("dee@example.com");
     server->failNext(DevMatch{"POST", "/rest/v1/rpc/link_existing_employee"}, 1, 403, "linking refused");
-    const QString failure = failureOf(auth().createEmployee(std::nullopt, "dee@example.com", "Dee", password, "x12345"));
+    const QString failure = failureText(auth().createEmployee(std::nullopt, "dee@example.com", "Dee", password, "x12345"));
     EXPECT_EQ(failure, "linking refused");
     EXPECT_EQ(authState().error, "linking refused");
     expectOwnerStillSignedIn();
@@ -365,7 +354,7 @@ TEST_F(CreateEmployeeTest, BranchThatCannotBeAssignedIsAFailure)
     server->seedRows(QStringLiteral("profiles"),
                      json{{"id", "ghost-id"}, {"full_name", "Ghost"}, {"email", "eve@example.com"}});
     const QString failure =
-        failureOf(auth().createEmployee(QStringLiteral("branch-2"), "eve@example.com", "Eve", password, "eve-pass1"));
+        failureText(auth().createEmployee(QStringLiteral("branch-2"), "eve@example.com", "Eve", password, "eve-pass1"));
     EXPECT_EQ(failure, "The employee was created, but the branch could not be assigned.");
     EXPECT_EQ(authState().error, failure);
     expectOwnerStillSignedIn();

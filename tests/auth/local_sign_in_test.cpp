@@ -23,16 +23,6 @@ protected:
         return await(database().select<Row>(db::SelectOptions{}));
     }
 
-    QString failureOf(QCoro::Task<> task)
-    {
-        try {
-            await(std::move(task));
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-        ADD_FAILURE() << "expected a failure";
-        return {};
-    }
 };
 
 } // namespace
@@ -168,7 +158,7 @@ TEST_F(LocalSignInTest, ChangePin)
     ASSERT_TRUE(await(auth().loginOffline(id, "1234")));
     const QString before = localUser("ana@example.com").pinCode.value_or("");
 
-    EXPECT_EQ(failureOf(auth().changePin("9999", "5678")), "Current PIN is incorrect.");
+    EXPECT_EQ(failureText(auth().changePin("9999", "5678")), "Current PIN is incorrect.");
     EXPECT_EQ(authState().error, "Current PIN is incorrect.");
     EXPECT_FALSE(authState().isLoading);
     EXPECT_EQ(localUser("ana@example.com").pinCode, before) << "a wrong current PIN changes nothing";
@@ -191,7 +181,7 @@ TEST_F(LocalSignInTest, ChangePinWithoutLocalUser)
 {
     start(newClient());
     settled();
-    EXPECT_EQ(failureOf(auth().changePin("1234", "5678")), "No offline user found.");
+    EXPECT_EQ(failureText(auth().changePin("1234", "5678")), "No offline user found.");
     EXPECT_EQ(authState().error, "No offline user found.");
     EXPECT_FALSE(authState().isLoading);
 }
