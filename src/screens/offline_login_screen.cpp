@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -78,6 +79,50 @@ db::SelectOptions ownerOf(db::AppDatabase &database, const QString &businessId)
     return options;
 }
 
+// A round key of the PIN pad.
+class PinKey : public QAbstractButton {
+public:
+    PinKey(const QString &text, QColor color)
+        : _color(color)
+    {
+        setText(text);
+        setFixedSize(68, 68);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Fonts::head(24, QFont::Medium));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? QColor::fromRgba(colors::grey300) : QColor::fromRgba(colors::grey100));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.setPen(_color);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor _color;
+};
+
+// A tappable profile card: a white rounded box around its content.
+class ProfileCard : public QAbstractButton {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(path, isDown() ? QColor::fromRgba(colors::grey100) : QColor(Qt::white));
+        painter.strokePath(path, QPen(underMouse() ? QColor::fromRgba(colors::primary) : QColor::fromRgba(colors::grey200), 1));
+    }
+};
+
 // Lays child widgets out left to right, wrapping into centred rows.
 class WrapBox : public QWidget {
 public:
@@ -90,6 +135,7 @@ public:
     {
         w->setParent(this);
         _items.push_back(w);
+        setMinimumHeight(heightForWidth(544));
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return place(width, false); }
@@ -113,7 +159,7 @@ private:
             const int count = int(end - start);
             int rowHeight = 0;
             for (std::size_t i = start; i < end; ++i)
-                rowHeight = std::max(rowHeight, _items[i]->sizeHint().height());
+                rowHeight = std::max({rowHeight, _items[i]->sizeHint().height(), _items[i]->minimumHeight()});
             int x = (width - (count * _itemWidth + (count - 1) * _spacing)) / 2;
             for (std::size_t i = start; i < end; ++i) {
                 if (apply)
@@ -306,11 +352,26 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     risk->setStyleSheet(QStringLiteral("background: #FFEBEE; color: #C62828; border: 1px solid #FFCDD2;"
                                        " border-radius: 8px; padding: 10px;"));
     layout->addWidget(risk);
-    auto *check = new QCheckBox(QStringLiteral("I understand the risks and confirm that I have synced my data to the cloud."));
+    // The box and its sentence, which wraps and toggles the box too.
+    auto *checkRow = new QHBoxLayout;
+    auto *check = new QCheckBox;
     check->setObjectName(QStringLiteral("switchRiskCheck"));
-    check->setFont(Fonts::sub(13));
-    check->setStyleSheet(QStringLiteral("QCheckBox { spacing: 8px; }"));
-    layout->addWidget(check);
+    auto *checkText = new QPushButton;
+    checkText->setObjectName(QStringLiteral("switchRiskSentence"));
+    checkText->setFlat(true);
+    checkText->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+    auto *sentence = new QLabel(QStringLiteral("I understand the risks and confirm that I have synced my data to the cloud."));
+    sentence->setWordWrap(true);
+    sentence->setFont(Fonts::sub(13));
+    sentence->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *sentenceLayout = new QVBoxLayout(checkText);
+    sentenceLayout->setContentsMargins(0, 0, 0, 0);
+    sentenceLayout->addWidget(sentence);
+    checkText->setMinimumHeight(36);
+    QObject::connect(checkText, &QPushButton::clicked, check, [check] { check->toggle(); });
+    checkRow->addWidget(check, 0, Qt::AlignTop);
+    checkRow->addWidget(checkText, 1);
+    layout->addLayout(checkRow);
     auto *pinLabel = new QLabel(QStringLiteral("Enter Owner PIN to confirm (") + ownerName + QStringLiteral(")"));
     pinLabel->setObjectName(QStringLiteral("ownerPinLabel"));
     pinLabel->setWordWrap(true);
@@ -425,14 +486,13 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
 
 QWidget *OfflineLoginScreen::_buildUserCard(const db::User &user)
 {
-    auto *card = new QPushButton;
+    auto *card = new ProfileCard;
     card->setObjectName(QStringLiteral("profileCard"));
+    card->setAttribute(Qt::WA_Hover);
     card->setProperty("userId", user.id);
     card->setCursor(Qt::PointingHandCursor);
     card->setFixedWidth(140);
-    card->setMinimumHeight(150);
-    card->setStyleSheet(QStringLiteral("QPushButton#profileCard { background: white; border: 1px solid #EEEEEE;"
-                                       " border-radius: 16px; } QPushButton#profileCard:hover { border-color: #4A90D9; }"));
+    card->setFixedHeight(150);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 14, 10, 12);
     layout->setSpacing(6);
@@ -459,14 +519,7 @@ QWidget *OfflineLoginScreen::_buildUserCard(const db::User &user)
 
 QWidget *OfflineLoginScreen::_buildKey(const QString &text, std::function<void()> onPressed, bool danger)
 {
-    auto *key = new QPushButton(text);
-    key->setFixedSize(68, 68);
-    key->setFocusPolicy(Qt::NoFocus);
-    key->setCursor(Qt::PointingHandCursor);
-    key->setFont(Fonts::head(24, QFont::Medium));
-    key->setStyleSheet(QStringLiteral("QPushButton { background: #F5F5F5; color: %1; border: none; border-radius: 34px; }"
-                                      " QPushButton:pressed { background: #E0E0E0; }")
-                           .arg(danger ? QStringLiteral("#FF5252") : QStringLiteral("#2C3E50")));
+    auto *key = new PinKey(text, danger ? QColor(0xFF, 0x52, 0x52) : QColor::fromRgba(colors::onSurfaceLight));
     connect(key, &QPushButton::clicked, this, std::move(onPressed));
     return key;
 }

@@ -83,11 +83,13 @@ SetupScreen::SetupScreen(state::ProviderContainer &container, QString businessId
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Shop Setup"));
+    // A transparent bar over the gradient, without a way back.
+    auto *bar = new QLabel(QStringLiteral("Shop Setup"));
     bar->setObjectName(QStringLiteral("setupAppBar"));
-    bar->setShowBack(false);
-    bar->setAttribute(Qt::WA_NoSystemBackground);
-    bar->setStyleSheet(QStringLiteral("background: transparent;"));
+    bar->setFont(Fonts::head(20, QFont::Bold));
+    bar->setFixedHeight(56);
+    bar->setContentsMargins(20, 0, 20, 0);
+    bar->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     outer->addWidget(bar);
 
     auto *card = new GlassCard(0.16);

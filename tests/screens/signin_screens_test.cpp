@@ -320,8 +320,8 @@ TEST_F(SignInScreensTest, PinScreenListsOnlyUsersWithAPinAndChangeUserReturnsToT
     initials.sort();
     EXPECT_EQ(initials, QStringList({"?", "O"}));
 
-    QPushButton *cashier = nullptr;
-    for (auto *card : pinScreen()->findChildren<QPushButton *>("profileCard"))
+    QAbstractButton *cashier = nullptr;
+    for (auto *card : pinScreen()->findChildren<QAbstractButton *>("profileCard"))
         if (card->findChild<QLabel *>("profileRole")->text() == "CASHIER")
             cashier = card;
     ASSERT_TRUE(cashier);
