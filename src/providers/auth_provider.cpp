@@ -4,9 +4,11 @@
 #include "core/database/app_database.h"
 #include "core/sync/supabase_service.h"
 #include "core/sync/sync_engine.h"
-#include "core/utils/not_available.h"
+#include "core/utils/clock.h"
+#include "core/utils/pin_hash.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "providers/settings_provider.h"
 
 #include <QPointer>
 
@@ -114,6 +116,135 @@ db::SelectOptions inStorageOrder(db::Expr where)
     options.where = std::move(where);
     options.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid ASC")});
     return options;
+}
+
+// The error of a failed cloud sign-in: rejected credentials get the tab's
+// own text; other sign-in failures their message; anything else its text
+// without "Exception: ".
+QString cloudSignInError(const std::exception_ptr &failure, const QString &rejectedText)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const backend::BackendException &e) {
+        if (e.isAuthError()) {
+            if (e.message().toLower().contains(QLatin1String("invalid login credentials")))
+                return rejectedText;
+            return e.message();
+        }
+        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
+    } catch (const SignInError &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const AccountError &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The error of a failed account change: a sign-in failure's message as it
+// is, anything else without "Exception: ".
+QString accountError(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const backend::BackendException &e) {
+        if (e.isAuthError())
+            return e.message();
+        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
+    } catch (const SignInError &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+db::SelectOptions userById(const db::UsersTable &users, const QString &id)
+{
+    db::SelectOptions options;
+    options.where = users.id.eq(id);
+    options.limit = 1;
+    return options;
+}
+
+db::UsersCompanion pinChange(const QString &stored)
+{
+    db::UsersCompanion change;
+    change.pinCode = stored;
+    return change;
+}
+
+json branchValue(const QString &branchId)
+{
+    return json{{"branch_id", branchId.toStdString()}};
+}
+
+AuthState pinSession(const AuthState &state, const db::User &user)
+{
+    AuthStateChanges changes;
+    changes.localUserId = user.id;
+    changes.localUserEmail = user.fullName;
+    changes.businessId = user.businessId.value_or(QString());
+    changes.role = user.role;
+    changes.isLoading = false;
+    changes.isOfflineSession = true;
+    changes.requiresOfflineLogin = false;
+    return state.copyWith(changes);
+}
+
+// What the first-run setup writes.
+struct FirstShop {
+    QString businessId;
+    QString shopName;
+    QString ownerName;
+    QString contactNumber;
+    QString address;
+    QString pin;
+    QString userId;
+    QString branchId;
+};
+
+// The shop's settings, its owner and its "Main Branch" in one transaction.
+// Not a coroutine: GCC 12 destroys the captures of a lambda temporary in a
+// co_await expression twice.
+QCoro::Task<> writeFirstShop(db::AppDatabase *database, FirstShop shop)
+{
+    const db::ShopSettingsTable *settings = &database->shopSettings();
+    db::SelectOptions lookup;
+    lookup.where = settings->businessId.eq(shop.businessId) && settings->isDeleted.eq(false);
+    lookup.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid ASC")});
+    lookup.limit = 1;
+    (void)database->users();
+    (void)database->branches();
+
+    return database->transaction([settings, lookup = std::move(lookup), shop = std::move(shop)](db::Transaction &tx) {
+        std::optional<db::ShopSetting> row = tx.selectFirst<db::ShopSetting>(lookup);
+        if (!row) {
+            tx.insert(db::ShopSettingsCompanion::insert(shop.businessId));
+            row = tx.selectFirst<db::ShopSetting>(lookup);
+        }
+        if (!row)
+            throw std::runtime_error("The shop's settings could not be created.");
+        db::ShopSettingsCompanion profile;
+        profile.shopName = shop.shopName;
+        profile.address = shop.address;
+        profile.phone = shop.contactNumber;
+        tx.update(profile, settings->id.eq(row->id));
+
+        // Hashed here, on the database thread, so the window keeps drawing.
+        auto owner = db::UsersCompanion::insert(shop.ownerName, shop.contactNumber, QStringLiteral("owner"));
+        owner.id = shop.userId;
+        owner.businessId = shop.businessId;
+        owner.pinCode = PinHash::hash(shop.pin);
+        tx.insert(owner);
+
+        auto branch = db::BranchesCompanion::insert(shop.businessId, QStringLiteral("Main Branch"));
+        branch.id = shop.branchId;
+        tx.insert(branch);
+    });
 }
 
 } // namespace
@@ -397,46 +528,250 @@ void AuthNotifier::switchToCloudLogin()
     setState(AuthState::loggedOut());
 }
 
-QCoro::Task<> AuthNotifier::loginBusinessAccount(QString, QString)
+QCoro::Task<> AuthNotifier::loginBusinessAccount(QString email, QString password)
 {
-    throw NotAvailableError(QStringLiteral("Business account sign-in"));
-    co_return;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        const backend::AuthResponse response = co_await _service->loginBusinessAccount(email, password);
+        if (!response.user)
+            throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
+        const backend::User account = *response.user;
+
+        // Members of a business with another role sign in on the employee
+        // tab. When the role cannot be read, nobody stays signed in unchecked.
+        bool denied = false;
+        std::exception_ptr checkFailure;
+        try {
+            backend::TableQuery members = _service->client().from(QStringLiteral("business_members"));
+            members.select(QStringLiteral("role")).eq(QStringLiteral("user_id"), account.id);
+            const std::optional<json> member = co_await members.maybeSingle();
+            denied = member && jsonText(*member, "role") != QLatin1String("owner");
+        } catch (...) {
+            checkFailure = std::current_exception();
+        }
+        if (denied || checkFailure) {
+            try {
+                co_await _service->client().auth().signOut();
+            } catch (...) {
+                // Ended here whatever the server said.
+            }
+            if (checkFailure)
+                std::rethrow_exception(checkFailure);
+            throw SignInError(QStringLiteral("Access denied. Please use the Employee login tab."));
+        }
+        if (!guard)
+            co_return;
+        const bool ready = co_await loadUserContextManually(account);
+        Q_UNUSED(ready);
+    } catch (...) {
+        const QString text = cloudSignInError(std::current_exception(),
+                                              QStringLiteral("Incorrect email or password. Please try again."));
+        if (guard)
+            setState(failed(state(), text));
+    }
 }
 
-QCoro::Task<> AuthNotifier::loginEmployeeAccount(QString, QString, QString)
+QCoro::Task<> AuthNotifier::loginEmployeeAccount(QString businessCode, QString email, QString password)
 {
-    throw NotAvailableError(QStringLiteral("Employee account sign-in"));
-    co_return;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        const backend::AuthResponse response = co_await _service->loginEmployeeAccount(businessCode, email, password);
+        if (!response.user)
+            throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
+        const backend::User account = *response.user;
+        if (!guard)
+            co_return;
+        const bool ready = co_await loadUserContextManually(account);
+        Q_UNUSED(ready);
+    } catch (...) {
+        const QString text =
+            cloudSignInError(std::current_exception(), QStringLiteral("Incorrect Business ID, email, or password."));
+        if (guard)
+            setState(failed(state(), text));
+    }
 }
 
-QCoro::Task<bool> AuthNotifier::loginOffline(QString, QString)
+QCoro::Task<bool> AuthNotifier::loginOffline(QString userId, QString pin)
 {
-    throw NotAvailableError(QStringLiteral("PIN sign-in"));
-    co_return false;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        const db::SelectOptions byId = userById(_database->users(), userId);
+        const std::optional<db::User> user = co_await _database->selectFirst<db::User>(byId);
+        const QString stored = user ? user->pinCode.value_or(QString()) : QString();
+        const bool matches = co_await PinHash::verifyAsync(pin, stored);
+        if (!guard)
+            co_return false;
+        if (!matches) {
+            setState(failed(state(), QStringLiteral("Invalid PIN")));
+            co_return false;
+        }
+        if (PinHash::isLegacy(stored)) {
+            // A PIN kept bare from before hashing: store it hashed from now on.
+            const QString hashed = co_await PinHash::hashAsync(pin);
+            const db::UsersCompanion change = pinChange(hashed);
+            const db::Expr ofUser = _database->users().id.eq(user->id);
+            const qint64 changed = co_await _database->update(change, ofUser);
+            Q_UNUSED(changed);
+        }
+        const QString businessId = user->businessId.value_or(QString());
+        if (businessId.isEmpty())
+            throw std::runtime_error("This user belongs to no business.");
+
+        const auto &branches = _database->branches();
+        const db::SelectOptions query =
+            inStorageOrder(branches.businessId.eq(businessId) && branches.isDeleted.eq(false));
+        const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
+        if (!guard)
+            co_return false;
+
+        const QString firstBranch = live.empty() ? QString() : live.front().id;
+        _ref.notifier(activeBranchProvider)->initialize(live, user->role, firstBranch);
+        setState(pinSession(state(), *user));
+        co_return true;
+    } catch (...) {
+        const QString text = state::errorText(std::current_exception());
+        if (guard)
+            setState(failed(state(), text));
+        co_return false;
+    }
 }
 
-QCoro::Task<> AuthNotifier::startOfflineSession(QString, QString, QString, QString, QString, QString)
+QCoro::Task<> AuthNotifier::startOfflineSession(QString shopName, QString ownerName, QString contactNumber,
+                                                QString address, QString pin, QString businessId)
 {
-    throw NotAvailableError(QStringLiteral("First-run setup"));
-    co_return;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        FirstShop shop;
+        shop.businessId = businessId;
+        shop.shopName = shopName;
+        shop.ownerName = ownerName;
+        shop.contactNumber = contactNumber;
+        shop.address = address;
+        shop.pin = pin;
+        shop.userId = Ids::uuidV4();
+        shop.branchId = Ids::uuidV4();
+        const QString userId = shop.userId;
+        // Settings, owner and branch together or not at all: a half-made
+        // shop would leave a PIN screen with nobody able to sign in.
+        QCoro::Task<> write = writeFirstShop(_database, std::move(shop));
+        co_await std::move(write);
+        if (!guard)
+            co_return;
+
+        AuthState next = AuthState::loggedOut();
+        next.businessId = businessId;
+        next.localUserId = userId;
+        next.localUserEmail = ownerName;
+        next.role = QStringLiteral("owner");
+        next.isOfflineSession = true;
+        next.requiresOfflineLogin = true;
+        setState(next);
+        _ref.invalidate(shopSettingsProvider);
+    } catch (...) {
+        const QString text = state::errorText(std::current_exception());
+        if (guard)
+            setState(failed(state(), text));
+    }
 }
 
-QCoro::Task<> AuthNotifier::changePassword(QString, QString)
+QCoro::Task<> AuthNotifier::changePassword(QString currentPassword, QString newPassword)
 {
-    throw NotAvailableError(QStringLiteral("Password change"));
-    co_return;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        const QString email = state().currentUser ? state().currentUser->email : QString();
+        if (email.isEmpty())
+            throw SignInError(QStringLiteral("No online user found."));
+        backend::AuthClient &auth = _service->client().auth();
+        const backend::AuthResponse again = co_await auth.signInWithPassword(email, currentPassword);
+        if (!again.user)
+            throw SignInError(QStringLiteral("Current password is incorrect."));
+        const backend::User updated = co_await auth.updatePassword(newPassword);
+        Q_UNUSED(updated);
+        if (guard)
+            setState(settled(state()));
+    } catch (...) {
+        const QString text = accountError(std::current_exception());
+        if (guard)
+            setState(failed(state(), text));
+        throw;
+    }
 }
 
-QCoro::Task<> AuthNotifier::changePin(QString, QString)
+QCoro::Task<> AuthNotifier::changePin(QString currentPin, QString newPin)
 {
-    throw NotAvailableError(QStringLiteral("PIN change"));
-    co_return;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        const QString userId = state().localUserId;
+        if (userId.isEmpty())
+            throw SignInError(QStringLiteral("No offline user found."));
+        const db::SelectOptions byId = userById(_database->users(), userId);
+        const std::optional<db::User> user = co_await _database->selectFirst<db::User>(byId);
+        const QString stored = user ? user->pinCode.value_or(QString()) : QString();
+        const bool matches = co_await PinHash::verifyAsync(currentPin, stored);
+        if (!matches)
+            throw SignInError(QStringLiteral("Current PIN is incorrect."));
+        const QString hashed = co_await PinHash::hashAsync(newPin);
+        const db::UsersCompanion change = pinChange(hashed);
+        const db::Expr ofUser = _database->users().id.eq(userId);
+        const qint64 changed = co_await _database->update(change, ofUser);
+        if (changed == 0)
+            throw SignInError(QStringLiteral("Current PIN is incorrect."));
+        if (guard)
+            setState(settled(state()));
+    } catch (...) {
+        const QString text = withoutExceptionPrefix(state::errorText(std::current_exception()));
+        if (guard)
+            setState(failed(state(), text));
+        throw;
+    }
 }
 
-QCoro::Task<> AuthNotifier::createEmployee(std::optional<QString>, QString, QString, QString, QString)
+QCoro::Task<> AuthNotifier::createEmployee(std::optional<QString> branchId, QString email, QString fullName,
+                                           QString ownerPassword, QString employeePassword)
 {
-    throw NotAvailableError(QStringLiteral("Employee account creation"));
-    co_return;
+    QPointer<AuthNotifier> guard(this);
+    setState(loading(state()));
+    try {
+        const QString ownerEmail = state().currentUser ? state().currentUser->email : QString();
+        const QString businessId = state().businessId;
+        if (ownerEmail.isEmpty() || businessId.isEmpty())
+            throw SignInError(QStringLiteral("Owner context missing. Please log in again."));
+
+        backend::SupabaseClient &client = _service->client();
+        co_await _service->createEmployeeFromOwner(businessId, email, fullName, employeePassword, ownerEmail,
+                                                   ownerPassword);
+
+        if (branchId && !branchId->isEmpty()) {
+            backend::TableQuery profiles = client.from(QStringLiteral("profiles"));
+            profiles.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
+            const std::optional<json> profile = co_await profiles.maybeSingle();
+            const QString employeeId = profile ? jsonText(*profile, "id") : QString();
+            if (employeeId.isEmpty())
+                throw std::runtime_error("The employee was created, but the branch could not be assigned.");
+            // This business's membership only; the account may belong to others.
+            backend::TableQuery assign = client.from(QStringLiteral("business_members"));
+            assign.update(branchValue(*branchId))
+                .eq(QStringLiteral("business_id"), businessId)
+                .eq(QStringLiteral("user_id"), employeeId)
+                .select(QStringLiteral("id"));
+            const json rows = co_await assign.execute();
+            if (!rows.is_array() || rows.empty())
+                throw std::runtime_error("The employee was created, but the branch could not be assigned.");
+        }
+        if (guard)
+            setState(settled(state()));
+    } catch (...) {
+        const QString text = withoutExceptionPrefix(state::errorText(std::current_exception()));
+        if (guard)
+            setState(failed(state(), text));
+        throw;
+    }
 }
 
 const state::NotifierProvider<AuthNotifier> authProvider{

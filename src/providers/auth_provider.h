@@ -129,15 +129,39 @@ public:
     // nothing else touched.
     void switchToCloudLogin();
 
-    // The sign-in operations below are not part of the program yet: each
-    // fails with NotAvailableError and leaves the state as it is.
+    // Cloud sign-in of an owner. The outcome is in the state: a Cloud
+    // session, or an error ("Incorrect email or password. Please try
+    // again.", "Access denied. Please use the Employee login tab.", ...).
     QCoro::Task<> loginBusinessAccount(QString email, QString password);
+    // Cloud sign-in of an employee into the business with this short ID.
+    // The outcome is in the state ("Incorrect Business ID, email, or
+    // password.", "Business ID not found.", "You are not authorized to
+    // access this business.", ...).
     QCoro::Task<> loginEmployeeAccount(QString businessCode, QString email, QString password);
+    // PIN sign-in of a local user; true when signed in, else "Invalid PIN"
+    // (or another failure) in the state. A PIN still stored bare is stored
+    // hashed after it matched.
     QCoro::Task<bool> loginOffline(QString userId, QString pin);
+    // First-run setup of a shop on this computer: its settings, the owner
+    // (the contact number in the e-mail column, the PIN hashed) and "Main
+    // Branch", all in one transaction; then the PIN screen is due. A failure
+    // leaves nothing written and its text in the state.
     QCoro::Task<> startOfflineSession(QString shopName, QString ownerName, QString contactNumber, QString address,
                                       QString pin, QString businessId);
+    // The account operations below put a failure in the state and also
+    // throw it to the caller.
+    //
+    // Checks the current password by signing in again, then sets the new
+    // one ("No online user found.", "Current password is incorrect.").
     QCoro::Task<> changePassword(QString currentPassword, QString newPassword);
+    // Replaces the signed-in local user's PIN ("No offline user found.",
+    // "Current PIN is incorrect.").
     QCoro::Task<> changePin(QString currentPin, QString newPin);
+    // Creates (or links) an employee's account as "staff" of the signed-in
+    // owner's business, the owner staying signed in; with a branch ID, also
+    // assigns that branch in this business's membership ("Owner context
+    // missing. Please log in again.", the account service's failures, or a
+    // failure when the branch could not be assigned).
     QCoro::Task<> createEmployee(std::optional<QString> branchId, QString email, QString fullName,
                                  QString ownerPassword, QString employeePassword);
 

@@ -1,7 +1,5 @@
 #include "auth/auth_fixture.h"
 
-#include "core/utils/not_available.h"
-
 #include <QTest>
 
 #include <functional>
@@ -325,28 +323,4 @@ TEST_F(AuthTest, ClearErrorKeepsEverythingElse)
     ASSERT_EQ(settled().error, kNoBusiness);
     auth().clearError();
     EXPECT_EQ(authState(), AuthState::loggedOut());
-}
-
-TEST_F(AuthTest, SignInOperationsOfLaterWorkSayTheyAreNotAvailable)
-{
-    start(newClient());
-    const AuthState before = settled();
-    const std::vector<std::pair<const char *, std::function<QCoro::Task<>()>>> operations{
-        {"loginBusinessAccount", [&] { return auth().loginBusinessAccount("a@b.c", "pw"); }},
-        {"loginEmployeeAccount", [&] { return auth().loginEmployeeAccount("ABC123", "a@b.c", "pw"); }},
-        {"startOfflineSession", [&] { return auth().startOfflineSession("Shop", "Ana", "0917", "Street", "1234", "biz"); }},
-        {"changePassword", [&] { return auth().changePassword("old", "new"); }},
-        {"changePin", [&] { return auth().changePin("1234", "5678"); }},
-        {"createEmployee", [&] { return auth().createEmployee(std::nullopt, "e@b.c", "Emp", "pw", "pw2"); }},
-    };
-    for (const auto &[name, operation] : operations) {
-        SCOPED_TRACE(name);
-        EXPECT_THROW(await(operation()), NotAvailableError);
-        EXPECT_EQ(authState(), before);
-    }
-    EXPECT_THROW(await(auth().loginOffline("id", "1234")), NotAvailableError);
-    SupabaseService &service = *container->read(supabaseServiceProvider);
-    EXPECT_THROW(await(service.loginBusinessAccount("a@b.c", "pw")), NotAvailableError);
-    EXPECT_THROW(await(service.loginEmployeeAccount("ABC", "a@b.c", "pw")), NotAvailableError);
-    EXPECT_THROW(await(service.createEmployeeFromOwner("b", "e", "n", "p", "o", "q")), NotAvailableError);
 }
