@@ -1,10 +1,7 @@
 #include "screens/offline_login_screen.h"
 
 #include "core/database/app_database.h"
-#if __has_include("core/utils/pin_hash.h")
 #include "core/utils/pin_hash.h"
-#define QV_HAVE_PIN_HASH 1
-#endif
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "screens/signin_common.h"
@@ -301,11 +298,7 @@ QCoro::Task<> OfflineLoginScreen::_confirmSwitchToCloud()
             const std::optional<QString> typed = co_await _showSwitchWarningDialog(this, owner->fullName);
             if (!self || !typed || typed->isEmpty())
                 co_return;
-#ifdef QV_HAVE_PIN_HASH
             const bool matches = co_await PinHash::verifyAsync(*typed, *owner->pinCode);
-#else
-            const bool matches = *typed == *owner->pinCode;
-#endif
             if (!self)
                 co_return;
             if (!matches) {
@@ -427,6 +420,7 @@ void OfflineLoginScreen::rebuild()
     }
     _body = _selected ? _buildPinPad() : _buildUserSelection();
     _layout->addWidget(_body, 0, Qt::AlignCenter);
+    _body->show();
 }
 
 QWidget *OfflineLoginScreen::_buildUserSelection()
