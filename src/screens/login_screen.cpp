@@ -29,6 +29,21 @@ namespace {
 
 constexpr int kTwoColumnAbove = 700;
 
+// What was typed when the last attempt started, so the screen built after a
+// failed attempt (the spinner stands in for it meanwhile) keeps the tab and
+// the addresses. Passwords are not kept.
+struct Typed {
+    int tab = 0;
+    QString businessEmail;
+    QString businessId;
+    QString employeeEmail;
+};
+Typed &lastTyped()
+{
+    static Typed typed;
+    return typed;
+}
+
 QPushButton *entryButton(const QString &objectName, const QString &text, const QString &icon, QRgb color)
 {
     auto *button = new QPushButton(materialIcon(icon, QColor::fromRgba(color), 20), text);
@@ -90,6 +105,11 @@ LoginScreen::LoginScreen(state::ProviderContainer &container, QWidget *parent)
             QTimer::singleShot(0, this, [this] { reportError(); });
         },
         false);
+    const Typed &typed = lastTyped();
+    _tabs->setCurrentIndex(typed.tab);
+    _businessEmail->setText(typed.businessEmail);
+    _employeeBusinessId->setText(typed.businessId);
+    _employeeEmail->setText(typed.employeeEmail);
     refresh();
     // A failure of a step that ran while this screen was not shown.
     QTimer::singleShot(0, this, [this] { reportError(); });
@@ -316,12 +336,14 @@ void LoginScreen::refresh()
 
 void LoginScreen::_loginBusiness()
 {
+    lastTyped() = Typed{0, _businessEmail->text(), _employeeBusinessId->text(), _employeeEmail->text()};
     AuthNotifier *auth = _container.notifier(authProvider);
     runDetached(auth->loginBusinessAccount(_businessEmail->text().trimmed(), _businessPassword->text().trimmed()));
 }
 
 void LoginScreen::_loginEmployee()
 {
+    lastTyped() = Typed{1, _businessEmail->text(), _employeeBusinessId->text(), _employeeEmail->text()};
     AuthNotifier *auth = _container.notifier(authProvider);
     runDetached(auth->loginEmployeeAccount(_employeeBusinessId->text().trimmed(), _employeeEmail->text().trimmed(),
                                            _employeePassword->text().trimmed()));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace qv;
@@ -407,9 +408,12 @@ TEST_F(SignInScreensTest, WrongCredentialsShowTheTabsOwnText)
     ASSERT_EQ(settledScreen(), "loginScreen");
     EXPECT_TRUE(waitUntil([&] { return authState().error.isEmpty(); }));
 
+    // The rebuilt screen keeps the address, not the password.
+    EXPECT_EQ(input("businessEmailInput")->text(), "  boss@example.com ");
+    EXPECT_EQ(input("businessPasswordInput")->text(), "");
+
     // The same failure again shows again.
     SnackBar::current(app.get())->dismiss();
-    type("businessEmailInput", "boss@example.com");
     type("businessPasswordInput", "wrong-one");
     click("businessLoginButton");
     ASSERT_TRUE(waitForSnack("Incorrect email or password. Please try again."));
@@ -495,4 +499,31 @@ TEST_F(SignInScreensTest, NewBusinessAccountEndsInTheOwnersMainFrame)
     // The password was used without its trailing space.
     auto &other = newClient();
     EXPECT_NO_THROW(await(other.auth().signInWithPassword("new@example.com", "secret1")));
+}
+
+TEST_F(SignInScreensTest, EmployeeTabReportsAnUnknownBusinessIdAndSignsInAMember)
+{
+    auto &client = newClient();
+    const Owner owner = newOwner("boss@example.com");
+    const QString staffId = server->createUser("staff@example.com", "secret123");
+    seedMember(owner.businessId, staffId, "staff");
+    start(client);
+    addBranch(owner.businessId, "Only");
+    showApp();
+    ASSERT_EQ(settledScreen(), "loginScreen");
+    find<QTabWidget>("signInTabs")->setCurrentIndex(1);
+    type("employeeBusinessIdInput", "NO-SUCH");
+    type("employeeEmailInput", "staff@example.com");
+    type("employeePasswordInput", "secret123");
+    click("employeeLoginButton");
+    ASSERT_TRUE(waitForSnack("Business ID not found."));
+    ASSERT_EQ(settledScreen(), "loginScreen");
+    EXPECT_EQ(find<QTabWidget>("signInTabs")->currentIndex(), 1) << "the rebuilt screen keeps the tab";
+
+    type("employeeBusinessIdInput", QStringLiteral(" %1 ").arg(owner.shortId));
+    type("employeePasswordInput", "secret123");
+    click("employeeLoginButton");
+    EXPECT_EQ(settledScreen(), "branchGateScreen") << "a member without an assigned branch";
+    EXPECT_EQ(authState().role, "staff");
+    EXPECT_EQ(authState().businessId, owner.businessId);
 }
