@@ -527,3 +527,24 @@ TEST_F(SignInScreensTest, EmployeeTabReportsAnUnknownBusinessIdAndSignsInAMember
     EXPECT_EQ(authState().role, "staff");
     EXPECT_EQ(authState().businessId, owner.businessId);
 }
+
+TEST_F(SignInScreensTest, AFailedSetupClosesToTheSignInScreenWithTheError)
+{
+    start(newClient());
+    // A contact number that a local user already has as its e-mail address.
+    addLocalUser("0917", "biz-x", "staff");
+    showApp();
+    ASSERT_EQ(settledScreen(), "loginScreen");
+    click("offlineSetupButton");
+    type("shopNameInput", "Suds");
+    type("ownerNameInput", "Maria");
+    type("contactInput", "0917");
+    type("addressInput", "Here");
+    type("pinInput", "4321");
+    type("confirmPinInput", "4321");
+    click("saveButton");
+    ASSERT_TRUE(waitUntil([&] { return app->navigator()->depth() == 0; }, 15000));
+    EXPECT_EQ(settledScreen(), "loginScreen");
+    EXPECT_TRUE(waitUntil([&] { return !snack().isEmpty(); })) << "the failure reaches the user";
+    EXPECT_TRUE(waitUntil([&] { return authState().error.isEmpty(); }));
+}
