@@ -2,6 +2,8 @@
 
 #include "app/splash_screen.h"
 #include "app/theme.h"
+#include "screens/login_screen.h"
+#include "screens/offline_login_screen.h"
 #include "screens/placeholder_screen.h"
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
@@ -85,11 +87,9 @@ QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
     case FirstScreen::loading:
         return new LoadingPage;
     case FirstScreen::offlineLogin:
-        return new PlaceholderScreen(QStringLiteral("offlineLoginScreen"), QStringLiteral("PIN sign-in"),
-                                     QStringLiteral("The offline PIN sign-in screen goes here."));
+        return new OfflineLoginScreen(_container);
     case FirstScreen::login:
-        return new PlaceholderScreen(QStringLiteral("loginScreen"), QStringLiteral("Sign in"),
-                                     QStringLiteral("The sign-in screen goes here."));
+        return new LoginScreen(_container);
     case FirstScreen::branchGate:
         return new PlaceholderScreen(QStringLiteral("branchGateScreen"), QStringLiteral("Choose a branch"),
                                      QStringLiteral("The branch gate goes here."));

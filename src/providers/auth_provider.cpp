@@ -479,6 +479,17 @@ void AuthNotifier::clearError()
     setState(state().copyWith(AuthStateChanges{}));
 }
 
+void AuthNotifier::beginStep()
+{
+    setState(loading(state()));
+}
+
+void AuthNotifier::endStep()
+{
+    if (state().isLoading)
+        setState(settled(state()));
+}
+
 QCoro::Task<> AuthNotifier::logout()
 {
     QPointer<AuthNotifier> guard(this);

@@ -113,6 +113,13 @@ public:
     // Forgets the error; keeps everything else.
     void clearError();
 
+    // Marks a backend step that a screen runs itself (the business account
+    // creation) as a running sign-in step: loading, so the sign-in events it
+    // causes are not resolved on their own. endStep() settles the state
+    // again when the step ends without loadUserContextManually.
+    void beginStep();
+    void endStep();
+
     // Ends the session: a cloud session signs the backend client out (a
     // failure of that is ignored) and ends logged out; a session on this
     // computer returns to the PIN sign-in of the same business. The active

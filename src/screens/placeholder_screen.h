@@ -6,8 +6,8 @@
 namespace qv::ui {
 
 // Stands in for a screen that is not built yet: its name and a short note,
-// centred. The root view shows these for the sign-in screen, the PIN
-// sign-in screen, the branch gate and the main frame until those exist.
+// centred. The root view shows these for the branch gate and the main
+// frame until those exist.
 class PlaceholderScreen : public QWidget {
     Q_OBJECT
 public:

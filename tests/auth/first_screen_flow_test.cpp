@@ -3,6 +3,7 @@
 #include "app/root_view.h"
 #include "app/splash_screen.h"
 #include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
 
 #include <QTest>
 
@@ -117,5 +118,10 @@ TEST_F(FirstScreenFlowTest, SpinnerWhileTheRestoreRunsThenTheSignInScreenWithThe
     EXPECT_EQ(app->currentScreen(), FirstScreen::loading);
     EXPECT_EQ(app->navigator()->home()->objectName(), "loadingPage");
     EXPECT_EQ(settledScreen(), "loginScreen");
-    EXPECT_EQ(authState().error, "No business profile found for this user.");
+    // The sign-in screen shows the error once, then clears it.
+    EXPECT_TRUE(waitUntil([&] {
+        auto *bar = ui::SnackBar::current(app.get());
+        return bar && bar->text() == "No business profile found for this user.";
+    }));
+    EXPECT_TRUE(waitUntil([&] { return authState().error.isEmpty(); }));
 }
