@@ -92,6 +92,9 @@ int main(int argc, char **argv)
 {
     QTemporaryDir data;
     qputenv("QUORVANE_DATA_DIR", data.path().toUtf8());
+    // Pictures only: no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     QDir().mkpath(out.path());
