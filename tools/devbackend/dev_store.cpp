@@ -310,7 +310,9 @@ json DevStore::project(const TableDef &table, const json &row, const QStringList
     return out;
 }
 
-QSet<QString> DevStore::memberBusinesses(const QString &userId) const
+// The businesses the user owns (its own business row, or an "owner"
+// membership), and with `anyRole` also those it is a member of.
+QSet<QString> DevStore::businessesOf(const QString &userId, bool anyRole) const
 {
     QSet<QString> set;
     if (userId.isEmpty())
@@ -320,27 +322,15 @@ QSet<QString> DevStore::memberBusinesses(const QString &userId) const
             set.insert(userId);
     }
     for (const json &member : _rows.at(QStringLiteral("business_members"))) {
-        if (text(member, "user_id") == userId)
+        if (text(member, "user_id") == userId && (anyRole || text(member, "role") == QLatin1String("owner")))
             set.insert(text(member, "business_id"));
     }
     return set;
 }
 
-QSet<QString> DevStore::ownedBusinesses(const QString &userId) const
-{
-    QSet<QString> set;
-    if (userId.isEmpty())
-        return set;
-    for (const json &business : _rows.at(QStringLiteral("businesses"))) {
-        if (text(business, "id") == userId)
-            set.insert(userId);
-    }
-    for (const json &member : _rows.at(QStringLiteral("business_members"))) {
-        if (text(member, "user_id") == userId && text(member, "role") == QLatin1String("owner"))
-            set.insert(text(member, "business_id"));
-    }
-    return set;
-}
+QSet<QString> DevStore::memberBusinesses(const QString &userId) const { return businessesOf(userId, true); }
+
+QSet<QString> DevStore::ownedBusinesses(const QString &userId) const { return businessesOf(userId, false); }
 
 QSet<QString> DevStore::managedBusinesses(const QString &userId) const
 {

@@ -90,6 +90,7 @@ public:
     // or manages.
     QSet<QString> memberBusinesses(const QString &userId) const;
     QSet<QString> ownedBusinesses(const QString &userId) const;
+    QSet<QString> businessesOf(const QString &userId, bool anyRole) const;
     QSet<QString> managedBusinesses(const QString &userId) const;
 
     // Whether `actor` may see the full row of `table` (realtime uses it too).
