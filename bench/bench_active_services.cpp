@@ -116,7 +116,7 @@ void BM_TypedSameThread(benchmark::State &state)
         options.where = t.isActive.eq(true) && t.businessId.eq(QStringLiteral("biz1"))
             && (t.branchId.isNull() || t.branchId.eq(QStringLiteral("br3")));
         options.orderBy.push_back(OrderTerm{QStringLiteral("rowid ASC")});
-        const auto rows = readRows<ShopService>(conn.run(selectStatement(ShopService::spec(), options)));
+        const auto rows = readRows<ShopService>(conn.run(selectStatement(ShopService::shape(), options)));
         found = rows.size();
         benchmark::DoNotOptimize(rows);
     }

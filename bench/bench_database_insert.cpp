@@ -47,7 +47,7 @@ void BM_RawInsert(benchmark::State &state)
 {
     QTemporaryDir dir;
     Connection conn(dir.filePath(QStringLiteral("raw.sqlite")));
-    conn.exec(User::spec().createStatement());
+    conn.exec(User::shape().createStatement());
     sqlite3 *db = conn.handle();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db,

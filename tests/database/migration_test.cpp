@@ -14,7 +14,7 @@ const QStringList kSwitches{"show_logo", "show_shop_name", "show_contact", "show
                             "show_total", "show_paid", "show_balance", "show_claim_stub"};
 const QStringList kWallet{"gcash_qr_path", "maya_qr_path", "gcash_number", "maya_number"};
 
-const TableSpec &spec(const QString &name)
+const TableSpec &shape(const QString &name)
 {
     for (const TableSpec *t : schemaTables()) {
         if (t->sqlName == name)
@@ -79,7 +79,7 @@ QSet<QString> columnsOf(Connection &c, const QString &table)
 QSet<QString> specColumns(const QString &table)
 {
     QSet<QString> names;
-    for (const auto &col : spec(table).columns)
+    for (const auto &col : shape(table).columns)
         names.insert(col.sqlName);
     return names;
 }

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        sql(Gadget::spec().createStatement());
+        sql(Gadget::shape().createStatement());
     }
     Gadget stored(const QString &id)
     {
@@ -44,14 +44,14 @@ protected:
 
 TEST(TableSpec, CreateStatementOfUsers)
 {
-    EXPECT_EQ(User::spec().createStatement(),
+    EXPECT_EQ(User::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"users\" (\"id\" TEXT NOT NULL, \"business_id\" TEXT NULL, "
               "\"full_name\" TEXT NOT NULL, \"email\" TEXT NOT NULL UNIQUE, \"role\" TEXT NOT NULL, "
               "\"pin_code\" TEXT NULL, \"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), "
               "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
               "\"last_login\" INTEGER NULL, PRIMARY KEY (\"id\"));");
-    EXPECT_TRUE(Gadget::spec().createStatement().contains("\"weight\" REAL NOT NULL DEFAULT 0.0"));
-    EXPECT_TRUE(Gadget::spec().createStatement().contains("\"sync_status\" TEXT NOT NULL DEFAULT 'pending'"));
+    EXPECT_TRUE(Gadget::shape().createStatement().contains("\"weight\" REAL NOT NULL DEFAULT 0.0"));
+    EXPECT_TRUE(Gadget::shape().createStatement().contains("\"sync_status\" TEXT NOT NULL DEFAULT 'pending'"));
 }
 
 TEST_F(RecordTest, InsertFillsDefaultsAndNewUuid)
@@ -110,9 +110,9 @@ TEST_F(RecordTest, IntegrityCheckMessages)
 TEST_F(RecordTest, PresentNullInNonNullColumnIsRefused)
 {
     // Build a column map with a null for a non-null column, as a stored null would give.
-    ColumnMap map{{User::spec().indexOfSql("role"), SqlValue{}}};
+    ColumnMap map{{User::shape().indexOfSql("role"), SqlValue{}}};
     try {
-        checkIntegrity(User::spec(), map, [] { return QString("UsersCompanion(...)"); }, false);
+        checkIntegrity(User::shape(), map, [] { return QString("UsersCompanion(...)"); }, false);
         FAIL();
     } catch (const InvalidDataException &e) {
         EXPECT_TRUE(QString(e.what()).contains(
@@ -239,7 +239,7 @@ TEST_F(RecordTest, UsersRulesAndDescriptors)
 TEST_F(RecordTest, RowMapperReadsJoinsByPrefixAndRefusesNullInNonNullColumn)
 {
     await(db->insert(UsersCompanion::insert("Ana", "ana@shop.ph", "owner")));
-    const auto r = sql("SELECT " + User::spec().prefixedColumns("users") + " FROM users");
+    const auto r = sql("SELECT " + User::shape().prefixedColumns("users") + " FROM users");
     const auto users = readRows<User>(r, "users");
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].email, "ana@shop.ph");
@@ -251,6 +251,6 @@ TEST_F(RecordTest, RowMapperReadsJoinsByPrefixAndRefusesNullInNonNullColumn)
 TEST_F(RecordTest, CreatingATableTwiceKeepsItsRows)
 {
     await(db->insert(GadgetsCompanion{.id = "a", .businessId = "b"}));
-    sql(Gadget::spec().createStatement());
+    sql(Gadget::shape().createStatement());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM gadgets"), 1);
 }

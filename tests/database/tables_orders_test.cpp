@@ -50,7 +50,7 @@ protected:
 TEST(OrderTableSpecs, CreateStatements)
 {
     const QString now = "DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
-    EXPECT_EQ(Order::spec().createStatement(),
+    EXPECT_EQ(Order::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"orders\" (\"id\" TEXT NOT NULL, \"business_id\" TEXT NOT NULL, "
               "\"branch_id\" TEXT NULL, \"order_number\" TEXT NOT NULL UNIQUE, \"claim_number\" TEXT NOT NULL UNIQUE, "
               "\"customer_id\" TEXT NOT NULL REFERENCES customers (id), \"order_type\" TEXT NOT NULL DEFAULT 'walkin', "
@@ -65,19 +65,19 @@ TEST(OrderTableSpecs, CreateStatements)
               "\"sync_status\" TEXT NOT NULL DEFAULT 'pending', "
               "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), PRIMARY KEY (\"id\"));");
 
-    EXPECT_EQ(SyncQueueData::spec().createStatement(),
+    EXPECT_EQ(SyncQueueData::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"sync_queue\" (\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
               "\"record_id\" TEXT NOT NULL, \"target_table\" TEXT NOT NULL, \"operation\" TEXT NOT NULL, "
               "\"payload\" TEXT NOT NULL, \"created_at\" INTEGER NOT NULL " + now + ", "
               "\"retry_count\" INTEGER NOT NULL DEFAULT 0, \"last_error\" TEXT NULL, "
               "\"status\" TEXT NOT NULL DEFAULT 'pending');");
 
-    const QString addOns = OrderAddOn::spec().createStatement();
+    const QString addOns = OrderAddOn::shape().createStatement();
     EXPECT_TRUE(addOns.contains("\"order_id\" TEXT NOT NULL REFERENCES orders (id) ON DELETE CASCADE, ")) << addOns.toStdString();
     EXPECT_TRUE(addOns.contains("\"inventory_linked\" INTEGER NOT NULL DEFAULT 0 CHECK (\"inventory_linked\" IN (0, 1)), "
                                 "\"inventory_item_id\" TEXT NULL REFERENCES inventory_items (id), "));
-    EXPECT_TRUE(Payment::spec().createStatement().contains("\"order_id\" TEXT NOT NULL REFERENCES orders (id), "));
-    EXPECT_TRUE(OrderItem::spec().createStatement().contains("\"weight\" REAL NOT NULL DEFAULT 0.0, "));
+    EXPECT_TRUE(Payment::shape().createStatement().contains("\"order_id\" TEXT NOT NULL REFERENCES orders (id), "));
+    EXPECT_TRUE(OrderItem::shape().createStatement().contains("\"weight\" REAL NOT NULL DEFAULT 0.0, "));
 }
 
 // Each table inserted with only what it requires: every other column shows
@@ -309,7 +309,7 @@ TEST_F(OrderTablesTest, JsonRoundTripOfEverySyncedTable)
     const auto byHand = await(db->select<OrderAddOn>(byHandOnly)).front();
     EXPECT_TRUE(byHand.toJson()["inventoryItemId"].is_null());
     EXPECT_EQ(byHand.toJson()["inventoryLinked"], false);
-    const int itemIdColumn = OrderAddOn::spec().indexOfSql("inventory_item_id");
+    const int itemIdColumn = OrderAddOn::shape().indexOfSql("inventory_item_id");
     for (const auto &entry : byHand.toColumns())
         EXPECT_NE(entry.first, itemIdColumn);
 }

@@ -12,8 +12,8 @@ namespace {
 const std::vector<const TableSpec *> &shopTables()
 {
     static const std::vector<const TableSpec *> tables{
-        &InventoryItem::spec(), &ShopService::spec(), &ShopSetting::spec(), &InventoryMovement::spec(), &Expense::spec(),
-        &ActivityLog::spec(),   &PrinterSetting::spec(), &Shift::spec(),      &Device::spec(),            &SmsTemplate::spec(),
+        &InventoryItem::shape(), &ShopService::shape(), &ShopSetting::shape(), &InventoryMovement::shape(), &Expense::shape(),
+        &ActivityLog::shape(),   &PrinterSetting::shape(), &Shift::shape(),      &Device::shape(),            &SmsTemplate::shape(),
     };
     return tables;
 }
@@ -56,33 +56,33 @@ class ShopTablesTest : public test::DbTest {};
 
 TEST(ShopTableSpecs, FieldNamesAreTheCamelCaseOfTheColumns)
 {
-    for (const TableSpec *spec : shopTables()) {
-        for (const auto &c : spec->columns)
-            EXPECT_EQ(c.field, camelCase(c.sqlName)) << spec->sqlName.toStdString();
+    for (const TableSpec *shape : shopTables()) {
+        for (const auto &c : shape->columns)
+            EXPECT_EQ(c.field, camelCase(c.sqlName)) << shape->sqlName.toStdString();
     }
 }
 
 TEST(ShopTableSpecs, ColumnsRequiredAtInsert)
 {
     const std::vector<std::pair<const TableSpec *, QStringList>> cases{
-        {&InventoryItem::spec(), {"businessId", "name"}},
-        {&InventoryMovement::spec(), {"businessId", "inventoryId", "previousQty", "changeQty", "newQty", "reason", "employeeId"}},
-        {&ShopService::spec(), {"businessId", "name"}},
-        {&Expense::spec(), {"businessId", "amount", "category", "recordedBy"}},
-        {&ShopSetting::spec(), {"businessId"}},
-        {&SmsTemplate::spec(), {"businessId"}},
-        {&Shift::spec(), {"businessId", "userId", "clockIn"}},
-        {&ActivityLog::spec(), {"businessId", "employeeId", "action"}},
-        {&PrinterSetting::spec(), {"deviceId"}},
-        {&Device::spec(), {"businessId", "deviceId", "deviceName", "platform"}},
+        {&InventoryItem::shape(), {"businessId", "name"}},
+        {&InventoryMovement::shape(), {"businessId", "inventoryId", "previousQty", "changeQty", "newQty", "reason", "employeeId"}},
+        {&ShopService::shape(), {"businessId", "name"}},
+        {&Expense::shape(), {"businessId", "amount", "category", "recordedBy"}},
+        {&ShopSetting::shape(), {"businessId"}},
+        {&SmsTemplate::shape(), {"businessId"}},
+        {&Shift::shape(), {"businessId", "userId", "clockIn"}},
+        {&ActivityLog::shape(), {"businessId", "employeeId", "action"}},
+        {&PrinterSetting::shape(), {"deviceId"}},
+        {&Device::shape(), {"businessId", "deviceId", "deviceName", "platform"}},
     };
-    for (const auto &[spec, expected] : cases) {
+    for (const auto &[shape, expected] : cases) {
         QStringList required;
-        for (const auto &c : spec->columns) {
+        for (const auto &c : shape->columns) {
             if (c.requiredAtInsert())
                 required << c.field;
         }
-        EXPECT_EQ(required, expected) << spec->sqlName.toStdString();
+        EXPECT_EQ(required, expected) << shape->sqlName.toStdString();
     }
 }
 
@@ -93,10 +93,10 @@ TEST(ShopTableSpecs, CreateOrderAmongAllTables)
                                   "inventory_movements", "expenses",     "activity_logs", "printer_settings", "shifts",
                                   "branches",      "devices",            "sync_queue", "sms_templates"};
     int last = -1;
-    for (const TableSpec *spec : schemaTables()) {
-        const int at = int(createOrder.indexOf(spec->sqlName));
-        ASSERT_GE(at, 0) << spec->sqlName.toStdString();
-        EXPECT_GT(at, last) << spec->sqlName.toStdString();
+    for (const TableSpec *shape : schemaTables()) {
+        const int at = int(createOrder.indexOf(shape->sqlName));
+        ASSERT_GE(at, 0) << shape->sqlName.toStdString();
+        EXPECT_GT(at, last) << shape->sqlName.toStdString();
         last = at;
     }
     for (const TableSpec *mine : shopTables())
@@ -122,22 +122,22 @@ TEST(ShopTableSpecs, CreateStatements)
     shopSettings += "\"created_at\" INTEGER NOT NULL " + now + ", \"updated_at\" INTEGER NOT NULL " + now
         + ", \"sync_status\" TEXT NOT NULL DEFAULT 'pending', "
           "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), PRIMARY KEY (\"id\"));";
-    EXPECT_EQ(ShopSetting::spec().createStatement(), shopSettings);
+    EXPECT_EQ(ShopSetting::shape().createStatement(), shopSettings);
 
-    EXPECT_EQ(InventoryMovement::spec().createStatement(),
+    EXPECT_EQ(InventoryMovement::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"inventory_movements\" (\"id\" TEXT NOT NULL, \"business_id\" TEXT NOT NULL, "
               "\"inventory_id\" TEXT NOT NULL REFERENCES inventory_items (id), \"previous_qty\" REAL NOT NULL, "
               "\"change_qty\" REAL NOT NULL, \"new_qty\" REAL NOT NULL, \"reason\" TEXT NOT NULL, "
               "\"employee_id\" TEXT NOT NULL REFERENCES users (id), \"date\" INTEGER NOT NULL "
                   + now + ", \"sync_status\" TEXT NOT NULL DEFAULT 'pending', PRIMARY KEY (\"id\"));");
 
-    EXPECT_EQ(Device::spec().createStatement(),
+    EXPECT_EQ(Device::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"devices\" (\"id\" TEXT NOT NULL, \"business_id\" TEXT NOT NULL, "
               "\"device_id\" TEXT NOT NULL UNIQUE, \"device_name\" TEXT NOT NULL, \"platform\" TEXT NOT NULL, "
               "\"last_seen_at\" INTEGER NOT NULL "
                   + now + ", \"created_at\" INTEGER NOT NULL " + now + ", PRIMARY KEY (\"id\"));");
 
-    EXPECT_EQ(PrinterSetting::spec().createStatement(),
+    EXPECT_EQ(PrinterSetting::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"printer_settings\" (\"id\" TEXT NOT NULL, \"business_id\" TEXT NULL, "
               "\"device_id\" TEXT NOT NULL, \"device_name\" TEXT NULL, \"device_address\" TEXT NULL, "
               "\"paper_width\" TEXT NOT NULL DEFAULT '58mm', "

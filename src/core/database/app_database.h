@@ -84,7 +84,7 @@ public:
     template <RowRecord Row>
     std::vector<Row> select(const SelectOptions &options = {})
     {
-        return selectRows<Row>(_connection, selectStatement(Row::spec(), options));
+        return selectRows<Row>(_connection, selectStatement(Row::shape(), options));
     }
     template <RowRecord Row>
     std::optional<Row> selectFirst(const SelectOptions &options = {})
@@ -95,7 +95,7 @@ public:
     template <RowRecord Row>
     qint64 deleteWhere(const Expr &where)
     {
-        return run(deleteStatement(Row::spec(), where)).changes;
+        return run(deleteStatement(Row::shape(), where)).changes;
     }
 
     Connection &connection() { return _connection; }
@@ -246,7 +246,7 @@ public:
     QCoro::Task<std::vector<Row>> select(SelectOptions options = {})
     {
         return onWorker<std::vector<Row>>(
-            [statement = selectStatement(Row::spec(), options)](Connection &c, QList<TableUpdate> &) {
+            [statement = selectStatement(Row::shape(), options)](Connection &c, QList<TableUpdate> &) {
                 return selectRows<Row>(c, statement);
             });
     }
@@ -260,7 +260,7 @@ public:
     template <RowRecord Row>
     QCoro::Task<qint64> deleteWhere(const Expr &where)
     {
-        const QueryResult result = co_await run(deleteStatement(Row::spec(), where));
+        const QueryResult result = co_await run(deleteStatement(Row::shape(), where));
         co_return result.changes;
     }
 

@@ -28,12 +28,12 @@ const TableSpec &tableSpec(const QString &name)
 // profile. Rows that lack an id or a business cannot be carried.
 void rebuildShopSettings(Connection &c)
 {
-    const TableSpec &spec = tableSpec(QStringLiteral("shop_settings"));
+    const TableSpec &shape = tableSpec(QStringLiteral("shop_settings"));
     const QString old = QStringLiteral("_shop_settings_before_upgrade");
-    const bool hadTable = c.tableExists(spec.sqlName);
+    const bool hadTable = c.tableExists(shape.sqlName);
     if (hadTable)
         c.exec(QStringLiteral("ALTER TABLE \"shop_settings\" RENAME TO \"%1\";").arg(old));
-    c.exec(spec.createStatement());
+    c.exec(shape.createStatement());
     if (!hadTable)
         return;
 
@@ -41,7 +41,7 @@ void rebuildShopSettings(Connection &c)
     QStringList names;
     QStringList values;
     QStringList required;
-    for (const ColumnSpec &col : spec.columns) {
+    for (const ColumnSpec &col : shape.columns) {
         if (!oldColumns.contains(col.sqlName))
             continue;
         names << col.quoted();

@@ -80,7 +80,7 @@ void zipIndexed(A &&a, B &&b, F &&f)
 template <RowRecord Row>
 Json rowToJson(const Row &row)
 {
-    const auto &cols = Row::spec().columns;
+    const auto &cols = Row::shape().columns;
     Json out = Json::object();
     forEachIndexed(row.tie(), [&](size_t i, const auto &v) { out[cols[i].key] = toJsonValue(v); });
     return out;
@@ -91,7 +91,7 @@ Row rowFromJson(const Json &map)
 {
     if (!map.is_object())
         throw JsonReadException(std::string("Expected a JSON object for ") + Row::className());
-    const auto &cols = Row::spec().columns;
+    const auto &cols = Row::shape().columns;
     Row row;
     forEachIndexed(row.tie(), [&](size_t i, auto &field) {
         using T = std::remove_cvref_t<decltype(field)>;
@@ -114,7 +114,7 @@ Row rowFromJson(const Json &map)
 template <RowRecord Row>
 QString rowToString(const Row &row)
 {
-    const auto &cols = Row::spec().columns;
+    const auto &cols = Row::shape().columns;
     QStringList parts;
     forEachIndexed(row.tie(), [&](size_t i, const auto &v) { parts << cols[i].field + QStringLiteral(": ") + textForm(v); });
     return QLatin1String(Row::className()) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -167,7 +167,7 @@ class RowReader {
 public:
     explicit RowReader(const QStringList &labels, const QString &prefix = {})
     {
-        const auto &cols = Row::spec().columns;
+        const auto &cols = Row::shape().columns;
         const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');
         for (const auto &c : cols) {
             const int idx = labels.indexOf(p + c.sqlName);
@@ -193,7 +193,7 @@ private:
     template <typename Get>
     Row readFrom(const Get &get) const
     {
-        const auto &cols = Row::spec().columns;
+        const auto &cols = Row::shape().columns;
         Row row;
         forEachIndexed(row.tie(), [&](size_t i, auto &field) {
             using T = std::remove_cvref_t<decltype(field)>;
@@ -250,7 +250,7 @@ ColumnMap companionColumnMap(const C &rec)
 template <CompanionRecord C>
 QString companionToString(const C &rec)
 {
-    const auto &cols = C::spec().columns;
+    const auto &cols = C::shape().columns;
     QStringList parts;
     forEachIndexed(rec.tie(), [&](size_t i, const auto &v) { parts << cols[i].field + QStringLiteral(": ") + v.toString(); });
     if constexpr (C::hasRowid)
@@ -289,12 +289,12 @@ ColumnMap writeMap(const Rec &rec)
 // one database).
 class TableDescriptor {
 public:
-    TableDescriptor(const void *database, const TableSpec &spec, QString alias = {})
+    TableDescriptor(const void *database, const TableSpec &shape, QString alias = {})
         : _database(database)
-        , _spec(&spec)
+        , _spec(&shape)
         , _alias(std::move(alias))
     {}
-    const TableSpec &spec() const { return *_spec; }
+    const TableSpec &shape() const { return *_spec; }
     QString tableName() const { return _spec->sqlName; }
     QString aliasedName() const { return _alias.isEmpty() ? _spec->sqlName : _alias; }
     const void *database() const { return _database; }
@@ -333,7 +333,7 @@ private:
     static constexpr bool isCompanion = true;                                                                          \
     static constexpr bool hasRowid = HAS_ROWID;                                                                        \
     static constexpr const char *className() { return #Companion; }                                                  \
-    static const ::qv::db::TableSpec &spec();                                                                          \
+    static const ::qv::db::TableSpec &shape();                                                                          \
     COLS(QV_DB_VALUE)                                                                                                  \
     ::qv::db::Value<qint64> rowid{};                                                                                   \
     auto tie() const { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                        \
@@ -349,7 +349,7 @@ private:
     using CompanionType = Companion;                                                                                   \
     static constexpr bool isCompanion = false;                                                                         \
     static constexpr const char *className() { return #Row; }                                                        \
-    static const ::qv::db::TableSpec &spec();                                                                          \
+    static const ::qv::db::TableSpec &shape();                                                                          \
     COLS(QV_DB_FIELD)                                                                                                  \
     auto tie() const { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                        \
     auto tie() { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                              \
@@ -367,7 +367,7 @@ private:
     public:                                                                                                            \
         using RowType = Row;                                                                                           \
         explicit Table(const void *database, QString alias = {})                                                       \
-            : TableDescriptor(database, Row::spec(), std::move(alias))                                                 \
+            : TableDescriptor(database, Row::shape(), std::move(alias))                                                 \
         {}                                                                                                             \
         Table as(const QString &alias) const { return Table(database(), alias); }                                      \
         COLS(QV_DB_COL)                                                                                                \
@@ -375,9 +375,9 @@ private:
 
 // Defines the one TableSpec of a table (in a .cpp file).
 #define QV_DEFINE_TABLE_SPEC(Row, Companion, SQL_NAME, COLS)                                                           \
-    const ::qv::db::TableSpec &Row::spec()                                                                             \
+    const ::qv::db::TableSpec &Row::shape()                                                                             \
     {                                                                                                                  \
         static const ::qv::db::TableSpec s{QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)}, Companion::hasRowid};         \
         return s;                                                                                                      \
     }                                                                                                                  \
-    const ::qv::db::TableSpec &Companion::spec() { return Row::spec(); }
+    const ::qv::db::TableSpec &Companion::shape() { return Row::shape(); }

@@ -7,12 +7,12 @@
 
 namespace qv::db {
 
-void checkIntegrity(const TableSpec &spec, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting)
+void checkIntegrity(const TableSpec &shape, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting)
 {
     QString failures;
     size_t next = 0;
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
-        const ColumnSpec &col = spec.columns[i];
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
+        const ColumnSpec &col = shape.columns[i];
         const SqlValue *value = nullptr;
         while (next < map.size() && size_t(map[next].first) < i)
             ++next;
@@ -34,21 +34,21 @@ void checkIntegrity(const TableSpec &spec, const ColumnMap &map, const std::func
 namespace {
 // The SQL of an insert depends only on which columns it gives; building it
 // once per shape keeps bulk inserts close to a hand-prepared statement.
-QString insertSql(const TableSpec &spec, const QByteArray &given)
+QString insertSql(const TableSpec &shape, const QByteArray &given)
 {
     thread_local QHash<QPair<const TableSpec *, QByteArray>, QString> cache;
-    const auto key = qMakePair(&spec, given);
+    const auto key = qMakePair(&shape, given);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     QStringList names;
     QStringList marks;
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
         if (given[qsizetype(i)]) {
-            names << spec.columns[i].quoted();
+            names << shape.columns[i].quoted();
             marks << QStringLiteral("?");
         }
     }
-    QString sql = QStringLiteral("INSERT INTO ") + spec.quoted() + QLatin1Char(' ');
+    QString sql = QStringLiteral("INSERT INTO ") + shape.quoted() + QLatin1Char(' ');
     if (names.isEmpty())
         sql += QStringLiteral("DEFAULT VALUES");
     else
@@ -58,16 +58,16 @@ QString insertSql(const TableSpec &spec, const QByteArray &given)
 }
 } // namespace
 
-Statement insertStatement(const TableSpec &spec, const ColumnMap &map, InsertMode mode)
+Statement insertStatement(const TableSpec &shape, const ColumnMap &map, InsertMode mode)
 {
     Statement st;
-    st.table = spec.sqlName;
+    st.table = shape.sqlName;
     st.write = WriteKind::Insert;
     st.params.reserve(map.size() + 1);
-    QByteArray given(qsizetype(spec.columns.size()), '\0');
+    QByteArray given(qsizetype(shape.columns.size()), '\0');
     size_t next = 0;
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
-        const ColumnSpec &col = spec.columns[i];
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
+        const ColumnSpec &col = shape.columns[i];
         if (next < map.size() && size_t(map[next].first) == i) {
             given[qsizetype(i)] = 1;
             st.params.push_back(map[next].second);
@@ -77,13 +77,13 @@ Statement insertStatement(const TableSpec &spec, const ColumnMap &map, InsertMod
             st.params.push_back(qv::Ids::uuidV4());
         }
     }
-    st.sql = insertSql(spec, given);
+    st.sql = insertSql(shape, given);
 
     if (mode == InsertMode::OnConflictUpdate) {
         // Only a collision on id turns into an update, with the record's own values.
         QStringList sets;
         for (const auto &[index, value] : map) {
-            sets << spec.columns[size_t(index)].quoted() + QStringLiteral(" = ?");
+            sets << shape.columns[size_t(index)].quoted() + QStringLiteral(" = ?");
             st.params.push_back(value);
         }
         if (sets.isEmpty())
@@ -96,28 +96,28 @@ Statement insertStatement(const TableSpec &spec, const ColumnMap &map, InsertMod
     return st;
 }
 
-std::optional<Statement> updateStatement(const TableSpec &spec, const ColumnMap &map, const Expr &where)
+std::optional<Statement> updateStatement(const TableSpec &shape, const ColumnMap &map, const Expr &where)
 {
     if (map.empty())
         return std::nullopt;
     Statement st;
-    st.table = spec.sqlName;
+    st.table = shape.sqlName;
     st.write = WriteKind::Update;
     QStringList sets;
     for (const auto &[index, value] : map) {
-        sets << spec.columns[size_t(index)].quoted() + QStringLiteral(" = ?");
+        sets << shape.columns[size_t(index)].quoted() + QStringLiteral(" = ?");
         st.params.push_back(value);
     }
-    st.sql = QStringLiteral("UPDATE ") + spec.quoted() + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+    st.sql = QStringLiteral("UPDATE ") + shape.quoted() + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
         + QStringLiteral(" WHERE ") + where.sql;
     st.params.insert(st.params.end(), where.params.begin(), where.params.end());
     return st;
 }
 
-Statement selectStatement(const TableSpec &spec, const SelectOptions &options)
+Statement selectStatement(const TableSpec &shape, const SelectOptions &options)
 {
     Statement st;
-    st.sql = QStringLiteral("SELECT * FROM ") + spec.quoted();
+    st.sql = QStringLiteral("SELECT * FROM ") + shape.quoted();
     if (options.where) {
         st.sql += QStringLiteral(" WHERE ") + options.where->sql;
         st.params = options.where->params;
@@ -135,12 +135,12 @@ Statement selectStatement(const TableSpec &spec, const SelectOptions &options)
     return st;
 }
 
-Statement deleteStatement(const TableSpec &spec, const Expr &where)
+Statement deleteStatement(const TableSpec &shape, const Expr &where)
 {
     Statement st;
-    st.table = spec.sqlName;
+    st.table = shape.sqlName;
     st.write = WriteKind::Delete;
-    st.sql = QStringLiteral("DELETE FROM ") + spec.quoted() + QStringLiteral(" WHERE ") + where.sql;
+    st.sql = QStringLiteral("DELETE FROM ") + shape.quoted() + QStringLiteral(" WHERE ") + where.sql;
     st.params = where.params;
     return st;
 }

@@ -42,31 +42,31 @@ struct SelectOptions {
 
 // Refuses a write before any SQL runs when a present value is null in a
 // non-null column, or (when inserting) a required column is missing.
-void checkIntegrity(const TableSpec &spec, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting);
+void checkIntegrity(const TableSpec &shape, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting);
 
 enum class InsertMode { Plain, Returning, OnConflictUpdate };
 
-Statement insertStatement(const TableSpec &spec, const ColumnMap &map, InsertMode mode);
+Statement insertStatement(const TableSpec &shape, const ColumnMap &map, InsertMode mode);
 // std::nullopt when there is nothing to set (no SQL is run then).
-std::optional<Statement> updateStatement(const TableSpec &spec, const ColumnMap &map, const Expr &where);
-Statement selectStatement(const TableSpec &spec, const SelectOptions &options);
-Statement deleteStatement(const TableSpec &spec, const Expr &where);
+std::optional<Statement> updateStatement(const TableSpec &shape, const ColumnMap &map, const Expr &where);
+Statement selectStatement(const TableSpec &shape, const SelectOptions &options);
+Statement deleteStatement(const TableSpec &shape, const Expr &where);
 
 // Typed builders: integrity check first, then the statement.
 template <typename Rec>
 Statement buildInsert(const Rec &rec, InsertMode mode)
 {
     const ColumnMap map = writeMap(rec);
-    checkIntegrity(Rec::spec(), map, [&] { return rec.toString(); }, true);
-    return insertStatement(Rec::spec(), map, mode);
+    checkIntegrity(Rec::shape(), map, [&] { return rec.toString(); }, true);
+    return insertStatement(Rec::shape(), map, mode);
 }
 
 template <CompanionRecord C>
 std::optional<Statement> buildUpdate(const C &rec, const Expr &where)
 {
     const ColumnMap map = companionColumnMap(rec);
-    checkIntegrity(C::spec(), map, [&] { return rec.toString(); }, false);
-    return updateStatement(C::spec(), map, where);
+    checkIntegrity(C::shape(), map, [&] { return rec.toString(); }, false);
+    return updateStatement(C::shape(), map, where);
 }
 
 // Replace of one row, matched on its id; null fields are written as NULL.
@@ -74,9 +74,9 @@ template <RowRecord Row>
 Statement buildReplace(const Row &row)
 {
     ColumnMap map = rowColumnMap(row, true);
-    checkIntegrity(Row::spec(), map, [&] { return row.toString(); }, true);
-    const auto &spec = Row::spec();
-    const int idIndex = spec.indexOfSql(QStringLiteral("id"));
+    checkIntegrity(Row::shape(), map, [&] { return row.toString(); }, true);
+    const auto &shape = Row::shape();
+    const int idIndex = shape.indexOfSql(QStringLiteral("id"));
     SqlValue id;
     ColumnMap values;
     for (auto &entry : map) {
@@ -85,7 +85,7 @@ Statement buildReplace(const Row &row)
         else
             values.push_back(std::move(entry));
     }
-    return *updateStatement(spec, values, Expr{QStringLiteral("\"id\" = ?"), {id}});
+    return *updateStatement(shape, values, Expr{QStringLiteral("\"id\" = ?"), {id}});
 }
 
 template <RowRecord Row>
