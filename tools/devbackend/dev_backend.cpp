@@ -1,5 +1,6 @@
 #include "dev_backend.h"
 
+#include "core/utils/data_paths.h"
 #include "dev_auth.h"
 #include "dev_store.h"
 
@@ -62,18 +63,6 @@ QString textField(const json &object, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-// A file that only its owner may read, also between creation and first write.
-void prepareOwnerOnlyFile(const QString &path)
-{
-    QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    if (!info.exists()) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 } // namespace
 
 // --- pieces of a request's life ---------------------------------------------
@@ -383,7 +372,7 @@ bool DevBackend::saveState()
                      {"tables", _store->snapshot()},
                      {"storage", std::move(storage)}};
     // Password hashes, sessions and the signing secret: the owner's eyes only.
-    prepareOwnerOnlyFile(_options.statePath);
+    qv::makeOwnerOnlyFile(_options.statePath);
     QSaveFile file(_options.statePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDevBackend) << "Cannot write" << _options.statePath << file.errorString();

@@ -36,21 +36,6 @@ BackendException notSignedIn()
     return BackendException(Kind::Http, Service::Auth, QStringLiteral("401"), QStringLiteral("Not signed in"));
 }
 
-// The preferences file holds the session: it must be the user's alone, even
-// for the moment between creating it and the first write.
-void prepareSessionFile(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    if (!info.exists()) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 } // namespace
 
 AuthClient::AuthClient(SupabaseClient *client)
@@ -347,7 +332,8 @@ void AuthClient::persist()
     const auto prefs = qv::openPreferences();
     const QString key = QLatin1String(sessionPreference);
     if (_session) {
-        prepareSessionFile(prefs->fileName());
+        // The file holds the session: the user's alone, even before the first write.
+        qv::makeOwnerOnlyFile(prefs->fileName());
         const nlohmann::ordered_json stored{{"url", _client->config().baseUrl.toString().toStdString()},
                                             {"session", _session->toStored()}};
         prefs->setValue(key, QString::fromStdString(stored.dump()));

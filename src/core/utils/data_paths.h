@@ -17,4 +17,8 @@ QString databasePath();
 // INI file beside the database, so tests never touch the user's own settings.
 std::unique_ptr<QSettings> openPreferences();
 
+// Creates the file (and its folder) if missing and makes it readable and
+// writable by its owner only, before anything secret is written to it.
+void makeOwnerOnlyFile(const QString &path);
+
 } // namespace qv
