@@ -1,37 +1,18 @@
 #include "providers/auth_provider.h"
 
-#include "core/backend/supabase_client.h"
-#include "core/database/app_database.h"
-#include "core/sync/supabase_service.h"
+#include "core/constants/enums.h"
 #include "core/sync/sync_engine.h"
-#include "core/utils/clock.h"
 #include "core/utils/pin_hash.h"
+#include "providers/auth_steps.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
-#include "providers/settings_provider.h"
-
-#include <QPointer>
+#include "providers/supabase_provider.h"
 
 namespace qv {
 
+using namespace auth;
+
 namespace {
-
-using json = nlohmann::ordered_json;
-
-QString jsonText(const json &row, const char *key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
-bool sameUser(const std::optional<backend::User> &a, const std::optional<backend::User> &b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return a->id == b->id && a->email == b->email && a->userMetadata == b->userMetadata && a->raw == b->raw;
-}
 
 // Whether a failed backend lookup got no answer at all (no network, time
 // out, server error), as opposed to an answer that refuses.
@@ -46,30 +27,6 @@ bool wentUnanswered(const std::exception_ptr &failure)
     } catch (...) {
         return true;
     }
-}
-
-// The state changes of the coroutines below, built outside them (GCC 12
-// mishandles braced lists inside coroutines).
-AuthState loading(const AuthState &state)
-{
-    AuthStateChanges changes;
-    changes.isLoading = true;
-    return state.copyWith(changes);
-}
-
-AuthState failed(const AuthState &state, const QString &error)
-{
-    AuthStateChanges changes;
-    changes.isLoading = false;
-    changes.error = error;
-    return state.copyWith(changes);
-}
-
-AuthState settled(const AuthState &state)
-{
-    AuthStateChanges changes;
-    changes.isLoading = false;
-    return state.copyWith(changes);
 }
 
 // A session on a local user row: with the PIN still due, or after the PIN.
@@ -87,6 +44,7 @@ AuthState localUserSession(const AuthState &state, const db::User &user, bool pi
 }
 
 AuthState pinDue(const AuthState &state, const db::User &user) { return localUserSession(state, user, true); }
+AuthState pinSession(const AuthState &state, const db::User &user) { return localUserSession(state, user, false); }
 
 AuthState cloudSession(const AuthState &state, const backend::User &account, const QString &businessId,
                        const QString &branchId, const QString &role)
@@ -112,57 +70,19 @@ AuthState pinOfBusiness(const QString &businessId)
     return state;
 }
 
-// Rows in the order they were stored.
-db::SelectOptions inStorageOrder(db::Expr where)
+QString ownerSignInFailure(const std::exception_ptr &failure)
 {
-    db::SelectOptions options;
-    options.where = std::move(where);
-    options.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid ASC")});
-    return options;
+    return signInFailureText(failure, QStringLiteral("Incorrect email or password. Please try again."));
 }
 
-// The error of a failed cloud sign-in: rejected credentials get the tab's
-// own text; other sign-in failures their message; anything else its text
-// without "Exception: ".
-QString cloudSignInError(const std::exception_ptr &failure, const QString &rejectedText)
+QString employeeSignInFailure(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const backend::BackendException &e) {
-        if (e.isAuthError()) {
-            if (e.message().toLower().contains(QLatin1String("invalid login credentials")))
-                return rejectedText;
-            return e.message();
-        }
-        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
-    } catch (const SignInError &e) {
-        return QString::fromUtf8(e.what());
-    } catch (const AccountError &e) {
-        return QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return signInFailureText(failure, QStringLiteral("Incorrect Business ID, email, or password."));
 }
 
-// The error of a failed account change: a sign-in failure's message as it
-// is, anything else without "Exception: ".
-QString accountError(const std::exception_ptr &failure)
+QString accountChangeFailure(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const backend::BackendException &e) {
-        if (e.isAuthError())
-            return e.message();
-        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
-    } catch (const SignInError &e) {
-        return QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-        return withoutExceptionPrefix(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return signInFailureText(failure, QString());
 }
 
 db::SelectOptions userById(const db::UsersTable &users, const QString &id)
@@ -180,115 +100,18 @@ db::UsersCompanion pinChange(const QString &stored)
     return change;
 }
 
-json branchValue(const QString &branchId)
+db::SelectOptions liveBranchesOf(db::AppDatabase *database, const QString &businessId)
 {
-    return json{{"branch_id", branchId.toStdString()}};
+    const auto &branches = database->branches();
+    return inStorageOrder(branches.businessId.eq(businessId) && branches.isDeleted.eq(false));
 }
 
-AuthState pinSession(const AuthState &state, const db::User &user) { return localUserSession(state, user, false); }
-
-// What the first-run setup writes.
-struct FirstShop {
-    QString businessId;
-    QString shopName;
-    QString ownerName;
-    QString contactNumber;
-    QString address;
-    QString pin;
-    QString userId;
-    QString branchId;
-};
-
-// The shop's settings, its owner and its "Main Branch" in one transaction.
-// Not a coroutine: GCC 12 destroys the captures of a lambda temporary in a
-// co_await expression twice.
-QCoro::Task<> writeFirstShop(db::AppDatabase *database, FirstShop shop)
+QCoro::Task<bool> finished(bool value)
 {
-    const db::ShopSettingsTable *settings = &database->shopSettings();
-    db::SelectOptions lookup;
-    lookup.where = settings->businessId.eq(shop.businessId) && settings->isDeleted.eq(false);
-    lookup.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid ASC")});
-    lookup.limit = 1;
-    (void)database->users();
-    (void)database->branches();
-
-    return database->transaction([settings, lookup = std::move(lookup), shop = std::move(shop)](db::Transaction &tx) {
-        std::optional<db::ShopSetting> row = tx.selectFirst<db::ShopSetting>(lookup);
-        if (!row) {
-            tx.insert(db::ShopSettingsCompanion::insert(shop.businessId));
-            row = tx.selectFirst<db::ShopSetting>(lookup);
-        }
-        if (!row)
-            throw std::runtime_error("The shop's settings could not be created.");
-        db::ShopSettingsCompanion profile;
-        profile.shopName = shop.shopName;
-        profile.address = shop.address;
-        profile.phone = shop.contactNumber;
-        tx.update(profile, settings->id.eq(row->id));
-
-        // Hashed here, on the database thread, so the window keeps drawing.
-        auto owner = db::UsersCompanion::insert(shop.ownerName, shop.contactNumber, QStringLiteral("owner"));
-        owner.id = shop.userId;
-        owner.businessId = shop.businessId;
-        owner.pinCode = PinHash::hash(shop.pin);
-        tx.insert(owner);
-
-        auto branch = db::BranchesCompanion::insert(shop.businessId, QStringLiteral("Main Branch"));
-        branch.id = shop.branchId;
-        tx.insert(branch);
-    });
+    co_return value;
 }
 
 } // namespace
-
-// ---- AuthState ----
-
-AuthState AuthState::loggedOut()
-{
-    AuthState state;
-    state.isLoading = false;
-    return state;
-}
-
-AuthState AuthState::copyWith(const AuthStateChanges &changes) const
-{
-    const auto text = [](const std::optional<QString> &given, const QString &current) {
-        return given && !given->isEmpty() ? *given : current;
-    };
-    AuthState next;
-    next.currentUser = changes.currentUser ? changes.currentUser : currentUser;
-    next.localUserId = text(changes.localUserId, localUserId);
-    next.localUserEmail = text(changes.localUserEmail, localUserEmail);
-    next.businessId = text(changes.businessId, businessId);
-    next.branchId = text(changes.branchId, branchId);
-    next.role = text(changes.role, role);
-    next.isLoading = changes.isLoading.value_or(isLoading);
-    next.error = changes.error.value_or(QString());
-    next.isOfflineSession = changes.isOfflineSession.value_or(isOfflineSession);
-    next.requiresOfflineLogin = changes.requiresOfflineLogin.value_or(requiresOfflineLogin);
-    return next;
-}
-
-bool AuthState::operator==(const AuthState &other) const
-{
-    return sameUser(currentUser, other.currentUser) && localUserId == other.localUserId
-        && localUserEmail == other.localUserEmail && businessId == other.businessId && branchId == other.branchId
-        && role == other.role && isLoading == other.isLoading && error == other.error
-        && isOfflineSession == other.isOfflineSession && requiresOfflineLogin == other.requiresOfflineLogin;
-}
-
-QString withoutExceptionPrefix(const QString &text)
-{
-    static const QString prefix = QStringLiteral("Exception: ");
-    const int at = text.indexOf(prefix);
-    if (at < 0)
-        return text;
-    QString result = text;
-    result.remove(at, prefix.size());
-    return result;
-}
-
-// ---- AuthNotifier ----
 
 AuthNotifier::AuthNotifier(db::AppDatabase *database, SupabaseService *service, SyncEngine *syncEngine,
                            state::Ref ref)
@@ -370,7 +193,7 @@ QCoro::Task<> AuthNotifier::_initialize()
                 setState(settled(state()));
         }
     } catch (...) {
-        const QString text = state::errorText(std::current_exception());
+        const QString text = errorText(std::current_exception());
         if (guard)
             setState(failed(state(), text));
     }
@@ -380,12 +203,14 @@ QCoro::Task<> AuthNotifier::_initialize()
 
 QCoro::Task<bool> AuthNotifier::loadUserContextManually(backend::User account)
 {
-    QPointer<AuthNotifier> guard(this);
     if (state().isLoading && state().currentUser && state().currentUser->id == account.id)
-        co_return false;
-    setState(loading(state()));
+        return finished(false);
+    return runStep<bool>(StepRules{strippedErrorText}, [this, account] { return setUpCloudSession(account); });
+}
 
-    backend::SupabaseClient &client = _service->client();
+QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
+{
+    QPointer<AuthNotifier> guard(this);
     QString businessId;
     QString role;
     QString branchId;
@@ -394,22 +219,17 @@ QCoro::Task<bool> AuthNotifier::loadUserContextManually(backend::User account)
     // e-mail address owns.
     std::exception_ptr lookupFailure;
     try {
-        backend::TableQuery members = client.from(QStringLiteral("business_members"));
-        members.select(QStringLiteral("business_id, role, branch_id")).eq(QStringLiteral("user_id"), account.id);
-        const std::optional<json> member = co_await members.maybeSingle();
+        const std::optional<Membership> member = co_await _service->findMembership(account.id);
         if (member) {
-            businessId = jsonText(*member, "business_id");
-            role = jsonText(*member, "role");
-            branchId = jsonText(*member, "branch_id");
+            businessId = member->businessId;
+            role = member->role;
+            branchId = member->branchId;
         }
         if (businessId.isEmpty() && !account.email.isEmpty()) {
-            backend::TableQuery businesses = client.from(QStringLiteral("businesses"));
-            businesses.select(QStringLiteral("id")).eq(QStringLiteral("email"), account.email);
-            const std::optional<json> business = co_await businesses.maybeSingle();
-            if (business) {
-                businessId = jsonText(*business, "id");
-                if (!businessId.isEmpty())
-                    role = QStringLiteral("owner");
+            const QString owned = co_await _service->findOwnedBusinessId(account.email);
+            if (!owned.isEmpty()) {
+                businessId = owned;
+                role = enumName(UserRole::owner);
             }
         }
     } catch (...) {
@@ -428,50 +248,37 @@ QCoro::Task<bool> AuthNotifier::loadUserContextManually(backend::User account)
             co_return false;
     }
 
-    try {
-        // The local user with this e-mail address stands in only when the
-        // backend could not be asked. An answer that the account has no
-        // business is final. Either way the session stays a cloud session,
-        // so the sync goes on once the backend answers again.
-        if (businessId.isEmpty() && lookupFailure && wentUnanswered(lookupFailure)) {
-            const std::optional<db::User> local = co_await _database->getUserByEmail(account.email);
-            if (!guard)
-                co_return false;
-            if (local && local->businessId && !local->businessId->isEmpty()) {
-                businessId = *local->businessId;
-                role = local->role;
-            }
-        }
-
-        if (businessId.isEmpty()) {
-            try {
-                co_await client.auth().signOut();
-            } catch (...) {
-                // The session has ended here whatever the server said.
-            }
-            throw SignInError(QStringLiteral("No business profile found for this user."));
-        }
-
-        const auto &branches = _database->branches();
-        const db::SelectOptions query =
-            inStorageOrder(branches.businessId.eq(businessId) && branches.isDeleted.eq(false));
-        const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
+    // The local user with this e-mail address stands in only when the
+    // backend could not be asked. An answer that the account has no
+    // business is final. Either way the session stays a cloud session, so
+    // the sync goes on once the backend answers again.
+    if (businessId.isEmpty() && lookupFailure && wentUnanswered(lookupFailure)) {
+        const std::optional<db::User> local = co_await _database->getUserByEmail(account.email);
         if (!guard)
             co_return false;
-
-        // The branch first, in the same turn, so the first screen goes
-        // straight from the spinner to where this session belongs.
-        _ref.notifier(activeBranchProvider)
-            ->initialize(live, role.isEmpty() ? QStringLiteral("staff") : role, branchId);
-        setState(cloudSession(state(), account, businessId, branchId, role));
-        _syncEngine->init();
-        co_return true;
-    } catch (...) {
-        const QString text = withoutExceptionPrefix(state::errorText(std::current_exception()));
-        if (guard)
-            setState(failed(state(), text));
-        co_return false;
+        if (local && local->businessId && !local->businessId->isEmpty()) {
+            businessId = *local->businessId;
+            role = local->role;
+        }
     }
+
+    if (businessId.isEmpty()) {
+        co_await _service->signOutQuietly();
+        throw SignInError(QStringLiteral("No business profile found for this user."));
+    }
+
+    const db::SelectOptions query = liveBranchesOf(_database, businessId);
+    const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
+    if (!guard)
+        co_return false;
+
+    // The branch first, in the same turn, so the first screen goes straight
+    // from the spinner to where this session belongs.
+    _ref.notifier(activeBranchProvider)
+        ->initialize(live, role.isEmpty() ? enumName(UserRole::staff) : role, branchId);
+    setState(cloudSession(state(), account, businessId, branchId, role));
+    _syncEngine->init();
+    co_return true;
 }
 
 void AuthNotifier::clearError()
@@ -492,27 +299,21 @@ void AuthNotifier::endStep()
 
 QCoro::Task<> AuthNotifier::logout()
 {
+    return runStep<void>(StepRules{strippedErrorText}, [this] { return endSession(); });
+}
+
+QCoro::Task<> AuthNotifier::endSession()
+{
     QPointer<AuthNotifier> guard(this);
     const bool offline = state().isOfflineSession;
     const QString businessId = state().businessId;
-    setState(loading(state()));
-    try {
-        if (!offline) {
-            try {
-                co_await _service->client().auth().signOut();
-            } catch (...) {
-                // Signed out here whatever the server said.
-            }
-            if (!guard)
-                co_return;
-        }
-        _ref.notifier(activeBranchProvider)->reset();
-        setState(offline ? pinOfBusiness(businessId) : AuthState::loggedOut());
-    } catch (...) {
-        const QString text = withoutExceptionPrefix(state::errorText(std::current_exception()));
-        if (guard)
-            setState(failed(state(), text));
+    if (!offline) {
+        co_await _service->signOutQuietly();
+        if (!guard)
+            co_return;
     }
+    _ref.notifier(activeBranchProvider)->reset();
+    setState(offline ? pinOfBusiness(businessId) : AuthState::loggedOut());
 }
 
 void AuthNotifier::switchToCloudLogin()
@@ -522,248 +323,173 @@ void AuthNotifier::switchToCloudLogin()
 
 QCoro::Task<> AuthNotifier::loginBusinessAccount(QString email, QString password)
 {
-    QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        const backend::AuthResponse response = co_await _service->loginBusinessAccount(email, password);
-        if (!response.user)
-            throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
-        const backend::User account = *response.user;
+    return runStep<void>(StepRules{ownerSignInFailure}, [this, email, password] { return signInOwner(email, password); });
+}
 
-        // Members of a business with another role sign in on the employee
-        // tab. When the role cannot be read, nobody stays signed in unchecked.
-        bool denied = false;
-        std::exception_ptr checkFailure;
-        try {
-            backend::TableQuery members = _service->client().from(QStringLiteral("business_members"));
-            members.select(QStringLiteral("role")).eq(QStringLiteral("user_id"), account.id);
-            const std::optional<json> member = co_await members.maybeSingle();
-            denied = member && jsonText(*member, "role") != QLatin1String("owner");
-        } catch (...) {
-            checkFailure = std::current_exception();
-        }
-        if (denied || checkFailure) {
-            try {
-                co_await _service->client().auth().signOut();
-            } catch (...) {
-                // Ended here whatever the server said.
-            }
-            if (checkFailure)
-                std::rethrow_exception(checkFailure);
-            throw SignInError(QStringLiteral("Access denied. Please use the Employee login tab."));
-        }
-        if (!guard)
-            co_return;
-        const bool ready = co_await loadUserContextManually(account);
-        Q_UNUSED(ready);
+QCoro::Task<> AuthNotifier::signInOwner(QString email, QString password)
+{
+    QPointer<AuthNotifier> guard(this);
+    const backend::AuthResponse response = co_await _service->loginBusinessAccount(email, password);
+    if (!response.user)
+        throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
+    const backend::User account = *response.user;
+
+    // Members of a business with another role sign in on the employee tab.
+    // When the role cannot be read, nobody stays signed in unchecked.
+    bool denied = false;
+    std::exception_ptr checkFailure;
+    try {
+        const std::optional<QString> role = co_await _service->membershipRole(account.id);
+        denied = role && *role != enumName(UserRole::owner);
     } catch (...) {
-        const QString text = cloudSignInError(std::current_exception(),
-                                              QStringLiteral("Incorrect email or password. Please try again."));
-        if (guard)
-            setState(failed(state(), text));
+        checkFailure = std::current_exception();
     }
+    if (denied || checkFailure) {
+        co_await _service->signOutQuietly();
+        if (checkFailure)
+            std::rethrow_exception(checkFailure);
+        throw SignInError(QStringLiteral("Access denied. Please use the Employee login tab."));
+    }
+    if (!guard)
+        co_return;
+    const bool ready = co_await loadUserContextManually(account);
+    Q_UNUSED(ready);
 }
 
 QCoro::Task<> AuthNotifier::loginEmployeeAccount(QString businessCode, QString email, QString password)
 {
+    return runStep<void>(StepRules{employeeSignInFailure}, [this, businessCode, email, password] {
+        return signInEmployee(businessCode, email, password);
+    });
+}
+
+QCoro::Task<> AuthNotifier::signInEmployee(QString businessCode, QString email, QString password)
+{
     QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        const backend::AuthResponse response = co_await _service->loginEmployeeAccount(businessCode, email, password);
-        if (!response.user)
-            throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
-        const backend::User account = *response.user;
-        if (!guard)
-            co_return;
-        const bool ready = co_await loadUserContextManually(account);
-        Q_UNUSED(ready);
-    } catch (...) {
-        const QString text =
-            cloudSignInError(std::current_exception(), QStringLiteral("Incorrect Business ID, email, or password."));
-        if (guard)
-            setState(failed(state(), text));
-    }
+    const backend::AuthResponse response = co_await _service->loginEmployeeAccount(businessCode, email, password);
+    if (!response.user)
+        throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
+    const backend::User account = *response.user;
+    if (!guard)
+        co_return;
+    const bool ready = co_await loadUserContextManually(account);
+    Q_UNUSED(ready);
 }
 
 QCoro::Task<bool> AuthNotifier::loginOffline(QString userId, QString pin)
 {
-    QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        const db::SelectOptions byId = userById(_database->users(), userId);
-        const std::optional<db::User> user = co_await _database->selectFirst<db::User>(byId);
-        const QString stored = user ? user->pinCode.value_or(QString()) : QString();
-        const bool matches = co_await PinHash::verifyAsync(pin, stored);
-        if (!guard)
-            co_return false;
-        if (!matches) {
-            setState(failed(state(), QStringLiteral("Invalid PIN")));
-            co_return false;
-        }
-        if (PinHash::isLegacy(stored)) {
-            // A PIN kept bare from before hashing: store it hashed from now on.
-            const QString hashed = co_await PinHash::hashAsync(pin);
-            const db::UsersCompanion change = pinChange(hashed);
-            const db::Expr ofUser = _database->users().id.eq(user->id);
-            const qint64 changed = co_await _database->update(change, ofUser);
-            Q_UNUSED(changed);
-        }
-        const QString businessId = user->businessId.value_or(QString());
-        if (businessId.isEmpty())
-            throw std::runtime_error("This user belongs to no business.");
-
-        const auto &branches = _database->branches();
-        const db::SelectOptions query =
-            inStorageOrder(branches.businessId.eq(businessId) && branches.isDeleted.eq(false));
-        const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
-        if (!guard)
-            co_return false;
-
-        const QString firstBranch = live.empty() ? QString() : live.front().id;
-        _ref.notifier(activeBranchProvider)->initialize(live, user->role, firstBranch);
-        setState(pinSession(state(), *user));
-        co_return true;
-    } catch (...) {
-        const QString text = state::errorText(std::current_exception());
-        if (guard)
-            setState(failed(state(), text));
-        co_return false;
-    }
+    return runStep<bool>(StepRules{errorText}, [this, userId, pin] { return signInWithPin(userId, pin); });
 }
 
-QCoro::Task<> AuthNotifier::startOfflineSession(QString shopName, QString ownerName, QString contactNumber,
-                                                QString address, QString pin, QString businessId)
+QCoro::Task<bool> AuthNotifier::signInWithPin(QString userId, QString pin)
 {
     QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        FirstShop shop;
-        shop.businessId = businessId;
-        shop.shopName = shopName;
-        shop.ownerName = ownerName;
-        shop.contactNumber = contactNumber;
-        shop.address = address;
-        shop.pin = pin;
-        shop.userId = Ids::uuidV4();
-        shop.branchId = Ids::uuidV4();
-        const QString userId = shop.userId;
-        // Settings, owner and branch together or not at all: a half-made
-        // shop would leave a PIN screen with nobody able to sign in.
-        QCoro::Task<> write = writeFirstShop(_database, std::move(shop));
-        co_await std::move(write);
-        if (!guard)
-            co_return;
-
-        AuthState next = AuthState::loggedOut();
-        next.businessId = businessId;
-        next.localUserId = userId;
-        next.localUserEmail = ownerName;
-        next.role = QStringLiteral("owner");
-        next.isOfflineSession = true;
-        next.requiresOfflineLogin = true;
-        setState(next);
-        _ref.invalidate(shopSettingsProvider);
-    } catch (...) {
-        const QString text = state::errorText(std::current_exception());
-        if (guard)
-            setState(failed(state(), text));
+    const db::SelectOptions byId = userById(_database->users(), userId);
+    const std::optional<db::User> user = co_await _database->selectFirst<db::User>(byId);
+    const QString stored = user ? user->pinCode.value_or(QString()) : QString();
+    const bool matches = co_await PinHash::verifyAsync(pin, stored);
+    if (!guard)
+        co_return false;
+    if (!matches)
+        throw SignInError(QStringLiteral("Invalid PIN"));
+    if (PinHash::isLegacy(stored)) {
+        // A PIN kept bare from before hashing: store it hashed from now on.
+        const QString hashed = co_await PinHash::hashAsync(pin);
+        const db::UsersCompanion change = pinChange(hashed);
+        const db::Expr ofUser = _database->users().id.eq(user->id);
+        const qint64 changed = co_await _database->update(change, ofUser);
+        Q_UNUSED(changed);
     }
+    const QString businessId = user->businessId.value_or(QString());
+    if (businessId.isEmpty())
+        throw std::runtime_error("This user belongs to no business.");
+
+    const db::SelectOptions query = liveBranchesOf(_database, businessId);
+    const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
+    if (!guard)
+        co_return false;
+
+    const QString firstBranch = live.empty() ? QString() : live.front().id;
+    _ref.notifier(activeBranchProvider)->initialize(live, user->role, firstBranch);
+    setState(pinSession(state(), *user));
+    co_return true;
 }
 
 QCoro::Task<> AuthNotifier::changePassword(QString currentPassword, QString newPassword)
 {
+    return runStep<void>(StepRules{accountChangeFailure, true}, [this, currentPassword, newPassword] {
+        return replacePassword(currentPassword, newPassword);
+    });
+}
+
+QCoro::Task<> AuthNotifier::replacePassword(QString currentPassword, QString newPassword)
+{
     QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        const QString email = state().currentUser ? state().currentUser->email : QString();
-        if (email.isEmpty())
-            throw SignInError(QStringLiteral("No online user found."));
-        backend::AuthClient &auth = _service->client().auth();
-        const backend::AuthResponse again = co_await auth.signInWithPassword(email, currentPassword);
-        if (!again.user)
-            throw SignInError(QStringLiteral("Current password is incorrect."));
-        const backend::User updated = co_await auth.updatePassword(newPassword);
-        Q_UNUSED(updated);
-        if (guard)
-            setState(settled(state()));
-    } catch (...) {
-        const QString text = accountError(std::current_exception());
-        if (guard)
-            setState(failed(state(), text));
-        throw;
-    }
+    const QString email = state().currentUser ? state().currentUser->email : QString();
+    if (email.isEmpty())
+        throw SignInError(QStringLiteral("No online user found."));
+    backend::AuthClient &auth = _service->client().auth();
+    const backend::AuthResponse again = co_await auth.signInWithPassword(email, currentPassword);
+    if (!again.user)
+        throw SignInError(QStringLiteral("Current password is incorrect."));
+    const backend::User updated = co_await auth.updatePassword(newPassword);
+    Q_UNUSED(updated);
+    if (guard)
+        setState(settled(state()));
 }
 
 QCoro::Task<> AuthNotifier::changePin(QString currentPin, QString newPin)
 {
+    return runStep<void>(StepRules{strippedErrorText, true},
+                         [this, currentPin, newPin] { return replacePin(currentPin, newPin); });
+}
+
+QCoro::Task<> AuthNotifier::replacePin(QString currentPin, QString newPin)
+{
     QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        const QString userId = state().localUserId;
-        if (userId.isEmpty())
-            throw SignInError(QStringLiteral("No offline user found."));
-        const db::SelectOptions byId = userById(_database->users(), userId);
-        const std::optional<db::User> user = co_await _database->selectFirst<db::User>(byId);
-        const QString stored = user ? user->pinCode.value_or(QString()) : QString();
-        const bool matches = co_await PinHash::verifyAsync(currentPin, stored);
-        if (!matches)
-            throw SignInError(QStringLiteral("Current PIN is incorrect."));
-        const QString hashed = co_await PinHash::hashAsync(newPin);
-        const db::UsersCompanion change = pinChange(hashed);
-        const db::Expr ofUser = _database->users().id.eq(userId);
-        const qint64 changed = co_await _database->update(change, ofUser);
-        if (changed == 0)
-            throw SignInError(QStringLiteral("Current PIN is incorrect."));
-        if (guard)
-            setState(settled(state()));
-    } catch (...) {
-        const QString text = withoutExceptionPrefix(state::errorText(std::current_exception()));
-        if (guard)
-            setState(failed(state(), text));
-        throw;
-    }
+    const QString userId = state().localUserId;
+    if (userId.isEmpty())
+        throw SignInError(QStringLiteral("No offline user found."));
+    const db::SelectOptions byId = userById(_database->users(), userId);
+    const std::optional<db::User> user = co_await _database->selectFirst<db::User>(byId);
+    const QString stored = user ? user->pinCode.value_or(QString()) : QString();
+    const bool matches = co_await PinHash::verifyAsync(currentPin, stored);
+    if (!matches)
+        throw SignInError(QStringLiteral("Current PIN is incorrect."));
+    const QString hashed = co_await PinHash::hashAsync(newPin);
+    const db::UsersCompanion change = pinChange(hashed);
+    const db::Expr ofUser = _database->users().id.eq(userId);
+    const qint64 changed = co_await _database->update(change, ofUser);
+    if (changed == 0)
+        throw SignInError(QStringLiteral("Current PIN is incorrect."));
+    if (guard)
+        setState(settled(state()));
 }
 
 QCoro::Task<> AuthNotifier::createEmployee(std::optional<QString> branchId, QString email, QString fullName,
                                            QString ownerPassword, QString employeePassword)
 {
+    return runStep<void>(StepRules{strippedErrorText, true},
+                         [this, branchId, email, fullName, ownerPassword, employeePassword] {
+                             return addEmployee(branchId, email, fullName, ownerPassword, employeePassword);
+                         });
+}
+
+QCoro::Task<> AuthNotifier::addEmployee(std::optional<QString> branchId, QString email, QString fullName,
+                                        QString ownerPassword, QString employeePassword)
+{
     QPointer<AuthNotifier> guard(this);
-    setState(loading(state()));
-    try {
-        const QString ownerEmail = state().currentUser ? state().currentUser->email : QString();
-        const QString businessId = state().businessId;
-        if (ownerEmail.isEmpty() || businessId.isEmpty())
-            throw SignInError(QStringLiteral("Owner context missing. Please log in again."));
+    const QString ownerEmail = state().currentUser ? state().currentUser->email : QString();
+    const QString businessId = state().businessId;
+    if (ownerEmail.isEmpty() || businessId.isEmpty())
+        throw SignInError(QStringLiteral("Owner context missing. Please log in again."));
 
-        backend::SupabaseClient &client = _service->client();
-        co_await _service->createEmployeeFromOwner(businessId, email, fullName, employeePassword, ownerEmail,
-                                                   ownerPassword);
-
-        if (branchId && !branchId->isEmpty()) {
-            backend::TableQuery profiles = client.from(QStringLiteral("profiles"));
-            profiles.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
-            const std::optional<json> profile = co_await profiles.maybeSingle();
-            const QString employeeId = profile ? jsonText(*profile, "id") : QString();
-            if (employeeId.isEmpty())
-                throw std::runtime_error("The employee was created, but the branch could not be assigned.");
-            // This business's membership only; the account may belong to others.
-            backend::TableQuery assign = client.from(QStringLiteral("business_members"));
-            assign.update(branchValue(*branchId))
-                .eq(QStringLiteral("business_id"), businessId)
-                .eq(QStringLiteral("user_id"), employeeId)
-                .select(QStringLiteral("id"));
-            const json rows = co_await assign.execute();
-            if (!rows.is_array() || rows.empty())
-                throw std::runtime_error("The employee was created, but the branch could not be assigned.");
-        }
-        if (guard)
-            setState(settled(state()));
-    } catch (...) {
-        const QString text = withoutExceptionPrefix(state::errorText(std::current_exception()));
-        if (guard)
-            setState(failed(state(), text));
-        throw;
-    }
+    co_await _service->createEmployeeFromOwner(businessId, email, fullName, employeePassword, ownerEmail,
+                                               ownerPassword);
+    if (branchId && !branchId->isEmpty())
+        co_await _service->assignMemberBranch(businessId, email, *branchId);
+    if (guard)
+        setState(settled(state()));
 }
 
 const state::NotifierProvider<AuthNotifier> authProvider{

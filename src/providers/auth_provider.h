@@ -2,13 +2,18 @@
 
 #include "core/backend/auth_types.h"
 #include "core/state/container.h"
+#include "core/utils/error_text.h"
+#include "providers/auth_state.h"
+// The backend holders the sign-in runs on, for the files that reach them here.
+#include "providers/supabase_provider.h"
 
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace qv {
 
@@ -17,74 +22,6 @@ class AppDatabase;
 }
 class SupabaseService;
 class SyncEngine;
-
-struct AuthStateChanges;
-
-// Who is signed in, how, to which business and branch, and whether a
-// sign-in step is running or has failed. Text fields are empty when unset.
-//
-// The five states: Loading (isLoading); LoggedOut (nothing set); NeedsPin
-// (requiresOfflineLogin and isOfflineSession, with the business of a local
-// user); Cloud (currentUser and businessId, not offline); Offline
-// (isOfflineSession with businessId and localUserId, after a PIN sign-in).
-struct AuthState {
-    // The backend account of a session resolved through the backend.
-    std::optional<backend::User> currentUser;
-    // The signed-in person: the backend account's ID, or a local user's ID.
-    QString localUserId;
-    // The person's label: the account's e-mail address, or the local user's
-    // full name in sessions begun on this computer.
-    QString localUserEmail;
-    QString businessId;
-    // The branch the cloud membership assigns.
-    QString branchId;
-    // "owner", "manager", "cashier", "staff" or "delivery".
-    QString role;
-    bool isLoading = true;
-    // A message for the sign-in screens.
-    QString error;
-    // The session rests on local user rows, not on a cloud membership.
-    bool isOfflineSession = false;
-    // The PIN sign-in screen is due.
-    bool requiresOfflineLogin = false;
-
-    // Every field empty, every flag false.
-    static AuthState loggedOut();
-
-    // A copy with the given fields changed. A field not given, or given as
-    // an empty text, keeps its value - except `error`, which is never
-    // carried over: a copy that names no error has none.
-    AuthState copyWith(const AuthStateChanges &changes) const;
-
-    bool operator==(const AuthState &other) const;
-};
-
-// The fields of AuthState::copyWith, in the same order.
-struct AuthStateChanges {
-    std::optional<backend::User> currentUser;
-    std::optional<QString> localUserId;
-    std::optional<QString> localUserEmail;
-    std::optional<QString> businessId;
-    std::optional<QString> branchId;
-    std::optional<QString> role;
-    std::optional<bool> isLoading;
-    std::optional<QString> error;
-    std::optional<bool> isOfflineSession;
-    std::optional<bool> requiresOfflineLogin;
-};
-
-// A failure whose message is shown as it is ("No business profile found
-// for this user.").
-class SignInError : public std::runtime_error {
-public:
-    explicit SignInError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
-};
-
-// A failure's text with its first "Exception: " removed.
-QString withoutExceptionPrefix(const QString &text);
 
 // Owns the sign-in state: restores the session at start-up, follows the
 // backend client's sign-in and sign-out events and resolves the business,
@@ -169,6 +106,32 @@ public:
     bool isInitialized() const { return _initialized; }
 
 private:
+    // How a failed step reports: the text its failure shows as in the
+    // state, and whether the caller gets the failure too.
+    struct StepRules {
+        QString (*describe)(const std::exception_ptr &failure);
+        bool rethrow = false;
+    };
+    // Runs one step: loading while it runs; a failure goes into the state
+    // (if this notifier still exists) as `rules` say, and a step that gives
+    // a value then gives the empty one (false). Success states are the
+    // step's own.
+    template <typename T>
+    QCoro::Task<T> runStep(StepRules rules, std::function<QCoro::Task<T>()> step);
+
+    // The steps behind the public operations of the same name.
+    QCoro::Task<bool> setUpCloudSession(backend::User account);
+    QCoro::Task<> endSession();
+    QCoro::Task<> signInOwner(QString email, QString password);
+    QCoro::Task<> signInEmployee(QString businessCode, QString email, QString password);
+    QCoro::Task<bool> signInWithPin(QString userId, QString pin);
+    QCoro::Task<> setUpFirstShop(QString shopName, QString ownerName, QString contactNumber, QString address,
+                                 QString pin, QString businessId);
+    QCoro::Task<> replacePassword(QString currentPassword, QString newPassword);
+    QCoro::Task<> replacePin(QString currentPin, QString newPin);
+    QCoro::Task<> addEmployee(std::optional<QString> branchId, QString email, QString fullName,
+                              QString ownerPassword, QString employeePassword);
+
     QCoro::Task<> _initialize();
     bool acceptsEvent(const backend::AuthStateChange &change) const;
     void handleEvent(const backend::AuthStateChange &change);

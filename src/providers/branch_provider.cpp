@@ -1,5 +1,6 @@
 #include "providers/branch_provider.h"
 
+#include "core/constants/enums.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 
@@ -8,7 +9,7 @@ namespace qv {
 void ActiveBranchNotifier::initialize(const std::vector<db::Branch> &branches, const QString &role,
                                       const QString &assignedBranchId)
 {
-    if (role == QLatin1String("owner")) {
+    if (tryParseEnum<UserRole>(role) == UserRole::owner) {
         setState(ActiveBranchState{
             .activeBranchId = branches.size() == 1 ? branches.front().id : QString(),
             .assignedBranchId = {},

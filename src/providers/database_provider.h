@@ -2,6 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/state/container.h"
+// The backend holders, for the files that reach every shared holder here.
+#include "providers/supabase_provider.h"
 
 namespace qv {
 

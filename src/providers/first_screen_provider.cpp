@@ -1,9 +1,19 @@
 #include "providers/first_screen_provider.h"
 
+#include "core/constants/enums.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 
 namespace qv {
+
+namespace {
+
+bool isOwner(const QString &role)
+{
+    return tryParseEnum<UserRole>(role) == UserRole::owner;
+}
+
+} // namespace
 
 bool firstScreenNeedsBranch(const FirstScreenInput &input)
 {
@@ -18,7 +28,7 @@ FirstScreen chooseFirstScreen(const FirstScreenInput &input)
         return FirstScreen::offlineLogin;
     if (!input.hasCurrentUser && !input.isOfflineSession)
         return FirstScreen::login;
-    if (!input.hasActiveBranch && !(input.role == QLatin1String("owner") && !input.hasBranches))
+    if (!input.hasActiveBranch && !(isOwner(input.role) && !input.hasBranches))
         return FirstScreen::branchGate;
     return FirstScreen::mainFrame;
 }
@@ -36,7 +46,7 @@ const state::Provider<FirstScreenInput> firstScreenInputProvider{
         if (!firstScreenNeedsBranch(input))
             return input;
         input.hasActiveBranch = !ref.watch(activeBranchProvider).activeBranchId.isEmpty();
-        if (input.hasActiveBranch || input.role != QLatin1String("owner"))
+        if (input.hasActiveBranch || !isOwner(input.role))
             return input;
         const state::AsyncValue<std::vector<db::Branch>> branches = ref.watch(branchListProvider);
         if (branches.hasValue())

@@ -1,5 +1,6 @@
 #include "providers/settings_provider.h"
 
+#include "core/constants/codes.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
@@ -57,7 +58,7 @@ db::ShopSettingsCompanion receiptUpdate(const ReceiptSwitches &switches)
     c.showBalance = switchOn(switches, QStringLiteral("showBalance"));
     c.showClaimStub = switchOn(switches, QStringLiteral("showClaimStub"));
     c.updatedAt = Clock::now();
-    c.syncStatus = QStringLiteral("pending");
+    c.syncStatus = QString(codes::syncStatus::pending);
     return c;
 }
 
@@ -129,7 +130,7 @@ QCoro::Task<> SettingsNotifier::updateReceiptSettings(ReceiptSwitches switches)
             const db::SelectOptions again = rowById(_database, row->id);
             const std::optional<db::ShopSetting> written = co_await _database->selectFirst<db::ShopSetting>(again);
             if (written)
-                co_await _syncEngine->addToSyncQueue(QStringLiteral("UPDATE"), written->toJson(), written->id,
+                co_await _syncEngine->addToSyncQueue(QString(codes::syncOperation::update), written->toJson(), written->id,
                                                      QStringLiteral("shop_settings"));
         }
         if (guard)

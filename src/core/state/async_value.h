@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/error_text.h"
+
 #include <QString>
 
 #include <concepts>
@@ -11,9 +13,8 @@
 
 namespace qv::state {
 
-// The text of a failure, for messages: what() of a standard exception,
-// "Unknown error" for anything else.
-QString errorText(const std::exception_ptr &error);
+// The text of a failure, for messages (see core/utils/error_text.h).
+using ::qv::errorText;
 
 namespace detail {
 

@@ -1,43 +1,11 @@
 #include "core/sync/supabase_service.h"
 
+#include "core/constants/enums.h"
+#include "core/utils/error_text.h"
+
 #include <QDebug>
 
 namespace qv {
-
-namespace {
-std::unique_ptr<backend::SupabaseClient> &programClient()
-{
-    static std::unique_ptr<backend::SupabaseClient> client;
-    return client;
-}
-} // namespace
-
-backend::SupabaseClient &Supabase::initialize(backend::BackendConfig config)
-{
-    programClient() = std::make_unique<backend::SupabaseClient>(std::move(config));
-    return *programClient();
-}
-
-backend::SupabaseClient *Supabase::instance()
-{
-    return programClient().get();
-}
-
-void Supabase::dispose()
-{
-    programClient().reset();
-}
-
-const state::Provider<backend::SupabaseClient *> supabaseProvider{
-    "supabaseProvider",
-    [](state::Ref ref) -> backend::SupabaseClient * {
-        if (auto *client = Supabase::instance())
-            return client;
-        auto *own = new backend::SupabaseClient(backend::BackendConfig::fromSettings());
-        ref.onDispose([own] { delete own; });
-        return own;
-    },
-    state::Lifetime::KeepAlive};
 
 SupabaseService::SupabaseService(backend::SupabaseClient &client)
     : _client(client)
@@ -47,17 +15,6 @@ SupabaseService::SupabaseService(backend::SupabaseClient &client)
 namespace {
 
 using json = nlohmann::ordered_json;
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 // An auth failure that says the e-mail address already has an account.
 bool isAlreadyRegistered(const std::exception_ptr &failure)
@@ -75,29 +32,45 @@ bool isAlreadyRegistered(const std::exception_ptr &failure)
     }
 }
 
-QString idOf(const std::optional<json> &row)
+// A text field of a row; empty when missing or not a text.
+QString textOf(const std::optional<json> &row, const char *key)
 {
     if (!row || !row->is_object())
         return {};
-    const auto it = row->find("id");
+    const auto it = row->find(key);
     if (it == row->end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
 }
 
+QString idOf(const std::optional<json> &row)
+{
+    return textOf(row, "id");
+}
+
+std::string staffRole()
+{
+    return enumName(UserRole::staff).toStdString();
+}
+
 json memberRow(const QString &businessId, const QString &userId)
 {
-    return json{{"business_id", businessId.toStdString()}, {"user_id", userId.toStdString()}, {"role", "staff"}};
+    return json{{"business_id", businessId.toStdString()}, {"user_id", userId.toStdString()}, {"role", staffRole()}};
 }
 
 json linkParams(const QString &email, const QString &businessId)
 {
-    return json{{"p_email", email.toStdString()}, {"p_business_id", businessId.toStdString()}, {"p_role", "staff"}};
+    return json{{"p_email", email.toStdString()}, {"p_business_id", businessId.toStdString()}, {"p_role", staffRole()}};
 }
 
 json fullNameMetadata(const QString &fullName)
 {
     return json{{"full_name", fullName.toStdString()}};
+}
+
+json branchValue(const QString &branchId)
+{
+    return json{{"branch_id", branchId.toStdString()}};
 }
 
 } // namespace
@@ -138,11 +111,7 @@ QCoro::Task<backend::AuthResponse> SupabaseService::loginEmployeeAccount(QString
         co_return response;
 
     // No session stays behind whose membership was not confirmed.
-    try {
-        co_await _client.auth().signOut();
-    } catch (...) {
-        // Ended here whatever the server said.
-    }
+    co_await signOutQuietly();
     std::rethrow_exception(failure);
 }
 
@@ -173,7 +142,7 @@ QCoro::Task<> SupabaseService::createEmployeeFromOwner(QString businessId, QStri
             const json rows = co_await insert.execute();
             Q_UNUSED(rows);
         } catch (...) {
-            const QString error = failureText(std::current_exception());
+            const QString error = errorText(std::current_exception());
             const QString rule(50, QLatin1Char('='));
             qDebug().noquote() << rule;
             qDebug().noquote() << QStringLiteral("❌❌❌ FAILED TO INSERT INTO business_members: ") + error;
@@ -194,14 +163,64 @@ QCoro::Task<> SupabaseService::createEmployeeFromOwner(QString businessId, QStri
     Q_UNUSED(linked);
 }
 
-const state::Provider<SupabaseService *> supabaseServiceProvider{
-    "supabaseServiceProvider",
-    [](state::Ref ref) {
-        backend::SupabaseClient *client = ref.watch(supabaseProvider);
-        auto *service = new SupabaseService(*client);
-        ref.onDispose([service] { delete service; });
-        return service;
-    },
-    state::Lifetime::KeepAlive};
+QCoro::Task<std::optional<Membership>> SupabaseService::findMembership(QString userId)
+{
+    backend::TableQuery members = _client.from(QStringLiteral("business_members"));
+    members.select(QStringLiteral("business_id, role, branch_id")).eq(QStringLiteral("user_id"), userId);
+    const std::optional<json> member = co_await members.maybeSingle();
+    if (!member)
+        co_return std::nullopt;
+    Membership found;
+    found.businessId = textOf(member, "business_id");
+    found.role = textOf(member, "role");
+    found.branchId = textOf(member, "branch_id");
+    co_return found;
+}
+
+QCoro::Task<QString> SupabaseService::findOwnedBusinessId(QString email)
+{
+    backend::TableQuery businesses = _client.from(QStringLiteral("businesses"));
+    businesses.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
+    const std::optional<json> business = co_await businesses.maybeSingle();
+    co_return idOf(business);
+}
+
+QCoro::Task<std::optional<QString>> SupabaseService::membershipRole(QString userId)
+{
+    backend::TableQuery members = _client.from(QStringLiteral("business_members"));
+    members.select(QStringLiteral("role")).eq(QStringLiteral("user_id"), userId);
+    const std::optional<json> member = co_await members.maybeSingle();
+    if (!member)
+        co_return std::nullopt;
+    co_return textOf(member, "role");
+}
+
+QCoro::Task<> SupabaseService::assignMemberBranch(QString businessId, QString email, QString branchId)
+{
+    backend::TableQuery profiles = _client.from(QStringLiteral("profiles"));
+    profiles.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
+    const std::optional<json> profile = co_await profiles.maybeSingle();
+    const QString employeeId = idOf(profile);
+    if (employeeId.isEmpty())
+        throw std::runtime_error("The employee was created, but the branch could not be assigned.");
+    // This business's membership only; the account may belong to others.
+    backend::TableQuery assign = _client.from(QStringLiteral("business_members"));
+    assign.update(branchValue(branchId))
+        .eq(QStringLiteral("business_id"), businessId)
+        .eq(QStringLiteral("user_id"), employeeId)
+        .select(QStringLiteral("id"));
+    const json rows = co_await assign.execute();
+    if (!rows.is_array() || rows.empty())
+        throw std::runtime_error("The employee was created, but the branch could not be assigned.");
+}
+
+QCoro::Task<> SupabaseService::signOutQuietly()
+{
+    try {
+        co_await _client.auth().signOut();
+    } catch (...) {
+        // Ended here whatever the server said.
+    }
+}
 
 } // namespace qv

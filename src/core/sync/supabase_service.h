@@ -1,33 +1,14 @@
 #pragma once
 
 #include "core/backend/supabase_client.h"
-#include "core/state/container.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
 
-#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace qv {
-
-// The hosted-backend client of the program, made once by start-up from the
-// settings (project URL and anonymous key) before the root container. When
-// it made the client, it restored the stored session, if any.
-class Supabase {
-public:
-    // Makes the program's client; a second call replaces the first.
-    static backend::SupabaseClient &initialize(backend::BackendConfig config);
-    // The client made by initialize(), or null.
-    static backend::SupabaseClient *instance();
-    // Deletes the client (at the end of main, after the container).
-    static void dispose();
-};
-
-// The backend client as a state holder: the one start-up made, or - when
-// start-up made none (a container made on its own) - one from the settings,
-// owned by the container. Lives as long as the container.
-extern const state::Provider<backend::SupabaseClient *> supabaseProvider;
 
 // A failure of an account operation that carries only its message, shown to
 // the user as it is ("Business ID not found.").
@@ -37,6 +18,13 @@ public:
         : std::runtime_error(message.toStdString())
     {
     }
+};
+
+// What a business membership says about an account; texts empty when unset.
+struct Membership {
+    QString businessId;
+    QString role;
+    QString branchId;
 };
 
 // The backend account operations of cloud mode, and the way the rest of the
@@ -74,11 +62,26 @@ public:
     QCoro::Task<> createEmployeeFromOwner(QString businessId, QString employeeEmail, QString fullName,
                                           QString employeePassword, QString ownerEmail, QString ownerPassword);
 
+    // ---- membership lookups of a signed-in account ----
+
+    // The account's membership: its business, role and branch, or none.
+    QCoro::Task<std::optional<Membership>> findMembership(QString userId);
+    // The ID of the business whose owner e-mail address this is, or empty.
+    QCoro::Task<QString> findOwnedBusinessId(QString email);
+    // The role of the account's membership, or none when it is no member.
+    QCoro::Task<std::optional<QString>> membershipRole(QString userId);
+    // Assigns the branch to the membership in this business of the account
+    // with this e-mail address (its other memberships stay as they are).
+    // Fails with "The employee was created, but the branch could not be
+    // assigned." when the account or the membership is not found.
+    QCoro::Task<> assignMemberBranch(QString businessId, QString email, QString branchId);
+
+    // Signs out, ignoring the server's answer: the session has ended here
+    // whatever it said.
+    QCoro::Task<> signOutQuietly();
+
 private:
     backend::SupabaseClient &_client;
 };
-
-// One SupabaseService over supabaseProvider's client, for the container's life.
-extern const state::Provider<SupabaseService *> supabaseServiceProvider;
 
 } // namespace qv

@@ -1,0 +1,15 @@
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+// The test main of the programs that test code below the widgets: an
+// application object without a window system.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "Asia/Manila");
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QuorvaneTests"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
+    return RUN_ALL_TESTS();
+}
