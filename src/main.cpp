@@ -2,9 +2,11 @@
 #include "app/theme.h"
 #include "core/backend/backend_config.h"
 #include "core/state/container.h"
-#include "core/sync/supabase_service.h"
+#include "core/backend/supabase_client.h"
 #include "core/sync/sync_engine.h"
 #include "providers/database_provider.h"
+#include "providers/first_screen_provider.h"
+#include "providers/supabase_provider.h"
 #include "services/printer_service.h"
 #include "widgets/fonts.h"
 
@@ -49,11 +51,13 @@ int main(int argc, char *argv[])
         // 2. The hosted-backend client from the settings; it restores the
         // stored session as it is made. Without settings every backend call
         // fails at once and the program works on this computer only.
-        qv::Supabase::initialize(qv::backend::BackendConfig::fromSettings());
+        // It outlives the container whose holders use it.
+        qv::backend::SupabaseClient backendClient(qv::backend::BackendConfig::fromSettings());
 
         // 3. The root container of state holders, for the life of the
         // program; it outlives the window, whose screens listen to it.
         qv::state::ProviderContainer container;
+        qv::useBackendClient(container, backendClient);
 
         // 4. The sync engine, started for nobody yet (each cloud sign-in
         // starts it again). Reading it also makes the database object.
@@ -85,7 +89,5 @@ int main(int argc, char *argv[])
 
         exitCode = app.exec();
     }
-    // The backend client goes after the container whose holders use it.
-    qv::Supabase::dispose();
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "providers/supabase_provider.h"
 
 #include <memory>
 
@@ -43,10 +44,7 @@ protected:
     state::ProviderContainer &start(backend::SupabaseClient &client)
     {
         container = std::make_unique<state::ProviderContainer>();
-        backend::SupabaseClient *target = &client;
-        container->overrideWith(supabaseProvider,
-                                state::Provider<backend::SupabaseClient *>(
-                                    "testBackend", [target](state::Ref) { return target; }, state::Lifetime::KeepAlive));
+        useBackendClient(*container, client);
         return *container;
     }
 

@@ -5,6 +5,7 @@
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
+#include "support/test_clock.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,6 @@ protected:
     void TearDown() override
     {
         container.reset();
-        Clock::setSource({});
     }
 
     db::AppDatabase &database() { return *container->read(databaseProvider); }
@@ -175,7 +175,7 @@ TEST_F(SharedHoldersTest, ReceiptSwitchesAreWrittenAndQueued)
     await(database().ensureShopSettings("biz-1"));
     const db::ShopSetting before = *await(database().getShopSettings("biz-1"));
     const QDateTime pinned = QDateTime::fromSecsSinceEpoch(1767225600); // 2026-01-01 08:00 local
-    Clock::setSource([pinned] { return pinned; });
+    const ScopedClock clock(pinned);
 
     SettingsNotifier &settings = *container->notifier(settingsNotifierProvider);
     ReceiptSwitches switches;

@@ -31,6 +31,10 @@ inline constexpr QLatin1String perItem{"per_item"};
 inline constexpr QLatin1String fixed{"fixed"};
 } // namespace pricingType
 
+namespace syncStatus {
+inline constexpr QLatin1String pending{"pending"};
+} // namespace syncStatus
+
 namespace syncOperation {
 inline constexpr QLatin1String create{"CREATE"};
 inline constexpr QLatin1String update{"UPDATE"};

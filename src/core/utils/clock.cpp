@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -23,7 +25,10 @@ QDateTime Clock::now()
     return source ? source() : QDateTime::currentDateTime();
 }
 
-void Clock::setSource(std::function<QDateTime()> source) { clockSource() = std::move(source); }
+std::function<QDateTime()> Clock::setSource(std::function<QDateTime()> source)
+{
+    return std::exchange(clockSource(), std::move(source));
+}
 
 QString Ids::uuidV4()
 {
@@ -34,6 +39,9 @@ QString Ids::uuidV4()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
-void Ids::setSource(std::function<QString()> source) { idSource() = std::move(source); }
+std::function<QString()> Ids::setSource(std::function<QString()> source)
+{
+    return std::exchange(idSource(), std::move(source));
+}
 
 } // namespace qv

@@ -9,15 +9,17 @@ namespace qv {
 class Clock {
 public:
     static QDateTime now();
-    // Replaces the time source; an empty function restores the system clock.
-    static void setSource(std::function<QDateTime()> source);
+    // Replaces the time source and gives the one it replaced; an empty
+    // function restores the system clock.
+    static std::function<QDateTime()> setSource(std::function<QDateTime()> source);
 };
 
 // Random version 4 UUIDs in lower-case 36-character form; replaceable for tests.
 class Ids {
 public:
     static QString uuidV4();
-    static void setSource(std::function<QString()> source);
+    // Replaces the ID source and gives the one it replaced.
+    static std::function<QString()> setSource(std::function<QString()> source);
 };
 
 } // namespace qv
