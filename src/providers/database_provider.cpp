@@ -11,4 +11,12 @@ const state::Provider<db::AppDatabase *> databaseProvider{
     },
     state::Lifetime::KeepAlive};
 
+void useDatabase(state::ProviderContainer &container, db::AppDatabase &database)
+{
+    db::AppDatabase *given = &database;
+    container.overrideWith(databaseProvider,
+                           state::Provider<db::AppDatabase *>(
+                               "databaseProvider", [given](state::Ref) { return given; }, state::Lifetime::KeepAlive));
+}
+
 } // namespace qv

@@ -12,4 +12,9 @@ namespace qv {
 // Lives as long as the container.
 extern const state::Provider<db::AppDatabase *> databaseProvider;
 
+// Makes `container` use `database` (which must outlive it) instead of one
+// over the data folder's file: a second program context in one process
+// keeps its own file this way. Call before the holder is first read.
+void useDatabase(state::ProviderContainer &container, db::AppDatabase &database);
+
 } // namespace qv
