@@ -1,12 +1,33 @@
 #include "providers/database_provider.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace qv {
+
+namespace {
+
+// Closes the database and lets every statement still queued answer its
+// caller before the object goes: a coroutine waiting on one would otherwise
+// stay suspended, and its frame alive, for ever.
+void retire(db::AppDatabase *database)
+{
+    QCoro::Task<> closing = database->close();
+    while (!closing.isReady()) {
+        QCoreApplication::sendPostedEvents(database, QEvent::MetaCall);
+        if (!closing.isReady())
+            QThread::msleep(1);
+    }
+    delete database;
+}
+
+} // namespace
 
 const state::Provider<db::AppDatabase *> databaseProvider{
     "databaseProvider",
     [](state::Ref ref) {
         auto *database = new db::AppDatabase(db::openConnection());
-        ref.onDispose([database] { delete database; });
+        ref.onDispose([database] { retire(database); });
         return database;
     },
     state::Lifetime::KeepAlive};

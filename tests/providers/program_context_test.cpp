@@ -77,3 +77,15 @@ TEST(ProgramContext, ContainerGivenNoClientMakesAndOwnsItsOwn)
     ASSERT_NE(mine, nullptr);
     EXPECT_NE(other.read(supabaseProvider), mine);
 }
+
+TEST(ProgramContext, StatementsStillQueuedAnswerWhenTheContainerGoes)
+{
+    TempDataDir dataDir;
+    auto container = std::make_unique<state::ProviderContainer>();
+    db::AppDatabase *database = container->read(databaseProvider);
+    QCoro::Task<std::vector<db::User>> pending = database->select<db::User>();
+    container.reset();
+    // The answer arrived before the database went; nothing waits for ever.
+    EXPECT_TRUE(pending.isReady());
+    EXPECT_TRUE(await(std::move(pending)).empty());
+}

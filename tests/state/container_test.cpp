@@ -275,6 +275,18 @@ TEST(StateFuture, ResultOfDisposedHolderIsDropped)
     EXPECT_FALSE(container.contains(number));
 }
 
+TEST(StateFuture, WaitEndsWithDisposedErrorWhenTheContainerGoesFirst)
+{
+    auto container = std::make_unique<ProviderContainer>();
+    Completer<int> gate;
+    FutureProvider<int> number{"number", [&gate](Ref) { return valueWhenReady(gate); }};
+    QCoro::Task<int> waiting = container->future(number);
+    container.reset();
+    EXPECT_THROW(qv::test::await(std::move(waiting)), DisposedError);
+    gate.complete(1);
+    settle();
+}
+
 TEST(StateFuture, SynchronousResultSkipsLoading)
 {
     ProviderContainer container;

@@ -417,6 +417,31 @@ using FutureProviderFamily = Family<FutureProvider<T>, Key>;
 template <typename N, typename Key>
 using NotifierProviderFamily = Family<NotifierProvider<N>, Key>;
 
+namespace detail {
+
+// Ends a wait on a holder when the listener that would settle it is dropped
+// unsettled (the holder or its container went away).
+template <typename T>
+struct SettleWhenDropped {
+    explicit SettleWhenDropped(Completer<AsyncValue<T>> completer)
+        : settled(std::move(completer))
+    {
+    }
+    ~SettleWhenDropped() { settled.complete(AsyncValue<T>::error(std::make_exception_ptr(DisposedError()))); }
+    SettleWhenDropped(const SettleWhenDropped &) = delete;
+    SettleWhenDropped &operator=(const SettleWhenDropped &) = delete;
+
+    Completer<AsyncValue<T>> settled;
+};
+
+template <typename T>
+std::shared_ptr<SettleWhenDropped<T>> settleWhenDropped(const Completer<AsyncValue<T>> &settled)
+{
+    return std::make_shared<SettleWhenDropped<T>>(settled);
+}
+
+} // namespace detail
+
 // ---- template definitions ----
 
 template <typename V>
@@ -456,9 +481,12 @@ template <typename T>
 QCoro::Task<T> ProviderContainer::future(const FutureProvider<T> &provider)
 {
     Completer<AsyncValue<T>> settled;
+    // Should the holder go before it settles, the wait ends with DisposedError
+    // instead of keeping this coroutine suspended for ever: the listener is
+    // the only owner of `dropped`.
     Subscription subscription = listen(
         provider,
-        [settled](const AsyncValue<T> &value) {
+        [settled, dropped = detail::settleWhenDropped(settled)](const AsyncValue<T> &value) {
             if (!value.isLoading())
                 settled.complete(value);
         },
