@@ -36,18 +36,22 @@ QCoro::Task<std::optional<Customer>> OrderQueries::getCustomerById(QString id)
     co_return row;
 }
 
-QCoro::Task<std::vector<Customer>> OrderQueries::searchCustomers(QString query, QString businessId)
+SelectOptions customerSearchOf(const CustomersTable &t, const QString &query, const QString &businessId)
 {
-    AppDatabase &db = database();
     // The query is lower-cased here with full Unicode mapping. SQLite's LIKE
     // folds only A to Z, exactly as lower() on the columns would, without the
     // cost of lower-casing every row. Bound, never spliced: a typed "%" or "_"
     // is a wildcard, nothing more.
     const QString pattern = QLatin1Char('%') + query.toLower() + QLatin1Char('%');
-    const auto &t = db.customers();
     const Expr matches = Expr::raw(QStringLiteral("%1 LIKE ? OR %2 LIKE ?").arg(t.name.ref(), t.phone.ref()),
                                    {pattern, pattern});
-    const SelectOptions options = inTableOrder(matches && t.isDeleted.eq(false) && t.businessId.eq(businessId));
+    return inTableOrder(matches && t.isDeleted.eq(false) && t.businessId.eq(businessId));
+}
+
+QCoro::Task<std::vector<Customer>> OrderQueries::searchCustomers(QString query, QString businessId)
+{
+    AppDatabase &db = database();
+    const SelectOptions options = customerSearchOf(db.customers(), query, businessId);
     const auto rows = co_await db.select<Customer>(options);
     co_return rows;
 }

@@ -28,6 +28,10 @@ OrderTerm insertionOrder();
 SelectOptions liveBranchesOf(const BranchesTable &table, const QString &businessId,
                              std::optional<OrderTerm> order = std::nullopt);
 
+// The select of searchCustomers: customers of the business, not deleted,
+// whose name or phone holds the query (lower-cased here), in stored order.
+SelectOptions customerSearchOf(const CustomersTable &table, const QString &query, const QString &businessId);
+
 class OrderQueries {
 public:
     // The user with exactly this e-mail (case-sensitive), of any business.

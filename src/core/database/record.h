@@ -380,8 +380,8 @@ private:
     const ::qv::db::TableSpec &Row::shape()                                                                             \
     {                                                                                                                  \
         using namespace ::qv::db;                                                                                      \
-        static const ::qv::db::TableSpec s{QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)},                                \
-                                           Companion::hasRowid __VA_OPT__(, ) __VA_ARGS__};                            \
+        static const ::qv::db::TableSpec s = makeTableSpec(QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)},             \
+                                                           Companion::hasRowid __VA_OPT__(, ) __VA_ARGS__);            \
         return s;                                                                                                      \
     }                                                                                                                  \
     const ::qv::db::TableSpec &Companion::shape() { return Row::shape(); }

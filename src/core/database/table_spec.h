@@ -93,6 +93,13 @@ struct TableSpec {
     QString prefixedColumns(const QString &prefix) const;
 };
 
+inline TableSpec makeTableSpec(QString sqlName, std::vector<ColumnSpec> columns, bool companionHasRowid,
+                               SyncFacts sync = {}, std::vector<IndexSpec> indexes = {}, QString deletedWith = {})
+{
+    return TableSpec{std::move(sqlName), std::move(columns), companionHasRowid, std::move(sync), std::move(indexes),
+                     std::move(deletedWith)};
+}
+
 QString sqlLiteral(const SqlValue &v);
 
 // Every table of the schema, in create order (the list in schema.cpp).
