@@ -143,6 +143,7 @@ BENCHMARK(BM_TypedActiveServices)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    qv::bench::useProgramSettings();
     QCoreApplication app(argc, argv);
     fixture();
     benchmark::Initialize(&argc, argv);

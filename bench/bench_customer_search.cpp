@@ -3,10 +3,11 @@
 // same run and on the same file. Three queries: a common name part, a phone
 // part and the empty query (every customer of the business).
 //
+// All three run the very statement searchCustomers runs (customerSearchOf),
+// under the TZ setting the program makes at start.
+//
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
-// Local date-times are costly to make when TZ is unset (glibc looks at
-// /etc/localtime again for each one), so the typed figures depend on it.
 #include "bench_support.h"
 #include "core/database/app_database.h"
 #include "core/utils/data_paths.h"
@@ -102,26 +103,33 @@ std::string text(sqlite3_stmt *st, int c)
     return p ? std::string(p, size_t(sqlite3_column_bytes(st, c))) : std::string();
 }
 
+// The statement of searchCustomers, built as it builds it.
+Statement searchStatement(Fixture &f, const QString &query)
+{
+    return selectStatement(Customer::shape(), customerSearchOf(f.db->customers(), query, kBusiness));
+}
+
 void BM_SearchRaw(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     runTask(f.db->customSelect(QStringLiteral("SELECT 1"))); // the file exists and is complete
     sqlite3 *db = nullptr;
     sqlite3_open_v2(qv::databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const Statement statement = searchStatement(f, QString::fromLatin1(kQueries[state.range(0)]));
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT * FROM \"customers\" WHERE ((lower(\"name\") LIKE ? OR lower(\"phone\") LIKE ?) "
-                       "AND (\"is_deleted\" = ?)) AND (\"business_id\" = ?) ORDER BY rowid",
-                       -1, &st, nullptr);
-    const std::string pattern = "%" + QString::fromLatin1(kQueries[state.range(0)]).toLower().toStdString() + "%";
-    const std::string business = kBusiness.toStdString();
+    sqlite3_prepare_v2(db, statement.sql.toUtf8().constData(), -1, &st, nullptr);
+    std::vector<std::string> texts; // kept alive while bound
+    for (const SqlValue &v : statement.params)
+        texts.push_back(std::holds_alternative<QString>(v) ? std::get<QString>(v).toStdString() : std::string());
     size_t found = 0;
     for (auto _ : state) {
         std::vector<RawCustomer> rows;
-        sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, pattern.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 3, 0);
-        sqlite3_bind_text(st, 4, business.c_str(), -1, SQLITE_TRANSIENT);
+        for (size_t i = 0; i < statement.params.size(); ++i) {
+            if (const auto *n = std::get_if<qint64>(&statement.params[i]))
+                sqlite3_bind_int64(st, int(i) + 1, *n);
+            else
+                sqlite3_bind_text(st, int(i) + 1, texts[i].c_str(), int(texts[i].size()), SQLITE_STATIC);
+        }
         while (sqlite3_step(st) == SQLITE_ROW) {
             rows.push_back(RawCustomer{text(st, 0), text(st, 1), text(st, 2), text(st, 3), text(st, 4), text(st, 5),
                                        sqlite3_column_int64(st, 6), sqlite3_column_int64(st, 7), sqlite3_column_int64(st, 8),
@@ -143,11 +151,7 @@ void BM_SearchDirect(benchmark::State &state)
     Fixture &f = Fixture::get();
     runTask(f.db->customSelect(QStringLiteral("SELECT 1")));
     Connection conn(qv::databasePath());
-    const QString query = QString::fromLatin1(kQueries[state.range(0)]);
-    const QString pattern = "%" + query + "%";
-    const Statement st{QStringLiteral("SELECT * FROM \"customers\" WHERE ((lower(\"name\") LIKE ? OR lower(\"phone\") LIKE ?) "
-                                      "AND (\"is_deleted\" = ?)) AND (\"business_id\" = ?) ORDER BY rowid"),
-                       {pattern, pattern, qint64(0), kBusiness}, {}, WriteKind::None};
+    const Statement st = searchStatement(f, QString::fromLatin1(kQueries[state.range(0)]));
     size_t found = 0;
     for (auto _ : state) {
         const auto rows = selectRows<Customer>(conn, st);
@@ -165,6 +169,7 @@ BENCHMARK(BM_SearchTyped)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Meas
 
 int main(int argc, char **argv)
 {
+    qv::bench::useProgramSettings();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

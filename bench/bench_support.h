@@ -2,6 +2,7 @@
 
 // Shared by the benchmark programs: runs a coroutine to its end on the event loop.
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QEventLoop>
 #include <QCoro/QCoroTask>
 
@@ -9,6 +10,15 @@
 #include <type_traits>
 
 namespace qv::bench {
+
+// The settings the program makes at start (src/main.cpp), so figures are
+// those of the program: without TZ, glibc reads the zone file again for
+// every local date.
+inline void useProgramSettings()
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
 
 template <typename T>
 T runTask(QCoro::Task<T> task)

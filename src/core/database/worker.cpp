@@ -1,10 +1,32 @@
 #include "core/database/worker.h"
 
+#include <malloc.h>
+#include <mutex>
+
 namespace qv::db {
+
+namespace {
+// Rows are built on the database thread and freed on the UI thread. With
+// glibc's defaults each such free can shrink the worker's heap, which the
+// next query grows again: most of a query's cost went to that trimming.
+// Fixed thresholds (set once, for the process, when the first database
+// worker is made) keep up to 64 MiB of freed memory for reuse; blocks of
+// 32 MiB and more still go straight back to the system.
+void keepFreedMemoryForReuse()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
+}
+} // namespace
 
 DatabaseWorker::DatabaseWorker(Opener opener)
     : _opener(std::move(opener))
-{}
+{
+    keepFreedMemoryForReuse();
+}
 
 DatabaseWorker::~DatabaseWorker()
 {
