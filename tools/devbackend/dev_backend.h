@@ -127,12 +127,16 @@ private:
     void ensureProfile(const QString &userId);
     void markDirty();
     bool loadState();
+    void restoreState(const json &state);
     qint64 nowSecs() const;
 
     void onNewWebSocket();
     void onSocketMessage(Connection *connection, const QString &text);
+    void handleSocketMessage(Connection *connection, const QString &text);
     void removeConnection(Connection *connection);
     void sendTo(Connection *connection, const json &message);
+    void closeChannel(Connection *connection, const QString &topic, const QString &reason);
+    void endStaleChannels();
 
     Options _options;
     std::unique_ptr<HttpFront> _server;

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv::devbackend {
 
@@ -290,11 +291,22 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
                 query.order.append({bits.value(0), direction == QLatin1String("asc")});
             }
         } else if (key == QLatin1String("on_conflict")) {
+            QStringList columns;
             for (const QString &part : value.split(QLatin1Char(','))) {
                 if (!table.hasColumn(part.trimmed()))
                     throw unknownColumn(part.trimmed());
+                columns << part.trimmed();
             }
-            query.onConflict = value;
+            // Only a declared unique key can be the arbiter of a conflict.
+            const auto same = [&](const QStringList &unique) {
+                return unique.size() == columns.size()
+                    && std::all_of(unique.begin(), unique.end(), [&](const QString &c) { return columns.contains(c); });
+            };
+            if (std::none_of(table.uniqueKeys.begin(), table.uniqueKeys.end(), same))
+                throw restError(400, QStringLiteral("42P10"),
+                                QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
+                                               "specification"));
+            query.onConflict = columns.join(QLatin1Char(','));
         } else if (key == QLatin1String("columns")) {
             continue;  // bulk-insert column hint: every column is accepted anyway
         } else {
@@ -477,30 +489,86 @@ void DevStore::checkColumns(const TableDef &table, const json &row) const
     }
 }
 
-std::optional<size_t> DevStore::findConflict(const TableDef &table, const std::vector<json> &rows, const json &row,
-                                             std::optional<size_t> except, QStringList *key) const
-{
-    for (const QStringList &unique : table.uniqueKeys) {
-        bool anyNull = false;
-        for (const QString &column : unique)
-            anyNull = anyNull || isNullOrMissing(row, column);
-        if (anyNull)
-            continue;  // NULLs never collide
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (except && *except == i)
-                continue;
-            bool same = true;
-            for (const QString &column : unique)
-                same = same && rows[i][column.toStdString()] == row[column.toStdString()];
-            if (same) {
-                if (key)
-                    *key = unique;
-                return i;
+namespace {
+// The unique keys of a table's rows, hashed, so a conflict is found without
+// scanning the table.
+class KeyIndex {
+public:
+    KeyIndex(const TableDef &table, const std::vector<json> &rows)
+        : _table(table)
+        , _maps(table.uniqueKeys.size())
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            add(i, rows[i]);
+    }
+
+    // The row holding `row`'s value of unique key `k`, if any.
+    std::optional<size_t> find(size_t k, const json &row) const
+    {
+        const auto key = keyOf(k, row);
+        if (!key)
+            return std::nullopt;
+        const auto it = _maps[k].find(*key);
+        return it == _maps[k].end() ? std::nullopt : std::optional<size_t>(it->second);
+    }
+    // A row other than `except` that shares a unique key with `row`.
+    std::optional<size_t> conflict(const json &row, std::optional<size_t> except, QStringList *columns) const
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            const auto at = find(k, row);
+            if (at && at != except) {
+                if (columns)
+                    *columns = _table.uniqueKeys[k];
+                return at;
             }
         }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+    void add(size_t i, const json &row)
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            if (const auto key = keyOf(k, row))
+                _maps[k].emplace(*key, i);
+        }
+    }
+    void remove(size_t i, const json &row)
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            const auto key = keyOf(k, row);
+            const auto it = key ? _maps[k].find(*key) : _maps[k].end();
+            if (it != _maps[k].end() && it->second == i)
+                _maps[k].erase(it);
+        }
+    }
+    size_t keyNumber(const QStringList &columns) const
+    {
+        for (size_t k = 0; k < _table.uniqueKeys.size(); ++k) {
+            if (_table.uniqueKeys[k].size() == columns.size()
+                && std::all_of(columns.begin(), columns.end(),
+                               [&](const QString &c) { return _table.uniqueKeys[k].contains(c); }))
+                return k;
+        }
+        return 0;
+    }
+
+private:
+    std::optional<std::string> keyOf(size_t k, const json &row) const
+    {
+        std::string key;
+        for (const QString &column : _table.uniqueKeys[k]) {
+            const auto it = row.find(column.toStdString());
+            if (it == row.end() || it->is_null())
+                return std::nullopt;  // NULLs never collide
+            key += it->dump();
+            key += '\x1f';
+        }
+        return key;
+    }
+
+    const TableDef &_table;
+    std::vector<std::unordered_map<std::string, size_t>> _maps;
+};
+} // namespace
 
 namespace {
 DevError duplicate(const TableDef &table, const QStringList &key, const json &row)
@@ -574,12 +642,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         throw policyError(table, actor);
 
     std::vector<json> working = _rows.at(table.name);
+    KeyIndex index(table, working);
     WriteResult result;
-    QStringList conflictColumns = query.onConflict.isEmpty()
-        ? table.uniqueKeys.front()
-        : query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString &column : conflictColumns)
-        column = column.trimmed();
+    const size_t arbiter = query.onConflict.isEmpty()
+        ? 0
+        : index.keyNumber(query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts));
 
     for (const json &item : items) {
         checkColumns(table, item);
@@ -596,13 +663,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
             row["business_id"] = newShortBusinessId(working).toStdString();
 
         if (upsert) {
-            std::optional<size_t> existing;
-            for (size_t i = 0; i < working.size() && !existing; ++i) {
-                bool same = true;
-                for (const QString &column : conflictColumns)
-                    same = same && working[i][column.toStdString()] == row[column.toStdString()];
-                if (same)
-                    existing = i;
+            const std::optional<size_t> existing = index.find(arbiter, row);
+            if (existing && !canRead(table, working[*existing], actor)) {
+                // Someone else's row: the same answer as a clash with one's
+                // own, naming nobody.
+                throw duplicate(table, table.uniqueKeys[arbiter], row);
             }
             if (existing) {
                 if (ignoreDuplicates)
@@ -614,9 +679,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor))
                     throw policyError(table, actor);
                 QStringList key;
-                if (findConflict(table, working, merged, existing, &key))
+                if (index.conflict(merged, existing, &key))
                     throw duplicate(table, key, merged);
+                index.remove(*existing, old);
                 working[*existing] = merged;
+                index.add(*existing, merged);
                 result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
                 result.rows.push_back(project(table, merged, query.select));
                 continue;
@@ -625,9 +692,10 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         if (!checkAllows(table, row, actor))
             throw policyError(table, actor);
         QStringList key;
-        if (findConflict(table, working, row, std::nullopt, &key))
+        if (index.conflict(row, std::nullopt, &key))
             throw duplicate(table, key, row);
         working.push_back(row);
+        index.add(working.size() - 1, row);
         result.changes.push_back({table.name, QStringLiteral("INSERT"), row, json::object()});
         result.rows.push_back(project(table, row, query.select));
     }
@@ -643,6 +711,7 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     checkColumns(table, values);
     std::vector<json> working = _rows.at(table.name);
+    KeyIndex index(table, working);
     WriteResult result;
     for (size_t i = 0; i < working.size(); ++i) {
         const json old = working[i];
@@ -657,9 +726,11 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         if (!checkAllows(table, merged, actor))
             throw policyError(table, actor);
         QStringList key;
-        if (findConflict(table, working, merged, i, &key))
+        if (index.conflict(merged, i, &key))
             throw duplicate(table, key, merged);
+        index.remove(i, old);
         working[i] = merged;
+        index.add(i, merged);
         result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
         result.rows.push_back(project(table, merged, query.select));
     }

@@ -113,8 +113,6 @@ private:
     bool checkAllows(const TableDef &table, const json &row, const Actor &actor) const;
     bool lookupAllowed(const TableDef &table, const Query &query) const;
     void checkColumns(const TableDef &table, const json &row) const;
-    std::optional<size_t> findConflict(const TableDef &table, const std::vector<json> &rows, const json &row,
-                                       std::optional<size_t> except, QStringList *key) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
 
     std::map<QString, TableDef> _defs;

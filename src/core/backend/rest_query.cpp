@@ -1,4 +1,5 @@
 #include "core/backend/rest_query.h"
+#include "core/backend/json_reader.h"
 
 #include "core/backend/supabase_client.h"
 
@@ -266,8 +267,7 @@ QCoro::Task<nlohmann::ordered_json> TableQuery::run(TableQuery query)
     const HttpResponse response = co_await query._client->send(std::move(request));
     if (response.body.trimmed().isEmpty())
         co_return nlohmann::ordered_json::array();
-    auto parsed = nlohmann::ordered_json::parse(response.body.constData(),
-                                                response.body.constData() + response.body.size(), nullptr, false);
+    auto parsed = parseOutsideJson(response.body);
     if (parsed.is_discarded()) {
         throw BackendException(Kind::InvalidReply, Service::Rest, QString::number(response.status),
                                QStringLiteral("The table's answer is not JSON"));
