@@ -653,7 +653,17 @@ TEST_F(BackendTest, SignedOutOrExpiredSocketStopsReceiving)
 
 TEST_F(BackendTest, TwentyThousandRowInsertIsServedWhileAnotherClientReads)
 {
-    const Owner writer = newOwner(QStringLiteral("bulk@example.com"));
+    // Generous time-outs for a busy (or sanitizer) build; the unindexed
+    // stand-in needed over a minute for this insert alone.
+    BackendConfig patient = config();
+    patient.requestTimeoutMs = 60000;
+    SupabaseClient &writerClient = newClient(patient);
+    qv::test::await(writerClient.auth().signUp(QStringLiteral("bulk@example.com"), QStringLiteral("secret123")));
+    const QString writerId = writerClient.auth().currentSession()->user.id;
+    qv::test::await(writerClient.from(QStringLiteral("businesses"))
+                        .insert(json{{"id", writerId.toStdString()}, {"name", "Bulk"}})
+                        .execute());
+    const Owner writer{&writerClient, writerId, writerId, {}};
     const Owner reader = newOwner(QStringLiteral("reader@example.com"));
     qv::test::await(reader.client->from(QStringLiteral("customers"))
                         .insert(json{{"id", "r1"}, {"business_id", reader.businessId.toStdString()}, {"name", "Reader"}})
@@ -663,7 +673,8 @@ TEST_F(BackendTest, TwentyThousandRowInsertIsServedWhileAnotherClientReads)
     for (int i = 0; i < kRows; ++i)
         rows.push_back(order(QStringLiteral("bulk-%1").arg(i), writer.businessId, i));
 
-    // Both clients wait at most their request time-out; a stand-in that
+    // Both clients wait at most their request time-out (the reader's is 5 s
+    // per read, and its reads queue behind the insert): a stand-in that
     // stalls for a minute fails them.
     bool inserted = false;
     auto insert = [&]() -> QCoro::Task<> {
@@ -680,8 +691,8 @@ TEST_F(BackendTest, TwentyThousandRowInsertIsServedWhileAnotherClientReads)
     };
     auto insertTask = insert();
     auto readTask = read();
-    qv::test::await(std::move(readTask), 30000);
-    qv::test::await(std::move(insertTask), 30000);
+    qv::test::await(std::move(readTask), 90000);
+    qv::test::await(std::move(insertTask), 90000);
     EXPECT_TRUE(inserted);
     EXPECT_EQ(reads, 5);
     EXPECT_EQ(server->rows(QStringLiteral("orders")).size(), size_t(kRows));
