@@ -26,12 +26,6 @@ QString text(const json &row, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-bool isNullOrMissing(const json &row, const QString &column)
-{
-    const auto it = row.find(column.toStdString());
-    return it == row.end() || it->is_null();
-}
-
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
