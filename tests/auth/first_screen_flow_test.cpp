@@ -2,6 +2,8 @@
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "core/database/connection.h"
+#include "core/utils/data_paths.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
@@ -124,4 +126,25 @@ TEST_F(FirstScreenFlowTest, SpinnerWhileTheRestoreRunsThenTheSignInScreenWithThe
         return bar && bar->text() == "No business profile found for this user.";
     }));
     EXPECT_TRUE(waitUntil([&] { return authState().error.isEmpty(); }));
+}
+
+TEST_F(FirstScreenFlowTest, DataOfANewerVersionIsNamedOnTheSignInScreen)
+{
+    {
+        db::Connection file(qv::databasePath());
+        file.exec("CREATE TABLE from_the_future (x)");
+        file.setUserVersion(25);
+    }
+    start(newClient());
+    showApp();
+    EXPECT_EQ(settledScreen(), "loginScreen");
+    EXPECT_TRUE(waitUntil([&] {
+        auto *bar = ui::SnackBar::current(app.get());
+        return bar && bar->text().contains("made by a newer version of Quorvane")
+            && bar->text().contains("move the file away to start afresh");
+    }));
+    app.reset();
+    container.reset();
+    db::Connection file(qv::databasePath());
+    EXPECT_EQ(file.userVersion(), 25);
 }

@@ -264,29 +264,34 @@ TEST_F(BackendTest, RefusedRefreshEndsTheSession)
 
 TEST_F(BackendTest, TokensAndPasswordsNeverReachTheLog)
 {
-    static QStringList messages;
-    messages.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("qv.*=true"));
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+    // Our own categories, then every category of Qt's too at debug level.
+    int round = 0;
+    for (const QString &rules : {QStringLiteral("qv.*=true"), QStringLiteral("*.debug=true")}) {
+        SCOPED_TRACE(rules.toStdString());
+        static QStringList messages;
+        messages.clear();
+        QLoggingCategory::setFilterRules(rules);
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
 
-    SupabaseClient &client = newClient();
-    qv::test::await(client.auth().signUp(QStringLiteral("log@example.com"), QStringLiteral("Hunter2secret")));
-    const Session session = *client.auth().currentSession();
-    server->advanceClock(3700);
-    qv::test::await(client.from(QStringLiteral("profiles")).select().execute());
-    server->failNext(Match{QStringLiteral("POST"), QStringLiteral("/auth/v1/token")}, 1, 500);
-    EXPECT_ANY_THROW(qv::test::await(
-        client.auth().signInWithPassword(QStringLiteral("log@example.com"), QStringLiteral("Hunter2secret"))));
+        SupabaseClient &client = newClient();
+        const QString email = QStringLiteral("log%1@example.com").arg(round++);
+        qv::test::await(client.auth().signUp(email, QStringLiteral("Hunter2secret")));
+        const Session session = *client.auth().currentSession();
+        server->advanceClock(3700);
+        qv::test::await(client.from(QStringLiteral("profiles")).select().execute());
+        server->failNext(Match{QStringLiteral("POST"), QStringLiteral("/auth/v1/token")}, 1, 500);
+        EXPECT_ANY_THROW(qv::test::await(client.auth().signInWithPassword(email, QStringLiteral("Hunter2secret"))));
 
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
-    EXPECT_FALSE(messages.isEmpty());
-    for (const QString &message : messages) {
-        EXPECT_FALSE(message.contains(QStringLiteral("Hunter2secret"))) << message.toStdString();
-        EXPECT_FALSE(message.contains(session.accessToken)) << message.toStdString();
-        EXPECT_FALSE(message.contains(session.refreshToken)) << message.toStdString();
-        EXPECT_FALSE(message.contains(server->anonKey())) << message.toStdString();
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        EXPECT_FALSE(messages.isEmpty());
+        for (const QString &message : messages) {
+            EXPECT_FALSE(message.contains(QStringLiteral("Hunter2secret"))) << message.toStdString();
+            EXPECT_FALSE(message.contains(session.accessToken)) << message.toStdString();
+            EXPECT_FALSE(message.contains(session.refreshToken)) << message.toStdString();
+            EXPECT_FALSE(message.contains(server->anonKey())) << message.toStdString();
+        }
     }
 }
 

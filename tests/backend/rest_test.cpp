@@ -149,9 +149,11 @@ TEST_F(BackendTest, UsersSeeAndWriteOnlyTheirBusinesses)
     EXPECT_EQ(failureOf(a.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("x"), b.businessId)).execute())
                   .status(),
               QStringLiteral("403"));
+    // Taking over another business's row by id clashes like a duplicate of
+    // one's own (409): the answer must not tell whose the id is.
     EXPECT_EQ(failureOf(a.client->from(QStringLiteral("orders")).upsert(order(QStringLiteral("ob"), a.businessId)).execute())
                   .status(),
-              QStringLiteral("403"));
+              QStringLiteral("409"));
     const json touched = qv::test::await(a.client->from(QStringLiteral("orders"))
                                              .update(json{{"status", "cancelled"}})
                                              .eq(QStringLiteral("id"), QStringLiteral("ob"))

@@ -39,8 +39,9 @@ TEST_F(BackendTest, StorageUploadAndPublicUrlRoundTrip)
     out.write("png-bytes");
     out.close();
     const StorageBucket logos = owner.client->storage().from(QStringLiteral("shop_logos"));
-    qv::test::await(logos.uploadFile(QStringLiteral("logo/shop_1.jpg"), file));
-    EXPECT_EQ(server->storedObject(QStringLiteral("shop_logos"), QStringLiteral("logo/shop_1.jpg")), QByteArray("png-bytes"));
+    const QString logoPath = QStringLiteral("logo/%1_1700000000000.jpg").arg(owner.businessId);
+    qv::test::await(logos.uploadFile(logoPath, file));
+    EXPECT_EQ(server->storedObject(QStringLiteral("shop_logos"), logoPath), QByteArray("png-bytes"));
     EXPECT_EQ(failureOf(logos.uploadFile(QStringLiteral("logo/x.jpg"), dataDir.filePath(QStringLiteral("missing.jpg"))))
                   .kind(),
               BackendException::Kind::InvalidRequest);

@@ -62,7 +62,8 @@ TEST_F(OpeningTest, VersionsOtherThan24)
         bool expectCreate;
         bool expectUpgrade;
     };
-    for (const Case c : {Case{24, false, false}, Case{25, false, true}, Case{7, false, true}}) {
+    // A newer file (above 24) is refused untouched: see the migration tests.
+    for (const Case c : {Case{24, false, false}, Case{7, false, true}}) {
         QFile::remove(path());
         prepareFile(path(), c.version, {"CREATE TABLE marker (x)"});
         bool created = false;

@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(MigrationTest, EveryOldVersionReachesTheCurrentShapeWithItsData)
 {
-    for (int version : {0, 1, 18, 19, 20, 21, 22, 23, 24, 25}) {
+    for (int version : {0, 1, 18, 19, 20, 21, 22, 23, 24}) {
         SCOPED_TRACE(version);
         QFile::remove(path());
         buildOldFile(path(), version);
@@ -125,17 +126,41 @@ TEST_F(MigrationTest, EveryOldVersionReachesTheCurrentShapeWithItsData)
     }
 }
 
-TEST_F(MigrationTest, VersionAbove24IsMarked24WithoutChange)
+TEST_F(MigrationTest, FileOfANewerVersionIsRefusedAndLeftAsItIs)
 {
-    buildOldFile(path(), 25);
-    {
+    for (int version : {25, 1000}) {
+        SCOPED_TRACE(version);
+        QFile::remove(path());
+        buildOldFile(path(), version);
+        {
+            Connection c(path());
+            c.exec("CREATE TABLE extra_from_the_future (x)");
+        }
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        {
+            AppDatabase db(openConnection());
+            try {
+                await(db.customSelect("SELECT 1"));
+                ADD_FAILURE() << "a newer file was opened";
+            } catch (const SqliteException &e) {
+                const QString message = QString::fromUtf8(e.what());
+                EXPECT_TRUE(message.contains("newer version of Quorvane")) << e.what();
+                EXPECT_TRUE(message.contains("move the file away")) << e.what();
+                EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path()))) << e.what();
+            }
+            // Every later statement gets the same refusal.
+            EXPECT_THROW(await(db.customSelect("SELECT 1")), SqliteException);
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == before) << "the file was changed";
         Connection c(path());
-        c.exec("CREATE TABLE extra_from_the_future (x)");
+        EXPECT_EQ(c.userVersion(), version);
+        EXPECT_TRUE(c.tableExists("extra_from_the_future"));
     }
-    open();
-    Connection c(path());
-    EXPECT_EQ(c.userVersion(), 24);
-    EXPECT_TRUE(c.tableExists("extra_from_the_future"));
 }
 
 TEST_F(MigrationTest, SettingsColumnAlreadyThereIsPassedOver)

@@ -1,5 +1,6 @@
 #include "dev_backend.h"
 
+#include "core/backend/json_reader.h"
 #include "core/utils/data_paths.h"
 #include "dev_auth.h"
 #include "dev_store.h"
@@ -19,6 +20,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcDevBackend, "qv.devbackend", QtInfoMsg)
 
@@ -61,6 +63,26 @@ QString textField(const json &object, const char *key)
     if (it == object.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
+}
+
+QLoggingCategory::CategoryFilter previousLogFilter = nullptr;
+
+// Qt's HTTP server prints whole requests, headers and all, at debug level:
+// with debug logging on, tokens and keys would reach the log.
+void quietHttpServerLog(QLoggingCategory *category)
+{
+    if (previousLogFilter)
+        previousLogFilter(category);
+    if (qstrncmp(category->categoryName(), "qt.httpserver", 13) == 0) {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+    }
+}
+
+void installQuietHttpServerLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { previousLogFilter = QLoggingCategory::installFilter(quietHttpServerLog); });
 }
 
 } // namespace
@@ -119,6 +141,7 @@ struct DevBackend::Subscription {
     QString topic;
     QString joinRef;
     QString userId;
+    QString token;  // empty: anonymous
     std::vector<Binding> bindings;
 };
 
@@ -178,7 +201,9 @@ DevBackend::DevBackend(Options options, QObject *parent)
     , _store(std::make_unique<DevStore>())
     , _auth(std::make_unique<DevAuth>([this] { return nowSecs(); }))
 {
+    installQuietHttpServerLog();
     _auth->setTokenLifetime(_options.tokenLifetimeSecs);
+    _store->setMaxRows(_options.maxRows);
     loadState();
     if (!_options.anonKey.isEmpty())
         _anonKey = _options.anonKey;
@@ -307,6 +332,16 @@ void DevBackend::resetRequestCounts()
     _requestLog.clear();
 }
 
+void DevBackend::setMaxRows(int maxRows)
+{
+    _store->setMaxRows(maxRows);
+}
+
+int DevBackend::maxRows() const
+{
+    return _store->maxRows();
+}
+
 void DevBackend::setTokenLifetime(int seconds)
 {
     _auth->setTokenLifetime(seconds);
@@ -378,7 +413,8 @@ bool DevBackend::saveState()
         qCWarning(lcDevBackend) << "Cannot write" << _options.statePath << file.errorString();
         return false;
     }
-    file.write(QByteArray::fromStdString(state.dump(1)));
+    // Compact: indenting costs a line per nested level.
+    file.write(QByteArray::fromStdString(state.dump()));
     const bool ok = file.commit();
     QFile::setPermissions(_options.statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return ok;
@@ -394,11 +430,27 @@ bool DevBackend::loadState()
         return false;
     }
     const QByteArray bytes = file.readAll();
-    const json state = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    // Stored rows sit a few levels below the top of the file.
+    const json state = qv::backend::parseOutsideJson(bytes, qv::backend::kMaxJsonDepth + 8);
     if (!state.is_object()) {
         qCWarning(lcDevBackend) << "Ignoring unreadable state file" << _options.statePath;
         return false;
     }
+    try {
+        restoreState(state);
+    } catch (const std::exception &error) {
+        qCWarning(lcDevBackend) << "Ignoring damaged state file" << _options.statePath << error.what();
+        _objects.clear();
+        _store->restore(json::object());
+        _auth->restore(json{{"users", json::array()}, {"sessions", json::array()}});
+        _anonKey.clear();
+        return false;
+    }
+    return true;
+}
+
+void DevBackend::restoreState(const json &state)
+{
     _anonKey = textField(state, "anon_key");
     _auth->restore(state.value("auth", json::object()));
     _store->restore(state.value("tables", json::object()));
@@ -411,7 +463,6 @@ bool DevBackend::loadState()
                              QByteArray::fromBase64(QByteArray::fromStdString(object.value("data", std::string())))};
         }
     }
-    return true;
 }
 
 // --- requests -----------------------------------------------------------------
@@ -545,6 +596,12 @@ Actor DevBackend::actorFor(const Request &request, bool restStyleErrors) const
 namespace {
 json parseJsonBody(const QByteArray &body, bool authStyle)
 {
+    if (!qv::backend::jsonDepthWithin(std::string_view(body.constData(), size_t(body.size())))) {
+        // Refused before anything copies it: copies recurse once per level.
+        if (authStyle)
+            throw authError(400, QStringLiteral("bad_json"), QStringLiteral("Request body is nested too deeply"));
+        throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Request body is nested too deeply"));
+    }
     const json parsed = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (parsed.is_discarded()) {
         if (authStyle)
@@ -599,6 +656,7 @@ DevBackend::Response DevBackend::handleAuth(const Request &request, const QStrin
         if (!authorization.startsWith("Bearer ") || _auth->verify(token, &info) != DevAuth::Check::Valid)
             throw authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: session not found or expired"));
         _auth->signOut(info);
+        endStaleChannels();
         markDirty();
         return Response{204, {}, {}};
     }
@@ -761,6 +819,17 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
     if (actor.userId.isEmpty())
         throw storageError(403, QStringLiteral("Unauthorized"),
                            QStringLiteral("new row violates row-level security policy"));
+    // Objects are filed by business: "<folder>/<business id>_<name>". Only
+    // members of that business may write there.
+    const QString fileName = objectPath.section(QLatin1Char('/'), 1, 1);
+    const QSet<QString> mine = _store->memberBusinesses(actor.userId);
+    const bool ownFolder = std::any_of(mine.begin(), mine.end(), [&](const QString &business) {
+        return !business.isEmpty()
+            && (fileName == business || fileName.startsWith(business + QLatin1Char('_')));
+    });
+    if (!ownFolder)
+        throw storageError(403, QStringLiteral("Unauthorized"),
+                           QStringLiteral("new row violates row-level security policy"));
     if (request.body.size() > kMaxUpload)
         throw storageError(413, QStringLiteral("Payload too large"),
                            QStringLiteral("The object exceeded the maximum allowed size"));
@@ -821,14 +890,32 @@ void DevBackend::sendTo(Connection *connection, const json &message)
 
 void DevBackend::onSocketMessage(Connection *connection, const QString &text)
 {
-    const json message = json::parse(text.toStdString(), nullptr, false);
-    if (!message.is_object())
+    // One bad frame from one client must not take the stand-in down.
+    try {
+        handleSocketMessage(connection, text);
+    } catch (const std::exception &error) {
+        qCWarning(lcDevBackend) << "Dropped a realtime message that could not be handled:" << error.what();
+    }
+}
+
+void DevBackend::handleSocketMessage(Connection *connection, const QString &text)
+{
+    const json message = qv::backend::parseOutsideJson(text.toUtf8());
+    if (!message.is_object()) {
+        qCWarning(lcDevBackend) << "Dropped a realtime message that is not a JSON object";
         return;
+    }
     const QString topic = textField(message, "topic");
     const QString event = textField(message, "event");
-    const json ref = message.value("ref", json(nullptr));
-    const json joinRef = message.value("join_ref", json(nullptr));
-    const json payload = message.value("payload", json::object());
+    const auto scalarOrNull = [&](const char *key) {
+        const auto it = message.find(key);
+        return it == message.end() || it->is_structured() ? json(nullptr) : *it;
+    };
+    const json ref = scalarOrNull("ref");
+    const json joinRef = scalarOrNull("join_ref");
+    const auto payloadIt = message.find("payload");
+    const bool payloadOk = payloadIt == message.end() || payloadIt->is_object() || payloadIt->is_null();
+    const json payload = qv::backend::objectMember(message, "payload");
     const auto reply = [&](const char *status, const json &response) {
         sendTo(connection, json{{"topic", topic.toStdString()},
                                 {"event", "phx_reply"},
@@ -855,18 +942,42 @@ void DevBackend::onSocketMessage(Connection *connection, const QString &text)
         return true;
     };
 
+    if (!payloadOk) {
+        qCWarning(lcDevBackend) << "Dropped a realtime message whose payload is not an object";
+        if (event == QLatin1String("phx_join"))
+            reply("error", json{{"reason", "Invalid payload: expected an object"}});
+        return;
+    }
+
     if (event == QLatin1String("phx_join")) {
         Subscription subscription;
         subscription.topic = topic;
         subscription.joinRef = textField(message, "join_ref");
-        if (!userFor(textField(payload, "access_token"), &subscription.userId)) {
+        subscription.token = textField(payload, "access_token");
+        if (sameKey(subscription.token, _anonKey))
+            subscription.token.clear();
+        if (!userFor(subscription.token, &subscription.userId)) {
             reply("error", json{{"reason", "Invalid JWT: the token is expired or invalid"}});
             return;
         }
-        const json config = payload.value("config", json::object());
-        const json changes = config.value("postgres_changes", json::array());
+        const auto configIt = payload.find("config");
+        if (configIt != payload.end() && !configIt->is_object() && !configIt->is_null()) {
+            reply("error", json{{"reason", "Invalid config: expected an object"}});
+            return;
+        }
+        const json config = qv::backend::objectMember(payload, "config");
+        const auto changesIt = config.find("postgres_changes");
+        const json changes = changesIt == config.end() || changesIt->is_null() ? json::array() : *changesIt;
+        if (!changes.is_array()) {
+            reply("error", json{{"reason", "Invalid postgres_changes parameters"}});
+            return;
+        }
         json accepted = json::array();
         for (const json &change : changes) {
+            if (!change.is_object()) {
+                reply("error", json{{"reason", "Invalid postgres_changes parameters"}});
+                return;
+            }
             Subscription::Binding binding;
             binding.id = _nextBindingId++;
             binding.event = textField(change, "event");
@@ -915,10 +1026,16 @@ void DevBackend::onSocketMessage(Connection *connection, const QString &text)
 
     const auto subscription = connection->subscriptions.find(topic);
     if (event == QLatin1String("access_token")) {
+        if (subscription == connection->subscriptions.end())
+            return;
         QString userId;
-        if (subscription != connection->subscriptions.end()
-            && userFor(textField(payload, "access_token"), &userId) && !userId.isEmpty())
+        const QString token = textField(payload, "access_token");
+        if (userFor(token, &userId) && !userId.isEmpty()) {
             subscription->second.userId = userId;
+            subscription->second.token = token;
+        } else if (!token.isEmpty() && !sameKey(token, _anonKey)) {
+            closeChannel(connection, topic, QStringLiteral("Invalid JWT: the token is expired or invalid"));
+        }
         return;
     }
     if (event == QLatin1String("phx_leave")) {
@@ -929,10 +1046,48 @@ void DevBackend::onSocketMessage(Connection *connection, const QString &text)
     }
 }
 
+void DevBackend::closeChannel(Connection *connection, const QString &topic, const QString &reason)
+{
+    const auto it = connection->subscriptions.find(topic);
+    if (it == connection->subscriptions.end())
+        return;
+    const json joinRef = it->second.joinRef.isEmpty() ? json(nullptr) : json(it->second.joinRef.toStdString());
+    connection->subscriptions.erase(it);
+    sendTo(connection, json{{"topic", topic.toStdString()},
+                            {"event", "system"},
+                            {"payload",
+                             {{"channel", topic.mid(9).toStdString()},
+                              {"extension", "system"},
+                              {"message", reason.toStdString()},
+                              {"status", "error"}}},
+                            {"ref", nullptr}});
+    sendTo(connection, json{{"topic", topic.toStdString()},
+                            {"event", "phx_close"},
+                            {"payload", json::object()},
+                            {"ref", nullptr},
+                            {"join_ref", joinRef}});
+}
+
+void DevBackend::endStaleChannels()
+{
+    // A channel lives only as long as the token it was joined with: signed
+    // out or expired, it is closed.
+    for (auto &connection : _connections) {
+        QStringList stale;
+        for (const auto &[topic, subscription] : connection->subscriptions) {
+            if (!subscription.token.isEmpty() && _auth->verify(subscription.token, nullptr) != DevAuth::Check::Valid)
+                stale << topic;
+        }
+        for (const QString &topic : stale)
+            closeChannel(connection.get(), topic, QStringLiteral("Token has expired or the session ended"));
+    }
+}
+
 void DevBackend::publish(const std::vector<RowChange> &changes)
 {
     if (_connections.empty())
         return;
+    endStaleChannels();
     const QString timestamp = QDateTime::currentDateTimeUtc().addSecs(_clockOffset).toString(Qt::ISODateWithMs);
     for (const RowChange &change : changes) {
         const TableDef *table = _store->table(change.table);
@@ -951,6 +1106,8 @@ void DevBackend::publish(const std::vector<RowChange> &changes)
                     if (binding.event != QLatin1String("*") && binding.event != change.type)
                         continue;
                     if (binding.filter && !DevStore::matches(row, *binding.filter))
+                        continue;
+                    if (binding.filter && !_filteredDeletes && change.type == QLatin1String("DELETE"))
                         continue;
                     ids.push_back(binding.id);
                 }

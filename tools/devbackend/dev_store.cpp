@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qv::devbackend {
 
@@ -23,12 +24,6 @@ QString text(const json &row, const char *key)
     if (it == row.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
-}
-
-bool isNullOrMissing(const json &row, const QString &column)
-{
-    const auto it = row.find(column.toStdString());
-    return it == row.end() || it->is_null();
 }
 
 QString newUuid()
@@ -196,6 +191,25 @@ bool equalsText(const json &value, const QString &text)
     }
     return DevStore::textOf(value) == text;
 }
+
+// Orders a stored value against a filter's text the way the column's type
+// would: numbers by value, everything else by code point; nothing for NULL
+// (a comparison with NULL is never true).
+std::optional<int> compareWithText(const json &value, const QString &text)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number()) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        const double stored = value.get<double>();
+        return stored < number ? -1 : (stored > number ? 1 : 0);
+    }
+    const int c = QString::compare(DevStore::textOf(value), text);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 } // namespace
 
 bool DevStore::matches(const json &row, const Filter &filter)
@@ -206,6 +220,19 @@ bool DevStore::matches(const json &row, const Filter &filter)
         return equalsText(value, filter.value);
     if (filter.op == QLatin1String("neq"))
         return !value.is_null() && !equalsText(value, filter.value);
+    if (filter.op == QLatin1String("gt") || filter.op == QLatin1String("gte") || filter.op == QLatin1String("lt")
+        || filter.op == QLatin1String("lte")) {
+        const std::optional<int> c = compareWithText(value, filter.value);
+        if (!c)
+            return false;
+        if (filter.op == QLatin1String("gt"))
+            return *c > 0;
+        if (filter.op == QLatin1String("gte"))
+            return *c >= 0;
+        if (filter.op == QLatin1String("lt"))
+            return *c < 0;
+        return *c <= 0;
+    }
     if (filter.op == QLatin1String("in"))
         return std::any_of(filter.list.begin(), filter.list.end(),
                            [&](const QString &member) { return equalsText(value, member); });
@@ -250,14 +277,30 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
                 const QStringList bits = part.trimmed().split(QLatin1Char('.'));
                 if (!table.hasColumn(bits.value(0)))
                     throw unknownColumn(bits.value(0));
-                query.order.append({bits.value(0), bits.value(1) != QLatin1String("desc")});
+                const QString direction = bits.value(1, QStringLiteral("asc"));
+                if (bits.size() > 2
+                    || (direction != QLatin1String("asc") && direction != QLatin1String("desc")))
+                    throw restError(400, QStringLiteral("PGRST100"),
+                                    QStringLiteral("\"failed to parse order (%1)\" (line 1, column 1)").arg(value));
+                query.order.append({bits.value(0), direction == QLatin1String("asc")});
             }
         } else if (key == QLatin1String("on_conflict")) {
+            QStringList columns;
             for (const QString &part : value.split(QLatin1Char(','))) {
                 if (!table.hasColumn(part.trimmed()))
                     throw unknownColumn(part.trimmed());
+                columns << part.trimmed();
             }
-            query.onConflict = value;
+            // Only a declared unique key can be the arbiter of a conflict.
+            const auto same = [&](const QStringList &unique) {
+                return unique.size() == columns.size()
+                    && std::all_of(unique.begin(), unique.end(), [&](const QString &c) { return columns.contains(c); });
+            };
+            if (std::none_of(table.uniqueKeys.begin(), table.uniqueKeys.end(), same))
+                throw restError(400, QStringLiteral("42P10"),
+                                QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
+                                               "specification"));
+            query.onConflict = columns.join(QLatin1Char(','));
         } else if (key == QLatin1String("columns")) {
             continue;  // bulk-insert column hint: every column is accepted anyway
         } else {
@@ -268,8 +311,9 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
             filter.column = key;
             filter.op = dot < 0 ? value : value.left(dot);
             filter.value = dot < 0 ? QString() : value.mid(dot + 1);
-            static const QStringList supported{QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("in"),
-                                               QStringLiteral("is")};
+            static const QStringList supported{QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("gt"),
+                                               QStringLiteral("gte"), QStringLiteral("lt"), QStringLiteral("lte"),
+                                               QStringLiteral("in"), QStringLiteral("is")};
             if (dot < 0 || !supported.contains(filter.op))
                 throw restError(400, QStringLiteral("PGRST100"),
                                 QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value));
@@ -439,30 +483,86 @@ void DevStore::checkColumns(const TableDef &table, const json &row) const
     }
 }
 
-std::optional<size_t> DevStore::findConflict(const TableDef &table, const std::vector<json> &rows, const json &row,
-                                             std::optional<size_t> except, QStringList *key) const
-{
-    for (const QStringList &unique : table.uniqueKeys) {
-        bool anyNull = false;
-        for (const QString &column : unique)
-            anyNull = anyNull || isNullOrMissing(row, column);
-        if (anyNull)
-            continue;  // NULLs never collide
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (except && *except == i)
-                continue;
-            bool same = true;
-            for (const QString &column : unique)
-                same = same && rows[i][column.toStdString()] == row[column.toStdString()];
-            if (same) {
-                if (key)
-                    *key = unique;
-                return i;
+namespace {
+// The unique keys of a table's rows, hashed, so a conflict is found without
+// scanning the table.
+class KeyIndex {
+public:
+    KeyIndex(const TableDef &table, const std::vector<json> &rows)
+        : _table(table)
+        , _maps(table.uniqueKeys.size())
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            add(i, rows[i]);
+    }
+
+    // The row holding `row`'s value of unique key `k`, if any.
+    std::optional<size_t> find(size_t k, const json &row) const
+    {
+        const auto key = keyOf(k, row);
+        if (!key)
+            return std::nullopt;
+        const auto it = _maps[k].find(*key);
+        return it == _maps[k].end() ? std::nullopt : std::optional<size_t>(it->second);
+    }
+    // A row other than `except` that shares a unique key with `row`.
+    std::optional<size_t> conflict(const json &row, std::optional<size_t> except, QStringList *columns) const
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            const auto at = find(k, row);
+            if (at && at != except) {
+                if (columns)
+                    *columns = _table.uniqueKeys[k];
+                return at;
             }
         }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+    void add(size_t i, const json &row)
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            if (const auto key = keyOf(k, row))
+                _maps[k].emplace(*key, i);
+        }
+    }
+    void remove(size_t i, const json &row)
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            const auto key = keyOf(k, row);
+            const auto it = key ? _maps[k].find(*key) : _maps[k].end();
+            if (it != _maps[k].end() && it->second == i)
+                _maps[k].erase(it);
+        }
+    }
+    size_t keyNumber(const QStringList &columns) const
+    {
+        for (size_t k = 0; k < _table.uniqueKeys.size(); ++k) {
+            if (_table.uniqueKeys[k].size() == columns.size()
+                && std::all_of(columns.begin(), columns.end(),
+                               [&](const QString &c) { return _table.uniqueKeys[k].contains(c); }))
+                return k;
+        }
+        return 0;
+    }
+
+private:
+    std::optional<std::string> keyOf(size_t k, const json &row) const
+    {
+        std::string key;
+        for (const QString &column : _table.uniqueKeys[k]) {
+            const auto it = row.find(column.toStdString());
+            if (it == row.end() || it->is_null())
+                return std::nullopt;  // NULLs never collide
+            key += it->dump();
+            key += '\x1f';
+        }
+        return key;
+    }
+
+    const TableDef &_table;
+    std::vector<std::unordered_map<std::string, size_t>> _maps;
+};
+} // namespace
 
 namespace {
 DevError duplicate(const TableDef &table, const QStringList &key, const json &row)
@@ -516,8 +616,11 @@ std::vector<json> DevStore::select(const TableDef &table, const Query &query, co
             return false;
         });
     }
-    if (query.limit && found.size() > size_t(*query.limit))
-        found.resize(size_t(*query.limit));
+    size_t cap = query.limit ? size_t(*query.limit) : found.size();
+    if (_maxRows > 0)
+        cap = std::min(cap, size_t(_maxRows));
+    if (found.size() > cap)
+        found.resize(cap);
     for (json &row : found)
         row = project(table, row, query.select);
     return found;
@@ -533,12 +636,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         throw policyError(table, actor);
 
     std::vector<json> working = _rows.at(table.name);
+    KeyIndex index(table, working);
     WriteResult result;
-    QStringList conflictColumns = query.onConflict.isEmpty()
-        ? table.uniqueKeys.front()
-        : query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString &column : conflictColumns)
-        column = column.trimmed();
+    const size_t arbiter = query.onConflict.isEmpty()
+        ? 0
+        : index.keyNumber(query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts));
 
     for (const json &item : items) {
         checkColumns(table, item);
@@ -555,13 +657,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
             row["business_id"] = newShortBusinessId(working).toStdString();
 
         if (upsert) {
-            std::optional<size_t> existing;
-            for (size_t i = 0; i < working.size() && !existing; ++i) {
-                bool same = true;
-                for (const QString &column : conflictColumns)
-                    same = same && working[i][column.toStdString()] == row[column.toStdString()];
-                if (same)
-                    existing = i;
+            const std::optional<size_t> existing = index.find(arbiter, row);
+            if (existing && !canRead(table, working[*existing], actor)) {
+                // Someone else's row: the same answer as a clash with one's
+                // own, naming nobody.
+                throw duplicate(table, table.uniqueKeys[arbiter], row);
             }
             if (existing) {
                 if (ignoreDuplicates)
@@ -573,9 +673,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor))
                     throw policyError(table, actor);
                 QStringList key;
-                if (findConflict(table, working, merged, existing, &key))
+                if (index.conflict(merged, existing, &key))
                     throw duplicate(table, key, merged);
+                index.remove(*existing, old);
                 working[*existing] = merged;
+                index.add(*existing, merged);
                 result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
                 result.rows.push_back(project(table, merged, query.select));
                 continue;
@@ -584,9 +686,10 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         if (!checkAllows(table, row, actor))
             throw policyError(table, actor);
         QStringList key;
-        if (findConflict(table, working, row, std::nullopt, &key))
+        if (index.conflict(row, std::nullopt, &key))
             throw duplicate(table, key, row);
         working.push_back(row);
+        index.add(working.size() - 1, row);
         result.changes.push_back({table.name, QStringLiteral("INSERT"), row, json::object()});
         result.rows.push_back(project(table, row, query.select));
     }
@@ -602,6 +705,7 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     checkColumns(table, values);
     std::vector<json> working = _rows.at(table.name);
+    KeyIndex index(table, working);
     WriteResult result;
     for (size_t i = 0; i < working.size(); ++i) {
         const json old = working[i];
@@ -616,9 +720,11 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         if (!checkAllows(table, merged, actor))
             throw policyError(table, actor);
         QStringList key;
-        if (findConflict(table, working, merged, i, &key))
+        if (index.conflict(merged, i, &key))
             throw duplicate(table, key, merged);
+        index.remove(i, old);
         working[i] = merged;
+        index.add(i, merged);
         result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
         result.rows.push_back(project(table, merged, query.select));
     }

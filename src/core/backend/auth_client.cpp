@@ -1,4 +1,5 @@
 #include "core/backend/auth_client.h"
+#include "core/backend/json_reader.h"
 
 #include "core/backend/supabase_client.h"
 #include "core/utils/clock.h"
@@ -23,8 +24,7 @@ using Service = BackendException::Service;
 
 nlohmann::ordered_json parseBody(const HttpResponse &response)
 {
-    auto parsed = nlohmann::ordered_json::parse(response.body.constData(),
-                                                response.body.constData() + response.body.size(), nullptr, false);
+    auto parsed = parseOutsideJson(response.body);
     if (parsed.is_discarded())
         throw BackendException(Kind::InvalidReply, Service::Auth, QString::number(response.status),
                                QStringLiteral("The auth service's answer is not JSON"));
@@ -353,7 +353,7 @@ void AuthClient::restore()
     const QString text = prefs->value(QLatin1String(sessionPreference)).toString();
     if (text.isEmpty())
         return;
-    const auto stored = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    const auto stored = parseOutsideJson(text.toUtf8());
     if (!stored.is_object() || !stored.contains("url") || !stored["url"].is_string())
         return;
     // A session belongs to the project that issued it.

@@ -1,8 +1,16 @@
 #include "core/backend/auth_types.h"
 
+#include "core/backend/json_reader.h"
+
+#include <algorithm>
+
 namespace qv::backend {
 
 namespace {
+// A token lives at most a year; a stored expiry lies before the year 10000.
+constexpr qint64 kMaxLifetimeSecs = 366LL * 24 * 3600;
+constexpr qint64 kMaxTimeMs = 253402300799999LL;
+
 QString text(const nlohmann::ordered_json &json, const char *key)
 {
     const auto it = json.find(key);
@@ -44,8 +52,16 @@ std::optional<Session> Session::fromReply(const nlohmann::ordered_json &json, qi
     if (!type.isEmpty())
         session.tokenType = type;
     const auto expiresIn = json.find("expires_in");
-    session.expiresInSecs = (expiresIn != json.end() && expiresIn->is_number()) ? expiresIn->get<qint64>() : 3600;
-    session.expiresAtMs = receivedAtMs + session.expiresInSecs * 1000;
+    if (expiresIn == json.end() || !expiresIn->is_number()) {
+        session.expiresInSecs = 3600;
+    } else if (const auto secs = boundedInteger(*expiresIn, 0, kMaxLifetimeSecs)) {
+        session.expiresInSecs = *secs;
+    } else {
+        // Out of range: a negative life is over already, a huge one is held
+        // to the longest we accept.
+        session.expiresInSecs = expiresIn->get<double>() > 0 ? kMaxLifetimeSecs : 0;
+    }
+    session.expiresAtMs = std::clamp<qint64>(receivedAtMs, 0, kMaxTimeMs) + session.expiresInSecs * 1000;
     const auto user = json.find("user");
     if (user != json.end())
         session.user = User::fromJson(*user);
@@ -75,8 +91,12 @@ std::optional<Session> Session::fromStored(const nlohmann::ordered_json &json)
     if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || in == json.end() || !in->is_number()
         || at == json.end() || !at->is_number())
         return std::nullopt;
-    session.expiresInSecs = in->get<qint64>();
-    session.expiresAtMs = at->get<qint64>();
+    const auto expiresIn = boundedInteger(*in, 0, kMaxLifetimeSecs);
+    const auto expiresAt = boundedInteger(*at, 0, kMaxTimeMs + kMaxLifetimeSecs * 1000);
+    if (!expiresIn || !expiresAt)
+        return std::nullopt;  // not written by us: no session rather than a wrong one
+    session.expiresInSecs = *expiresIn;
+    session.expiresAtMs = *expiresAt;
     const auto user = json.find("user");
     if (user == json.end())
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "core/backend/backend_exception.h"
+#include "core/backend/json_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,7 @@ BackendException BackendException::fromReply(Service service, int httpStatus, co
 {
     QString message;
     QString code;
-    const auto parsed = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const auto parsed = parseOutsideJson(body);
     if (parsed.is_object()) {
         // Auth answers with "msg"/"error_description", REST and storage with "message".
         message = textOf(parsed, {"msg", "message", "error_description", "error"});

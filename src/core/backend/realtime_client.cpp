@@ -1,4 +1,5 @@
 #include "core/backend/realtime_client.h"
+#include "core/backend/json_reader.h"
 
 #include "core/backend/supabase_client.h"
 
@@ -454,13 +455,30 @@ void RealtimeClient::onHeartbeat()
 
 void RealtimeClient::onMessage(const QString &text)
 {
-    const json message = json::parse(text.toStdString(), nullptr, false);
-    if (!message.is_object())
+    // Whatever arrives, a bad frame is dropped: it must never end the program.
+    try {
+        handleMessage(text);
+    } catch (const std::exception &error) {
+        qCWarning(lcRealtime) << "Dropped a realtime message that could not be handled:" << error.what();
+    }
+}
+
+void RealtimeClient::handleMessage(const QString &text)
+{
+    const json message = parseOutsideJson(text.toUtf8());
+    if (!message.is_object()) {
+        qCWarning(lcRealtime) << "Dropped a realtime message that is not a JSON object (" << text.size() << "characters)";
         return;
+    }
+    const auto payloadIt = message.find("payload");
+    if (payloadIt != message.end() && !payloadIt->is_object() && !payloadIt->is_null()) {
+        qCWarning(lcRealtime) << "Dropped a realtime message whose payload is not an object";
+        return;
+    }
     const QString topic = textOf(message, "topic");
     const QString event = textOf(message, "event");
     const QString ref = textOf(message, "ref");
-    const json payload = message.value("payload", json::object());
+    const json payload = objectMember(message, "payload");
 
     if (topic == QLatin1String("phoenix")) {
         if (event == QLatin1String("phx_reply") && ref == _pendingHeartbeat)
@@ -483,11 +501,13 @@ void RealtimeClient::onMessage(const QString &text)
             return;
         channel->_joinTimer.stop();
         const QString status = textOf(payload, "status");
-        const json response = payload.value("response", json::object());
+        const json response = objectMember(payload, "response");
         if (status == QLatin1String("ok")) {
             const auto changes = response.find("postgres_changes");
             if (changes != response.end() && changes->is_array()) {
                 for (size_t i = 0; i < changes->size() && i < channel->_bindings.size(); ++i) {
+                    if (!(*changes)[i].is_object())
+                        continue;
                     const auto id = (*changes)[i].find("id");
                     if (id != (*changes)[i].end() && id->is_number_integer())
                         channel->_bindings[i].serverId = id->get<qint64>();

@@ -128,6 +128,7 @@ private:
     void onConnected();
     void onDisconnected();
     void onMessage(const QString &text);
+    void handleMessage(const QString &text);
     void onHeartbeat();
     void scheduleReconnect();
     int backoffMs(int attempt) const;

@@ -1,4 +1,5 @@
 #include "core/backend/rest_query.h"
+#include "core/backend/json_reader.h"
 
 #include "core/backend/supabase_client.h"
 
@@ -148,6 +149,27 @@ TableQuery &TableQuery::in(const QString &column, const QStringList &values)
     return in(column, json);
 }
 
+TableQuery &TableQuery::gt(const QString &column, const nlohmann::ordered_json &value)
+{
+    checkIdentifier(column);
+    if (value.is_null() && _invalid.isEmpty())
+        _invalid = QStringLiteral("No row is greater than null (%1)").arg(column);
+    _filters.push_back({column, QStringLiteral("gt"), filterText(value)});
+    return *this;
+}
+
+TableQuery &TableQuery::gt(const QString &column, const QString &value)
+{
+    return gt(column, nlohmann::ordered_json(value.toStdString()));
+}
+
+TableQuery &TableQuery::order(const QString &column, bool ascending)
+{
+    checkIdentifier(column);
+    _order << column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
+    return *this;
+}
+
 TableQuery &TableQuery::limit(int count)
 {
     _limit = std::max(0, count);
@@ -162,6 +184,8 @@ QString TableQuery::encodedQuery() const
         parts << QStringLiteral("select=") + encodeValue(_columns.isEmpty() ? QStringLiteral("*") : _columns);
     for (const Filter &filter : _filters)
         parts << filter.column + QLatin1Char('=') + encodeValue(filter.op + QLatin1Char('.') + filter.value);
+    if (!_order.isEmpty() && _verb == Verb::Select)
+        parts << QStringLiteral("order=") + encodeValue(_order.join(QLatin1Char(',')));
     if (_limit && _verb == Verb::Select)
         parts << QStringLiteral("limit=%1").arg(*_limit);
     if (_verb == Verb::Upsert && !_onConflict.isEmpty())
@@ -243,8 +267,7 @@ QCoro::Task<nlohmann::ordered_json> TableQuery::run(TableQuery query)
     const HttpResponse response = co_await query._client->send(std::move(request));
     if (response.body.trimmed().isEmpty())
         co_return nlohmann::ordered_json::array();
-    auto parsed = nlohmann::ordered_json::parse(response.body.constData(),
-                                                response.body.constData() + response.body.size(), nullptr, false);
+    auto parsed = parseOutsideJson(response.body);
     if (parsed.is_discarded()) {
         throw BackendException(Kind::InvalidReply, Service::Rest, QString::number(response.status),
                                QStringLiteral("The table's answer is not JSON"));

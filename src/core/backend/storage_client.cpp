@@ -1,4 +1,5 @@
 #include "core/backend/storage_client.h"
+#include "core/backend/json_reader.h"
 
 #include "core/backend/supabase_client.h"
 
@@ -94,8 +95,7 @@ QCoro::Task<QString> StorageBucket::run(QPointer<SupabaseClient> client, QString
     request.setHeader("cache-control", "max-age=3600");
     request.body = std::move(data);
     const HttpResponse response = co_await client->send(std::move(request));
-    const auto parsed = nlohmann::ordered_json::parse(response.body.constData(),
-                                                      response.body.constData() + response.body.size(), nullptr, false);
+    const auto parsed = parseOutsideJson(response.body);
     if (parsed.is_object() && parsed.contains("Key") && parsed["Key"].is_string())
         co_return QString::fromStdString(parsed["Key"].get<std::string>());
     co_return bucket + QLatin1Char('/') + path;

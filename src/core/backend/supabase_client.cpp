@@ -1,4 +1,5 @@
 #include "core/backend/supabase_client.h"
+#include "core/backend/json_reader.h"
 
 #include "core/backend/realtime_client.h"
 
@@ -53,8 +54,7 @@ QCoro::Task<nlohmann::ordered_json> SupabaseClient::rpc(const QString &name, nlo
     const HttpResponse response = co_await send(std::move(request));
     if (response.body.trimmed().isEmpty())
         co_return nlohmann::ordered_json();
-    auto parsed = nlohmann::ordered_json::parse(response.body.constData(),
-                                                response.body.constData() + response.body.size(), nullptr, false);
+    auto parsed = parseOutsideJson(response.body);
     if (parsed.is_discarded()) {
         throw BackendException(BackendException::Kind::InvalidReply, BackendException::Service::Rest,
                                QString::number(response.status), QStringLiteral("The procedure's answer is not JSON"));

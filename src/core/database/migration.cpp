@@ -2,6 +2,9 @@
 
 #include "core/database/schema.h"
 
+#include <QDir>
+#include <sqlite3.h>
+
 namespace qv::db {
 
 Migration Migration::standard()
@@ -115,8 +118,26 @@ void upgradeSchema(Connection &c, int from, int)
     }
 }
 
+QString newerFileMessage(const QString &path)
+{
+    return QStringLiteral("The shop data in %1 was made by a newer version of Quorvane. Install that version to open "
+                          "it, or move the file away to start afresh.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void refuseNewerFile(Connection &connection)
+{
+    if (connection.userVersion() <= kSchemaVersion)
+        return;
+    // Its upgrades are unknown here; marking it older would make the newer
+    // program run them again. Leave it exactly as it is.
+    const char *file = sqlite3_db_filename(connection.handle(), "main");
+    throw SqliteException(SQLITE_CANTOPEN, newerFileMessage(QString::fromUtf8(file ? file : "")));
+}
+
 void runMigration(Connection &connection, const Migration &migration)
 {
+    refuseNewerFile(connection);
     const int stored = connection.userVersion();
     if (stored == kSchemaVersion) {
         // Files written before an index was added get it here.

@@ -28,8 +28,14 @@ void createAllIndexes(Connection &connection);
 // The upgrade of older files to the current version.
 void upgradeSchema(Connection &connection, int from, int to);
 
+// What the user is told about a file made by a newer version of the program.
+QString newerFileMessage(const QString &path);
+// Throws (with that message, changing nothing) when the file's version is
+// above the one this program writes.
+void refuseNewerFile(Connection &connection);
+
 // Reads the stored version and runs the create or upgrade step, then writes
-// the current version; all in one transaction.
+// the current version; all in one transaction. A newer file is refused.
 void runMigration(Connection &connection, const Migration &migration);
 
 } // namespace qv::db
