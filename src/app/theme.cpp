@@ -8,6 +8,13 @@
 
 #include <optional>
 
+// Resources of a static library must be pulled in by name (the check mark
+// of ticked boxes is one).
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace qv::ui {
 
 namespace {
@@ -180,7 +187,7 @@ QTabBar::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; }
 
 /* Shared controls that are not painted. */
 QLabel#appInputError { color: %error%; background: transparent; padding-left: 16px; }
-QWidget[inputLook="translucent"] QLabel#appInputError { color: %red100%; }
+QWidget[inputLook="translucent"] QLabel#appInputError { color: %redAccent100%; }
 QWidget[inputLook="glass"] QLabel#appInputError { color: %redAccent%; }
 QLineEdit#appInputEditor, QPlainTextEdit#appInputEditor {
     background: transparent; border: none; padding: 0; color: %onSurfaceLight%;
@@ -312,6 +319,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {QStringLiteral("red100"), rgba(colors::red100)},
         {QStringLiteral("red800"), rgba(colors::red800)},
         {QStringLiteral("redAccent"), rgba(colors::redAccent)},
+        {QStringLiteral("redAccent100"), rgba(colors::redAccent100)},
         {QStringLiteral("white85"), colors::withAlpha(colors::white, 0.85)},
         {QStringLiteral("white70"), colors::withAlpha(colors::white, 0.70)},
         {QStringLiteral("white40"), colors::withAlpha(colors::white, 0.40)},
@@ -346,6 +354,8 @@ void Theme::apply(bool dark)
     if (appliedOnce() && applied() == dark)
         return;
     Fonts::ensureLoaded();
+    if (!appliedOnce())
+        initIconResources();
     if (!appliedOnce())
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     appliedOnce() = true;

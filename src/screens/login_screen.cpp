@@ -155,6 +155,7 @@ void LoginScreen::_applyWidth(int width)
         _brandTitle->setAlignment(Qt::AlignLeft);
         _brandSubtitle->setAlignment(Qt::AlignLeft);
         _row->setAlignment(_branding, Qt::AlignLeft | Qt::AlignVCenter);
+        _branding->layout()->setAlignment(_badge, Qt::AlignLeft);
     } else {
         _row->setDirection(QBoxLayout::TopToBottom);
         _row->setStretch(0, 0);
@@ -163,6 +164,7 @@ void LoginScreen::_applyWidth(int width)
         _brandTitle->setAlignment(Qt::AlignHCenter);
         _brandSubtitle->setAlignment(Qt::AlignHCenter);
         _row->setAlignment(_branding, Qt::AlignHCenter);
+        _branding->layout()->setAlignment(_badge, Qt::AlignHCenter);
     }
 }
 
@@ -184,8 +186,8 @@ QWidget *LoginScreen::_buildBranding()
     _brandSubtitle = new QLabel(QStringLiteral("Smart Laundry Management"));
     _brandSubtitle->setObjectName(QStringLiteral("brandSubtitle"));
     _brandSubtitle->setProperty("textRole", QStringLiteral("secondary"));
-    _brandSubtitle->setWordWrap(true);
     _brandSubtitle->setFont(Fonts::sub(17));
+    _badge = badge;
     layout->addWidget(badge, 0, Qt::AlignLeft);
     layout->addWidget(_brandTitle);
     layout->addWidget(_brandSubtitle);

@@ -70,6 +70,7 @@ private:
     QWidget *_content;
     QBoxLayout *_row;
     QWidget *_branding;
+    QLabel *_badge;
     QLabel *_brandTitle;
     QLabel *_brandSubtitle;
     QWidget *_right;

@@ -31,6 +31,7 @@ inline constexpr QRgb snackDefault = 0xFF323232;
 
 // Accents of the sign-in screens.
 inline constexpr QRgb redAccent = 0xFFFF5252;
+inline constexpr QRgb redAccent100 = 0xFFFF8A80;
 inline constexpr QRgb red50 = 0xFFFFEBEE;
 inline constexpr QRgb red100 = 0xFFFFCDD2;
 inline constexpr QRgb red800 = 0xFFC62828;

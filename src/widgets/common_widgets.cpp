@@ -167,7 +167,7 @@ protected:
         const InputLook look = _owner->_look;
         const bool translucent = look == InputLook::translucent;
         const QColor errorColor = look == InputLook::glass ? rgba(colors::redAccent)
-                                  : translucent          ? rgba(colors::red100)
+                                  : translucent          ? rgba(colors::redAccent100)
                                                          : rgba(colors::red);
         const QColor focusColor = look == InputLook::glass ? rgba(colors::blueAccent)
                                   : translucent          ? QColor(Qt::white)
