@@ -172,7 +172,10 @@ QFrame[card="true"] { background: %card%; border-radius: 12px; }
 QFrame[divider="true"] { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
 QWidget[appBar="true"] { background: %appBar%; }
 QWidget[appBar="true"] QLabel { color: %onAppBar%; background: transparent; }
-QWidget[appBar="true"] QToolButton { color: %onAppBar%; }
+QWidget[appBar="true"] QToolButton { color: %onAppBar%; border: none; border-radius: 20px; padding: 8px; }
+QWidget[appBar="true"] QToolButton:hover { background: %white16%; }
+QWidget[appBar="true"] QLabel#appBarTitle { padding-left: 8px; }
+QLabel#scannerHint { color: white; background: transparent; }
 
 QCheckBox::indicator {
     width: 16px; height: 16px; border: 2px solid %hint%; border-radius: 4px; background: transparent;
@@ -326,6 +329,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {QStringLiteral("white35"), colors::withAlpha(colors::white, 0.35)},
         {QStringLiteral("white18"), colors::withAlpha(colors::white, 0.18)},
         {QStringLiteral("white12"), colors::withAlpha(colors::white, 0.12)},
+        {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
     };
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), css(color));

@@ -150,7 +150,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == _editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-            _owner->updateFloat();
+            _owner->_updateFloat();
             update();
         }
         return false;
@@ -160,7 +160,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool focused = _owner->isFocused();
+        const bool focused = _owner->_isFocused();
         const bool failed = !_owner->_error.isEmpty();
         const bool enabled = isEnabled();
 
@@ -270,7 +270,7 @@ void AppInput::setText(const QString &text)
         _lineEdit->setText(text);
     else
         _textEdit->setPlainText(text);
-    applyFilters();
+    _applyFilters();
 }
 
 void AppInput::setMaxLines(int lines)
@@ -296,7 +296,7 @@ void AppInput::setMaxLines(int lines)
         _lineEdit->setFrame(false);
         _lineEdit->setFont(Fonts::sub(16));
         _lineEdit->setText(current);
-        connect(_lineEdit, &QLineEdit::textChanged, this, [this] { applyFilters(); });
+        connect(_lineEdit, &QLineEdit::textChanged, this, [this] { _applyFilters(); });
         _field->setEditor(_lineEdit);
     } else {
         _textEdit = new QPlainTextEdit;
@@ -305,7 +305,7 @@ void AppInput::setMaxLines(int lines)
         _textEdit->setFont(Fonts::sub(16));
         _textEdit->setTabChangesFocus(true);
         _textEdit->setPlainText(current);
-        connect(_textEdit, &QPlainTextEdit::textChanged, this, [this] { applyFilters(); });
+        connect(_textEdit, &QPlainTextEdit::textChanged, this, [this] { _applyFilters(); });
         _field->setEditor(_textEdit);
     }
     setKeyboardType(_kind);
@@ -313,7 +313,7 @@ void AppInput::setMaxLines(int lines)
     setFocusProxy(editor());
     _field->show();
     editor()->show();
-    updateFloat();
+    _updateFloat();
 }
 
 void AppInput::setIconName(const QString &iconName)
@@ -372,7 +372,7 @@ void AppInput::setObscureText(bool obscure)
         _lineEdit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void AppInput::applyFilters()
+void AppInput::_applyFilters()
 {
     const QString current = text();
     QString kept = current;
@@ -393,19 +393,19 @@ void AppInput::applyFilters()
     if (kept == _lastText)
         return;
     _lastText = kept;
-    updateFloat();
+    _updateFloat();
     Q_EMIT textChanged(kept);
 }
 
-bool AppInput::isFocused() const
+bool AppInput::_isFocused() const
 {
     QWidget *e = editor();
     return e && e->hasFocus();
 }
 
-void AppInput::updateFloat()
+void AppInput::_updateFloat()
 {
-    const qreal target = (isFocused() || !text().isEmpty()) ? 1.0 : 0.0;
+    const qreal target = (_isFocused() || !text().isEmpty()) ? 1.0 : 0.0;
     const qreal now = _float->currentValue().toReal();
     const bool heading = qFuzzyCompare(_float->endValue().toReal() + 1, target + 1);
     if (heading && (_float->state() == QAbstractAnimation::Running || qFuzzyCompare(now + 1, target + 1)))
@@ -463,19 +463,19 @@ PrimaryButton::PrimaryButton(const QString &label, QWidget *parent)
     shadow->setOffset(0, 4);
     shadow->setColor(colors::withAlpha(colors::primary, 0.35));
     setGraphicsEffect(shadow);
-    refresh();
+    _refresh();
 }
 
 void PrimaryButton::setOnPressed(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);
-    refresh();
+    _refresh();
 }
 
 void PrimaryButton::setLoading(bool loading)
 {
     _loading = loading;
-    refresh();
+    _refresh();
 }
 
 void PrimaryButton::setIconName(const QString &iconName)
@@ -484,7 +484,7 @@ void PrimaryButton::setIconName(const QString &iconName)
     update();
 }
 
-void PrimaryButton::refresh()
+void PrimaryButton::_refresh()
 {
     const bool active = _onPressed && !_loading;
     setEnabled(active);

@@ -83,9 +83,9 @@ Q_SIGNALS:
 
 private:
     friend class AppInputField;
-    void applyFilters();
-    void updateFloat();
-    bool isFocused() const;
+    void _applyFilters();
+    void _updateFloat();
+    bool _isFocused() const;
 
     QString _label;
     FieldValidator _validator;
@@ -130,7 +130,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void refresh();
+    void _refresh();
 
     std::function<void()> _onPressed;
     bool _loading = false;

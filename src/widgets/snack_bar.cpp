@@ -39,7 +39,7 @@ SnackBar *SnackBar::show(QWidget *context, const QString &text, const QColor &ba
     if (auto *showing = current(window))
         showing->dismiss();
     auto *bar = new SnackBar(window, text, background, options);
-    bar->place();
+    bar->_place();
     bar->QWidget::show();
     bar->raise();
     return bar;
@@ -137,7 +137,7 @@ void SnackBar::dismiss()
     deleteLater();
 }
 
-void SnackBar::place()
+void SnackBar::_place()
 {
     QWidget *window = parentWidget();
     const int windowWidth = window->width();
@@ -156,7 +156,7 @@ void SnackBar::place()
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+        _place();
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "providers/theme_provider.h"
 #include "screens/login_screen.h"
 #include "screens/offline_login_screen.h"
 #include "screens/qr_scanner_screen.h"
@@ -695,4 +696,42 @@ TEST_F(SignInScreensTest, BackendProblemsAreToldInShopWords)
         app.reset();
         container.reset();
     }
+}
+
+TEST_F(SignInScreensTest, LightSurfacesStayReadableInTheDarkTheme)
+{
+    start(newClient());
+    addLocalUser("owner@x", "biz-1", "owner", "1234", "Olive");
+    addLocalUser("cash@x", "biz-1", "cashier", "5678", "Cass");
+    container->notifier(themeModeProvider)->setThemeMode(ThemeMode::dark);
+    showApp(500);
+    ASSERT_EQ(settledScreen(), "offlineLoginScreen");
+    ASSERT_TRUE(waitUntil([&] { return pinScreen() && pinScreen()->isLoaded(); }));
+    click("switchToCloudButton");
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) != nullptr; }));
+    QTest::qWait(30);
+
+    // Dark text on the white card, the chooser and the form, whatever the theme.
+    const auto darkText = [](QWidget *surface) {
+        QStringList unreadable;
+        for (QLabel *label : surface->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->objectName() == "profileAvatar" || !label->isVisible())
+                continue;
+            if (label->palette().color(label->foregroundRole()).lightness() > 160)
+                unreadable << label->text();
+        }
+        return unreadable;
+    };
+    QWidget *dialog = find<QWidget>("switchWarningDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(darkText(dialog), QStringList());
+    EXPECT_EQ(darkText(pinScreen()), QStringList());
+    ModalOverlay::current(app.get())->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) == nullptr; }));
+
+    auto *form = new RegisterBusinessScreen(*container);
+    app->navigator()->push(form);
+    QTest::qWait(30);
+    EXPECT_EQ(darkText(form->findChild<QWidget *>("registerCard")), QStringList());
+    container->notifier(themeModeProvider)->setThemeMode(ThemeMode::light);
 }
