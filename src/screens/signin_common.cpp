@@ -7,10 +7,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 
 namespace qv::ui {
 
@@ -88,23 +90,41 @@ QScrollArea *signInScroll(QWidget *content)
     return scroll;
 }
 
-void showSignInError(QWidget *context, const QString &text, QWidget *keepClear)
+namespace {
+
+// Scrolls the page that holds `control` so that the snack bar does not
+// cover it.
+void scrollClearOf(QWidget *control, SnackBar *bar)
 {
-    SnackBar *bar = SnackBar::showError(context, text, true);
-    if (!bar || !keepClear || !keepClear->isVisible())
+    if (!control || !bar || !control->isVisible() || !bar->isVisible())
         return;
     QScrollArea *scroll = nullptr;
-    for (QWidget *up = keepClear->parentWidget(); up && !scroll; up = up->parentWidget())
+    for (QWidget *up = control->parentWidget(); up && !scroll; up = up->parentWidget())
         scroll = qobject_cast<QScrollArea *>(up);
     if (!scroll || !scroll->widget())
         return;
     QWidget *window = bar->parentWidget();
-    const QRect control(keepClear->mapTo(window, QPoint(0, 0)), keepClear->size());
-    const int overlap = control.bottom() + 8 - bar->geometry().top();
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    const int overlap = place.bottom() + 8 - bar->geometry().top();
     if (overlap <= 0)
         return;
     QScrollBar *vertical = scroll->verticalScrollBar();
     vertical->setValue(vertical->value() + overlap);
+}
+
+} // namespace
+
+void showSignInError(QWidget *context, const QString &text, QWidget *keepClear)
+{
+    SnackBar *bar = SnackBar::showError(context, text, true);
+    if (!bar || !keepClear)
+        return;
+    // Once the page has laid out what the same press changed (error texts
+    // under the fields move the controls down).
+    QPointer<QWidget> control(keepClear);
+    QPointer<SnackBar> shown(bar);
+    for (const int delay : {0, 50})
+        QTimer::singleShot(delay, bar, [control, shown] { scrollClearOf(control, shown); });
 }
 
 QString offlineShopExistsNote()
