@@ -92,12 +92,12 @@ QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
         return new LoginScreen(_container);
     case FirstScreen::branchGate:
         return new PlaceholderScreen(QStringLiteral("branchGateScreen"), QStringLiteral("Choose a branch"),
-                                     QStringLiteral("The branch gate goes here."));
+                                     QStringLiteral("You are signed in. Choosing a branch is not available yet."));
     case FirstScreen::mainFrame:
         return new PlaceholderScreen(QStringLiteral("dashboardScreen"), QStringLiteral("Quorvane"),
                                      _input.role == QLatin1String("delivery")
-                                         ? QStringLiteral("The main frame goes here, opening on the delivery board.")
-                                         : QStringLiteral("The main frame goes here, opening on the dashboard."));
+                                         ? QStringLiteral("You are signed in. The delivery board is not available yet.")
+                                         : QStringLiteral("You are signed in. The dashboard is not available yet."));
     }
     return new LoadingPage;
 }

@@ -8,6 +8,13 @@
 
 #include <optional>
 
+// Resources of a static library must be pulled in by name (the check mark
+// of ticked boxes is one).
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace qv::ui {
 
 namespace {
@@ -165,13 +172,106 @@ QFrame[card="true"] { background: %card%; border-radius: 12px; }
 QFrame[divider="true"] { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
 QWidget[appBar="true"] { background: %appBar%; }
 QWidget[appBar="true"] QLabel { color: %onAppBar%; background: transparent; }
-QWidget[appBar="true"] QToolButton { color: %onAppBar%; }
+QWidget[appBar="true"] QToolButton { color: %onAppBar%; border: none; border-radius: 20px; padding: 8px; }
+QWidget[appBar="true"] QToolButton:hover { background: %white16%; }
+QWidget[appBar="true"] QLabel#appBarTitle { padding-left: 8px; }
+QLabel#scannerHint { color: white; background: transparent; }
 
-QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %primary%; }
+QCheckBox::indicator {
+    width: 16px; height: 16px; border: 2px solid %hint%; border-radius: 4px; background: transparent;
+}
+QCheckBox::indicator:checked { background: %primary%; border-color: %primary%; image: url(:/icons/check.svg); }
+QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %hint%; border-radius: 9px; }
+QRadioButton::indicator:checked { border: 5px solid %primary%; width: 8px; height: 8px; background: white; }
 QProgressBar { background: %primaryContainer%; border: none; border-radius: 2px; max-height: 4px; }
 QProgressBar::chunk { background: %primary%; border-radius: 2px; }
 QTabBar::tab { background: transparent; color: %hint%; padding: 10px 16px; border: none; }
 QTabBar::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; }
+
+/* Shared controls that are not painted. */
+QLabel#appInputError { color: %error%; background: transparent; padding-left: 16px; }
+QWidget[inputLook="translucent"] QLabel#appInputError { color: %redAccent100%; }
+QWidget[inputLook="glass"] QLabel#appInputError { color: %redAccent%; }
+QLineEdit#appInputEditor, QPlainTextEdit#appInputEditor {
+    background: transparent; border: none; padding: 0; color: %onSurfaceLight%;
+    selection-background-color: %primary%; selection-color: white;
+}
+QWidget[inputLook="translucent"] QLineEdit#appInputEditor,
+QWidget[inputLook="translucent"] QPlainTextEdit#appInputEditor { color: white; }
+QLabel#emptyStateMessage { color: %grey600%; background: transparent; }
+QLabel#snackBarText, QPushButton#snackBarAction { color: white; background: transparent; border: none; }
+QPushButton#snackBarAction { padding: 4px 8px; }
+#confirmDialog QLabel { color: %onSurface%; background: transparent; }
+#confirmDialog QPushButton#cancelButton {
+    color: %grey%; background: transparent; padding: 10px 16px; border-radius: 10px;
+}
+#confirmDialog QPushButton#cancelButton:hover { background: %greyWash%; }
+#confirmDialog QPushButton#confirmButton { padding: 10px 20px; border-radius: 10px; }
+
+/* Over the blue gradient of the sign-in and setup screens: white text in
+   both themes. */
+QWidget[signInSurface="glass"] QLabel { color: white; background: transparent; }
+QWidget[signInSurface="glass"] QLabel[textRole="secondary"] { color: %white85%; }
+QLabel#brandBadge { background: %white18%; border: 1px solid %white35%; border-radius: 48px; }
+QWidget[signInSurface="glass"] QPushButton[link="true"] {
+    color: white; background: transparent; border: none; padding: 6px;
+}
+QWidget[signInSurface="glass"] QPushButton[link="true"]:hover { background: %white12%; }
+QWidget[signInSurface="glass"] QPushButton[link="true"]:disabled { color: %white40%; }
+QWidget[signInSurface="glass"] QPushButton#offlineSetupButton { color: %blue200%; }
+QWidget[signInSurface="glass"] QPushButton#offlineSetupButton:disabled { color: %white40%; }
+QTabWidget#signInTabs::pane { border: none; background: transparent; }
+QTabWidget#signInTabs QTabBar { background: transparent; }
+QTabWidget#signInTabs QTabBar::tab {
+    color: %white70%; background: transparent; padding: 10px; margin: 0;
+    border: none; border-bottom: 2px solid transparent;
+}
+QTabWidget#signInTabs QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
+
+/* The PIN sign-in, the business account form and the switch dialog keep
+   their light colours in both themes. */
+QWidget[signInSurface="light"] QLabel { color: %onSurfaceLight%; background: transparent; }
+QWidget[signInSurface="light"] QLabel[textRole="secondary"] { color: %grey600%; }
+QWidget[signInSurface="light"] QPushButton[link="true"] {
+    color: %primary%; background: transparent; border: none; padding: 6px 10px;
+}
+QWidget[signInSurface="light"] QPushButton[link="true"]:hover { background: %primaryWash%; }
+QWidget[signInSurface="light"] QPushButton[link="grey"] {
+    color: %grey%; background: transparent; border: none; padding: 8px 12px;
+}
+QWidget[signInSurface="light"] QPushButton[link="grey"]:hover { background: %greyWash%; }
+QWidget[signInSurface="light"] QPushButton[link="blue"] {
+    color: %blue%; background: transparent; border: none; padding: 8px 12px;
+}
+QWidget[signInSurface="light"] QWidget[appBar="true"] { background: %primary%; }
+QWidget#registerBusinessScreen { background: %grey100%; }
+QLabel#profileAvatar { background: %blue50%; color: %blue700%; border-radius: 28px; }
+QLabel#profileAvatar[large="true"] { background: %blueAccent%; color: white; border-radius: 42px; }
+QLabel#profileRole {
+    color: %grey700%; background: %grey200%; border-radius: 6px; padding: 2px 8px;
+}
+QLabel#pinDot { background: transparent; border: 2px solid %grey400%; border-radius: 8px; }
+QLabel#pinDot[filled="true"] { background: %blueAccent%; border: none; }
+QWidget#switchWarningDialog { background: white; border-radius: 18px; }
+QWidget#switchWarningDialog QLabel#switchRiskText {
+    background: %red50%; color: %red800%; border: 1px solid %red100%; border-radius: 8px; padding: 10px;
+}
+QWidget#switchWarningDialog QCheckBox::indicator { border-color: %grey600%; background: white; }
+QWidget#switchWarningDialog QCheckBox::indicator:checked {
+    background: %primary%; border-color: %primary%; image: url(:/icons/check.svg);
+}
+QWidget#switchWarningDialog QLineEdit#ownerPinField {
+    background: white; color: %onSurfaceLight%; border: 1px solid %grey300%; border-radius: 10px; padding: 8px;
+}
+QWidget#switchWarningDialog QLineEdit#ownerPinField:focus { border: 2px solid %primary%; padding: 7px; }
+QWidget#switchWarningDialog QPushButton#cancelSwitchButton {
+    color: %grey600%; background: transparent; border: none; padding: 8px 14px; border-radius: 10px;
+}
+QWidget#switchWarningDialog QPushButton#cancelSwitchButton:hover { background: %greyWash%; }
+QWidget#switchWarningDialog QPushButton#proceedToCloudButton {
+    background: %redAccent%; color: white; border: none; border-radius: 10px; padding: 8px 14px;
+}
+QWidget#switchWarningDialog QPushButton#proceedToCloudButton:disabled { background: %grey300%; color: %grey%; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
@@ -203,6 +303,33 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {QStringLiteral("disabledFill"), disabledFill},
         {QStringLiteral("disabledText"), disabledText},
         {QStringLiteral("scrollHandle"), dark ? QColor(255, 255, 255, 70) : QColor(0, 0, 0, 60)},
+        {QStringLiteral("error"), c.error},
+        {QStringLiteral("onSurfaceLight"), rgba(colors::onSurfaceLight)},
+        {QStringLiteral("greyWash"), colors::withAlpha(colors::grey, 0.12)},
+        {QStringLiteral("grey100"), rgba(colors::grey100)},
+        {QStringLiteral("grey200"), rgba(colors::grey200)},
+        {QStringLiteral("grey300"), rgba(colors::grey300)},
+        {QStringLiteral("grey400"), rgba(colors::grey400)},
+        {QStringLiteral("grey600"), rgba(colors::grey600)},
+        {QStringLiteral("grey700"), rgba(colors::grey700)},
+        {QStringLiteral("grey"), rgba(colors::grey)},
+        {QStringLiteral("blue50"), rgba(colors::blue50)},
+        {QStringLiteral("blue200"), rgba(colors::blue200)},
+        {QStringLiteral("blue700"), rgba(colors::blue700)},
+        {QStringLiteral("blueAccent"), rgba(colors::blueAccent)},
+        {QStringLiteral("blue"), rgba(colors::blue)},
+        {QStringLiteral("red50"), rgba(colors::red50)},
+        {QStringLiteral("red100"), rgba(colors::red100)},
+        {QStringLiteral("red800"), rgba(colors::red800)},
+        {QStringLiteral("redAccent"), rgba(colors::redAccent)},
+        {QStringLiteral("redAccent100"), rgba(colors::redAccent100)},
+        {QStringLiteral("white85"), colors::withAlpha(colors::white, 0.85)},
+        {QStringLiteral("white70"), colors::withAlpha(colors::white, 0.70)},
+        {QStringLiteral("white40"), colors::withAlpha(colors::white, 0.40)},
+        {QStringLiteral("white35"), colors::withAlpha(colors::white, 0.35)},
+        {QStringLiteral("white18"), colors::withAlpha(colors::white, 0.18)},
+        {QStringLiteral("white12"), colors::withAlpha(colors::white, 0.12)},
+        {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
     };
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), css(color));
@@ -231,6 +358,8 @@ void Theme::apply(bool dark)
     if (appliedOnce() && applied() == dark)
         return;
     Fonts::ensureLoaded();
+    if (!appliedOnce())
+        initIconResources();
     if (!appliedOnce())
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     appliedOnce() = true;

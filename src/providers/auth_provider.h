@@ -85,6 +85,13 @@ public:
     // leaves nothing written and its text in the state.
     QCoro::Task<> startOfflineSession(QString shopName, QString ownerName, QString contactNumber, QString address,
                                       QString pin, QString businessId);
+    // Creates a cloud business account: checks that the e-mail address is
+    // new to the backend, signs the owner up, writes the `businesses` row,
+    // signs in and sets up the owner's session. Throws when the address is
+    // taken or cannot be checked (nothing is created then); every later
+    // failure ends in the state ("Account creation failed: ...").
+    QCoro::Task<> registerBusiness(QString businessName, QString ownerName, QString email, QString mobile,
+                                   QString password);
     // The account operations below put a failure in the state and also
     // throw it to the caller.
     //

@@ -2,6 +2,8 @@
 
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
+#include "providers/profiles_provider.h"
+#include "providers/signin_form_provider.h"
 #include "screens/qr_scanner_screen.h"
 #include "screens/setup_screen.h"
 #include "screens/signin_common.h"
@@ -29,31 +31,14 @@ namespace {
 
 constexpr int kTwoColumnAbove = 700;
 
-// What was typed when the last attempt started, so the screen built after a
-// failed attempt (the spinner stands in for it meanwhile) keeps the tab and
-// the addresses. Passwords are not kept.
-struct Typed {
-    int tab = 0;
-    QString businessEmail;
-    QString businessId;
-    QString employeeEmail;
-};
-Typed &lastTyped()
-{
-    static Typed typed;
-    return typed;
-}
-
 QPushButton *entryButton(const QString &objectName, const QString &text, const QString &icon, QRgb color)
 {
     auto *button = new QPushButton(materialIcon(icon, QColor::fromRgba(color), 20), text);
     button->setObjectName(objectName);
+    button->setProperty("link", true);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(Fonts::sub(15, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px; }"
-                                         "QPushButton:disabled { color: rgba(255,255,255,0.4); }")
-                              .arg(QColor::fromRgba(color).name()));
     return button;
 }
 
@@ -64,20 +49,16 @@ LoginScreen::LoginScreen(state::ProviderContainer &container, QWidget *parent)
     , _container(container)
 {
     setObjectName(QStringLiteral("loginScreen"));
+    setProperty("signInSurface", QStringLiteral("glass"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    outer->addWidget(scroll);
-
     auto *viewport = new QWidget;
     auto *centre = new QVBoxLayout(viewport);
     centre->setContentsMargins(24, 24, 24, 24);
     centre->setAlignment(Qt::AlignCenter);
-    scroll->setWidget(viewport);
+    _scroll = signInScroll(viewport);
+    outer->addWidget(_scroll);
 
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("loginContent"));
@@ -92,38 +73,59 @@ LoginScreen::LoginScreen(state::ProviderContainer &container, QWidget *parent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(16);
     rightLayout->addWidget(_buildGlassCard());
-    rightLayout->addWidget(_buildEntries());
+    _entries = _buildEntries();
+    rightLayout->addWidget(_entries);
     _row->addWidget(_branding);
     _row->addWidget(_right);
 
     _subscription = _container.listen(
         authProvider,
         [this](const AuthState &) {
-            refresh();
+            _refresh();
             // Later in this turn: the root view may be replacing this screen,
             // and the new one reports the error instead.
-            QTimer::singleShot(0, this, [this] { reportError(); });
+            QTimer::singleShot(0, this, [this] { _reportError(); });
         },
         false);
-    const Typed &typed = lastTyped();
-    _tabs->setCurrentIndex(typed.tab);
-    _businessEmail->setText(typed.businessEmail);
-    _employeeBusinessId->setText(typed.businessId);
-    _employeeEmail->setText(typed.employeeEmail);
-    refresh();
+    // Known before the offline-setup entry is pressed, so it answers at once.
+    _shopWatch = _container.listen(offlineShopExistsProvider, [](const state::AsyncValue<bool> &) {}, true);
+    _restoreDraft();
+    _refresh();
     // A failure of a step that ran while this screen was not shown.
-    QTimer::singleShot(0, this, [this] { reportError(); });
-    applyWidth(width());
+    QTimer::singleShot(0, this, [this] { _reportError(); });
+    _applyWidth(width());
 }
 
 LoginScreen::~LoginScreen() = default;
 
-void LoginScreen::reportError()
+void LoginScreen::_restoreDraft()
+{
+    // The texts of the attempt that just ended come back once, after a
+    // failure; any other opening starts empty on the Business tab.
+    auto *draftHolder = _container.notifier(signInDraftProvider);
+    const std::optional<SignInDraft> draft = draftHolder->state();
+    draftHolder->setState(std::nullopt);
+    const AuthState state = _container.read(authProvider);
+    if (!draft || state.error.isEmpty())
+        return;
+    _tabs->setCurrentIndex(draft->tab);
+    _businessEmail->setText(draft->businessEmail);
+    _employeeBusinessId->setText(draft->businessId);
+    _employeeEmail->setText(draft->employeeEmail);
+}
+
+void LoginScreen::_keepDraft(int tab)
+{
+    _container.notifier(signInDraftProvider)
+        ->setState(SignInDraft{tab, _businessEmail->text(), _employeeBusinessId->text(), _employeeEmail->text()});
+}
+
+void LoginScreen::_reportError()
 {
     const AuthState state = _container.read(authProvider);
     if (state.error.isEmpty() || state.isLoading)
         return;
-    showSignInError(this, state.error);
+    showSignInError(this, state.error, _entries);
     _container.notifier(authProvider)->clearError();
 }
 
@@ -136,29 +138,33 @@ void LoginScreen::paintEvent(QPaintEvent *)
 void LoginScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    applyWidth(event->size().width());
+    _applyWidth(event->size().width());
 }
 
-void LoginScreen::applyWidth(int width)
+void LoginScreen::_applyWidth(int width)
 {
     const bool two = width > kTwoColumnAbove;
     _twoColumn = two;
+    // The page's margins and room for the vertical scroll bar.
+    const int room = std::max(0, width - 48 - 12);
     if (two) {
         _row->setDirection(QBoxLayout::LeftToRight);
         _row->setStretch(0, 2);
         _row->setStretch(1, 3);
-        _content->setFixedWidth(std::min(1000, std::max(0, width - 48)));
+        _content->setFixedWidth(std::min(1000, room));
         _brandTitle->setAlignment(Qt::AlignLeft);
         _brandSubtitle->setAlignment(Qt::AlignLeft);
         _row->setAlignment(_branding, Qt::AlignLeft | Qt::AlignVCenter);
+        _branding->layout()->setAlignment(_badge, Qt::AlignLeft);
     } else {
         _row->setDirection(QBoxLayout::TopToBottom);
         _row->setStretch(0, 0);
         _row->setStretch(1, 0);
-        _content->setFixedWidth(std::min(450, std::max(0, width - 48)));
+        _content->setFixedWidth(std::min(450, room));
         _brandTitle->setAlignment(Qt::AlignHCenter);
         _brandSubtitle->setAlignment(Qt::AlignHCenter);
         _row->setAlignment(_branding, Qt::AlignHCenter);
+        _branding->layout()->setAlignment(_badge, Qt::AlignHCenter);
     }
 }
 
@@ -170,40 +176,41 @@ QWidget *LoginScreen::_buildBranding()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto *badge = new QLabel;
+    badge->setObjectName(QStringLiteral("brandBadge"));
     badge->setFixedSize(96, 96);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(materialIconPixmap(QStringLiteral("local_laundry_service"), Qt::white, 52));
-    badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.18); border-radius: 48px;"
-                                        " border: 1px solid rgba(255,255,255,0.35);"));
     _brandTitle = new QLabel(QStringLiteral("Quorvane"));
     _brandTitle->setObjectName(QStringLiteral("brandTitle"));
     _brandTitle->setFont(Fonts::head(40, QFont::Bold));
-    _brandTitle->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     _brandSubtitle = new QLabel(QStringLiteral("Smart Laundry Management"));
     _brandSubtitle->setObjectName(QStringLiteral("brandSubtitle"));
+    _brandSubtitle->setProperty("textRole", QStringLiteral("secondary"));
     _brandSubtitle->setFont(Fonts::sub(17));
-    _brandSubtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); background: transparent;"));
+    _badge = badge;
     layout->addWidget(badge, 0, Qt::AlignLeft);
     layout->addWidget(_brandTitle);
     layout->addWidget(_brandSubtitle);
     return box;
 }
 
-AppInput *LoginScreen::passwordField(const QString &objectName, bool &hidden)
+AppInput *LoginScreen::_passwordField(const QString &objectName, bool &hidden)
 {
     auto *field = new AppInput(QStringLiteral("Password"));
     field->setObjectName(objectName);
+    field->setIconName(QStringLiteral("lock"));
     field->setObscureText(true);
-    QAction *toggle = field->lineEdit()->addAction(materialIcon(QStringLiteral("visibility_off"), QColor(0x75, 0x75, 0x75)),
-                                                   QLineEdit::TrailingPosition);
+    const QColor eye = QColor::fromRgba(colors::grey600);
+    QAction *toggle =
+        field->lineEdit()->addAction(materialIcon(QStringLiteral("visibility_off"), eye), QLineEdit::TrailingPosition);
     toggle->setObjectName(objectName + QStringLiteral("Toggle"));
     toggle->setToolTip(QStringLiteral("Show password"));
     bool *flag = &hidden;
-    connect(toggle, &QAction::triggered, field, [field, toggle, flag] {
+    connect(toggle, &QAction::triggered, field, [field, toggle, flag, eye] {
         *flag = !*flag;
         field->setObscureText(*flag);
-        toggle->setIcon(materialIcon(*flag ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                                     QColor(0x75, 0x75, 0x75)));
+        toggle->setIcon(materialIcon(*flag ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), eye));
+        toggle->setToolTip(*flag ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
     });
     return field;
 }
@@ -219,11 +226,7 @@ QWidget *LoginScreen::_buildGlassCard()
     _tabs->setDocumentMode(true);
     _tabs->tabBar()->setExpanding(true);
     _tabs->tabBar()->setFont(Fonts::head(15, QFont::DemiBold));
-    _tabs->setStyleSheet(QStringLiteral(
-        "QTabWidget::pane { border: none; background: transparent; }"
-        "QTabBar::tab { color: rgba(255,255,255,0.7); background: transparent; padding: 10px; border: none;"
-        " border-bottom: 2px solid transparent; }"
-        "QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }"));
+    _tabs->tabBar()->setDrawBase(false);
     _tabs->addTab(_buildBusinessTab(), QStringLiteral("Business"));
     _tabs->addTab(_buildEmployeeTab(), QStringLiteral("Employee"));
     _tabs->setFixedHeight(370);
@@ -242,24 +245,25 @@ QWidget *LoginScreen::_buildBusinessTab()
     _businessEmail = new AppInput(QStringLiteral("Email"));
     _businessEmail->setObjectName(QStringLiteral("businessEmailInput"));
     _businessEmail->setKeyboardType(InputKind::email);
-    _businessPassword = passwordField(QStringLiteral("businessPasswordInput"), _businessHidden);
+    _businessEmail->setIconName(QStringLiteral("email"));
+    _businessPassword = _passwordField(QStringLiteral("businessPasswordInput"), _businessHidden);
     auto *forgot = new QPushButton(QStringLiteral("Forgot Password?"));
     forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
+    forgot->setProperty("link", true);
     forgot->setFlat(true);
     forgot->setCursor(Qt::PointingHandCursor);
     forgot->setFont(Fonts::sub(14));
-    forgot->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
     // No password reset yet: the button is there and does nothing.
     _businessLogin = new PrimaryButton(QStringLiteral("Log In"));
     _businessLogin->setObjectName(QStringLiteral("businessLoginButton"));
-    static_cast<PrimaryButton *>(_businessLogin)->setIconName(QStringLiteral("login"));
+    _businessLogin->setIconName(QStringLiteral("login"));
     layout->addWidget(_businessEmail);
     layout->addWidget(_businessPassword);
     layout->addWidget(forgot, 0, Qt::AlignRight);
     layout->addStretch(1);
     layout->addWidget(_businessLogin);
     for (AppInput *field : {_businessEmail, _businessPassword})
-        connect(field, &AppInput::textChanged, this, [this] { refresh(); });
+        connect(field, &AppInput::textChanged, this, [this] { _refresh(); });
     return tab;
 }
 
@@ -272,6 +276,7 @@ QWidget *LoginScreen::_buildEmployeeTab()
     layout->setSpacing(12);
     _employeeBusinessId = new AppInput(QStringLiteral("Business ID"));
     _employeeBusinessId->setObjectName(QStringLiteral("employeeBusinessIdInput"));
+    _employeeBusinessId->setIconName(QStringLiteral("business"));
     QAction *scan = _employeeBusinessId->lineEdit()->addAction(
         materialIcon(QStringLiteral("qr_code_scanner"), QColor::fromRgba(colors::primary)), QLineEdit::TrailingPosition);
     scan->setObjectName(QStringLiteral("scanQrAction"));
@@ -279,17 +284,18 @@ QWidget *LoginScreen::_buildEmployeeTab()
     connect(scan, &QAction::triggered, this, [this] { _scanQrCode(); });
     _employeeEmail = new AppInput(QStringLiteral("Email"));
     _employeeEmail->setObjectName(QStringLiteral("employeeEmailInput"));
-    _employeePassword = passwordField(QStringLiteral("employeePasswordInput"), _employeeHidden);
+    _employeeEmail->setIconName(QStringLiteral("person"));
+    _employeePassword = _passwordField(QStringLiteral("employeePasswordInput"), _employeeHidden);
     _employeeLogin = new PrimaryButton(QStringLiteral("Log In"));
     _employeeLogin->setObjectName(QStringLiteral("employeeLoginButton"));
-    static_cast<PrimaryButton *>(_employeeLogin)->setIconName(QStringLiteral("login"));
+    _employeeLogin->setIconName(QStringLiteral("login"));
     layout->addWidget(_employeeBusinessId);
     layout->addWidget(_employeeEmail);
     layout->addWidget(_employeePassword);
     layout->addStretch(1);
     layout->addWidget(_employeeLogin);
     for (AppInput *field : {_employeeBusinessId, _employeeEmail, _employeePassword})
-        connect(field, &AppInput::textChanged, this, [this] { refresh(); });
+        connect(field, &AppInput::textChanged, this, [this] { _refresh(); });
     return tab;
 }
 
@@ -302,17 +308,16 @@ QWidget *LoginScreen::_buildEntries()
     _createAccount = entryButton(QStringLiteral("createAccountButton"), QStringLiteral("Create New Business Account"),
                                  QStringLiteral("add_business"), colors::white);
     _offlineSetup = entryButton(QStringLiteral("offlineSetupButton"), QStringLiteral("Set Up Offline Shop"),
-                                QStringLiteral("cloud_off"), 0xFF90CAF9);
+                                QStringLiteral("cloud_off"), colors::blue200);
     connect(_createAccount, &QPushButton::clicked, this,
             [this] { Navigator::of(this)->push(new RegisterBusinessScreen(_container)); });
-    connect(_offlineSetup, &QPushButton::clicked, this,
-            [this] { Navigator::of(this)->push(new SetupScreen(_container, Ids::uuidV4())); });
+    connect(_offlineSetup, &QPushButton::clicked, this, [this] { runDetached(_openOfflineSetup()); });
     layout->addWidget(_createAccount, 0, Qt::AlignHCenter);
     layout->addWidget(_offlineSetup, 0, Qt::AlignHCenter);
     return box;
 }
 
-void LoginScreen::refresh()
+void LoginScreen::_refresh()
 {
     _isLoading = _container.read(authProvider).isLoading;
     const auto filled = [](std::initializer_list<AppInput *> fields) {
@@ -321,8 +326,8 @@ void LoginScreen::refresh()
                 return false;
         return true;
     };
-    auto *business = static_cast<PrimaryButton *>(_businessLogin);
-    auto *employee = static_cast<PrimaryButton *>(_employeeLogin);
+    PrimaryButton *business = _businessLogin;
+    PrimaryButton *employee = _employeeLogin;
     business->setLoading(_isLoading);
     employee->setLoading(_isLoading);
     business->setOnPressed(filled({_businessEmail, _businessPassword}) ? std::function<void()>([this] { _loginBusiness(); })
@@ -334,19 +339,58 @@ void LoginScreen::refresh()
     _offlineSetup->setEnabled(!_isLoading);
 }
 
+bool LoginScreen::_cloudConfigured()
+{
+    if (_container.read(cloudSignInConfiguredProvider))
+        return true;
+    showSignInError(this, cloudNotSetUpText(), _entries);
+    return false;
+}
+
 void LoginScreen::_loginBusiness()
 {
-    lastTyped() = Typed{0, _businessEmail->text(), _employeeBusinessId->text(), _employeeEmail->text()};
+    if (!_cloudConfigured())
+        return;
+    _keepDraft(0);
     AuthNotifier *auth = _container.notifier(authProvider);
     runDetached(auth->loginBusinessAccount(_businessEmail->text().trimmed(), _businessPassword->text().trimmed()));
 }
 
 void LoginScreen::_loginEmployee()
 {
-    lastTyped() = Typed{1, _businessEmail->text(), _employeeBusinessId->text(), _employeeEmail->text()};
+    if (!_cloudConfigured())
+        return;
+    _keepDraft(1);
     AuthNotifier *auth = _container.notifier(authProvider);
     runDetached(auth->loginEmployeeAccount(_employeeBusinessId->text().trimmed(), _employeeEmail->text().trimmed(),
                                            _employeePassword->text().trimmed()));
+}
+
+QCoro::Task<> LoginScreen::_openOfflineSetup()
+{
+    QPointer<LoginScreen> self(this);
+    bool shopExists = false;
+    const state::AsyncValue<bool> known = _container.read(offlineShopExistsProvider);
+    if (known.hasValue() && !known.isLoading()) {
+        shopExists = known.value();
+    } else {
+        try {
+            shopExists = co_await _container.future(offlineShopExistsProvider);
+        } catch (...) {
+            // Unknown: the setup itself checks again before it writes.
+        }
+        if (!self)
+            co_return;
+    }
+    if (shopExists) {
+        // One offline shop per computer: a second one would leave one of the
+        // two without a way in. Its PIN sign-in opens instead, as at start-up.
+        SnackBar::showInfo(this, offlineShopExistsNote(), true);
+        _container.invalidate(authProvider);
+        co_return;
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(new SetupScreen(_container, Ids::uuidV4()));
 }
 
 QCoro::Task<> LoginScreen::_scanQrCode()

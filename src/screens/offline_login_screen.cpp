@@ -1,9 +1,8 @@
 #include "screens/offline_login_screen.h"
 
-#include "core/database/app_database.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
-#include "providers/database_provider.h"
+#include "providers/profiles_provider.h"
 #include "screens/signin_common.h"
 #include "widgets/app_colors.h"
 #include "widgets/fonts.h"
@@ -19,6 +18,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,53 +28,57 @@ namespace {
 
 const QString kInvalidPin = QStringLiteral("Invalid PIN. Please try again.");
 
-// The profile whose PIN was last sent for checking; the screen built after
-// a failed check selects it again.
-QString &lastCheckedUserId()
-{
-    static QString id;
-    return id;
-}
-
 QString initialOf(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
-QLabel *label(const QString &objectName, const QString &text, const QFont &font, const QString &style)
+QLabel *label(const QString &objectName, const QString &text, const QFont &font, bool secondary = false)
 {
     auto *l = new QLabel(text);
     l->setObjectName(objectName);
     l->setFont(font);
     l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    l->setWordWrap(true);
+    if (secondary)
+        l->setProperty("textRole", QStringLiteral("secondary"));
     return l;
 }
 
-QLabel *avatar(const QString &name, int size, const QString &style)
+QLabel *avatar(const QString &name, int size, bool large)
 {
     auto *a = new QLabel(initialOf(name));
     a->setObjectName(QStringLiteral("profileAvatar"));
+    a->setProperty("large", large);
     a->setFixedSize(size, size);
     a->setAlignment(Qt::AlignCenter);
     a->setFont(Fonts::head(size * 0.4));
-    a->setStyleSheet(QStringLiteral("border-radius: %1px; %2").arg(size / 2).arg(style));
     return a;
 }
 
-db::SelectOptions profilesOf(db::AppDatabase &database, const QString &businessId)
-{
-    db::SelectOptions options;
-    options.where = database.users().businessId.eq(businessId) && database.users().pinCode.isNotNull();
-    return options;
-}
+// A text beside a check box that wraps and, like the box's own text,
+// toggles the box when clicked.
+class CheckSentence : public QLabel {
+public:
+    CheckSentence(const QString &text, QCheckBox *box)
+        : QLabel(text)
+        , _box(box)
+    {
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
 
-db::SelectOptions ownerOf(db::AppDatabase &database, const QString &businessId)
-{
-    db::SelectOptions options;
-    options.where = database.users().businessId.eq(businessId) && database.users().role.eq(QStringLiteral("owner"));
-    return options;
-}
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (_box)
+            _box->toggle();
+    }
+
+private:
+    QPointer<QCheckBox> _box;
+};
 
 // A round key of the PIN pad.
 class PinKey : public QAbstractButton {
@@ -127,17 +131,17 @@ public:
         : _spacing(spacing)
         , _itemWidth(itemWidth)
     {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     void add(QWidget *w)
     {
         w->setParent(this);
         _items.push_back(w);
-        setMinimumHeight(heightForWidth(544));
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return place(width, false); }
     QSize sizeHint() const override { return {3 * _itemWidth + 2 * _spacing, heightForWidth(3 * _itemWidth + 2 * _spacing)}; }
-    QSize minimumSizeHint() const override { return {_itemWidth, 0}; }
+    QSize minimumSizeHint() const override { return {_itemWidth, heightForWidth(_itemWidth)}; }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -180,11 +184,23 @@ OfflineLoginScreen::OfflineLoginScreen(state::ProviderContainer &container, QWid
     , _container(container)
 {
     setObjectName(QStringLiteral("offlineLoginScreen"));
-    _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(24, 24, 24, 24);
-    _layout->setAlignment(Qt::AlignCenter);
-    rebuild();
-    _loadUsers();
+    setProperty("signInSurface", QStringLiteral("light"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget;
+    _layout = new QVBoxLayout(page);
+    _layout->setContentsMargins(16, 24, 16, 24);
+    outer->addWidget(signInScroll(page));
+    _rebuild();
+    // The profiles are read once, when the holder first has them; the
+    // subscription keeps the holder (and the owner it knows) at hand.
+    _profilesWatch = _container.listen(
+        offlineProfilesProvider,
+        [this](const state::AsyncValue<OfflineProfiles> &profiles) {
+            if (!_loaded && !profiles.isLoading())
+                _loadUsers();
+        },
+        true);
 }
 
 OfflineLoginScreen::~OfflineLoginScreen() = default;
@@ -195,23 +211,10 @@ void OfflineLoginScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor::fromRgba(colors::grey50));
 }
 
-QCoro::Task<> OfflineLoginScreen::_loadUsers()
+void OfflineLoginScreen::_loadUsers()
 {
-    QPointer<OfflineLoginScreen> self(this);
-    const AuthState state = _container.read(authProvider);
-    std::vector<db::User> users;
-    if (!state.businessId.isEmpty()) {
-        db::AppDatabase *database = _container.read(databaseProvider);
-        try {
-            const db::SelectOptions query = profilesOf(*database, state.businessId);
-            users = co_await database->select<db::User>(query);
-        } catch (...) {
-            users.clear();
-        }
-    }
-    if (!self)
-        co_return;
-    _users = users;
+    const state::AsyncValue<OfflineProfiles> loaded = _container.read(offlineProfilesProvider);
+    _users = loaded.hasValue() && !loaded.hasError() ? loaded.value().profiles : std::vector<db::User>{};
     _loaded = true;
     std::optional<db::User> preselect;
     if (_users.size() == 1)
@@ -220,24 +223,25 @@ QCoro::Task<> OfflineLoginScreen::_loadUsers()
     const AuthState now = _container.read(authProvider);
     const bool failedCheck = !now.error.isEmpty() && !now.isLoading;
     if (failedCheck) {
+        const QString lastChecked = _container.read(lastPinProfileProvider);
         for (const db::User &user : _users)
-            if (user.id == lastCheckedUserId())
+            if (user.id == lastChecked)
                 preselect = user;
     }
     _selected = preselect;
     _pin.clear();
-    rebuild();
+    _rebuild();
     if (failedCheck) {
         SnackBar::showError(this, kInvalidPin, true);
         _container.notifier(authProvider)->clearError();
     }
 }
 
-void OfflineLoginScreen::select(const std::optional<db::User> &user)
+void OfflineLoginScreen::_select(const std::optional<db::User> &user)
 {
     _selected = user;
     _pin.clear();
-    rebuild();
+    _rebuild();
 }
 
 void OfflineLoginScreen::_onKeyPressed(int digit)
@@ -245,7 +249,7 @@ void OfflineLoginScreen::_onKeyPressed(int digit)
     if (_verifying || !_selected || _pin.size() >= 4)
         return;
     _pin.append(QString::number(digit));
-    rebuild();
+    _rebuild();
     if (_pin.size() == 4)
         _verifyPin();
 }
@@ -255,7 +259,7 @@ void OfflineLoginScreen::_onDeletePressed()
     if (_verifying || _pin.isEmpty())
         return;
     _pin.chop(1);
-    rebuild();
+    _rebuild();
 }
 
 QCoro::Task<> OfflineLoginScreen::_verifyPin()
@@ -264,10 +268,10 @@ QCoro::Task<> OfflineLoginScreen::_verifyPin()
         co_return;
     QPointer<OfflineLoginScreen> self(this);
     _verifying = true;
-    rebuild();
+    _rebuild();
     const QString userId = _selected->id;
     const QString pin = _pin;
-    lastCheckedUserId() = userId;
+    _container.notifier(lastPinProfileProvider)->setState(userId);
     AuthNotifier *auth = _container.notifier(authProvider);
     bool ok = false;
     try {
@@ -279,7 +283,7 @@ QCoro::Task<> OfflineLoginScreen::_verifyPin()
         co_return;
     _pin.clear();
     _verifying = false;
-    rebuild();
+    _rebuild();
     SnackBar::showError(this, kInvalidPin, true);
     auth->clearError();
 }
@@ -289,11 +293,20 @@ QCoro::Task<> OfflineLoginScreen::_confirmSwitchToCloud()
     QPointer<OfflineLoginScreen> self(this);
     const QString businessId = _container.read(authProvider).businessId;
     if (!businessId.isEmpty()) {
-        db::AppDatabase *database = _container.read(databaseProvider);
-        const db::SelectOptions query = ownerOf(*database, businessId);
-        const std::optional<db::User> owner = co_await database->selectFirst<db::User>(query);
-        if (!self)
-            co_return;
+        std::optional<db::User> owner;
+        const state::AsyncValue<OfflineProfiles> known = _container.read(offlineProfilesProvider);
+        if (known.hasValue() && !known.isLoading()) {
+            owner = known.value().owner;
+        } else {
+            try {
+                const OfflineProfiles profiles = co_await _container.future(offlineProfilesProvider);
+                owner = profiles.owner;
+            } catch (...) {
+                co_return;
+            }
+            if (!self)
+                co_return;
+        }
         if (owner && owner->pinCode && !owner->pinCode->isEmpty()) {
             const std::optional<QString> typed = co_await _showSwitchWarningDialog(this, owner->fullName);
             if (!self || !typed || typed->isEmpty())
@@ -315,8 +328,8 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     auto *overlay = new ModalOverlay(context);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("switchWarningDialog"));
+    card->setProperty("signInSurface", QStringLiteral("light"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#switchWarningDialog { background: white; border-radius: 18px; }"));
     card->setMaximumWidth(460);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 22, 24, 16);
@@ -327,9 +340,9 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), QColor::fromRgba(colors::orange), 28));
     auto *title = new QLabel(QStringLiteral("Warning: Data Loss Risk"));
     title->setObjectName(QStringLiteral("switchWarningTitle"));
+    title->setWordWrap(true);
     title->setFont(Fonts::head(19));
-    title->setStyleSheet(QStringLiteral("color: #2C3E50;"));
-    titleRow->addWidget(icon);
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
@@ -342,28 +355,18 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     risk->setObjectName(QStringLiteral("switchRiskText"));
     risk->setWordWrap(true);
     risk->setFont(Fonts::sub(13));
-    risk->setStyleSheet(QStringLiteral("background: #FFEBEE; color: #C62828; border: 1px solid #FFCDD2;"
-                                       " border-radius: 8px; padding: 10px;"));
     layout->addWidget(risk);
     // The box and its sentence, which wraps and toggles the box too.
     auto *checkRow = new QHBoxLayout;
+    checkRow->setSpacing(10);
     auto *check = new QCheckBox;
     check->setObjectName(QStringLiteral("switchRiskCheck"));
-    auto *checkText = new QPushButton;
-    checkText->setObjectName(QStringLiteral("switchRiskSentence"));
-    checkText->setFlat(true);
-    checkText->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
-    auto *sentence = new QLabel(QStringLiteral("I understand the risks and confirm that I have synced my data to the cloud."));
-    sentence->setWordWrap(true);
+    auto *sentence = new CheckSentence(
+        QStringLiteral("I understand the risks and confirm that I have synced my data to the cloud."), check);
+    sentence->setObjectName(QStringLiteral("switchRiskSentence"));
     sentence->setFont(Fonts::sub(13));
-    sentence->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *sentenceLayout = new QVBoxLayout(checkText);
-    sentenceLayout->setContentsMargins(0, 0, 0, 0);
-    sentenceLayout->addWidget(sentence);
-    checkText->setMinimumHeight(36);
-    QObject::connect(checkText, &QPushButton::clicked, check, [check] { check->toggle(); });
     checkRow->addWidget(check, 0, Qt::AlignTop);
-    checkRow->addWidget(checkText, 1);
+    checkRow->addWidget(sentence, 1);
     layout->addLayout(checkRow);
     auto *pinLabel = new QLabel(QStringLiteral("Enter Owner PIN to confirm (") + ownerName + QStringLiteral(")"));
     pinLabel->setObjectName(QStringLiteral("ownerPinLabel"));
@@ -379,7 +382,6 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     QFont pinFont = Fonts::sub(20);
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     pin->setFont(pinFont);
-    pin->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E0E0E0; border-radius: 10px; padding: 8px; }"));
     layout->addWidget(pin);
 
     auto *actions = new QHBoxLayout;
@@ -388,14 +390,13 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     cancel->setObjectName(QStringLiteral("cancelSwitchButton"));
     cancel->setFlat(true);
     cancel->setAutoDefault(false);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #757575; border: none; padding: 8px 14px; }"));
+    cancel->setCursor(Qt::PointingHandCursor);
     auto *proceed = new QPushButton(QStringLiteral("Proceed to Cloud"));
     proceed->setObjectName(QStringLiteral("proceedToCloudButton"));
     proceed->setAutoDefault(false);
     proceed->setEnabled(false);
+    proceed->setCursor(Qt::PointingHandCursor);
     proceed->setFont(Fonts::sub(14, QFont::DemiBold));
-    proceed->setStyleSheet(QStringLiteral("QPushButton { background: #FF5252; color: white; border: none; border-radius: 10px;"
-                                          " padding: 8px 14px; } QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"));
     actions->addWidget(cancel);
     actions->addWidget(proceed);
     layout->addLayout(actions);
@@ -412,22 +413,44 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     co_return result->toString();
 }
 
-void OfflineLoginScreen::rebuild()
+void OfflineLoginScreen::_rebuild()
 {
     if (_body) {
         _body->hide();
         _body->deleteLater();
     }
     _body = _selected ? _buildPinPad() : _buildUserSelection();
-    _layout->addWidget(_body, 0, Qt::AlignCenter);
-    _body->show();
+    // Centred, as wide as the card allows and never wider than the page.
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addStretch(0);
+    rowLayout->addWidget(_body, 1);
+    rowLayout->addStretch(0);
+    if (_row) {
+        _row->hide();
+        _row->deleteLater();
+    }
+    _row = row;
+    while (_layout->count() > 0) {
+        QLayoutItem *item = _layout->takeAt(0);
+        delete item;
+    }
+    _layout->addStretch(1);
+    _layout->addWidget(_row);
+    _layout->addStretch(1);
+    _row->show();
 }
 
 QWidget *OfflineLoginScreen::_buildUserSelection()
 {
+    if (!_loaded)
+        return new QWidget;
     if (_users.empty() && !_verifying) {
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("noProfiles"));
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        box->setMaximumWidth(600);
         auto *layout = new QVBoxLayout(box);
         layout->setAlignment(Qt::AlignCenter);
         auto *icon = new QLabel;
@@ -435,32 +458,32 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
         layout->addWidget(label(QStringLiteral("noProfilesText"), QStringLiteral("No offline users found."),
-                                Fonts::sub(16), QStringLiteral("color: #757575;")));
+                                Fonts::sub(16), true));
         auto *toCloud = new QPushButton(materialIcon(QStringLiteral("cloud"), QColor::fromRgba(colors::blue), 20),
                                         QStringLiteral("Switch to Cloud Login"));
         toCloud->setObjectName(QStringLiteral("switchToCloudButton"));
+        toCloud->setProperty("link", QStringLiteral("blue"));
         toCloud->setFlat(true);
+        toCloud->setCursor(Qt::PointingHandCursor);
         toCloud->setFont(Fonts::sub(15, QFont::DemiBold));
-        toCloud->setStyleSheet(QStringLiteral("QPushButton { color: #2196F3; border: none; padding: 8px; }"));
         connect(toCloud, &QPushButton::clicked, this, [this] { _confirmSwitchToCloud(); });
         layout->addWidget(toCloud, 0, Qt::AlignCenter);
         return box;
     }
     auto *card = new GlassCard(0.92);
     card->setObjectName(QStringLiteral("profileChooser"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->setMaximumWidth(600);
-    card->setMinimumWidth(std::min(600, std::max(320, width() - 48)));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(28, 28, 28, 20);
+    layout->setContentsMargins(20, 28, 20, 20);
     layout->setSpacing(10);
     auto *icon = new QLabel;
     icon->setPixmap(materialIconPixmap(QStringLiteral("lock_person"), QColor::fromRgba(colors::primary), 56));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    layout->addWidget(label(QStringLiteral("chooserTitle"), QStringLiteral("Select Profile"), Fonts::head(24),
-                            QStringLiteral("color: #2C3E50;")));
+    layout->addWidget(label(QStringLiteral("chooserTitle"), QStringLiteral("Select Profile"), Fonts::head(24)));
     layout->addWidget(label(QStringLiteral("chooserSubtitle"), QStringLiteral("Choose an account to log in"),
-                            Fonts::sub(14), QStringLiteral("color: #757575;")));
+                            Fonts::sub(14), true));
     auto *cards = new WrapBox(24, 140);
     cards->setObjectName(QStringLiteral("profileCards"));
     for (const db::User &user : _users)
@@ -470,9 +493,10 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
     layout->addSpacing(8);
     auto *toCloud = new QPushButton(QStringLiteral("Switch to Cloud Login"));
     toCloud->setObjectName(QStringLiteral("switchToCloudButton"));
+    toCloud->setProperty("link", QStringLiteral("grey"));
     toCloud->setFlat(true);
+    toCloud->setCursor(Qt::PointingHandCursor);
     toCloud->setFont(Fonts::sub(14));
-    toCloud->setStyleSheet(QStringLiteral("QPushButton { color: #9E9E9E; border: none; padding: 8px; }"));
     connect(toCloud, &QPushButton::clicked, this, [this] { _confirmSwitchToCloud(); });
     layout->addWidget(toCloud, 0, Qt::AlignCenter);
     return card;
@@ -485,35 +509,33 @@ QWidget *OfflineLoginScreen::_buildUserCard(const db::User &user)
     card->setAttribute(Qt::WA_Hover);
     card->setProperty("userId", user.id);
     card->setCursor(Qt::PointingHandCursor);
+    card->setToolTip(user.fullName);
     card->setFixedWidth(140);
     card->setFixedHeight(150);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 14, 10, 12);
     layout->setSpacing(6);
-    layout->addWidget(avatar(user.fullName, 56, QStringLiteral("background: #E3F2FD; color: #1976D2;")), 0,
-                      Qt::AlignCenter);
-    auto *name = new QLabel;
+    layout->addWidget(avatar(user.fullName, 56, false), 0, Qt::AlignCenter);
+    auto *name = new ElidedLabel(user.fullName);
     name->setObjectName(QStringLiteral("profileName"));
     name->setFont(Fonts::sub(15, QFont::DemiBold));
     name->setAlignment(Qt::AlignCenter);
-    name->setText(QFontMetrics(name->font()).elidedText(user.fullName, Qt::ElideRight, 120));
-    name->setToolTip(user.fullName);
-    name->setStyleSheet(QStringLiteral("color: #2C3E50; background: transparent;"));
     layout->addWidget(name);
-    auto *role = label(QStringLiteral("profileRole"), user.role.toUpper(), Fonts::sub(10, QFont::DemiBold),
-                       QStringLiteral("color: #616161; background: #EEEEEE; border-radius: 6px; padding: 2px 8px;"));
-    role->setStyleSheet(QStringLiteral("color: #616161; background: #EEEEEE; border-radius: 6px; padding: 2px 8px;"));
+    auto *role = new QLabel(user.role.toUpper());
+    role->setObjectName(QStringLiteral("profileRole"));
+    role->setFont(Fonts::sub(10, QFont::DemiBold));
+    role->setAlignment(Qt::AlignCenter);
     layout->addWidget(role, 0, Qt::AlignCenter);
     for (QWidget *child : card->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     const db::User chosen = user;
-    connect(card, &QPushButton::clicked, this, [this, chosen] { select(chosen); });
+    connect(card, &QPushButton::clicked, this, [this, chosen] { _select(chosen); });
     return card;
 }
 
 QWidget *OfflineLoginScreen::_buildKey(const QString &text, std::function<void()> onPressed, bool danger)
 {
-    auto *key = new PinKey(text, danger ? QColor(0xFF, 0x52, 0x52) : QColor::fromRgba(colors::onSurfaceLight));
+    auto *key = new PinKey(text, QColor::fromRgba(danger ? colors::redAccent : colors::onSurfaceLight));
     connect(key, &QPushButton::clicked, this, std::move(onPressed));
     return key;
 }
@@ -522,23 +544,26 @@ QWidget *OfflineLoginScreen::_buildPinPad()
 {
     auto *card = new GlassCard(0.92);
     card->setObjectName(QStringLiteral("pinPad"));
-    card->setFixedWidth(std::min(400, std::max(300, width() - 48)));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->setMaximumWidth(400);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 14, 20, 24);
     layout->setSpacing(10);
     auto *change = new QPushButton(materialIcon(QStringLiteral("arrow_back"), QColor::fromRgba(colors::primary), 18),
                                    QStringLiteral("Change User"));
     change->setObjectName(QStringLiteral("changeUserButton"));
+    change->setProperty("link", true);
     change->setFlat(true);
     change->setFocusPolicy(Qt::NoFocus);
+    change->setCursor(Qt::PointingHandCursor);
     change->setFont(Fonts::sub(14));
-    change->setStyleSheet(QStringLiteral("QPushButton { color: #4A90D9; border: none; padding: 4px; }"));
-    connect(change, &QPushButton::clicked, this, [this] { select(std::nullopt); });
+    connect(change, &QPushButton::clicked, this, [this] { _select(std::nullopt); });
     layout->addWidget(change, 0, Qt::AlignLeft);
-    layout->addWidget(avatar(_selected->fullName, 84, QStringLiteral("background: #448AFF; color: white;")), 0,
-                      Qt::AlignCenter);
-    auto *name = label(QStringLiteral("selectedName"), _selected->fullName, Fonts::head(20),
-                       QStringLiteral("color: #2C3E50;"));
+    layout->addWidget(avatar(_selected->fullName, 84, true), 0, Qt::AlignCenter);
+    auto *name = new ElidedLabel(_selected->fullName);
+    name->setObjectName(QStringLiteral("selectedName"));
+    name->setFont(Fonts::head(20));
+    name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
 
     auto *dots = new QHBoxLayout;
@@ -547,11 +572,8 @@ QWidget *OfflineLoginScreen::_buildPinPad()
     for (int i = 0; i < 4; ++i) {
         auto *dot = new QLabel;
         dot->setObjectName(QStringLiteral("pinDot"));
-        const bool filled = _pin.size() > i;
-        dot->setProperty("filled", filled);
+        dot->setProperty("filled", _pin.size() > i);
         dot->setFixedSize(16, 16);
-        dot->setStyleSheet(filled ? QStringLiteral("background: #448AFF; border-radius: 8px;")
-                                  : QStringLiteral("background: transparent; border: 2px solid #BDBDBD; border-radius: 8px;"));
         dots->addWidget(dot);
     }
     dots->addStretch(1);

@@ -45,25 +45,28 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCoro::Task<> _loadUsers();
+    void _loadUsers();
     void _onKeyPressed(int digit);
     void _onDeletePressed();
     QCoro::Task<> _verifyPin();
     QCoro::Task<> _confirmSwitchToCloud();
-    void select(const std::optional<db::User> &user);
-    void rebuild();
+    void _select(const std::optional<db::User> &user);
+    void _rebuild();
     QWidget *_buildUserSelection();
     QWidget *_buildUserCard(const db::User &user);
     QWidget *_buildPinPad();
     QWidget *_buildKey(const QString &label, std::function<void()> onPressed, bool danger = false);
 
     state::ProviderContainer &_container;
+    state::Subscription _profilesWatch;
     std::vector<db::User> _users;
     std::optional<db::User> _selected;
     QString _pin;
     bool _verifying = false;
     bool _loaded = false;
+    // The card shown (chooser or PIN pad) and the row that centres it.
     QWidget *_body = nullptr;
+    QWidget *_row = nullptr;
     QVBoxLayout *_layout;
 };
 

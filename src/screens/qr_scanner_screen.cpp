@@ -3,6 +3,7 @@
 #include "core/utils/qr_codes.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
+#include "widgets/app_colors.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -63,7 +64,6 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         _hint->setObjectName(QStringLiteral("scannerHint"));
         _hint->setFont(Fonts::sub(16, QFont::Bold));
-        _hint->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         _hint->setAlignment(Qt::AlignCenter);
         _hint->setWordWrap(true);
     }
@@ -139,10 +139,10 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
 
     _appBar = new AppBar(isBusinessIdScan ? QStringLiteral("Scan Business ID") : QStringLiteral("Scan QR Code"), this);
     _appBar->setShowBack(true);
-    _torchButton = _appBar->addAction(QStringLiteral("flash_off"), QStringLiteral("Torch"), [this] { toggleTorch(); });
+    _torchButton = _appBar->addAction(QStringLiteral("flash_off"), QStringLiteral("Torch"), [this] { _toggleTorch(); });
     _torchButton->setObjectName(QStringLiteral("torchButton"));
     _switchButton =
-        _appBar->addAction(QStringLiteral("cameraswitch"), QStringLiteral("Switch camera"), [this] { switchCamera(); });
+        _appBar->addAction(QStringLiteral("cameraswitch"), QStringLiteral("Switch camera"), [this] { _switchCamera(); });
     _switchButton->setObjectName(QStringLiteral("switchCameraButton"));
     QToolButton *imageAction =
         _appBar->addAction(QStringLiteral("image"), QStringLiteral("Read from an image file"), [this] { chooseImage(); });
@@ -172,7 +172,7 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     problemLayout->setContentsMargins(0, 0, 0, 0);
     problemLayout->setSpacing(12);
     auto *icon = new QLabel(column);
-    icon->setPixmap(materialIconPixmap(QStringLiteral("no_photography"), QColor(0xFF9E9E9E), 72, devicePixelRatioF()));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("no_photography"), QColor::fromRgba(colors::grey), 72, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     problemLayout->addWidget(icon);
     _problemTitle = new QLabel(column);
@@ -198,21 +198,21 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     _session->setVideoSink(_sink);
     // Frames may arrive on the camera's own thread; they are queued to this
     // one and only the newest is shown and read (see frameArrived).
-    connect(_sink, &QVideoSink::videoFrameChanged, this, &QrScannerScreen::frameArrived);
+    connect(_sink, &QVideoSink::videoFrameChanged, this, &QrScannerScreen::_frameArrived);
 
     _cameras = _platform.videoInputs ? _platform.videoInputs() : QList<QCameraDevice>{};
     if (_cameras.isEmpty())
-        showCameraProblem(QStringLiteral("No camera found"),
+        _showCameraProblem(QStringLiteral("No camera found"),
                           QStringLiteral("This computer has no camera. You can read the QR code from an image file "
                                          "instead."));
     else
-        startCamera(preferredCamera(_cameras));
-    refreshActions();
+        _startCamera(preferredCamera(_cameras));
+    _refreshActions();
 }
 
 QrScannerScreen::~QrScannerScreen()
 {
-    stopCamera();
+    _stopCamera();
 }
 
 bool QrScannerScreen::hasCamera() const
@@ -220,29 +220,29 @@ bool QrScannerScreen::hasCamera() const
     return _camera != nullptr;
 }
 
-void QrScannerScreen::startCamera(int index)
+void QrScannerScreen::_startCamera(int index)
 {
-    stopCamera();
+    _stopCamera();
     _cameraIndex = index;
     _camera = new QCamera(_cameras.at(index), this);
     connect(_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &text) {
         if (error == QCamera::NoError || _hasScanned)
             return;
-        stopCamera();
-        showCameraProblem(QStringLiteral("Camera unavailable"),
+        _stopCamera();
+        _showCameraProblem(QStringLiteral("Camera unavailable"),
                           (text.isEmpty() ? QStringLiteral("The camera could not be started.")
                                           : QStringLiteral("The camera could not be started: %1.").arg(text))
                               + QStringLiteral(" You can read the QR code from an image file instead."));
-        refreshActions();
+        _refreshActions();
     });
-    connect(_camera, &QCamera::activeChanged, this, [this] { refreshActions(); });
+    connect(_camera, &QCamera::activeChanged, this, [this] { _refreshActions(); });
     _session->setCamera(_camera);
     _viewport->setPicture({});
     _body->setCurrentWidget(_viewport);
     _camera->start();
 }
 
-void QrScannerScreen::stopCamera()
+void QrScannerScreen::_stopCamera()
 {
     if (!_camera)
         return;
@@ -255,14 +255,14 @@ void QrScannerScreen::stopCamera()
     _latestFrame = {};
 }
 
-void QrScannerScreen::showCameraProblem(const QString &title, const QString &message)
+void QrScannerScreen::_showCameraProblem(const QString &title, const QString &message)
 {
     _problemTitle->setText(title);
     _problemText->setText(message);
     _body->setCurrentWidget(_problem);
 }
 
-void QrScannerScreen::refreshActions()
+void QrScannerScreen::_refreshActions()
 {
     const bool torch = _camera && _camera->isTorchModeSupported(QCamera::TorchOn);
     _torchButton->setVisible(torch);
@@ -273,23 +273,23 @@ void QrScannerScreen::refreshActions()
     _switchButton->setVisible(_cameras.size() > 1 && !_hasScanned);
 }
 
-void QrScannerScreen::toggleTorch()
+void QrScannerScreen::_toggleTorch()
 {
     if (!_camera)
         return;
     _camera->setTorchMode(_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff : QCamera::TorchOn);
-    refreshActions();
+    _refreshActions();
 }
 
-void QrScannerScreen::switchCamera()
+void QrScannerScreen::_switchCamera()
 {
     if (_cameras.size() < 2 || _hasScanned)
         return;
-    startCamera((_cameraIndex + 1) % int(_cameras.size()));
-    refreshActions();
+    _startCamera((_cameraIndex + 1) % int(_cameras.size()));
+    _refreshActions();
 }
 
-void QrScannerScreen::frameArrived(const QVideoFrame &frame)
+void QrScannerScreen::_frameArrived(const QVideoFrame &frame)
 {
     if (_hasScanned || !_camera || !frame.isValid())
         return;
@@ -299,10 +299,10 @@ void QrScannerScreen::frameArrived(const QVideoFrame &frame)
     if (_framePending)
         return;
     _framePending = true;
-    QMetaObject::invokeMethod(this, &QrScannerScreen::showLatestFrame, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &QrScannerScreen::_showLatestFrame, Qt::QueuedConnection);
 }
 
-void QrScannerScreen::showLatestFrame()
+void QrScannerScreen::_showLatestFrame()
 {
     _framePending = false;
     if (_hasScanned || !_latestFrame.isValid())
@@ -319,10 +319,10 @@ void QrScannerScreen::readPicture(const QImage &picture)
 {
     if (_hasScanned || _reading || picture.isNull())
         return;
-    readInBackground(picture);
+    _readInBackground(picture);
 }
 
-QCoro::Task<> QrScannerScreen::readInBackground(QImage picture)
+QCoro::Task<> QrScannerScreen::_readInBackground(QImage picture)
 {
     QPointer<QrScannerScreen> self(this);
     _reading = true;
@@ -374,8 +374,8 @@ void QrScannerScreen::handleScan(const QString &text)
     if (_hasScanned || text.isEmpty())
         return;
     _hasScanned = true;
-    stopCamera();
-    refreshActions();
+    _stopCamera();
+    _refreshActions();
     Navigator *navigator = Navigator::of(this);
     if (navigator && navigator->top() == this)
         navigator->pop(text);

@@ -75,15 +75,15 @@ public:
     void handleScan(const QString &text);
 
 private:
-    void startCamera(int index);
-    void stopCamera();
-    void showCameraProblem(const QString &title, const QString &message);
-    void frameArrived(const QVideoFrame &frame);
-    void showLatestFrame();
-    void refreshActions();
-    void toggleTorch();
-    void switchCamera();
-    QCoro::Task<> readInBackground(QImage picture);
+    void _startCamera(int index);
+    void _stopCamera();
+    void _showCameraProblem(const QString &title, const QString &message);
+    void _frameArrived(const QVideoFrame &frame);
+    void _showLatestFrame();
+    void _refreshActions();
+    void _toggleTorch();
+    void _switchCamera();
+    QCoro::Task<> _readInBackground(QImage picture);
 
     bool _isBusinessIdScan;
     bool _hasScanned = false;

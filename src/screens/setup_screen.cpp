@@ -1,12 +1,10 @@
 #include "screens/setup_screen.h"
 
-#include "core/backend/supabase_client.h"
 #include "core/state/async_value.h"
-#include "core/sync/supabase_service.h"
 #include "providers/auth_provider.h"
+#include "providers/profiles_provider.h"
 #include "screens/signin_common.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
@@ -23,8 +21,6 @@ namespace qv::ui {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
 std::optional<QString> required(const QString &text)
 {
     if (text.isEmpty())
@@ -32,42 +28,44 @@ std::optional<QString> required(const QString &text)
     return std::nullopt;
 }
 
-AppInput *field(const QString &objectName, const QString &label, InputKind kind = InputKind::text)
+AppInput *field(const QString &objectName, const QString &label, const QString &icon, InputLook look,
+                InputKind kind = InputKind::text)
 {
     auto *input = new AppInput(label);
     input->setObjectName(objectName);
     input->setKeyboardType(kind);
+    input->setIconName(icon);
+    input->setLook(look);
     return input;
 }
 
-QLabel *text(const QString &objectName, const QString &value, const QFont &font, const QString &color)
+QLabel *text(const QString &objectName, const QString &value, const QFont &font, bool secondary)
 {
     auto *label = new QLabel(value);
     label->setObjectName(objectName);
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    if (secondary)
+        label->setProperty("textRole", QStringLiteral("secondary"));
     return label;
 }
 
 // A scrolling page with `card` centred at most `maxWidth` wide.
 QScrollArea *centredScroll(QWidget *card, int maxWidth)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *viewport = new QWidget;
     auto *layout = new QVBoxLayout(viewport);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->setContentsMargins(16, 24, 16, 24);
+    auto *row = new QHBoxLayout;
     card->setMaximumWidth(maxWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    layout->addWidget(card);
+    row->addStretch(0);
+    row->addWidget(card, 1);
+    row->addStretch(0);
+    layout->addLayout(row);
     layout->addStretch(1);
-    scroll->setWidget(viewport);
-    return scroll;
+    return signInScroll(viewport);
 }
 
 } // namespace
@@ -80,6 +78,7 @@ SetupScreen::SetupScreen(state::ProviderContainer &container, QString businessId
     , _businessId(std::move(businessId))
 {
     setObjectName(QStringLiteral("setupScreen"));
+    setProperty("signInSurface", QStringLiteral("glass"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -89,35 +88,37 @@ SetupScreen::SetupScreen(state::ProviderContainer &container, QString businessId
     bar->setFont(Fonts::head(20, QFont::Bold));
     bar->setFixedHeight(56);
     bar->setContentsMargins(20, 0, 20, 0);
-    bar->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     outer->addWidget(bar);
 
     auto *card = new GlassCard(0.16);
     card->setObjectName(QStringLiteral("setupCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setContentsMargins(24, 28, 24, 28);
     layout->setSpacing(14);
     auto *icon = new QLabel;
     icon->setAlignment(Qt::AlignHCenter);
     icon->setPixmap(materialIconPixmap(QStringLiteral("store"), Qt::white, 64));
     layout->addWidget(icon);
-    layout->addWidget(text(QStringLiteral("setupTitle"), QStringLiteral("Welcome to Quorvane"), Fonts::head(26),
-                           QStringLiteral("white")));
+    layout->addWidget(text(QStringLiteral("setupTitle"), QStringLiteral("Welcome to Quorvane"), Fonts::head(26), false));
     layout->addWidget(text(QStringLiteral("setupSubtitle"), QStringLiteral("Let's set up your business profile to get started."),
-                           Fonts::sub(15), QStringLiteral("rgba(255,255,255,0.85)")));
+                           Fonts::sub(15), true));
 
     _form = new QWidget;
     _form->setObjectName(QStringLiteral("setupForm"));
     auto *form = new QVBoxLayout(_form);
     form->setContentsMargins(0, 8, 0, 8);
     form->setSpacing(12);
-    _shopNameCtrl = field(QStringLiteral("shopNameInput"), QStringLiteral("Shop Name *"));
-    _ownerNameCtrl = field(QStringLiteral("ownerNameInput"), QStringLiteral("Owner Name *"));
-    _contactCtrl = field(QStringLiteral("contactInput"), QStringLiteral("Contact Number *"), InputKind::phone);
-    _addressCtrl = field(QStringLiteral("addressInput"), QStringLiteral("Address *"));
-    _pinCtrl = field(QStringLiteral("pinInput"), QStringLiteral("Login Pin Code *"), InputKind::number);
+    const InputLook look = InputLook::translucent;
+    _shopNameCtrl = field(QStringLiteral("shopNameInput"), QStringLiteral("Shop Name *"), QStringLiteral("store"), look);
+    _ownerNameCtrl = field(QStringLiteral("ownerNameInput"), QStringLiteral("Owner Name *"), QStringLiteral("person"), look);
+    _contactCtrl = field(QStringLiteral("contactInput"), QStringLiteral("Contact Number *"), QStringLiteral("phone"), look,
+                         InputKind::phone);
+    _addressCtrl = field(QStringLiteral("addressInput"), QStringLiteral("Address *"), QStringLiteral("location_on"), look);
+    _pinCtrl = field(QStringLiteral("pinInput"), QStringLiteral("Login Pin Code *"), QStringLiteral("lock"), look,
+                     InputKind::number);
     _pinCtrl->setObscureText(true);
-    _confirmPinCtrl = field(QStringLiteral("confirmPinInput"), QStringLiteral("Confirm Pin Code *"), InputKind::number);
+    _confirmPinCtrl = field(QStringLiteral("confirmPinInput"), QStringLiteral("Confirm Pin Code *"), QStringLiteral("lock"),
+                            look, InputKind::number);
     _confirmPinCtrl->setObscureText(true);
     for (AppInput *input : {_shopNameCtrl, _ownerNameCtrl, _contactCtrl, _addressCtrl})
         input->setValidator(required);
@@ -153,7 +154,7 @@ void SetupScreen::paintEvent(QPaintEvent *)
 
 void SetupScreen::_showError(const QString &message)
 {
-    showSignInError(this, message);
+    showSignInError(this, message, _saveButton);
 }
 
 QCoro::Task<> SetupScreen::_saveAndContinue()
@@ -165,6 +166,19 @@ QCoro::Task<> SetupScreen::_saveAndContinue()
     _saveButton->setLoading(true);
     AuthNotifier *auth = _container.notifier(authProvider);
     try {
+        // One offline shop per computer: with a second one, start-up could
+        // reach only one of them. The PIN sign-in of the existing one opens.
+        const bool shopExists = co_await _container.future(offlineShopExistsProvider);
+        if (shopExists) {
+            if (self) {
+                state::ProviderContainer &container = _container;
+                SnackBar::showInfo(this, offlineShopExistsNote(), true);
+                if (Navigator *navigator = Navigator::of(this))
+                    navigator->popToHome();
+                container.invalidate(authProvider);
+            }
+            co_return;
+        }
         co_await auth->startOfflineSession(_shopNameCtrl->text().trimmed(), _ownerNameCtrl->text().trimmed(),
                                            _contactCtrl->text().trimmed(), _addressCtrl->text().trimmed(),
                                            _pinCtrl->text().trimmed(), _businessId);
@@ -190,10 +204,8 @@ RegisterBusinessScreen::RegisterBusinessScreen(state::ProviderContainer &contain
     , _container(container)
 {
     setObjectName(QStringLiteral("registerBusinessScreen"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(colors::grey100));
-    setPalette(palette);
+    setProperty("signInSurface", QStringLiteral("light"));
+    setAttribute(Qt::WA_StyledBackground, true);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -206,13 +218,12 @@ RegisterBusinessScreen::RegisterBusinessScreen(state::ProviderContainer &contain
     auto *card = new GlassCard(1.0);
     card->setObjectName(QStringLiteral("registerCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setContentsMargins(24, 28, 24, 28);
     layout->setSpacing(12);
-    auto *heading = text(QStringLiteral("registerHeading"), QStringLiteral("Business Details"), Fonts::head(22),
-                         QStringLiteral("#2C3E50"));
+    auto *heading = text(QStringLiteral("registerHeading"), QStringLiteral("Business Details"), Fonts::head(22), false);
     heading->setAlignment(Qt::AlignLeft);
     auto *line = text(QStringLiteral("registerSubtitle"), QStringLiteral("Enter your business and owner information."),
-                      Fonts::sub(14), QStringLiteral("#757575"));
+                      Fonts::sub(14), true);
     line->setAlignment(Qt::AlignLeft);
     layout->addWidget(heading);
     layout->addWidget(line);
@@ -233,13 +244,18 @@ QWidget *RegisterBusinessScreen::_buildBusinessInfoForm()
     auto *form = new QVBoxLayout(_form);
     form->setContentsMargins(0, 8, 0, 8);
     form->setSpacing(12);
-    _businessName = field(QStringLiteral("businessNameInput"), QStringLiteral("Business Name"));
-    _ownerName = field(QStringLiteral("ownerNameInput"), QStringLiteral("Owner Name"));
-    _email = field(QStringLiteral("emailInput"), QStringLiteral("Email Address"), InputKind::email);
-    _mobile = field(QStringLiteral("mobileInput"), QStringLiteral("Mobile Number"), InputKind::phone);
-    _password = field(QStringLiteral("passwordInput"), QStringLiteral("Password"), InputKind::password);
+    const InputLook look = InputLook::glass;
+    _businessName = field(QStringLiteral("businessNameInput"), QStringLiteral("Business Name"), QStringLiteral("store"), look);
+    _ownerName = field(QStringLiteral("ownerNameInput"), QStringLiteral("Owner Name"), QStringLiteral("person"), look);
+    _email = field(QStringLiteral("emailInput"), QStringLiteral("Email Address"), QStringLiteral("email"), look,
+                   InputKind::email);
+    _mobile = field(QStringLiteral("mobileInput"), QStringLiteral("Mobile Number"), QStringLiteral("phone"), look,
+                    InputKind::phone);
+    _password = field(QStringLiteral("passwordInput"), QStringLiteral("Password"), QStringLiteral("lock"), look,
+                      InputKind::password);
     _password->setObscureText(true);
-    _confirmPassword = field(QStringLiteral("confirmPasswordInput"), QStringLiteral("Confirm Password"), InputKind::password);
+    _confirmPassword = field(QStringLiteral("confirmPasswordInput"), QStringLiteral("Confirm Password"),
+                             QStringLiteral("lock"), look, InputKind::password);
     _confirmPassword->setObscureText(true);
     _businessName->setValidator(required);
     _ownerName->setValidator(required);
@@ -259,114 +275,44 @@ QWidget *RegisterBusinessScreen::_buildBusinessInfoForm()
     return _form;
 }
 
-void RegisterBusinessScreen::setBusy(bool busy)
+void RegisterBusinessScreen::_setBusy(bool busy)
 {
     _busy = busy;
     _submit->setLoading(busy);
 }
-
-namespace {
-
-// The e-mail lookups before sign-up, outside the coroutine (braced lists).
-backend::TableQuery byEmail(backend::SupabaseClient &client, const QString &table, const QString &email)
-{
-    backend::TableQuery query = client.from(table);
-    query.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
-    return query;
-}
-
-json businessRow(const QString &id, const QString &name, const QString &owner, const QString &email,
-                 const QString &mobile)
-{
-    return json{{"id", id.toStdString()},
-                {"name", name.toStdString()},
-                {"owner_name", owner.toStdString()},
-                {"email", email.toStdString()},
-                {"mobile", mobile.toStdString()}};
-}
-
-} // namespace
 
 QCoro::Task<> RegisterBusinessScreen::_createAccount()
 {
     if (_busy)
         co_return;
     if (!validateForm(_form)) {
-        showSignInError(this, QStringLiteral("Please fix the errors in the form before continuing."));
+        showSignInError(this, QStringLiteral("Please fix the errors in the form before continuing."), _submit);
         co_return;
     }
     if (_password->text() != _confirmPassword->text()) {
-        showSignInError(this, QStringLiteral("Passwords do not match."));
+        showSignInError(this, QStringLiteral("Passwords do not match."), _submit);
         co_return;
     }
     QPointer<RegisterBusinessScreen> self(this);
-    setBusy(true);
-    const QString name = _businessName->text().trimmed();
-    const QString owner = _ownerName->text().trimmed();
-    const QString email = _email->text().trimmed();
-    const QString mobile = _mobile->text().trimmed();
-    const QString password = _password->text().trimmed();
-    backend::SupabaseClient &client = _container.read(supabaseServiceProvider)->client();
+    _setBusy(true);
     AuthNotifier *auth = _container.notifier(authProvider);
-
-    // The address must be new to the backend.
+    QCoro::Task<> registering =
+        auth->registerBusiness(_businessName->text().trimmed(), _ownerName->text().trimmed(), _email->text().trimmed(),
+                               _mobile->text().trimmed(), _password->text().trimmed());
     try {
-        const backend::TableQuery profiles = byEmail(client, QStringLiteral("profiles"), email);
-        const std::optional<json> profile = co_await profiles.maybeSingle();
-        if (profile)
-            throw SignInError(QStringLiteral("This email is already registered. Please log in or use a different email."));
-        const backend::TableQuery businesses = byEmail(client, QStringLiteral("businesses"), email);
-        const std::optional<json> business = co_await businesses.maybeSingle();
-        if (business)
-            throw SignInError(
-                QStringLiteral("This email is already registered to a business. Please log in or use a different email."));
+        co_await std::move(registering);
     } catch (...) {
+        // The address is taken or could not be checked: nothing was created
+        // and the form stays open with its texts.
         const QString reason = withoutExceptionPrefix(state::errorText(std::current_exception()));
         if (self) {
-            showSignInError(this, reason);
-            setBusy(false);
+            showSignInError(this, reason, _submit);
+            _setBusy(false);
         }
         co_return;
     }
-    if (!self)
-        co_return;
-
-    // While the account is made, the sign-in state counts it as a step of
-    // its own, so the sign-in that the sign-up announces is not resolved
-    // before the business row exists.
-    auth->beginStep();
-    std::optional<backend::User> account;
-    try {
-        const json metadata = json::object();
-        const backend::AuthResponse created = co_await client.auth().signUp(email, password, metadata);
-        if (!created.user)
-            throw SignInError(QStringLiteral("Failed to create authentication account."));
-        const json row = businessRow(created.user->id, name, owner, email, mobile);
-        backend::TableQuery insert = client.from(QStringLiteral("businesses"));
-        insert.insert(row);
-        const json inserted = co_await insert.execute();
-        Q_UNUSED(inserted);
-        if (!client.auth().currentSession()) {
-            const backend::AuthResponse signedIn = co_await client.auth().signInWithPassword(email, password);
-            Q_UNUSED(signedIn);
-        }
-        account = client.auth().currentUser();
-    } catch (...) {
-        const QString reason = state::errorText(std::current_exception());
-        auth->endStep();
-        if (self) {
-            showSignInError(this, QStringLiteral("Account creation failed: ") + reason);
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->popToHome();
-        }
-        co_return;
-    }
-    if (account) {
-        const bool ready = co_await auth->loadUserContextManually(*account);
-        Q_UNUSED(ready);
-    } else {
-        auth->endStep();
-    }
+    // Whatever came of it is in the sign-in state, which the root view and
+    // the sign-in screen show.
     if (self) {
         if (Navigator *navigator = Navigator::of(this))
             navigator->popToHome();

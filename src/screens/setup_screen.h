@@ -58,7 +58,7 @@ public:
 private:
     QWidget *_buildBusinessInfoForm();
     QCoro::Task<> _createAccount();
-    void setBusy(bool busy);
+    void _setBusy(bool busy);
 
     state::ProviderContainer &_container;
     bool _busy = false;

@@ -2,12 +2,14 @@
 
 // Pieces shared by the sign-in, PIN sign-in and setup screens.
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 class QPainter;
+class QScrollArea;
 
 namespace qv::ui {
 
@@ -29,8 +31,32 @@ private:
     qreal _whiteness;
 };
 
-// A floating red snack bar with the text.
-void showSignInError(QWidget *context, const QString &text);
+// A one-line label that cuts its text off with an ellipsis when it is too
+// narrow; text() stays the whole text, shown in full as the tooltip.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A page that scrolls vertically only and keeps room at its bottom for a
+// floating snack bar, so the controls at the end of the page can always be
+// scrolled clear of one. `content` becomes the scrolled widget.
+QScrollArea *signInScroll(QWidget *content);
+
+// A floating red snack bar with the text. When `keepClear` (a control the
+// user needs next) would sit under it, the page that holds that control
+// scrolls it clear.
+void showSignInError(QWidget *context, const QString &text, QWidget *keepClear = nullptr);
+
+// The note shown when a second offline shop is asked for: the PIN sign-in
+// of the one this computer holds opens instead.
+QString offlineShopExistsNote();
 
 // Runs a task nobody waits for; a failure it passes on is dropped (the
 // sign-in operations report theirs through the sign-in state).

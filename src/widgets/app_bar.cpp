@@ -21,8 +21,6 @@ QToolButton *iconButton(const QString &iconName, const QString &toolTip, QWidget
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; padding: 8px; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,0.16); }"));
     return button;
 }
 } // namespace
@@ -53,7 +51,6 @@ AppBar::AppBar(const QString &title, QWidget *parent)
 
     _title->setObjectName(QStringLiteral("appBarTitle"));
     _title->setFont(Fonts::head(20, QFont::Bold));
-    _title->setStyleSheet(QStringLiteral("color: white; background: transparent; padding-left: 8px;"));
     _layout->addWidget(_title, 1);
 }
 

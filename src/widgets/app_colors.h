@@ -29,6 +29,24 @@ inline constexpr QRgb blue = 0xFF2196F3;
 inline constexpr QRgb orange = 0xFFFF9800;
 inline constexpr QRgb snackDefault = 0xFF323232;
 
+// Accents of the sign-in screens.
+inline constexpr QRgb redAccent = 0xFFFF5252;
+inline constexpr QRgb redAccent100 = 0xFFFF8A80;
+inline constexpr QRgb red50 = 0xFFFFEBEE;
+inline constexpr QRgb red100 = 0xFFFFCDD2;
+inline constexpr QRgb red800 = 0xFFC62828;
+inline constexpr QRgb blueAccent = 0xFF448AFF;
+inline constexpr QRgb blue50 = 0xFFE3F2FD;
+inline constexpr QRgb blue200 = 0xFF90CAF9;
+inline constexpr QRgb blue700 = 0xFF1976D2;
+
+// The diagonal gradient behind the sign-in and setup screens, and the
+// colour under it.
+inline constexpr QRgb signInGradientStart = 0xFF2C3E50;
+inline constexpr QRgb signInGradientMiddle = 0xFF1A5276;
+inline constexpr QRgb signInGradientEnd = 0xFF007AFF;
+inline constexpr QRgb signInUnderlay = 0xFF1A2A3A;
+
 inline QColor withAlpha(QRgb rgb, qreal alpha)
 {
     QColor c = QColor::fromRgba(rgb);

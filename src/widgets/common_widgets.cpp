@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -41,6 +42,7 @@ int textWidth(const QFontMetrics &metrics, const QString &text)
 constexpr int kFieldPadding = 16;
 constexpr int kSingleLineHeight = 56;
 constexpr int kLineHeight = 22;
+constexpr int kIconSize = 20;
 
 } // namespace
 
@@ -121,15 +123,19 @@ public:
         return 26 + _owner->_maxLines * kLineHeight + 10;
     }
 
+    // Where the label and the text start: after the icon when there is one.
+    int textLeft() const { return _owner->_iconName.isEmpty() ? kFieldPadding : kFieldPadding + kIconSize + 12; }
+
     void layoutEditor()
     {
         if (!_editor)
             return;
         setFixedHeight(fieldHeight());
+        const int left = textLeft();
         if (_owner->_maxLines <= 1)
-            _editor->setGeometry(kFieldPadding, 24, width() - 2 * kFieldPadding, 26);
+            _editor->setGeometry(left, 24, width() - left - kFieldPadding, 26);
         else
-            _editor->setGeometry(kFieldPadding - 4, 24, width() - 2 * kFieldPadding + 8, height() - 24 - 6);
+            _editor->setGeometry(left - 4, 24, width() - left - kFieldPadding + 8, height() - 24 - 6);
     }
 
 protected:
@@ -144,7 +150,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == _editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-            _owner->updateFloat();
+            _owner->_updateFloat();
             update();
         }
         return false;
@@ -154,25 +160,41 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool focused = _owner->isFocused();
+        const bool focused = _owner->_isFocused();
         const bool failed = !_owner->_error.isEmpty();
         const bool enabled = isEnabled();
 
-        QColor outline = rgba(colors::grey300);
+        const InputLook look = _owner->_look;
+        const bool translucent = look == InputLook::translucent;
+        const QColor errorColor = look == InputLook::glass ? rgba(colors::redAccent)
+                                  : translucent          ? rgba(colors::redAccent100)
+                                                         : rgba(colors::red);
+        const QColor focusColor = look == InputLook::glass ? rgba(colors::blueAccent)
+                                  : translucent          ? QColor(Qt::white)
+                                                         : rgba(colors::primary);
+        QColor outline = translucent ? colors::withAlpha(colors::white, 0.35) : rgba(colors::grey300);
         qreal outlineWidth = 1.0;
         if (failed) {
-            outline = rgba(colors::red);
+            outline = errorColor;
             outlineWidth = 1.5;
         } else if (focused) {
-            outline = rgba(colors::primary);
+            outline = focusColor;
             outlineWidth = 1.5;
         }
         const qreal inset = outlineWidth / 2;
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
-        painter.fillPath(box, rgba(colors::grey100));
+        painter.fillPath(box, translucent ? colors::withAlpha(colors::white, 0.12) : rgba(colors::grey100));
         if (enabled)
             painter.strokePath(box, QPen(outline, outlineWidth));
+
+        const QColor restColor = translucent ? colors::withAlpha(colors::white, 0.8) : rgba(colors::grey600);
+        if (!_owner->_iconName.isEmpty()) {
+            const QColor iconColor = failed ? errorColor : focused ? focusColor : restColor;
+            const int iconTop = _owner->_maxLines <= 1 ? (height() - kIconSize) / 2 : 18;
+            painter.drawPixmap(QRect(kFieldPadding, iconTop, kIconSize, kIconSize),
+                               materialIconPixmap(_owner->_iconName, iconColor, kIconSize, devicePixelRatioF()));
+        }
 
         // The label rests where the text goes and floats to the top once the
         // field has focus or text.
@@ -180,16 +202,18 @@ protected:
         const qreal size = 16 - 4 * t;
         QFont font = Fonts::sub(size);
         painter.setFont(font);
-        QColor labelColor = rgba(colors::grey600);
+        QColor labelColor = restColor;
         if (failed)
-            labelColor = rgba(colors::red);
+            labelColor = errorColor;
         else if (focused)
-            labelColor = rgba(colors::primary);
+            labelColor = focusColor;
         painter.setPen(labelColor);
         const qreal restTop = _owner->_maxLines <= 1 ? (height() - 22) / 2.0 : 24;
         const qreal top = restTop + (8 - restTop) * t;
-        painter.drawText(QRectF(kFieldPadding, top, width() - 2 * kFieldPadding, 22 - 4 * t),
-                         Qt::AlignLeft | Qt::AlignVCenter, _owner->_label);
+        const int left = textLeft();
+        const QRectF labelRect(left, top, width() - left - kFieldPadding, 22 - 4 * t);
+        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(_owner->_label, Qt::ElideRight, int(labelRect.width())));
     }
 
 private:
@@ -212,7 +236,6 @@ AppInput::AppInput(const QString &label, QWidget *parent)
 
     _errorLabel->setObjectName(QStringLiteral("appInputError"));
     _errorLabel->setFont(Fonts::sub(12));
-    _errorLabel->setStyleSheet(QStringLiteral("color: #F44336; background: transparent; padding-left: 16px;"));
     _errorLabel->setWordWrap(true);
     _errorLabel->hide();
     layout->addWidget(_errorLabel);
@@ -247,7 +270,7 @@ void AppInput::setText(const QString &text)
         _lineEdit->setText(text);
     else
         _textEdit->setPlainText(text);
-    applyFilters();
+    _applyFilters();
 }
 
 void AppInput::setMaxLines(int lines)
@@ -259,7 +282,6 @@ void AppInput::setMaxLines(int lines)
     if (lines <= 1 && wasSingle)
         return;
 
-    const QString editorStyle = QStringLiteral("background: transparent; border: none; padding: 0; color: #2C3E50;");
     if (_lineEdit) {
         _lineEdit->deleteLater();
         _lineEdit = nullptr;
@@ -273,19 +295,17 @@ void AppInput::setMaxLines(int lines)
         _lineEdit->setObjectName(QStringLiteral("appInputEditor"));
         _lineEdit->setFrame(false);
         _lineEdit->setFont(Fonts::sub(16));
-        _lineEdit->setStyleSheet(editorStyle);
         _lineEdit->setText(current);
-        connect(_lineEdit, &QLineEdit::textChanged, this, [this] { applyFilters(); });
+        connect(_lineEdit, &QLineEdit::textChanged, this, [this] { _applyFilters(); });
         _field->setEditor(_lineEdit);
     } else {
         _textEdit = new QPlainTextEdit;
         _textEdit->setObjectName(QStringLiteral("appInputEditor"));
         _textEdit->setFrameShape(QFrame::NoFrame);
         _textEdit->setFont(Fonts::sub(16));
-        _textEdit->setStyleSheet(editorStyle);
         _textEdit->setTabChangesFocus(true);
         _textEdit->setPlainText(current);
-        connect(_textEdit, &QPlainTextEdit::textChanged, this, [this] { applyFilters(); });
+        connect(_textEdit, &QPlainTextEdit::textChanged, this, [this] { _applyFilters(); });
         _field->setEditor(_textEdit);
     }
     setKeyboardType(_kind);
@@ -293,7 +313,29 @@ void AppInput::setMaxLines(int lines)
     setFocusProxy(editor());
     _field->show();
     editor()->show();
-    updateFloat();
+    _updateFloat();
+}
+
+void AppInput::setIconName(const QString &iconName)
+{
+    _iconName = iconName;
+    _field->layoutEditor();
+    _field->update();
+}
+
+void AppInput::setLook(InputLook look)
+{
+    _look = look;
+    static const char *const names[] = {"standard", "translucent", "glass"};
+    setProperty("inputLook", QString::fromLatin1(names[int(look)]));
+    // The editor's text colour comes from the style sheet, by this property.
+    for (QWidget *widget : {static_cast<QWidget *>(this), editor(), static_cast<QWidget *>(_errorLabel)}) {
+        if (widget) {
+            widget->style()->unpolish(widget);
+            widget->style()->polish(widget);
+        }
+    }
+    _field->update();
 }
 
 void AppInput::setKeyboardType(InputKind kind)
@@ -330,7 +372,7 @@ void AppInput::setObscureText(bool obscure)
         _lineEdit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void AppInput::applyFilters()
+void AppInput::_applyFilters()
 {
     const QString current = text();
     QString kept = current;
@@ -351,19 +393,19 @@ void AppInput::applyFilters()
     if (kept == _lastText)
         return;
     _lastText = kept;
-    updateFloat();
+    _updateFloat();
     Q_EMIT textChanged(kept);
 }
 
-bool AppInput::isFocused() const
+bool AppInput::_isFocused() const
 {
     QWidget *e = editor();
     return e && e->hasFocus();
 }
 
-void AppInput::updateFloat()
+void AppInput::_updateFloat()
 {
-    const qreal target = (isFocused() || !text().isEmpty()) ? 1.0 : 0.0;
+    const qreal target = (_isFocused() || !text().isEmpty()) ? 1.0 : 0.0;
     const qreal now = _float->currentValue().toReal();
     const bool heading = qFuzzyCompare(_float->endValue().toReal() + 1, target + 1);
     if (heading && (_float->state() == QAbstractAnimation::Running || qFuzzyCompare(now + 1, target + 1)))
@@ -421,19 +463,19 @@ PrimaryButton::PrimaryButton(const QString &label, QWidget *parent)
     shadow->setOffset(0, 4);
     shadow->setColor(colors::withAlpha(colors::primary, 0.35));
     setGraphicsEffect(shadow);
-    refresh();
+    _refresh();
 }
 
 void PrimaryButton::setOnPressed(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);
-    refresh();
+    _refresh();
 }
 
 void PrimaryButton::setLoading(bool loading)
 {
     _loading = loading;
-    refresh();
+    _refresh();
 }
 
 void PrimaryButton::setIconName(const QString &iconName)
@@ -442,7 +484,7 @@ void PrimaryButton::setIconName(const QString &iconName)
     update();
 }
 
-void PrimaryButton::refresh()
+void PrimaryButton::_refresh()
 {
     const bool active = _onPressed && !_loading;
     setEnabled(active);
@@ -579,7 +621,6 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMinimumWidth(280);
-    text->setStyleSheet(QStringLiteral("color: #757575; background: transparent;"));
     layout->addWidget(text);
 }
 
@@ -615,8 +656,6 @@ QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &
     card->setObjectName(QStringLiteral("confirmDialog"));
     card->setMinimumWidth(360);
     card->setMaximumWidth(420);
-    const bool dark = isDarkPalette(context);
-    const QString textColor = dark ? QStringLiteral("white") : QStringLiteral("#2C3E50");
 
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 24, 24, 16);
@@ -626,14 +665,12 @@ QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setFont(Fonts::head(20, QFont::Bold));
     titleLabel->setWordWrap(true);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor));
     layout->addWidget(titleLabel);
 
     auto *messageLabel = new QLabel(message, card);
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
     messageLabel->setFont(Fonts::sub(15));
     messageLabel->setWordWrap(true);
-    messageLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor));
     layout->addWidget(messageLabel);
     layout->addSpacing(8);
 
@@ -644,18 +681,11 @@ QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFont(Fonts::sub(15, QFont::DemiBold));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #9E9E9E; background: transparent; border: none; "
-                                         "padding: 10px 16px; border-radius: 10px; }"
-                                         "QPushButton:hover { background: rgba(158,158,158,0.12); }"));
     auto *confirm = new QPushButton(QStringLiteral("Confirm"), card);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setDefault(true);
     confirm->setFont(Fonts::sub(15, QFont::DemiBold));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #4A90D9; border: none; "
-                                          "padding: 10px 20px; border-radius: 10px; }"
-                                          "QPushButton:hover { background: #5A9BDE; }"
-                                          "QPushButton:pressed { background: #3F7CBC; }"));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

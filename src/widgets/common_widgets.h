@@ -39,6 +39,11 @@ InputFilter maxLength(int length);
 // for passwords) but does not filter what is typed.
 enum class InputKind { text, number, decimal, phone, email, password };
 
+// How a field is drawn: the standard light grey box; a translucent white box
+// with white text for dark gradients; or the light grey box with accent
+// outlines (blue accent when focused, red accent on error) of a white card.
+enum class InputLook { standard, translucent, glass };
+
 class AppInputField;
 
 // A filled text field with a floating label, a thin outline, a primary
@@ -58,6 +63,11 @@ public:
     void setObscureText(bool obscure);
     // 1 gives a single-line field; more gives a multi-line one of that height.
     void setMaxLines(int lines);
+    // A Material icon drawn at the start of the field; none when empty.
+    void setIconName(const QString &iconName);
+    QString iconName() const { return _iconName; }
+    void setLook(InputLook look);
+    InputLook look() const { return _look; }
     void setInputFilters(std::vector<InputFilter> filters) { _filters = std::move(filters); }
 
     // Runs the validator and shows or clears its error; true when valid.
@@ -73,9 +83,9 @@ Q_SIGNALS:
 
 private:
     friend class AppInputField;
-    void applyFilters();
-    void updateFloat();
-    bool isFocused() const;
+    void _applyFilters();
+    void _updateFloat();
+    bool _isFocused() const;
 
     QString _label;
     FieldValidator _validator;
@@ -84,6 +94,8 @@ private:
     QString _lastText;
     int _maxLines = 1;
     InputKind _kind = InputKind::text;
+    InputLook _look = InputLook::standard;
+    QString _iconName;
     bool _obscure = false;
     AppInputField *_field;
     QLineEdit *_lineEdit = nullptr;
@@ -118,7 +130,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void refresh();
+    void _refresh();
 
     std::function<void()> _onPressed;
     bool _loading = false;

@@ -49,14 +49,14 @@ void ModalOverlay::setContent(QWidget *content)
         _content->setParent(this);
         _content->show();
     }
-    layoutContent();
+    _layoutContent();
 }
 
 QCoro::Task<std::optional<QVariant>> ModalOverlay::exec()
 {
     auto result = _result; // shares state: the overlay deletes itself before we resume
     setGeometry(parentWidget()->rect());
-    layoutContent();
+    _layoutContent();
     show();
     raise();
     openOverlays().push_back(this);
@@ -70,15 +70,15 @@ QCoro::Task<std::optional<QVariant>> ModalOverlay::exec()
 
 void ModalOverlay::finish(const QVariant &value)
 {
-    close(value);
+    _close(value);
 }
 
 void ModalOverlay::dismiss()
 {
-    close(std::nullopt);
+    _close(std::nullopt);
 }
 
-void ModalOverlay::close(std::optional<QVariant> value)
+void ModalOverlay::_close(std::optional<QVariant> value)
 {
     if (_closed)
         return;
@@ -105,12 +105,12 @@ ModalOverlay *ModalOverlay::current(const QWidget *context)
     return nullptr;
 }
 
-bool ModalOverlay::isTopMost() const
+bool ModalOverlay::_isTopMost() const
 {
     return current(this) == this;
 }
 
-void ModalOverlay::layoutContent()
+void ModalOverlay::_layoutContent()
 {
     if (!_content)
         return;
@@ -162,10 +162,10 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        layoutContent();
+        _layoutContent();
         return false;
     }
-    if (_closed || !isVisible() || !isTopMost())
+    if (_closed || !isVisible() || !_isTopMost())
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -50,9 +50,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void close(std::optional<QVariant> result);
-    void layoutContent();
-    bool isTopMost() const;
+    void _close(std::optional<QVariant> result);
+    void _layoutContent();
+    bool _isTopMost() const;
 
     Placement _placement;
     QPointer<QWidget> _content;

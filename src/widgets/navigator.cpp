@@ -41,7 +41,7 @@ void Navigator::setHome(QWidget *page)
         old->hide();
         old->deleteLater();
     }
-    showTop();
+    _showTop();
 }
 
 QWidget *Navigator::top() const
@@ -58,11 +58,11 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page)
     Route route{page, {}};
     _routes.push_back(route);
     _stack->addWidget(page);
-    showTop();
-    return showRoute(route);
+    _showTop();
+    return _showRoute(route);
 }
 
-QCoro::Task<QVariant> Navigator::showRoute(Route route)
+QCoro::Task<QVariant> Navigator::_showRoute(Route route)
 {
     co_return co_await route.result;
 }
@@ -75,9 +75,9 @@ QCoro::Task<QVariant> Navigator::replace(QWidget *page, const QVariant &result)
         Route route{page, {}};
         _routes.push_back(route);
         _stack->addWidget(page);
-        showTop();
-        removeRoute(old, result);
-        return showRoute(route);
+        _showTop();
+        _removeRoute(old, result);
+        return _showRoute(route);
     }
     return push(page);
 }
@@ -88,10 +88,10 @@ QCoro::Task<QVariant> Navigator::replaceAll(QWidget *page)
     Route route{page, {}};
     _routes.push_back(route);
     _stack->addWidget(page);
-    showTop();
+    _showTop();
     for (auto it = old.rbegin(); it != old.rend(); ++it)
-        removeRoute(*it, QVariant());
-    return showRoute(route);
+        _removeRoute(*it, QVariant());
+    return _showRoute(route);
 }
 
 bool Navigator::pop(const QVariant &result)
@@ -100,8 +100,8 @@ bool Navigator::pop(const QVariant &result)
         return false;
     Route route = _routes.back();
     _routes.pop_back();
-    showTop();
-    removeRoute(route, result);
+    _showTop();
+    _removeRoute(route, result);
     return true;
 }
 
@@ -111,7 +111,7 @@ void Navigator::popToHome()
     }
 }
 
-void Navigator::removeRoute(Route route, const QVariant &result)
+void Navigator::_removeRoute(Route route, const QVariant &result)
 {
     if (route.page) {
         _stack->removeWidget(route.page);
@@ -121,7 +121,7 @@ void Navigator::removeRoute(Route route, const QVariant &result)
     route.result.complete(result);
 }
 
-void Navigator::showTop()
+void Navigator::_showTop()
 {
     QWidget *page = top();
     if (page && _stack->currentWidget() != page)

@@ -75,9 +75,9 @@ private:
         state::Completer<QVariant> result;
     };
 
-    QCoro::Task<QVariant> showRoute(Route route);
-    void removeRoute(Route route, const QVariant &result);
-    void showTop();
+    QCoro::Task<QVariant> _showRoute(Route route);
+    void _removeRoute(Route route, const QVariant &result);
+    void _showTop();
 
     QStackedLayout *_stack;
     QPointer<QWidget> _home;

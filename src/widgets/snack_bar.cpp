@@ -39,7 +39,7 @@ SnackBar *SnackBar::show(QWidget *context, const QString &text, const QColor &ba
     if (auto *showing = current(window))
         showing->dismiss();
     auto *bar = new SnackBar(window, text, background, options);
-    bar->place();
+    bar->_place();
     bar->QWidget::show();
     bar->raise();
     return bar;
@@ -98,7 +98,6 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
     _label->setObjectName(QStringLiteral("snackBarText"));
     _label->setWordWrap(true);
     _label->setFont(Fonts::sub(14));
-    _label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     layout->addWidget(_label, 1);
 
     if (!options.actionLabel.isEmpty()) {
@@ -107,8 +106,6 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
         _action->setFlat(true);
         _action->setCursor(Qt::PointingHandCursor);
         _action->setFont(Fonts::sub(14, QFont::DemiBold));
-        _action->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
-                                              "padding: 4px 8px; }"));
         connect(_action, &QPushButton::clicked, this, [this] {
             auto onAction = _options.onAction;
             dismiss();
@@ -140,7 +137,7 @@ void SnackBar::dismiss()
     deleteLater();
 }
 
-void SnackBar::place()
+void SnackBar::_place()
 {
     QWidget *window = parentWidget();
     const int windowWidth = window->width();
@@ -159,7 +156,7 @@ void SnackBar::place()
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+        _place();
     return false;
 }
 

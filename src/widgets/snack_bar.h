@@ -57,7 +57,7 @@ protected:
 
 private:
     SnackBar(QWidget *window, const QString &text, const QColor &background, const SnackBarOptions &options);
-    void place();
+    void _place();
 
     QColor _background;
     SnackBarOptions _options;

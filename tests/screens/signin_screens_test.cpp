@@ -2,6 +2,7 @@
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "providers/theme_provider.h"
 #include "screens/login_screen.h"
 #include "screens/offline_login_screen.h"
 #include "screens/qr_scanner_screen.h"
@@ -547,4 +548,190 @@ TEST_F(SignInScreensTest, AFailedSetupClosesToTheSignInScreenWithTheError)
     EXPECT_EQ(settledScreen(), "loginScreen");
     EXPECT_TRUE(waitUntil([&] { return !snack().isEmpty(); })) << "the failure reaches the user";
     EXPECT_TRUE(waitUntil([&] { return authState().error.isEmpty(); }));
+}
+
+TEST_F(SignInScreensTest, SetupIsNotOfferedAgainOnAComputerWithAnOfflineShop)
+{
+    start(newClient());
+    showApp();
+    ASSERT_EQ(settledScreen(), "loginScreen");
+    click("offlineSetupButton");
+    type("shopNameInput", "Suds");
+    type("ownerNameInput", "Maria");
+    type("contactInput", "0917 555 0101");
+    type("addressInput", "12 Rizal St");
+    type("pinInput", "4321");
+    type("confirmPinInput", "4321");
+    click("saveButton");
+    ASSERT_TRUE(waitUntil([&] { return app->navigator()->depth() == 0; }, 15000));
+    ASSERT_EQ(settledScreen(), "offlineLoginScreen");
+
+    // The owner leaves for the cloud sign-in ...
+    ASSERT_TRUE(waitUntil([&] { return pinScreen() && pinScreen()->isLoaded(); }));
+    click("changeUserButton");
+    click("switchToCloudButton");
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) != nullptr; }));
+    find<QCheckBox>("switchRiskCheck")->click();
+    QTest::keyClicks(find<QLineEdit>("ownerPinField"), "4321");
+    find<QPushButton>("proceedToCloudButton")->click();
+    // The stored PIN is hashed, so its check takes a moment.
+    ASSERT_TRUE(waitUntil([&] { return app->navigator()->home()->objectName() == "loginScreen"; }, 15000));
+    ASSERT_EQ(settledScreen(), "loginScreen");
+
+    // ... and asks for an offline shop again: the PIN sign-in of the one
+    // this computer holds opens instead of an empty setup.
+    click("offlineSetupButton");
+    EXPECT_EQ(app->navigator()->depth(), 0) << "no setup page";
+    EXPECT_TRUE(waitForSnack("This computer already has an offline shop. Sign in with your PIN."));
+    ASSERT_EQ(settledScreen(), "offlineLoginScreen");
+    ASSERT_TRUE(waitUntil([&] { return pinScreen() && pinScreen()->isLoaded(); }));
+    ASSERT_EQ(pinScreen()->profiles().size(), 1u);
+    EXPECT_EQ(pinScreen()->profiles().front().fullName, "Maria");
+
+    // A setup page that was already open refuses to write a second shop.
+    app->navigator()->push(new SetupScreen(*container, Ids::uuidV4()));
+    type("shopNameInput", "Second");
+    type("ownerNameInput", "Other");
+    type("contactInput", "0918");
+    type("addressInput", "Elsewhere");
+    type("pinInput", "1111");
+    type("confirmPinInput", "1111");
+    click("saveButton");
+    ASSERT_TRUE(waitUntil([&] { return app->navigator()->depth() == 0; }, 15000));
+    EXPECT_TRUE(waitForSnack("This computer already has an offline shop. Sign in with your PIN."));
+    ASSERT_EQ(settledScreen(), "offlineLoginScreen");
+    EXPECT_EQ(await(database().select<db::User>(db::SelectOptions{})).size(), 1u);
+    EXPECT_EQ(await(database().select<db::Branch>(db::SelectOptions{})).size(), 1u);
+    EXPECT_EQ(await(database().select<db::ShopSetting>(db::SelectOptions{})).size(), 1u);
+
+    // After a restart the same owner is listed and signs in.
+    app.reset();
+    container.reset();
+    start(newClient());
+    showApp();
+    ASSERT_EQ(settledScreen(), "offlineLoginScreen");
+    ASSERT_TRUE(waitUntil([&] { return pinScreen() && pinScreen()->isLoaded(); }));
+    ASSERT_EQ(pinScreen()->profiles().size(), 1u);
+    EXPECT_EQ(find<QLabel>("selectedName")->text(), "Maria");
+    typePin("4321");
+    EXPECT_EQ(settledScreen(), "dashboardScreen");
+}
+
+TEST_F(SignInScreensTest, SignInScreenOpensEmptyOnTheBusinessTabAfterSignOut)
+{
+    auto &client = newClient();
+    const Owner owner = newOwner("boss@example.com");
+    start(client);
+    addBranch(owner.businessId, "Only");
+    showApp();
+    ASSERT_EQ(settledScreen(), "loginScreen");
+
+    // A failed employee attempt keeps its texts for the screen built after it.
+    find<QTabWidget>("signInTabs")->setCurrentIndex(1);
+    type("employeeBusinessIdInput", "NO-SUCH");
+    type("employeeEmailInput", "boss@example.com");
+    type("employeePasswordInput", "secret123");
+    click("employeeLoginButton");
+    ASSERT_TRUE(waitForSnack("Business ID not found."));
+    ASSERT_EQ(settledScreen(), "loginScreen");
+    EXPECT_EQ(input("employeeBusinessIdInput")->text(), "NO-SUCH");
+
+    find<QTabWidget>("signInTabs")->setCurrentIndex(0);
+    type("businessEmailInput", "boss@example.com");
+    type("businessPasswordInput", "secret123");
+    click("businessLoginButton");
+    ASSERT_EQ(settledScreen(), "dashboardScreen");
+
+    await(auth().logout());
+    ASSERT_EQ(settledScreen(), "loginScreen");
+    EXPECT_EQ(find<QTabWidget>("signInTabs")->currentIndex(), 0);
+    for (const char *name : {"businessEmailInput", "businessPasswordInput", "employeeBusinessIdInput",
+                             "employeeEmailInput", "employeePasswordInput"})
+        EXPECT_EQ(input(name)->text(), "") << name;
+}
+
+TEST_F(SignInScreensTest, BackendProblemsAreToldInShopWords)
+{
+    backend::BackendConfig refused = config();
+    refused.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    const QString notSetUp = QStringLiteral("Cloud sign-in is not set up on this computer.");
+    const QString unreachable = QStringLiteral("Cannot reach the server. Check the internet connection.");
+    const struct {
+        const char *name;
+        backend::BackendConfig config;
+        QString expected;
+    } cases[] = {
+        {"no backend settings", backend::BackendConfig{}, notSetUp},
+        {"server down", refused, unreachable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(newClient(c.config));
+        showApp();
+        ASSERT_EQ(settledScreen(), "loginScreen");
+        click("createAccountButton");
+        type("businessNameInput", "Suds");
+        type("ownerNameInput", "Ana");
+        type("emailInput", "new@example.com");
+        type("passwordInput", "secret1");
+        type("confirmPasswordInput", "secret1");
+        click("createAccountSubmit");
+        ASSERT_TRUE(waitUntil([&] { return snack().startsWith(c.expected); }, 15000)) << snack().toStdString();
+        EXPECT_FALSE(snack().contains("QUORVANE")) << "no setting names";
+        if (c.expected == unreachable)
+            EXPECT_GT(snack().size(), unreachable.size()) << "the reason follows";
+        auto *screen = qobject_cast<RegisterBusinessScreen *>(app->navigator()->top());
+        ASSERT_TRUE(screen) << "the form stays open";
+        EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+        app->navigator()->popToHome();
+        SnackBar::current(app.get())->dismiss();
+
+        if (c.expected == notSetUp) {
+            type("businessEmailInput", "boss@example.com");
+            type("businessPasswordInput", "secret123");
+            click("businessLoginButton");
+            EXPECT_EQ(snack(), notSetUp);
+            EXPECT_FALSE(authState().isLoading) << "no attempt without a backend";
+        }
+        app.reset();
+        container.reset();
+    }
+}
+
+TEST_F(SignInScreensTest, LightSurfacesStayReadableInTheDarkTheme)
+{
+    start(newClient());
+    addLocalUser("owner@x", "biz-1", "owner", "1234", "Olive");
+    addLocalUser("cash@x", "biz-1", "cashier", "5678", "Cass");
+    container->notifier(themeModeProvider)->setThemeMode(ThemeMode::dark);
+    showApp(500);
+    ASSERT_EQ(settledScreen(), "offlineLoginScreen");
+    ASSERT_TRUE(waitUntil([&] { return pinScreen() && pinScreen()->isLoaded(); }));
+    click("switchToCloudButton");
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) != nullptr; }));
+    QTest::qWait(30);
+
+    // Dark text on the white card, the chooser and the form, whatever the theme.
+    const auto darkText = [](QWidget *surface) {
+        QStringList unreadable;
+        for (QLabel *label : surface->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->objectName() == "profileAvatar" || !label->isVisible())
+                continue;
+            if (label->palette().color(label->foregroundRole()).lightness() > 160)
+                unreadable << label->text();
+        }
+        return unreadable;
+    };
+    QWidget *dialog = find<QWidget>("switchWarningDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(darkText(dialog), QStringList());
+    EXPECT_EQ(darkText(pinScreen()), QStringList());
+    ModalOverlay::current(app.get())->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) == nullptr; }));
+
+    auto *form = new RegisterBusinessScreen(*container);
+    app->navigator()->push(form);
+    QTest::qWait(30);
+    EXPECT_EQ(darkText(form->findChild<QWidget *>("registerCard")), QStringList());
+    container->notifier(themeModeProvider)->setThemeMode(ThemeMode::light);
 }
