@@ -3,7 +3,7 @@
 #include "core/backend/backend_config.h"
 #include "core/state/container.h"
 #include "core/sync/supabase_service.h"
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "providers/database_provider.h"
 #include "services/printer_service.h"
 #include "widgets/fonts.h"

@@ -3,7 +3,7 @@
 #include "core/backend/supabase_client.h"
 #include "core/database/app_database.h"
 #include "core/sync/supabase_service.h"
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/pin_hash.h"
 #include "providers/branch_provider.h"
