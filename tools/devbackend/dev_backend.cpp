@@ -179,6 +179,7 @@ DevBackend::DevBackend(Options options, QObject *parent)
     , _auth(std::make_unique<DevAuth>([this] { return nowSecs(); }))
 {
     _auth->setTokenLifetime(_options.tokenLifetimeSecs);
+    _store->setMaxRows(_options.maxRows);
     loadState();
     if (!_options.anonKey.isEmpty())
         _anonKey = _options.anonKey;
@@ -305,6 +306,16 @@ int DevBackend::requestCount(const Match &match) const
 void DevBackend::resetRequestCounts()
 {
     _requestLog.clear();
+}
+
+void DevBackend::setMaxRows(int maxRows)
+{
+    _store->setMaxRows(maxRows);
+}
+
+int DevBackend::maxRows() const
+{
+    return _store->maxRows();
 }
 
 void DevBackend::setTokenLifetime(int seconds)
@@ -951,6 +962,8 @@ void DevBackend::publish(const std::vector<RowChange> &changes)
                     if (binding.event != QLatin1String("*") && binding.event != change.type)
                         continue;
                     if (binding.filter && !DevStore::matches(row, *binding.filter))
+                        continue;
+                    if (binding.filter && !_filteredDeletes && change.type == QLatin1String("DELETE"))
                         continue;
                     ids.push_back(binding.id);
                 }

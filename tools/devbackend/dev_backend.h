@@ -39,6 +39,7 @@ public:
         QString statePath;          // JSON file that keeps the state; empty: memory only
         int tokenLifetimeSecs = 3600;
         QString anonKey;            // empty: the stored one, or a new one
+        int maxRows = 1000;         // most rows one select answers (0: no cap)
     };
 
     // Which requests a hook applies to: an empty method or prefix matches all.
@@ -76,6 +77,13 @@ public:
 
     int requestCount(const Match &match = {}) const;
     void resetRequestCounts();
+
+    // The row cap of one select (0: none); a hosted backend answers 1000.
+    void setMaxRows(int maxRows);
+    int maxRows() const;
+    // When false, deletes are not sent to subscriptions with a filter (hosted
+    // realtime cannot filter deletes); soft deletes still arrive as updates.
+    void setDeletesReachFilteredSubscriptions(bool deliver) { _filteredDeletes = deliver; }
 
     void setTokenLifetime(int seconds);
     int tokenLifetime() const;
@@ -141,6 +149,7 @@ private:
     QTimer _saveTimer;
     bool _dirty = false;
     bool _answerHeartbeats = true;
+    bool _filteredDeletes = true;
 };
 
 } // namespace qv::devbackend

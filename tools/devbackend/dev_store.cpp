@@ -196,6 +196,25 @@ bool equalsText(const json &value, const QString &text)
     }
     return DevStore::textOf(value) == text;
 }
+
+// Orders a stored value against a filter's text the way the column's type
+// would: numbers by value, everything else by code point; nothing for NULL
+// (a comparison with NULL is never true).
+std::optional<int> compareWithText(const json &value, const QString &text)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number()) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        const double stored = value.get<double>();
+        return stored < number ? -1 : (stored > number ? 1 : 0);
+    }
+    const int c = QString::compare(DevStore::textOf(value), text);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 } // namespace
 
 bool DevStore::matches(const json &row, const Filter &filter)
@@ -206,6 +225,19 @@ bool DevStore::matches(const json &row, const Filter &filter)
         return equalsText(value, filter.value);
     if (filter.op == QLatin1String("neq"))
         return !value.is_null() && !equalsText(value, filter.value);
+    if (filter.op == QLatin1String("gt") || filter.op == QLatin1String("gte") || filter.op == QLatin1String("lt")
+        || filter.op == QLatin1String("lte")) {
+        const std::optional<int> c = compareWithText(value, filter.value);
+        if (!c)
+            return false;
+        if (filter.op == QLatin1String("gt"))
+            return *c > 0;
+        if (filter.op == QLatin1String("gte"))
+            return *c >= 0;
+        if (filter.op == QLatin1String("lt"))
+            return *c < 0;
+        return *c <= 0;
+    }
     if (filter.op == QLatin1String("in"))
         return std::any_of(filter.list.begin(), filter.list.end(),
                            [&](const QString &member) { return equalsText(value, member); });
@@ -250,7 +282,12 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
                 const QStringList bits = part.trimmed().split(QLatin1Char('.'));
                 if (!table.hasColumn(bits.value(0)))
                     throw unknownColumn(bits.value(0));
-                query.order.append({bits.value(0), bits.value(1) != QLatin1String("desc")});
+                const QString direction = bits.value(1, QStringLiteral("asc"));
+                if (bits.size() > 2
+                    || (direction != QLatin1String("asc") && direction != QLatin1String("desc")))
+                    throw restError(400, QStringLiteral("PGRST100"),
+                                    QStringLiteral("\"failed to parse order (%1)\" (line 1, column 1)").arg(value));
+                query.order.append({bits.value(0), direction == QLatin1String("asc")});
             }
         } else if (key == QLatin1String("on_conflict")) {
             for (const QString &part : value.split(QLatin1Char(','))) {
@@ -268,8 +305,9 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
             filter.column = key;
             filter.op = dot < 0 ? value : value.left(dot);
             filter.value = dot < 0 ? QString() : value.mid(dot + 1);
-            static const QStringList supported{QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("in"),
-                                               QStringLiteral("is")};
+            static const QStringList supported{QStringLiteral("eq"), QStringLiteral("neq"), QStringLiteral("gt"),
+                                               QStringLiteral("gte"), QStringLiteral("lt"), QStringLiteral("lte"),
+                                               QStringLiteral("in"), QStringLiteral("is")};
             if (dot < 0 || !supported.contains(filter.op))
                 throw restError(400, QStringLiteral("PGRST100"),
                                 QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value));
@@ -516,8 +554,11 @@ std::vector<json> DevStore::select(const TableDef &table, const Query &query, co
             return false;
         });
     }
-    if (query.limit && found.size() > size_t(*query.limit))
-        found.resize(size_t(*query.limit));
+    size_t cap = query.limit ? size_t(*query.limit) : found.size();
+    if (_maxRows > 0)
+        cap = std::min(cap, size_t(_maxRows));
+    if (found.size() > cap)
+        found.resize(cap);
     for (json &row : found)
         row = project(table, row, query.select);
     return found;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -43,7 +44,7 @@ struct RowChange {
 
 struct Filter {
     QString column;
-    QString op;  // eq, neq, in, is
+    QString op;  // eq, neq, gt, gte, lt, lte, in, is
     QString value;
     QStringList list;
 };
@@ -75,6 +76,10 @@ public:
     Query parseQuery(const TableDef &table, const QList<QPair<QString, QString>> &items, bool forWrite) const;
 
     std::vector<json> select(const TableDef &table, const Query &query, const Actor &actor) const;
+    // The most rows one select answers, like a hosted backend's row cap
+    // (0: no cap). Callers page with `order` and `gt` on a key.
+    void setMaxRows(int maxRows) { _maxRows = std::max(0, maxRows); }
+    int maxRows() const { return _maxRows; }
     WriteResult insert(const TableDef &table, const json &body, const Query &query, const Actor &actor,
                        bool upsert, bool ignoreDuplicates);
     WriteResult update(const TableDef &table, const json &values, const Query &query, const Actor &actor);
@@ -114,6 +119,7 @@ private:
 
     std::map<QString, TableDef> _defs;
     std::map<QString, std::vector<json>> _rows;
+    int _maxRows = 1000;
 };
 
 } // namespace qv::devbackend

@@ -1,6 +1,6 @@
 // devbackend: the local stand-in for the hosted backend.
 //
-//   devbackend --port 54321 [--state state.json] [--token-lifetime 3600] [--anon-key KEY]
+//   devbackend --port 54321 [--state state.json] [--token-lifetime 3600] [--anon-key KEY] [--max-rows 1000]
 //
 // Listens on 127.0.0.1 only. Point the program at it with
 //   QUORVANE_BACKEND_URL=http://127.0.0.1:54321 QUORVANE_BACKEND_KEY=<the printed key>
@@ -39,7 +39,10 @@ int main(int argc, char **argv)
     const QCommandLineOption keyOption(QStringLiteral("anon-key"),
                                        QStringLiteral("Anonymous key to accept (default: kept in the state file, or new)."),
                                        QStringLiteral("KEY"));
-    parser.addOptions({portOption, stateOption, lifetimeOption, keyOption});
+    const QCommandLineOption maxRowsOption(QStringLiteral("max-rows"),
+                                           QStringLiteral("Most rows one select answers, 0 for no cap (default 1000)."),
+                                           QStringLiteral("N"), QStringLiteral("1000"));
+    parser.addOptions({portOption, stateOption, lifetimeOption, keyOption, maxRowsOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -55,11 +58,18 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    const int maxRows = parser.value(maxRowsOption).toInt(&ok);
+    if (!ok || maxRows < 0) {
+        err << "devbackend: --max-rows needs a number of rows (0 for no cap)\n";
+        return 2;
+    }
+
     qv::devbackend::DevBackend::Options options;
     options.port = quint16(port);
     options.statePath = parser.value(stateOption);
     options.tokenLifetimeSecs = lifetime;
     options.anonKey = parser.value(keyOption);
+    options.maxRows = maxRows;
     qv::devbackend::DevBackend backend(options);
     if (!backend.start()) {
         err << "devbackend: cannot listen on 127.0.0.1:" << port << "\n";

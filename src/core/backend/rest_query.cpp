@@ -148,6 +148,27 @@ TableQuery &TableQuery::in(const QString &column, const QStringList &values)
     return in(column, json);
 }
 
+TableQuery &TableQuery::gt(const QString &column, const nlohmann::ordered_json &value)
+{
+    checkIdentifier(column);
+    if (value.is_null() && _invalid.isEmpty())
+        _invalid = QStringLiteral("No row is greater than null (%1)").arg(column);
+    _filters.push_back({column, QStringLiteral("gt"), filterText(value)});
+    return *this;
+}
+
+TableQuery &TableQuery::gt(const QString &column, const QString &value)
+{
+    return gt(column, nlohmann::ordered_json(value.toStdString()));
+}
+
+TableQuery &TableQuery::order(const QString &column, bool ascending)
+{
+    checkIdentifier(column);
+    _order << column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
+    return *this;
+}
+
 TableQuery &TableQuery::limit(int count)
 {
     _limit = std::max(0, count);
@@ -162,6 +183,8 @@ QString TableQuery::encodedQuery() const
         parts << QStringLiteral("select=") + encodeValue(_columns.isEmpty() ? QStringLiteral("*") : _columns);
     for (const Filter &filter : _filters)
         parts << filter.column + QLatin1Char('=') + encodeValue(filter.op + QLatin1Char('.') + filter.value);
+    if (!_order.isEmpty() && _verb == Verb::Select)
+        parts << QStringLiteral("order=") + encodeValue(_order.join(QLatin1Char(',')));
     if (_limit && _verb == Verb::Select)
         parts << QStringLiteral("limit=%1").arg(*_limit);
     if (_verb == Verb::Upsert && !_onConflict.isEmpty())

@@ -20,6 +20,7 @@ class SupabaseClient;
 //   co_await client.from("orders").upsert(row).execute();  // on id, merging duplicates
 //   co_await client.from("orders").update({{"is_deleted", true}}).eq("id", id).execute();
 //   co_await client.from("shop_services").remove().eq("id", id).execute();
+//   co_await client.from("orders").select().gt("id", lastId).order("id").limit(1000).execute();
 //
 // Filter values are percent-encoded; column and table names must be plain
 // identifiers. Update and delete refuse to run without a filter.
@@ -43,6 +44,11 @@ public:
     TableQuery &eq(const QString &column, const char *value);
     TableQuery &in(const QString &column, const std::vector<nlohmann::ordered_json> &values);
     TableQuery &in(const QString &column, const QStringList &values);
+    // Rows whose column is greater than the value (keyset paging).
+    TableQuery &gt(const QString &column, const nlohmann::ordered_json &value);
+    TableQuery &gt(const QString &column, const QString &value);
+    // Sorts by the column; called again, adds a further sort key.
+    TableQuery &order(const QString &column, bool ascending = true);
     TableQuery &limit(int count);
 
     // Runs the request; gives the rows (selected, or written when returned).
@@ -68,6 +74,7 @@ private:
     Verb _verb = Verb::Select;
     QString _columns;
     std::vector<Filter> _filters;
+    QStringList _order;  // "column.asc" / "column.desc"
     std::optional<int> _limit;
     nlohmann::ordered_json _body;
     QString _onConflict;
