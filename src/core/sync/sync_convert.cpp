@@ -113,8 +113,9 @@ Json convertSupabaseToLocal(const Json &row, InboundDates dates)
         const bool dateColumn = column.endsWith(QLatin1String("_at")) || column.endsWith(QLatin1String("_date"));
         if (dateColumn) {
             if (const auto ms = wholeNumber(it.value())) {
-                // Qt holds dates up to year 292278994; anything past that is no date.
-                if (!QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).isValid())
+                // ISO-8601 text holds years 1 to 9999 only.
+                const QDate day = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).date();
+                if (!day.isValid() || day.year() < 1 || day.year() > 9999)
                     throw std::out_of_range("Field '" + it.key() + "': date out of range");
                 out[key] = dates == InboundDates::LocalText ? Json(localIsoText(*ms).toStdString()) : Json(*ms);
                 continue;

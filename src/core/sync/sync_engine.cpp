@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -29,11 +28,6 @@ QString textAt(const json &map, const char *key)
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
     return QString::fromStdString(it->dump());
-}
-
-QString encoded(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 // The business a queued payload names, under either spelling of the key.
@@ -474,24 +468,16 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
 {
     if (!_client)
         throw backend::BackendException::notConfigured();
-    backend::HttpRequest request;
-    request.method = "GET";
-    request.service = backend::BackendException::Service::Rest;
-    request.url = _client->endpoint(QStringLiteral("/rest/v1/") + table);
-    QStringList query{QStringLiteral("select=") + encoded(columns),
-                      QStringLiteral("business_id=") + encoded(QStringLiteral("eq.") + businessId)};
+    backend::TableQuery query = _client->from(table);
+    query.select(columns).eq(QStringLiteral("business_id"), businessId);
     if (!after.isEmpty())
-        query << keyColumn + QLatin1Char('=') + encoded(QStringLiteral("gt.") + after);
-    query << QStringLiteral("order=") + keyColumn + QStringLiteral(".asc") << QStringLiteral("limit=%1").arg(limit);
-    request.url.setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
-    request.setHeader("Accept", "application/json");
-    auto send = _client->send(std::move(request));
-    const backend::HttpResponse response = co_await std::move(send);
-    json rows = json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr,
-                            false);
+        query.gt(keyColumn, after);
+    query.order(keyColumn).limit(limit);
+    auto run = query.execute();
+    json rows = co_await std::move(run);
     if (!rows.is_array())
         throw backend::BackendException(backend::BackendException::Kind::InvalidReply,
-                                        backend::BackendException::Service::Rest, QString::number(response.status),
+                                        backend::BackendException::Service::Rest, {},
                                         QStringLiteral("The rows of %1 are not a JSON list").arg(table));
     co_return rows;
 }
