@@ -435,10 +435,13 @@ void SyncEngine::_invalidateProviders(const QString &table)
 
 QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
 {
-    if (_isPulling)
+    if (_isPulling) {
+        qCDebug(lcSync) << "A pull is running already; not pulling" << businessId;
         co_return;
+    }
     _isPulling = true;
     _pullAgain = false;
+    qCDebug(lcSync) << "Pulling business" << businessId;
     QPointer<SyncEngine> self(this);
     bool complete = false;
     try {
@@ -619,7 +622,8 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
         }
         auto store = sync::applyInboundRows(*_database, table, std::move(rows));
         const sync::ApplyResult result = co_await std::move(store);
-        Q_UNUSED(result);
+        qCDebug(lcSync) << "Pulled" << table << "page:" << result.stored << "stored," << result.kept << "kept,"
+                        << result.failed << "failed";
         if (!self)
             co_return;
         if (last.isEmpty() || last == after)
