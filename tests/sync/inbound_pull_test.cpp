@@ -1,6 +1,7 @@
 // Realtime changes and the full pull, applied to one computer's database.
 #include "sync/sync_fixture.h"
 
+#include "core/sync/sync_local.h"
 #include "providers/sync_provider.h"
 
 #include <QSignalSpy>
@@ -164,6 +165,21 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("branches"), QStringList{"branchListProvider"});
     EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
     EXPECT_EQ(syncedHolderNames("all"), (QStringList{"shopSettingsProvider", "branchListProvider"}));
+}
+
+TEST(SyncTables, SoftDeleteListMatchesTheTables)
+{
+    QStringList soft;
+    for (const db::TableSpec *spec : db::registeredTables()) {
+        if (spec->sync.synced && spec->sync.softDelete)
+            soft << spec->sqlName;
+    }
+    soft.sort();
+    QStringList listed = sync::softDeleteTableNames();
+    listed.sort();
+    EXPECT_EQ(soft, listed);
+    for (const QString &table : sync::inboundTableNames())
+        EXPECT_EQ(sync::isSoftDeleteTable(table), listed.contains(table)) << table.toStdString();
 }
 
 // ---- the full pull ----

@@ -145,27 +145,36 @@ protected:
     }
 
     // An order with a customer, two weighed loads and a first payment,
-    // written here and queued the way order creation does.
+    // written and queued in one transaction, as order creation does.
     QString ringUpOrder(ProgramContext &at, const QString &number)
     {
-        const auto cust = at.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Walk-in ") + number));
-        const auto placed = at.write<db::Order>(QStringLiteral("CREATE"), order(cust.id, number, 25000));
+        const db::CustomersCompanion cust = customer(QStringLiteral("Walk-in ") + number);
+        const db::OrdersCompanion placed = order(cust.id.value(), number, 25000);
+        std::vector<db::OrderItemsCompanion> items;
         for (const char *category : {"clothes", "beddings"}) {
             db::OrderItemsCompanion item;
             item.id = Ids::uuidV4();
             item.businessId = businessId;
-            item.orderId = placed.id;
+            item.orderId = placed.id.value();
             item.category = QString::fromLatin1(category);
             item.weight = 2.5;
             item.pricePerKg = 5000;
             item.subtotal = 12500;
-            at.write<db::OrderItem>(QStringLiteral("CREATE"), item);
+            items.push_back(item);
         }
-        auto payment = db::PaymentsCompanion::insert(businessId, placed.id, 10000, ownerId);
+        auto payment = db::PaymentsCompanion::insert(businessId, placed.id.value(), 10000, ownerId);
         payment.id = Ids::uuidV4();
         payment.paymentDate = QDateTime::fromMSecsSinceEpoch(1700000100000LL);
-        at.write<db::Payment>(QStringLiteral("CREATE"), payment);
-        return placed.id;
+        auto body = [cust, placed, items, payment](db::Transaction &tx) {
+            tx.insertSynced(cust);
+            const db::Order row = tx.insertSynced(placed);
+            for (const auto &item : items)
+                tx.insertSynced(item);
+            tx.insertSynced(payment);
+            return row.id;
+        };
+        auto write = at.database().syncedWrite(std::move(body));
+        return await(std::move(write));
     }
 
     // A soft delete as the screens make it: the row marked here, then queued.
@@ -240,11 +249,14 @@ TEST_F(SyncEndToEnd, DuplicatesAndADroppedSocketStillConverge)
     server->seedRows(QStringLiteral("orders"), rows, true);
     server->seedRows(QStringLiteral("orders"), rows, true);
     const QString third = ringUpOrder(*a, QStringLiteral("QV-3"));
+    ASSERT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {third}) == 1; }));
     server->dropRealtimeSockets();
     softDelete(*b, QStringLiteral("orders"), third);
     ringUpOrder(*b, QStringLiteral("QV-4"));
-    // And one order pushed again unchanged.
-    const db::Order again = await(a->database().select<db::Order>()).front();
+    // And another order pushed again unchanged.
+    db::SelectOptions others;
+    others.where = db::Expr::raw(QStringLiteral("\"id\" <> ?"), {third});
+    const db::Order again = await(a->database().select<db::Order>(others)).front();
     await(a->engine().addToSyncQueue(QStringLiteral("UPDATE"), again.toJson(), again.id, QStringLiteral("orders")));
     if (!converged(20000))
         explainDifference();

@@ -109,7 +109,8 @@ const QStringList &pullTableNames()
 
 bool isSoftDeleteTable(const QString &table)
 {
-    return softDeleteTableNames().contains(table);
+    const db::TableSpec *spec = db::findTable(table);
+    return spec && spec->sync.synced && spec->sync.softDelete;
 }
 
 bool isInboundTable(const QString &table)

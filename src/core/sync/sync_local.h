@@ -15,8 +15,8 @@
 
 namespace qv::sync {
 
-// The tables whose rows are deleted softly (is_deleted) on the backend.
-// TODO(sync): take these from the tables' own sync facts once they exist.
+// The tables whose rows are deleted softly (is_deleted) on the backend, in
+// their fixed order (the tables' own sync facts say the same).
 const QStringList &softDeleteTableNames();
 // The tables that come in by realtime channel, in the order the channels open.
 const QStringList &inboundTableNames();
