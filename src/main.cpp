@@ -3,7 +3,7 @@
 #include "core/backend/backend_config.h"
 #include "core/state/container.h"
 #include "core/backend/supabase_client.h"
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "providers/database_provider.h"
 #include "providers/first_screen_provider.h"
 #include "providers/supabase_provider.h"

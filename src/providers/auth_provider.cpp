@@ -1,7 +1,8 @@
 #include "providers/auth_provider.h"
 
 #include "core/constants/enums.h"
-#include "core/sync/sync_engine.h"
+#include "core/utils/clock.h"
+#include "providers/sync_provider.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_steps.h"
 #include "providers/branch_provider.h"

@@ -1,7 +1,7 @@
 #include "providers/settings_provider.h"
 
 #include "core/constants/codes.h"
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"

@@ -1,4 +1,4 @@
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
@@ -250,7 +250,7 @@ TEST_F(SharedHoldersTest, ActiveServicesFollowTheActiveBranch)
                             [](const auto &rows) { return names(rows) == QStringList{"A only", "Dry", "Wash"}; }));
 }
 
-TEST_F(SharedHoldersTest, SyncEngineIsOneAndItsSeamQueuesButDoesNotPull)
+TEST_F(SharedHoldersTest, SyncEngineIsOneAndQueues)
 {
     SyncEngine *engine = container->read(syncEngineProvider);
     EXPECT_EQ(container->read(syncEngineProvider), engine);
@@ -260,7 +260,9 @@ TEST_F(SharedHoldersTest, SyncEngineIsOneAndItsSeamQueuesButDoesNotPull)
     engine->init();
     engine->init();
     EXPECT_EQ(engine->startCount(), 2);
-    EXPECT_ANY_THROW(await(engine->pullCloudChanges("biz-1")));
+    // Without a configured backend the pull fails inside and tells no caller.
+    EXPECT_NO_THROW(await(engine->pullCloudChanges("biz-1")));
+    EXPECT_FALSE(engine->isPulling());
 
     await(engine->addToSyncQueue("CREATE", nlohmann::ordered_json{{"id", "x"}, {"name", "Ñ"}}, "x", "branches"));
     const auto queued = await(database().getPendingSyncItems());

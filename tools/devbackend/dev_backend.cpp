@@ -359,8 +359,14 @@ void DevBackend::advanceClock(qint64 seconds)
 
 void DevBackend::dropRealtimeSockets()
 {
+    // An abort removes its connection from the list at once: walk a copy.
+    std::vector<QPointer<QWebSocket>> sockets;
     for (auto &connection : _connections)
-        connection->socket->abort();
+        sockets.emplace_back(connection->socket.get());
+    for (const auto &socket : sockets) {
+        if (socket)
+            socket->abort();
+    }
 }
 
 int DevBackend::realtimeConnectionCount() const

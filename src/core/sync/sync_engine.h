@@ -1,38 +1,77 @@
 #pragma once
 
-#include "core/state/container.h"
+#include "core/backend/supabase_client.h"
+#include "core/sync/connectivity.h"
+#include "core/sync/sync_convert.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace qv {
 
 namespace db {
 class AppDatabase;
+class TableWatch;
+struct SyncQueueData;
 }
 namespace backend {
-class SupabaseClient;
+class RealtimeChannel;
+struct PostgresChange;
 }
 
+// Who is signed in, as far as the sync cares: the cloud business, the
+// backend account the sign-in state belongs to, and whether the session
+// rests on this computer only.
+struct SyncSession {
+    QString businessId;
+    QString userId;
+    bool isOfflineSession = false;
+
+    bool isCloud() const { return !isOfflineSession && !businessId.isEmpty(); }
+};
+
+// Timings of the engine; tests shorten them.
+struct SyncOptions {
+    int pushIntervalMs = 15000;
+    // After a realtime channel joins again, wait this long for the others
+    // before the catch-up pull.
+    int catchUpDelayMs = 1000;
+    // Rows asked for per page of a full pull (the backend may cut lower).
+    int pageSize = 1000;
+    // Members whose profiles are asked for in one request.
+    int profileChunk = 100;
+};
+
 // Keeps the local database and the hosted backend of a cloud business in
-// step: local writes of synced tables are queued here and pushed; realtime
-// changes and a full pull after sign-in bring other computers' rows.
+// step: local writes of synced tables are queued here and pushed one at a
+// time; realtime changes and a full pull after sign-in (and after the
+// network or the realtime socket comes back) bring other computers' rows.
 //
-// What exists so far is the seam the rest of the program calls: the queue
-// (addToSyncQueue writes real queue rows) and init(), which start-up and
-// every cloud sign-in call. Pushing, realtime listening and the full pull are
-// not part of the program yet: init() starts no push, timer or channel, and
-// pullCloudChanges() fails with NotAvailableError (its callers ignore a
-// failed pull). Queued rows therefore stay in the queue until the push lands.
+// The engine reads the sign-in state through its session source each time
+// it decides whether to work; it tells the layers above which tables it
+// changed through tablesChanged(). Inbound rows never re-enter the queue.
 class SyncEngine : public QObject {
     Q_OBJECT
 public:
-    SyncEngine(state::ProviderContainer &container, db::AppDatabase *database, backend::SupabaseClient *client,
+    // Takes the monitor (a QNetworkInformation one when none is given). Starts nothing.
+    SyncEngine(db::AppDatabase *database, backend::SupabaseClient *client,
+               std::unique_ptr<sync::ConnectivityMonitor> connectivity = nullptr, SyncOptions options = {},
                QObject *parent = nullptr);
     ~SyncEngine() override;
+
+    void setSessionSource(std::function<SyncSession()> source) { _sessionSource = std::move(source); }
+    SyncSession session() const { return _sessionSource ? _sessionSource() : SyncSession{}; }
 
     // The tables whose rows are deleted softly on the backend.
     const QStringList &softDeleteTables() const { return _softDeleteTables; }
@@ -40,11 +79,12 @@ public:
     bool isPulling() const { return _isPulling; }
 
     // Starts the engine for whoever is signed in now; returns at once. Each
-    // start replaces the previous one.
+    // start replaces the timer, queue watch and connectivity listener of the
+    // previous one, and opens the realtime channels of the signed-in business.
     void init();
     // How many times init() ran (the start-up start plus one per cloud sign-in).
     int startCount() const { return _startCount; }
-    // Stops what init() started.
+    // Stops the timer, the queue watch and the connectivity listener.
     void dispose();
 
     // Queues one local change for the push: "CREATE", "UPDATE" or "DELETE",
@@ -53,32 +93,84 @@ public:
     QCoro::Task<> addToSyncQueue(QString operation, nlohmann::ordered_json payload, QString recordId,
                                  QString targetTable);
 
-    // Pushes the queued changes. Not part of the program yet: returns at
-    // once and leaves the queue as it is.
+    // Pushes the queued changes of the signed-in business, oldest first. An
+    // item leaves the queue only once the backend took it; a failing item
+    // stays and the later ones still go. Never fails.
     QCoro::Task<> processOutboundSync();
-    // Pulls the business's whole data from the backend into the local
-    // database. Not part of the program yet: fails with NotAvailableError.
+    // Copies the business's whole data from the backend into the local
+    // database, every page of every table. Never fails: a failure is logged.
     QCoro::Task<> pullCloudChanges(QString businessId);
 
-    state::ProviderContainer &container() const { return _container; }
+    static nlohmann::ordered_json _sanitizeForSupabase(const nlohmann::ordered_json &payload);
+    static nlohmann::ordered_json _convertSupabaseToLocal(const nlohmann::ordered_json &row);
+
     db::AppDatabase *database() const { return _database; }
     backend::SupabaseClient *client() const { return _client; }
+    sync::ConnectivityMonitor *connectivity() const { return _connectivity.get(); }
+    const SyncOptions &options() const { return _options; }
+
+    // What is live now (for tests and diagnostics).
+    bool hasTimer() const { return _syncTimer != nullptr; }
+    int timerInterval() const { return _syncTimer ? _syncTimer->interval() : 0; }
+    bool hasQueueWatch() const { return _queueSubscription != nullptr; }
+    bool hasConnectivityListener() const { return bool(_connectivitySubscription); }
 
 Q_SIGNALS:
     void started();
+    // The holders that show `table` should refresh; "all" after a full pull.
+    void tablesChanged(const QString &table);
+    void pushFinished();
+    void pullFinished(bool complete);
+    void inboundHandled(const QString &table);
 
 private:
-    state::ProviderContainer &_container;
+    enum class ItemOutcome { Sent, Left, Failed };
+
+    QCoro::Task<ItemOutcome> pushItem(db::SyncQueueData item, QString businessId);
+    QCoro::Task<> runPull(QString businessId);
+    QCoro::Task<nlohmann::ordered_json> fetchPage(QString table, QString columns, QString businessId,
+                                                  QString keyColumn, QString after, int limit);
+    QCoro::Task<> pullMembers(QString businessId);
+    QCoro::Task<> pullTable(QString table, QString businessId);
+
+    void startPush();
+    void startPull(const QString &businessId);
+    void checkQueue();
+    void scheduleCatchUp();
+    bool sessionAllowsPush(const SyncSession &session) const;
+
+    void _setupRealtimeListeners();
+    QCoro::Task<> _handleInboundChange(QString table, backend::PostgresChange change);
+    QCoro::Task<> _safeUpsertLocal(QString table, nlohmann::ordered_json map);
+    QCoro::Task<> _deleteLocal(QString table, QString id);
+    QCoro::Task<> _markLocalAsSynced(QString targetTable, QString recordId);
+    void _invalidateProviders(const QString &table);
+
     db::AppDatabase *_database;
-    backend::SupabaseClient *_client;
+    QPointer<backend::SupabaseClient> _client;
+    std::unique_ptr<sync::ConnectivityMonitor> _connectivity;
+    SyncOptions _options;
+    std::function<SyncSession()> _sessionSource;
     QStringList _softDeleteTables;
     bool _isSyncing = false;
     bool _isPulling = false;
     int _startCount = 0;
-};
 
-// The one sync engine over the database and the backend client, for the
-// life of the container.
-extern const state::Provider<SyncEngine *> syncEngineProvider;
+    QTimer *_syncTimer = nullptr;
+    std::unique_ptr<db::TableWatch> _queueSubscription;
+    QMetaObject::Connection _connectivitySubscription;
+
+    // Queue items at or below this id were read by the running push; a newer
+    // one seen meanwhile starts another run when it ends.
+    qint64 _runMaxId = 0;
+    bool _pushAgain = false;
+    bool _queueCheckRunning = false;
+    bool _queueCheckAgain = false;
+
+    QList<QPointer<backend::RealtimeChannel>> _channels;
+    QHash<QString, int> _joins;  // by channel name, for this start
+    QTimer _catchUpTimer;
+    bool _pullAgain = false;
+};
 
 } // namespace qv

@@ -1,0 +1,233 @@
+// A full pull of 20,000 orders from the in-process stand-in (1,000 rows per
+// answer, keyset pages) through SyncEngine, against the floor: the same
+// pages fetched with a bare QNetworkAccessManager and written with one raw
+// prepared sqlite3 statement, each page in one transaction. Same run, same
+// stand-in. The goal is the engine within 3x of the floor.
+//
+// Shared machines are noisy: compare with e.g.
+//   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+#include "bench_support.h"
+#include "core/backend/supabase_client.h"
+#include "core/database/app_database.h"
+#include "core/sync/connectivity.h"
+#include "core/sync/sync_engine.h"
+#include "devbackend/dev_backend.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QCoro/QCoroNetworkReply>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+using json = nlohmann::ordered_json;
+using qv::bench::runTask;
+
+namespace {
+
+constexpr int kOrders = 20000;
+
+std::unique_ptr<qv::db::AppDatabase> databaseAt(const QString &path)
+{
+    return std::make_unique<qv::db::AppDatabase>(std::make_unique<qv::db::DatabaseWorker>([path]() {
+        auto connection = std::make_unique<qv::db::Connection>(path);
+        qv::db::runMigration(*connection, qv::db::Migration::standard());
+        return connection;
+    }));
+}
+
+// The stand-in with one business of 20,000 orders and a signed-in client.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<qv::devbackend::DevBackend> server;
+    std::unique_ptr<qv::backend::SupabaseClient> client;
+    QString businessId;
+
+    Fixture()
+    {
+        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+        server = std::make_unique<qv::devbackend::DevBackend>(qv::devbackend::DevBackend::Options{});
+        if (!server->start())
+            qFatal("the stand-in did not start");
+        businessId = server->createUser(QStringLiteral("owner@example.com"), QStringLiteral("secret123"));
+        server->seedRows(QStringLiteral("businesses"),
+                         json{{"id", businessId.toStdString()}, {"business_id", "SHOP01"}, {"name", "Shop"},
+                              {"email", "owner@example.com"}});
+        json rows = json::array();
+        for (int i = 0; i < kOrders; ++i) {
+            const std::string n = std::to_string(i);
+            rows.push_back(json{{"id", QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')).toStdString()},
+                                {"business_id", businessId.toStdString()},
+                                {"branch_id", "branch-1"},
+                                {"order_number", "QV-SHOP-" + n},
+                                {"claim_number", "CL" + n},
+                                {"customer_id", "customer-" + std::to_string(i % 900)},
+                                {"order_type", i % 5 == 0 ? "delivery" : "walkin"},
+                                {"status", "received"},
+                                {"priority", "normal"},
+                                {"total_amount", 15000 + i},
+                                {"amount_paid", 5000},
+                                {"balance", 10000 + i},
+                                {"payment_status", "partial"},
+                                {"delivery_address", i % 5 == 0 ? json("12 Rizal Street") : json(nullptr)},
+                                {"delivery_fee", 0},
+                                {"estimated_completion_date", 1700100000000LL + i * 1000LL},
+                                {"created_at", 1700000000000LL + i * 1000LL},
+                                {"updated_at", 1700000000000LL + i * 1000LL},
+                                {"release_date", nullptr},
+                                {"created_by", businessId.toStdString()},
+                                {"created_device_id", nullptr},
+                                {"special_instructions", "Fold neatly"},
+                                {"condition_notes", nullptr},
+                                {"sync_status", nullptr},
+                                {"is_deleted", false}});
+        }
+        server->seedRows(QStringLiteral("orders"), rows);
+
+        qv::backend::BackendConfig config;
+        config.baseUrl = server->baseUrl();
+        config.anonKey = server->anonKey();
+        config.persistSession = false;
+        client = std::make_unique<qv::backend::SupabaseClient>(config);
+        runTask(client->auth().signInWithPassword(QStringLiteral("owner@example.com"), QStringLiteral("secret123")));
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_EnginePull(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto database = databaseAt(f.dir.filePath(QStringLiteral("engine-%1.sqlite").arg(round++)));
+        runTask(database->customSelect(QStringLiteral("SELECT 1")));  // opened before timing
+        qv::SyncEngine engine(database.get(), f.client.get(), std::make_unique<qv::sync::ManualConnectivity>());
+        state.ResumeTiming();
+        runTask(engine.pullCloudChanges(f.businessId));
+        state.PauseTiming();
+        const auto count = runTask(database->customSelect(QStringLiteral("SELECT COUNT(*) FROM orders")));
+        if (qv::db::readInteger(count.rows.front().front()) != kOrders)
+            state.SkipWithError("the pull did not store every order");
+        database.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kOrders);
+}
+
+// The floor: the same keyset pages, one raw prepared insert per row, one
+// transaction per page.
+QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture *f)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+    const auto &columns = qv::db::Order::shape().columns;
+    QStringList names, marks;
+    for (const auto &column : columns) {
+        names << column.quoted();
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
+                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    const QByteArray token = f->client->auth().currentSession()->accessToken.toUtf8();
+    int stored = 0;
+    QString after;
+    for (;;) {
+        QUrl url = f->client->endpoint(QStringLiteral("/rest/v1/orders"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+        query.addQueryItem(QStringLiteral("business_id"), QStringLiteral("eq.") + f->businessId);
+        if (!after.isEmpty())
+            query.addQueryItem(QStringLiteral("id"), QStringLiteral("gt.") + after);
+        query.addQueryItem(QStringLiteral("order"), QStringLiteral("id.asc"));
+        query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        request.setRawHeader("apikey", f->client->config().anonKey.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply *reply = network->get(request);
+        co_await reply;
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        const json rows = json::parse(body.constData(), body.constData() + body.size());
+        if (rows.empty())
+            break;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const json &row : rows) {
+            int index = 1;
+            for (const auto &column : columns) {
+                const json &v = row[column.sqlName.toStdString()];
+                if (v.is_null())
+                    sqlite3_bind_null(insert, index);
+                else if (v.is_boolean())
+                    sqlite3_bind_int64(insert, index, v.get<bool>() ? 1 : 0);
+                else if (v.is_number_integer())
+                    sqlite3_bind_int64(insert, index,
+                                       column.kind == qv::db::Kind::DateTime ? v.get<qint64>() / 1000 : v.get<qint64>());
+                else if (v.is_number())
+                    sqlite3_bind_double(insert, index, v.get<double>());
+                else {
+                    const std::string &text = v.get_ref<const std::string &>();
+                    sqlite3_bind_text(insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                }
+                ++index;
+            }
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            ++stored;
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        after = QString::fromStdString(rows.back()["id"].get<std::string>());
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    co_return stored;
+}
+
+void BM_FloorPull(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QNetworkAccessManager network;
+    int round = 0;
+    for (auto _ : state) {
+        const QString path = f.dir.filePath(QStringLiteral("floor-%1.sqlite").arg(round++));
+        const int stored = runTask(floorPull(&network, path, &f));
+        if (stored != kOrders)
+            state.SkipWithError("the floor did not store every order");
+    }
+    state.SetItemsProcessed(state.iterations() * kOrders);
+}
+
+BENCHMARK(BM_FloorPull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnginePull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the program does: local dates are read without re-checking the zone file.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "core/sync/connectivity.h"
+
+#include <QLoggingCategory>
+#include <QNetworkInformation>
+
+Q_LOGGING_CATEGORY(lcConnectivity, "qv.sync.connectivity", QtInfoMsg)
+
+namespace qv::sync {
+
+namespace {
+ConnectivityResult resultOf(QNetworkInformation::Reachability reachability)
+{
+    switch (reachability) {
+    case QNetworkInformation::Reachability::Disconnected:
+        return ConnectivityResult::None;
+    case QNetworkInformation::Reachability::Local:
+    case QNetworkInformation::Reachability::Site:
+        return ConnectivityResult::Local;
+    case QNetworkInformation::Reachability::Online:
+        return ConnectivityResult::Online;
+    case QNetworkInformation::Reachability::Unknown:
+        break;
+    }
+    return ConnectivityResult::Unknown;
+}
+} // namespace
+
+NetworkInformationMonitor::NetworkInformationMonitor(QObject *parent)
+    : ConnectivityMonitor(parent)
+{
+    // Qt keeps one instance per process; loading it again is harmless.
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
+        qCInfo(lcConnectivity) << "No network information backend; connectivity changes are not followed";
+        return;
+    }
+    QNetworkInformation *info = QNetworkInformation::instance();
+    if (!info)
+        return;
+    connect(info, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) { Q_EMIT changed(resultOf(reachability)); });
+    // A move from one network to another while reachable counts as a change too.
+    connect(info, &QNetworkInformation::transportMediumChanged, this, [this, info](auto) {
+        const ConnectivityResult result = resultOf(info->reachability());
+        if (result != ConnectivityResult::None)
+            Q_EMIT changed(result);
+    });
+}
+
+} // namespace qv::sync

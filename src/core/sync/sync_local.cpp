@@ -1,0 +1,251 @@
+#include "core/sync/sync_local.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <map>
+
+Q_LOGGING_CATEGORY(lcSyncLocal, "qv.sync", QtInfoMsg)
+
+namespace qv::sync {
+
+namespace {
+
+using UpsertBuilder = db::Statement (*)(const Json &map);
+
+// Insert, or replace every column of the row with the same id (nulls too).
+template <typename Row>
+db::Statement upsertOf(const Json &map)
+{
+    const Row row = Row::fromJson(map);
+    const db::ColumnMap columns = row.toColumns(true);
+    db::checkIntegrity(Row::shape(), columns, [&] { return row.toString(); }, true);
+    return db::insertStatement(Row::shape(), columns, db::InsertMode::OnConflictUpdate);
+}
+
+const std::map<QString, UpsertBuilder> &builders()
+{
+    static const std::map<QString, UpsertBuilder> map{
+        {QStringLiteral("orders"), &upsertOf<db::Order>},
+        {QStringLiteral("order_items"), &upsertOf<db::OrderItem>},
+        {QStringLiteral("order_services"), &upsertOf<db::OrderService>},
+        {QStringLiteral("order_add_ons"), &upsertOf<db::OrderAddOn>},
+        {QStringLiteral("payments"), &upsertOf<db::Payment>},
+        {QStringLiteral("customers"), &upsertOf<db::Customer>},
+        {QStringLiteral("expenses"), &upsertOf<db::Expense>},
+        {QStringLiteral("inventory_items"), &upsertOf<db::InventoryItem>},
+        {QStringLiteral("inventory_movements"), &upsertOf<db::InventoryMovement>},
+        {QStringLiteral("shop_services"), &upsertOf<db::ShopService>},
+        {QStringLiteral("shop_settings"), &upsertOf<db::ShopSetting>},
+        {QStringLiteral("branches"), &upsertOf<db::Branch>},
+    };
+    return map;
+}
+
+QString idOf(const Json &map)
+{
+    const auto it = map.find("id");
+    if (it == map.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+// The record ids of one table that still wait in the queue.
+QSet<QString> queuedIds(db::Connection &connection, const QString &table)
+{
+    QSet<QString> ids;
+    const db::QueryResult result = connection.run(
+        QStringLiteral("SELECT \"record_id\" FROM \"sync_queue\" WHERE \"target_table\" = ?"), {table});
+    for (const auto &row : result.rows)
+        ids.insert(db::readText(row.front()));
+    return ids;
+}
+
+bool hasQueueItem(db::Connection &connection, const QString &table, const QString &id)
+{
+    const db::QueryResult result = connection.run(
+        QStringLiteral("SELECT 1 FROM \"sync_queue\" WHERE \"target_table\" = ? AND \"record_id\" = ? LIMIT 1"),
+        {table, id});
+    return !result.rows.empty();
+}
+
+// Table names reach SQL only from the fixed lists above.
+QString quoted(const QString &table)
+{
+    return QLatin1Char('"') + table + QLatin1Char('"');
+}
+
+} // namespace
+
+const QStringList &softDeleteTableNames()
+{
+    static const QStringList names{QStringLiteral("orders"),          QStringLiteral("customers"),
+                                   QStringLiteral("expenses"),        QStringLiteral("inventory_items"),
+                                   QStringLiteral("branches"),        QStringLiteral("shop_settings")};
+    return names;
+}
+
+const QStringList &inboundTableNames()
+{
+    static const QStringList names{
+        QStringLiteral("orders"),          QStringLiteral("order_items"),         QStringLiteral("order_services"),
+        QStringLiteral("order_add_ons"),   QStringLiteral("payments"),            QStringLiteral("customers"),
+        QStringLiteral("expenses"),        QStringLiteral("inventory_items"),     QStringLiteral("inventory_movements"),
+        QStringLiteral("shop_services"),   QStringLiteral("shop_settings"),       QStringLiteral("branches")};
+    return names;
+}
+
+const QStringList &pullTableNames()
+{
+    static const QStringList names{
+        QStringLiteral("branches"),        QStringLiteral("customers"),      QStringLiteral("expenses"),
+        QStringLiteral("inventory_items"), QStringLiteral("shop_services"),  QStringLiteral("orders"),
+        QStringLiteral("order_items"),     QStringLiteral("order_services"), QStringLiteral("order_add_ons"),
+        QStringLiteral("payments"),        QStringLiteral("inventory_movements")};
+    return names;
+}
+
+bool isSoftDeleteTable(const QString &table)
+{
+    const db::TableSpec *spec = db::findTable(table);
+    return spec && spec->sync.synced && spec->sync.softDelete;
+}
+
+bool isInboundTable(const QString &table)
+{
+    return builders().count(table) > 0;
+}
+
+void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
+{
+    const Json nowValue = now.toMSecsSinceEpoch();
+    for (const char *key : {"createdAt", "updatedAt", "paymentDate", "expenseDate", "clockIn"}) {
+        const auto it = map.find(key);
+        if (it == map.end() || it->is_null())
+            map[key] = nowValue;
+    }
+    if (table == QLatin1String("shop_settings")) {
+        for (const char *key : {"address", "phone", "receiptHeader", "receiptFooter", "logoPath", "businessHours",
+                                "gcashQrPath", "mayaQrPath", "gcashNumber", "mayaNumber"}) {
+            const auto it = map.find(key);
+            if (it == map.end() || it->is_null())
+                map[key] = "";
+        }
+    }
+}
+
+QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows)
+{
+    const auto found = builders().find(table);
+    if (found == builders().end() || rows.empty())
+        co_return ApplyResult{};
+    const UpsertBuilder build = found->second;
+    const bool soft = isSoftDeleteTable(table);
+
+    auto body = [table, build, soft, rows = std::move(rows)](db::Transaction &tx) {
+        ApplyResult result;
+        db::Connection &connection = tx.connection();
+        const QSet<QString> queued = queuedIds(connection, table);
+        const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
+            + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = 'pending' LIMIT 1");
+        for (const Json &map : rows) {
+            const QString id = idOf(map);
+            if (id.isEmpty()) {
+                ++result.skipped;
+                continue;
+            }
+            // Local work not yet pushed wins: it goes out and comes back.
+            if (queued.contains(id)) {
+                ++result.kept;
+                continue;
+            }
+            try {
+                if (soft && !connection.run(pendingDeleteSql, {id}).rows.empty()) {
+                    ++result.kept;
+                    continue;
+                }
+                tx.run(build(map));
+                ++result.stored;
+            } catch (const std::exception &e) {
+                ++result.failed;
+                qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
+            }
+        }
+        return result;
+    };
+    auto task = database.transaction(std::move(body));
+    const ApplyResult result = co_await std::move(task);
+    co_return result;
+}
+
+QCoro::Task<bool> applyInboundDelete(db::AppDatabase &database, QString table, QString id)
+{
+    if (!isInboundTable(table) || id.isEmpty())
+        co_return false;
+    // Shop settings are soft on the backend, but removed here.
+    const bool soft = isSoftDeleteTable(table) && table != QLatin1String("shop_settings");
+    auto body = [table, id, soft](db::Transaction &tx) -> bool {
+        if (hasQueueItem(tx.connection(), table, id))
+            return false;
+        db::Statement statement;
+        statement.table = table;
+        statement.params = {id};
+        if (soft) {
+            statement.sql = QStringLiteral("UPDATE ") + quoted(table)
+                + QStringLiteral(" SET \"is_deleted\" = 1, \"sync_status\" = 'synced' WHERE \"id\" = ?");
+            statement.write = db::WriteKind::Update;
+        } else {
+            statement.sql = QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE \"id\" = ?");
+            statement.write = db::WriteKind::Delete;
+        }
+        return tx.run(statement).changes > 0;
+    };
+    auto task = database.transaction(std::move(body));
+    const bool changed = co_await std::move(task);
+    co_return changed;
+}
+
+QCoro::Task<int> storeMembers(db::AppDatabase &database, QString businessId, std::vector<MemberUser> members,
+                              QDateTime now)
+{
+    auto body = [businessId, members = std::move(members), now](db::Transaction &tx) {
+        int stored = 0;
+        for (const MemberUser &member : members) {
+            auto user = db::UsersCompanion::insert(member.fullName, member.email, member.role);
+            user.id = member.id;
+            user.businessId = businessId;
+            user.isActive = true;
+            user.createdAt = now;
+            try {
+                tx.insertOnConflictUpdate(user);
+                ++stored;
+            } catch (const std::exception &e) {
+                qCWarning(lcSyncLocal).noquote() << "Skipped member" << member.id << "-" << e.what();
+            }
+        }
+        return stored;
+    };
+    auto task = database.transaction(std::move(body));
+    const int stored = co_await std::move(task);
+    co_return stored;
+}
+
+QCoro::Task<> markLocalAsSynced(db::AppDatabase &database, QString table, QString id)
+{
+    if (!isSoftDeleteTable(table))
+        co_return;
+    db::Statement statement;
+    statement.sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET \"sync_status\" = 'synced' WHERE \"id\" = ?");
+    statement.params = {id};
+    statement.table = table;
+    statement.write = db::WriteKind::Update;
+    try {
+        auto task = database.run(std::move(statement));
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+} // namespace qv::sync

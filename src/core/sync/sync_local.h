@@ -1,0 +1,72 @@
+#pragma once
+
+// The local side of the sync: which tables travel, and the writes that
+// inbound rows, inbound deletes and finished pushes make in the database.
+
+#include "core/database/app_database.h"
+#include "core/sync/sync_convert.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace qv::sync {
+
+// The tables whose rows are deleted softly (is_deleted) on the backend, in
+// their fixed order (the tables' own sync facts say the same).
+const QStringList &softDeleteTableNames();
+// The tables that come in by realtime channel, in the order the channels open.
+const QStringList &inboundTableNames();
+// The synced tables a full pull reads, in the order they are read.
+const QStringList &pullTableNames();
+
+bool isSoftDeleteTable(const QString &table);
+bool isInboundTable(const QString &table);
+
+// What a batch of inbound rows did locally.
+struct ApplyResult {
+    int stored = 0;
+    int kept = 0;    // a local change of the row is still queued (or a deletion pending)
+    int skipped = 0; // no id
+    int failed = 0;  // could not be built or written; logged
+};
+
+// Fills what an inbound row may lack: missing or null creation, update,
+// payment, expense and clock-in times become now, and for shop settings the
+// optional texts become "".
+void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now);
+
+// Stores converted rows (local JSON form, `syncStatus` already set) of one
+// inbound table in one transaction. A row whose table and id still have a
+// queue item keeps the local row; so does a soft-deleted row whose deletion
+// is still pending. A row that cannot be built or written is logged and
+// skipped; the others are stored (insert, or replace every column).
+QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows);
+
+// An inbound delete: softly (is_deleted, "synced") for orders, customers,
+// expenses, inventory items and branches; the row is removed for the other
+// inbound tables (shop settings included). A row that still has a queue
+// item is left alone. True when a row changed.
+QCoro::Task<bool> applyInboundDelete(db::AppDatabase &database, QString table, QString id);
+
+// One member of the business as a local user.
+struct MemberUser {
+    QString id;
+    QString fullName;
+    QString email;
+    QString role;
+};
+// Inserts each member, or updates an existing user of that id (name,
+// address, role, business, active, created now; the PIN is kept). A member
+// whose address another local user holds is logged and skipped.
+QCoro::Task<int> storeMembers(db::AppDatabase &database, QString businessId, std::vector<MemberUser> members,
+                              QDateTime now);
+
+// `sync_status` = "synced" on the row, for the soft-delete tables only;
+// failures are dropped.
+QCoro::Task<> markLocalAsSynced(db::AppDatabase &database, QString table, QString id);
+
+} // namespace qv::sync

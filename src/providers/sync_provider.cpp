@@ -1,0 +1,100 @@
+#include "providers/sync_provider.h"
+
+#include "providers/supabase_provider.h"
+#include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
+#include "providers/database_provider.h"
+#include "providers/settings_provider.h"
+
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// Holders by what they show. The order, customer, inventory, expense and
+// dashboard holders join this table as their screens land.
+const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
+{
+    static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
+        {QStringLiteral("orders"), {}},
+        {QStringLiteral("order_items"), {}},
+        {QStringLiteral("order_services"), {}},
+        {QStringLiteral("order_add_ons"), {}},
+        {QStringLiteral("payments"), {}},
+        {QStringLiteral("customers"), {}},
+        {QStringLiteral("expenses"), {}},
+        {QStringLiteral("inventory_items"), {}},
+        {QStringLiteral("inventory_movements"), {}},
+        {QStringLiteral("shop_settings"), {&shopSettingsProvider}},
+        {QStringLiteral("branches"), {&branchListProvider}},
+    };
+    return table;
+}
+
+// Every list holder, in the order they are refreshed after a full pull.
+const std::vector<const state::AnyProvider *> &allHolders()
+{
+    static const std::vector<const state::AnyProvider *> all{&shopSettingsProvider, &branchListProvider};
+    return all;
+}
+
+std::vector<const state::AnyProvider *> holdersFor(const QString &table)
+{
+    if (table == QLatin1String("all"))
+        return allHolders();
+    for (const auto &[name, holders] : holdersByTable()) {
+        if (name == table)
+            return holders;
+    }
+    return {};
+}
+
+SyncSession sessionOf(const AuthState &state)
+{
+    SyncSession session;
+    session.businessId = state.businessId;
+    session.isOfflineSession = state.isOfflineSession;
+    if (state.currentUser)
+        session.userId = state.currentUser->id;
+    return session;
+}
+
+} // namespace
+
+void invalidateSyncedHolders(state::ProviderContainer &container, const QString &table)
+{
+    for (const state::AnyProvider *holder : holdersFor(table))
+        container.invalidate(*holder);
+}
+
+QStringList syncedHolderNames(const QString &table)
+{
+    QStringList names;
+    for (const state::AnyProvider *holder : holdersFor(table))
+        names << holder->name();
+    return names;
+}
+
+const state::Provider<SyncEngine *> syncEngineProvider{
+    "syncEngineProvider",
+    [](state::Ref ref) {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        SupabaseService *service = ref.watch(supabaseServiceProvider);
+        auto *engine = new SyncEngine(database, &service->client());
+        state::ProviderContainer *container = &ref.container();
+        // Read at each decision; before the sign-in state exists nobody is signed in.
+        engine->setSessionSource([container]() {
+            if (!container->contains(authProvider))
+                return SyncSession{};
+            return sessionOf(container->read(authProvider));
+        });
+        QObject::connect(engine, &SyncEngine::tablesChanged, container->context(),
+                         [container](const QString &table) { invalidateSyncedHolders(*container, table); });
+        ref.onDispose([engine] { delete engine; });
+        return engine;
+    },
+    state::Lifetime::KeepAlive};
+
+} // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/state/container.h"
+#include "core/sync/sync_engine.h"
+
+#include <QString>
+
+namespace qv {
+
+// The one sync engine over the database and the backend client, for the
+// life of the container. It reads the sign-in state of this container, and
+// the holders that show a table it changed are refreshed here.
+extern const state::Provider<SyncEngine *> syncEngineProvider;
+
+// Refreshes the holders that show `table` ("all": every list holder, in a
+// fixed order; "shop_services" and unknown names: none).
+void invalidateSyncedHolders(state::ProviderContainer &container, const QString &table);
+
+// The names of the holders refreshed for `table`, in order (for tests).
+QStringList syncedHolderNames(const QString &table);
+
+} // namespace qv

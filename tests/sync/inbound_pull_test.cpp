@@ -1,0 +1,325 @@
+// Realtime changes and the full pull, applied to one computer's database.
+#include "sync/sync_fixture.h"
+
+#include "core/sync/sync_local.h"
+#include "providers/sync_provider.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class InboundTest : public SyncTest {
+protected:
+    // A computer with its channels joined.
+    Computer &listening()
+    {
+        Computer &c = ownerComputer();
+        c.engine->init();
+        EXPECT_TRUE(waitUntil([&] { return c.channelsJoined(); }));
+        EXPECT_TRUE(waitUntil([&] { return !c.engine->isSyncing(); }));
+        return c;
+    }
+    // Seeds backend rows and waits until the computer handled as many changes.
+    void arrive(Computer &c, const QString &table, const json &rows, int changes = 1)
+    {
+        QSignalSpy handled(c.engine.get(), &SyncEngine::inboundHandled);
+        server->seedRows(table, rows, true);
+        EXPECT_TRUE(waitUntil([&] { return handled.count() >= changes; })) << table.toStdString();
+    }
+    json backendCustomer(const QString &id, const QString &name, qint64 updatedAt = 1700000000000LL) const
+    {
+        return json{{"id", id.toStdString()},         {"business_id", businessId.toStdString()},
+                    {"name", name.toStdString()},     {"created_at", 1700000000000LL},
+                    {"updated_at", updatedAt},        {"is_deleted", false}};
+    }
+    json backendSettings(const QString &id) const
+    {
+        json row{{"id", id.toStdString()},   {"business_id", businessId.toStdString()},
+                 {"shop_name", "Shop"},      {"phone", nullptr},
+                 {"receipt_footer", "Thanks"}, {"currency", "PHP"},
+                 {"currency_symbol", "P"},   {"tax_enabled", false},
+                 {"tax_rate", 0.0},          {"created_at", 1700000000000LL},
+                 {"updated_at", 1700000000000LL}, {"is_deleted", false}};
+        for (const char *flag : {"show_logo", "show_shop_name", "show_contact", "show_address", "show_service",
+                                 "show_date", "show_type", "show_laundry_items", "show_add_ons", "show_subtotal",
+                                 "show_total", "show_paid", "show_balance", "show_claim_stub"})
+            row[flag] = true;
+        return row;
+    }
+    json backendOrder(const QString &id, const QString &number) const
+    {
+        return json{{"id", id.toStdString()},
+                    {"business_id", businessId.toStdString()},
+                    {"order_number", number.toStdString()},
+                    {"claim_number", ("C-" + number).toStdString()},
+                    {"customer_id", "cust"},
+                    {"order_type", "walkin"},
+                    {"status", "received"},
+                    {"priority", "normal"},
+                    {"total_amount", 100},
+                    {"amount_paid", 0},
+                    {"balance", 100},
+                    {"payment_status", "unpaid"},
+                    {"delivery_fee", 0},
+                    {"created_at", 1700000000000LL},
+                    {"updated_at", 1700000000000LL},
+                    {"created_by", ownerId.toStdString()},
+                    {"is_deleted", false}};
+    }
+};
+
+} // namespace
+
+TEST_F(InboundTest, RowsArriveSyncedAndConverted)
+{
+    Computer &c = listening();
+    QSignalSpy changed(c.engine.get(), &SyncEngine::tablesChanged);
+    arrive(c, "customers", backendCustomer("c1", "Ana", 1700000123456LL));
+    auto rows = localRows(*c.database, "customers");
+    ASSERT_EQ(rows.count("c1"), 1u);
+    EXPECT_EQ(rows["c1"]["name"], "Ana");
+    EXPECT_EQ(rows["c1"]["updated_at"], 1700000123) << "the same instant, in seconds";
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM customers WHERE id = 'c1'"), 1);
+    EXPECT_EQ(c.queueSize(), 0) << "inbound rows are never queued";
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toString(), "customers");
+
+    // Defaults for what a row may lack.
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    json noDate = backendCustomer("c2", "Ben");
+    noDate["created_at"] = nullptr;
+    arrive(c, "customers", noDate);
+    EXPECT_GE(c.scalar("SELECT created_at FROM customers WHERE id = 'c2'"), before);
+    arrive(c, "shop_settings", backendSettings("s1"));
+    const auto phone = c.sql("SELECT phone FROM shop_settings WHERE id = 's1'");
+    ASSERT_EQ(phone.rows.size(), 1u);
+    EXPECT_EQ(phone.rows[0][0], db::SqlValue(QString()));
+
+    // A row that cannot be built leaves nothing behind and stops nothing.
+    arrive(c, "customers", json{{"id", "c3"}, {"business_id", businessId.toStdString()}});
+    arrive(c, "customers", backendCustomer("c4", "Dee"));
+    EXPECT_EQ(localRows(*c.database, "customers").count("c3"), 0u);
+    EXPECT_EQ(localRows(*c.database, "customers").count("c4"), 1u);
+}
+
+// A local change still in the queue is not overwritten by an incoming row:
+// it goes out and comes back.
+TEST_F(InboundTest, PendingLocalWorkWins)
+{
+    Computer &c = listening();
+    c.session.userId.clear();  // keep this computer from pushing
+    const auto ana = c.write<db::Customer>(QStringLiteral("UPDATE"), customer(QStringLiteral("Ana edited here")));
+    arrive(c, "customers", backendCustomer(ana.id, "Ana from elsewhere"));
+    EXPECT_EQ(localRows(*c.database, "customers")[ana.id]["name"], "Ana edited here");
+
+    // A soft delete made here and not yet pushed wins too, also without a queue item.
+    const QString orderId = Ids::uuidV4();
+    await(c.database->customSelect(
+        QStringLiteral("INSERT INTO orders (id, business_id, order_number, claim_number, customer_id, created_by, "
+                       "is_deleted, sync_status) VALUES (?, ?, 'N1', 'C1', 'x', 'u', 1, 'pending')"),
+        {orderId, businessId}));
+    arrive(c, "orders", backendOrder(orderId, "N1"));
+    EXPECT_EQ(c.scalar("SELECT is_deleted FROM orders WHERE id = ?", {orderId}), 1);
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'pending' FROM orders WHERE id = ?", {orderId}), 1);
+
+    // Once the queue is empty the incoming row is taken.
+    await(c.database->customSelect(QStringLiteral("DELETE FROM sync_queue")));
+    arrive(c, "customers", backendCustomer(ana.id, "Ana from elsewhere"));
+    EXPECT_EQ(localRows(*c.database, "customers")[ana.id]["name"], "Ana from elsewhere");
+}
+
+TEST_F(InboundTest, DeletesBySoftnessOfTheTable)
+{
+    Computer &c = listening();
+    arrive(c, "customers", backendCustomer("c1", "Ana"));
+    arrive(c, "payments",
+           json{{"id", "p1"}, {"business_id", businessId.toStdString()}, {"order_id", "o1"}, {"amount", 500},
+                {"method", "cash"}, {"payment_date", 1700000000000LL}, {"recorded_by", "u"}});
+    arrive(c, "shop_settings", backendSettings("s1"));
+    ASSERT_EQ(c.scalar("SELECT COUNT(*) FROM payments"), 1);
+
+    QSignalSpy handled(c.engine.get(), &SyncEngine::inboundHandled);
+    // Hard deletes on the backend, as another client would make them.
+    Computer &other = ownerComputer();
+    for (const auto &[table, id] : std::vector<std::pair<QString, QString>>{
+             {"customers", "c1"}, {"payments", "p1"}, {"shop_settings", "s1"}}) {
+        backend::TableQuery query = other.client->from(table);
+        query.remove().eq(QStringLiteral("id"), id);
+        await(query.execute());
+    }
+    ASSERT_TRUE(waitUntil([&] { return handled.count() >= 3; }));
+    EXPECT_EQ(c.scalar("SELECT is_deleted FROM customers WHERE id = 'c1'"), 1) << "customers are only marked";
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM customers WHERE id = 'c1'"), 1);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM payments"), 0);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM shop_settings"), 0) << "shop settings are removed here";
+}
+
+TEST(SyncedHolders, RefreshTable)
+{
+    EXPECT_EQ(syncedHolderNames("shop_services"), QStringList());
+    EXPECT_EQ(syncedHolderNames("sms_templates"), QStringList());
+    EXPECT_EQ(syncedHolderNames("branches"), QStringList{"branchListProvider"});
+    EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
+    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"shopSettingsProvider", "branchListProvider"}));
+}
+
+TEST(SyncTables, SoftDeleteListMatchesTheTables)
+{
+    QStringList soft;
+    for (const db::TableSpec *spec : db::registeredTables()) {
+        if (spec->sync.synced && spec->sync.softDelete)
+            soft << spec->sqlName;
+    }
+    soft.sort();
+    QStringList listed = sync::softDeleteTableNames();
+    listed.sort();
+    EXPECT_EQ(soft, listed);
+    for (const QString &table : sync::inboundTableNames())
+        EXPECT_EQ(sync::isSoftDeleteTable(table), listed.contains(table)) << table.toStdString();
+}
+
+// ---- the full pull ----
+
+class PullTest : public InboundTest {
+protected:
+    void seedOrders(int count)
+    {
+        json rows = json::array();
+        for (int i = 0; i < count; ++i)
+            rows.push_back(backendOrder(QStringLiteral("o%1").arg(i, 5, 10, QLatin1Char('0')),
+                                        QStringLiteral("N%1").arg(i)));
+        server->seedRows(QStringLiteral("orders"), rows);
+    }
+    void seedMember(const QString &userId, const json &role)
+    {
+        server->seedRows(QStringLiteral("business_members"),
+                         json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                              {"user_id", userId.toStdString()}, {"role", role}});
+    }
+    bool pull(Computer &c)
+    {
+        QSignalSpy finished(c.engine.get(), &SyncEngine::pullFinished);
+        await(c.engine->pullCloudChanges(businessId), 60000);
+        return !finished.isEmpty() && finished.last().at(0).toBool();
+    }
+};
+
+TEST_F(PullTest, EveryPageArrives)
+{
+    seedOrders(2500);
+    json other = backendOrder("z-other", "OTHER");
+    other["business_id"] = "someone-else";
+    server->seedRows(QStringLiteral("orders"), other);
+    Computer &c = ownerComputer();
+    ASSERT_TRUE(pull(c));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 2500);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders WHERE sync_status = 'synced'"), 2500);
+    EXPECT_GE(server->requestCount(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/orders")}), 3);
+}
+
+TEST_F(PullTest, MembersBecomeLocalUsers)
+{
+    const QString withProfile = server->createUser("ana@example.com", password, json{{"full_name", "Ana"}});
+    const QString noProfile1 = Ids::uuidV4();
+    const QString noProfile2 = Ids::uuidV4();
+    const QString clash = server->createUser("taken@example.com", password, json{{"full_name", "Clash"}});
+    seedMember(withProfile, "cashier");
+    seedMember(noProfile1, nullptr);
+    seedMember(noProfile2, "manager");
+    seedMember(clash, "staff");
+    Computer &c = ownerComputer();
+    // Ana already here with a PIN; another local user holds the clashing address.
+    auto ana = db::UsersCompanion::insert("Old Ana", "ana@example.com", "staff");
+    ana.id = withProfile;
+    ana.pinCode = QStringLiteral("hashed-pin");
+    ana.createdAt = QDateTime::fromSecsSinceEpoch(1000);
+    await(c.database->insert(ana));
+    await(c.database->insert(db::UsersCompanion::insert("Someone", "taken@example.com", "owner")));
+    seedOrders(3);
+
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000);
+    Clock::setSource([now] { return now; });
+    ASSERT_TRUE(pull(c)) << "a member that cannot be written does not stop the pull";
+    const auto users = localRows(*c.database, "users");
+    EXPECT_EQ(users.at(withProfile)["full_name"], "Ana");
+    EXPECT_EQ(users.at(withProfile)["role"], "cashier");
+    EXPECT_EQ(users.at(withProfile)["pin_code"], "hashed-pin");
+    EXPECT_EQ(users.at(withProfile)["created_at"], 1800000000);
+    EXPECT_EQ(users.at(withProfile)["business_id"], businessId.toStdString());
+    EXPECT_EQ(users.at(noProfile1)["full_name"], "Unknown User");
+    EXPECT_EQ(users.at(noProfile1)["role"], "staff");
+    EXPECT_NE(users.at(noProfile1)["email"], users.at(noProfile2)["email"]);
+    EXPECT_EQ(users.count(clash), 0u);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 3);
+}
+
+TEST_F(PullTest, NoMembersNoSettingsAndBadRows)
+{
+    seedOrders(2);
+    // One order whose date no calendar holds, one that the local table refuses.
+    json farFuture = backendOrder("o-bad-date", "BAD1");
+    farFuture["created_at"] = std::numeric_limits<qint64>::max();
+    json missing = backendOrder("o-bad-row", "BAD2");
+    missing["claim_number"] = nullptr;
+    server->seedRows(QStringLiteral("orders"), json{farFuture, missing});
+    server->seedRows(QStringLiteral("payments"),
+                     json{{"id", "p1"}, {"business_id", businessId.toStdString()}, {"order_id", "o00000"},
+                          {"amount", 100}, {"method", "cash"}, {"payment_date", 1700000000000LL}, {"recorded_by", "u"}});
+    Computer &c = ownerComputer();
+    QSignalSpy changed(c.engine.get(), &SyncEngine::tablesChanged);
+    server->resetRequestCounts();
+    ASSERT_TRUE(pull(c));
+    EXPECT_EQ(server->requestCount(DevMatch{{}, QStringLiteral("/rest/v1/profiles")}), 0);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM users"), 0);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM shop_settings"), 0);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 2) << "the bad rows are skipped";
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM payments"), 1) << "later tables still arrive";
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toString(), "all");
+}
+
+TEST_F(PullTest, AFailedRequestStopsThePullWithoutRefresh)
+{
+    seedOrders(2);
+    Computer &c = ownerComputer();
+    QSignalSpy changed(c.engine.get(), &SyncEngine::tablesChanged);
+    server->failNext(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/customers")}, 1, 500);
+    EXPECT_FALSE(pull(c));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(c.engine->isPulling());
+    EXPECT_TRUE(pull(c));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 2);
+}
+
+TEST_F(PullTest, TwoPullsTogetherMakeOnePass)
+{
+    seedOrders(2);
+    Computer &c = ownerComputer();
+    server->resetRequestCounts();
+    auto first = c.engine->pullCloudChanges(businessId);
+    auto second = c.engine->pullCloudChanges(businessId);
+    await(std::move(second));
+    await(std::move(first));
+    EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/shop_settings")}), 1);
+}
+
+TEST_F(PullTest, LocalDeletionAndQueuedEditsSurviveAPull)
+{
+    seedOrders(1);
+    server->seedRows(QStringLiteral("customers"), backendCustomer("c1", "Backend name"));
+    Computer &c = ownerComputer();
+    c.session.userId.clear();  // nothing is pushed
+    ASSERT_TRUE(pull(c));
+    await(c.database->customSelect(QStringLiteral("UPDATE orders SET is_deleted = 1, sync_status = 'pending'")));
+    await(c.engine->addToSyncQueue("DELETE", json{{"id", "o00000"}}, "o00000", "orders"));
+    await(c.database->customSelect(QStringLiteral("UPDATE customers SET name = 'Edited here'")));
+    await(c.engine->addToSyncQueue("UPDATE", json{{"id", "c1"}, {"name", "Edited here"}}, "c1", "customers"));
+    ASSERT_TRUE(pull(c));
+    EXPECT_EQ(c.scalar("SELECT is_deleted FROM orders"), 1);
+    EXPECT_EQ(localRows(*c.database, "customers")["c1"]["name"], "Edited here");
+}

@@ -1,0 +1,289 @@
+// The push of queued changes against the stand-in and its failure hooks.
+#include "sync/sync_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class PushTest : public SyncTest {};
+
+db::ShopServicesCompanion service(const QString &businessId, const QString &name)
+{
+    auto s = db::ShopServicesCompanion::insert(businessId, name);
+    s.id = Ids::uuidV4();
+    return s;
+}
+
+} // namespace
+
+TEST_F(PushTest, GuardsSendNothingAndKeepTheQueue)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Computer &)> arrange;
+    };
+    const std::vector<Case> cases{
+        {"offline session", [](Computer &c) { c.session.isOfflineSession = true; }},
+        {"no business", [](Computer &c) { c.session.businessId.clear(); }},
+        {"nobody signed in on the client", [](Computer &c) { await(c.client->auth().signOut()); }},
+        {"the client holds another account's session",
+         [this](Computer &c) {
+             server->createUser(QStringLiteral("other@example.com"), QString::fromLatin1(password));
+             await(c.client->auth().signInWithPassword(QStringLiteral("other@example.com"), QString::fromLatin1(password)));
+         }},
+    };
+    for (const Case &testCase : cases) {
+        Computer &c = ownerComputer();
+        c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+        testCase.arrange(c);
+        server->resetRequestCounts();
+        EXPECT_TRUE(c.pushOnce()) << testCase.name;
+        EXPECT_EQ(c.queueSize(), 1) << testCase.name;
+        EXPECT_EQ(server->requestCount(DevMatch{{}, QStringLiteral("/rest/v1/")}), 0) << testCase.name;
+        EXPECT_EQ(c.queue().front().status, "pending") << testCase.name;
+    }
+}
+
+TEST_F(PushTest, AlreadySyncingReturnsAtOnce)
+{
+    Computer &c = ownerComputer();
+    c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    server->delayReplies(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, 300, 1);
+    auto first = c.engine->processOutboundSync();
+    ASSERT_TRUE(c.engine->isSyncing());
+    await(c.engine->processOutboundSync());  // returns while the first runs
+    EXPECT_TRUE(c.engine->isSyncing());
+    await(std::move(first));
+    EXPECT_FALSE(c.engine->isSyncing());
+    EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}), 1);
+    EXPECT_EQ(c.queueSize(), 0);
+}
+
+TEST_F(PushTest, AnotherBusinessesItemsStayUntouched)
+{
+    Computer &c = ownerComputer();
+    const auto own = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Own")));
+    // Queued by another business signed in earlier on this computer.
+    auto foreign = db::CustomersCompanion::insert(QStringLiteral("other-business"), QStringLiteral("Theirs"));
+    foreign.id = Ids::uuidV4();
+    const auto theirs = c.write<db::Customer>(QStringLiteral("CREATE"), foreign);
+    await(c.engine->addToSyncQueue(QStringLiteral("UPDATE"),
+                                   json{{"id", "s1"}, {"business_id", "other-business"}, {"shop_name", "X"}},
+                                   QStringLiteral("s1"), QStringLiteral("shop_settings")));
+    // No business at all: pushed for the signed-in one.
+    await(c.engine->addToSyncQueue(QStringLiteral("UPDATE"),
+                                   json{{"id", own.id.toStdString()}, {"name", "Own renamed"}}, own.id,
+                                   QStringLiteral("customers")));
+    const auto before = c.queue();
+
+    ASSERT_TRUE(c.pushOnce());
+    const auto after = c.queue();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[1]) << "left exactly as it was";
+    EXPECT_EQ(after[1], before[2]);
+    EXPECT_FALSE(backendRow("customers", theirs.id));
+    EXPECT_EQ(backendRow("customers", own.id).value()["name"], "Own renamed");
+}
+
+TEST_F(PushTest, AFailingItemStaysWhileLaterOnesGoInOrder)
+{
+    struct Case {
+        const char *name;
+        int status;  // 0: the connection drops
+        int count;
+    };
+    const std::vector<Case> cases{{"server error", 500, 1}, {"dropped connection", 0, 2}, {"refused", 403, 1}};
+    for (const Case &testCase : cases) {
+        Computer &c = ownerComputer();
+        const auto failing = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("First")));
+        const auto later = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
+        server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, testCase.count,
+                         testCase.status);
+        ASSERT_TRUE(c.pushOnce()) << testCase.name;
+        const auto queue = c.queue();
+        ASSERT_EQ(queue.size(), 1u) << testCase.name;
+        EXPECT_EQ(queue[0].recordId, failing.id) << testCase.name;
+        EXPECT_EQ(queue[0].retryCount, 0) << testCase.name;
+        EXPECT_FALSE(queue[0].lastError) << testCase.name;
+        EXPECT_TRUE(backendRow("shop_services", later.id)) << testCase.name;
+        server->clearFaults();
+        ASSERT_TRUE(c.pushOnce()) << testCase.name;
+        EXPECT_EQ(c.queueSize(), 0) << testCase.name;
+        EXPECT_TRUE(backendRow("customers", failing.id)) << testCase.name;
+    }
+}
+
+TEST_F(PushTest, UnknownColumnAndBadJsonStay)
+{
+    Computer &c = ownerComputer();
+    await(c.engine->addToSyncQueue(QStringLiteral("CREATE"),
+                                   json{{"id", "c1"}, {"businessId", businessId.toStdString()}, {"name", "A"},
+                                        {"favouriteColour", "red"}},
+                                   QStringLiteral("c1"), QStringLiteral("customers")));
+    await(c.database->insert(db::SyncQueueCompanion::insert(QStringLiteral("CREATE"), QStringLiteral("{not json"),
+                                                            QStringLiteral("c2"), QStringLiteral("customers"))));
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 2);
+    EXPECT_FALSE(backendRow("customers", "c1"));
+}
+
+TEST_F(PushTest, ATimedOutRequestLeavesTheItemAndEndsTheRun)
+{
+    Computer &c = ownerComputer();
+    c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Slow")));
+    server->delayReplies(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, 5000, 1);
+    ASSERT_TRUE(c.pushOnce()) << "the request time limit ends the run";
+    EXPECT_FALSE(c.engine->isSyncing());
+    EXPECT_EQ(c.queueSize(), 1);
+}
+
+TEST_F(PushTest, DeletesAndSyncedMarks)
+{
+    Computer &c = ownerComputer();
+    const auto cust = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    const auto svc = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
+    const auto ord = c.write<db::Order>(QStringLiteral("CREATE"), order(cust.id, "QV-1"));
+    auto item = db::OrderItemsCompanion();
+    item.id = Ids::uuidV4();
+    item.businessId = businessId;
+    item.orderId = ord.id;
+    item.category = QStringLiteral("clothes");
+    const auto line = c.write<db::OrderItem>(QStringLiteral("CREATE"), item);
+    ASSERT_TRUE(c.pushOnce());
+    ASSERT_EQ(c.queueSize(), 0);
+
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM orders WHERE id = ?", {ord.id}), 1);
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'pending' FROM order_items WHERE id = ?", {line.id}), 1);
+    const json pushed = backendRow("orders", ord.id).value();
+    EXPECT_EQ(pushed["created_at"], 1700000000000LL);
+    EXPECT_EQ(pushed["sync_status"], nullptr) << "syncStatus never reaches the backend";
+
+    // The DELETE payload is not sent: only the id.
+    await(c.engine->addToSyncQueue(QStringLiteral("DELETE"), json{{"id", cust.id.toStdString()}, {"name", "Gone"}},
+                                   cust.id, QStringLiteral("customers")));
+    await(c.engine->addToSyncQueue(QStringLiteral("DELETE"), json{{"id", svc.id.toStdString()}}, svc.id,
+                                   QStringLiteral("shop_services")));
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0);
+    const json deleted = backendRow("customers", cust.id).value();
+    EXPECT_EQ(deleted["is_deleted"], true);
+    EXPECT_EQ(deleted["name"], "Ana");
+    EXPECT_FALSE(backendRow("shop_services", svc.id));
+}
+
+TEST_F(PushTest, InventoryPhotos)
+{
+    Computer &c = ownerComputer();
+    const QString photo = c.folder.filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg bytes");
+    }
+    Clock::setSource([] { return QDateTime::fromMSecsSinceEpoch(1700000000000LL); });
+    auto withPhoto = db::InventoryItemsCompanion::insert(businessId, QStringLiteral("Soap"));
+    withPhoto.id = Ids::uuidV4();
+    withPhoto.imagePath = photo;
+    auto missing = db::InventoryItemsCompanion::insert(businessId, QStringLiteral("Softener"));
+    missing.id = Ids::uuidV4();
+    missing.imagePath = c.folder.filePath(QStringLiteral("gone.jpg"));
+    const auto soap = c.write<db::InventoryItem>(QStringLiteral("CREATE"), withPhoto);
+    const auto softener = c.write<db::InventoryItem>(QStringLiteral("CREATE"), missing);
+
+    // The upload fails once: the item stays, the one after it goes.
+    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/storage/v1/")}, 1, 500);
+    ASSERT_TRUE(c.pushOnce());
+    ASSERT_EQ(c.queueSize(), 1);
+    EXPECT_EQ(c.queue().front().recordId, soap.id);
+    EXPECT_EQ(backendRow("inventory_items", softener.id).value()["image_path"], softener.imagePath->toStdString())
+        << "a missing file is pushed with its local path";
+
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0);
+    const QString objectPath = QStringLiteral("inventory/") + businessId + QStringLiteral("_1700000000000.jpg");
+    EXPECT_EQ(server->storedObject(QStringLiteral("inventory_images"), objectPath), QByteArray("jpeg bytes"));
+    const QString url = c.client->storage().from(QStringLiteral("inventory_images")).publicUrl(objectPath);
+    EXPECT_EQ(backendRow("inventory_items", soap.id).value()["image_path"], url.toStdString());
+    EXPECT_EQ(c.sql("SELECT image_path FROM inventory_items WHERE id = ?", {soap.id}).rows[0][0], db::SqlValue(url));
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM inventory_items WHERE id = ?", {soap.id}), 1);
+
+    // A later item from the local row (now a URL) uploads nothing.
+    server->resetRequestCounts();
+    const auto reread = await(c.database->select<db::InventoryItem>());
+    for (const auto &row : reread) {
+        if (row.id == soap.id)
+            c.queue(QStringLiteral("UPDATE"), row);
+    }
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(server->requestCount(DevMatch{{}, QStringLiteral("/storage/v1/")}), 0);
+}
+
+TEST_F(PushTest, StartingThreeTimesLeavesOneOfEach)
+{
+    Computer &c = ownerComputer();
+    QSignalSpy pushes(c.engine.get(), &SyncEngine::pushFinished);
+    c.engine->init();
+    c.engine->init();
+    c.engine->init();
+    EXPECT_EQ(c.engine->startCount(), 3);
+    EXPECT_TRUE(c.engine->hasTimer());
+    EXPECT_TRUE(c.engine->hasQueueWatch());
+    EXPECT_TRUE(c.engine->hasConnectivityListener());
+    EXPECT_EQ(c.engine->findChildren<QTimer *>().size(), 1) << "one periodic timer";
+    ASSERT_TRUE(waitUntil([&] { return c.channelsJoined(); }));
+    for (const QString &table : {"orders", "payments", "branches"})
+        EXPECT_EQ(server->realtimeSubscriptionCount(QStringLiteral("realtime:public:") + table), 1) << table.toStdString();
+    EXPECT_EQ(server->realtimeSubscriptionCount(), 12);
+    EXPECT_EQ(server->realtimeSubscriptionCount(QStringLiteral("realtime:public:sms_templates")), 0);
+
+    // One write wakes one push (the queue watch), not three.
+    pushes.clear();
+    server->resetRequestCounts();
+    c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    ASSERT_TRUE(c.pushedAll());
+    EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}), 1);
+}
+
+TEST_F(PushTest, TimerAndConnectivityWakeThePush)
+{
+    SyncOptions fast = options();
+    fast.pushIntervalMs = 200;
+    Computer &c = newComputer(fast);
+    c.signIn(QString::fromLatin1(ownerEmail), QString::fromLatin1(password), businessId);
+    c.engine->init();
+    ASSERT_TRUE(waitUntil([&] { return !c.engine->isSyncing() && !c.engine->isPulling(); }));
+    // The first attempt fails; the timer's next tick sends it.
+    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, 1, 500);
+    c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    EXPECT_TRUE(c.pushedAll(5000));
+
+    // A change to "none" does nothing; any other kind pushes and pulls.
+    QSignalSpy pulls(c.engine.get(), &SyncEngine::pullFinished);
+    c.connectivity->report(sync::ConnectivityResult::None);
+    QTest::qWait(50);
+    EXPECT_EQ(pulls.count(), 0);
+    c.connectivity->report(sync::ConnectivityResult::Online);
+    EXPECT_TRUE(pulls.wait(5000));
+}
+
+TEST_F(PushTest, ItemsQueuedInAnOfflineSessionWaitForTheCloudSession)
+{
+    Computer &c = ownerComputer();
+    c.session.isOfflineSession = true;
+    c.engine->init();
+    c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ben")));
+    QTest::qWait(100);
+    EXPECT_EQ(c.queueSize(), 2);
+    for (const auto &item : c.queue())
+        EXPECT_EQ(item.status, "pending");
+    c.session.isOfflineSession = false;
+    c.engine->init();
+    EXPECT_TRUE(c.pushedAll());
+    EXPECT_EQ(server->rows(QStringLiteral("customers")).size(), 2u);
+}
