@@ -90,9 +90,11 @@ QCoro::Task<> OrderListNotifier::loadOrders()
     try {
         const QString businessId = _container->read(authProvider).businessId;
         const db::SelectOptions query = branchOrders(_database, businessId, branchId);
-        OrderList rows = co_await _database->select<db::Order>(query);
-        if (self && ref.mounted())
-            self->setState(state::AsyncValue<OrderList>::data(std::move(rows)));
+        std::vector<db::Order> rows = co_await _database->select<db::Order>(query);
+        if (self && ref.mounted()) {
+            OrderList list(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+            self->setState(state::AsyncValue<OrderList>::data(std::move(list)));
+        }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self && ref.mounted())

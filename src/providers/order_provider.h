@@ -56,7 +56,8 @@ std::vector<db::ItemLine> itemLinesFrom(const QList<QVariantMap> &maps);
 std::vector<db::ServiceLine> serviceLinesFrom(const QList<QVariantMap> &maps);
 std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps);
 
-using OrderList = std::vector<db::Order>;
+// Shared when copied: the holder hands the same list to every listener.
+using OrderList = QList<db::Order>;
 
 // The active branch's orders, newest first, and every write to an order.
 // Each write commits its rows, its audit line and its queue items together,
