@@ -120,7 +120,8 @@ QCoro::Task<> OrderListNotifier::write(F body)
 {
     QPointer<OrderListNotifier> self(this);
     state::ProviderContainer *container = _container;
-    co_await _database->transaction(std::move(body));
+    auto committed = _database->syncedWrite(std::move(body));
+    co_await committed;
     afterWrite(container, self);
 }
 
@@ -152,7 +153,8 @@ QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
     QPointer<OrderListNotifier> self(this);
     state::ProviderContainer *container = _container;
     auto body = [order = std::move(order)](db::Transaction &tx) { return db::writeNewOrder(tx, order); };
-    const QString id = co_await _database->transaction(std::move(body));
+    auto committed = _database->syncedWrite(std::move(body));
+    const QString id = co_await committed;
     afterWrite(container, self);
     co_return id;
 }
@@ -192,7 +194,8 @@ QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString
 QCoro::Task<QString> OrderListNotifier::generateUniqueClaimCode()
 {
     auto body = [](db::Transaction &tx) { return db::uniqueClaimCode(tx); };
-    const QString code = co_await _database->transaction(std::move(body));
+    auto read = _database->transaction(std::move(body));
+    const QString code = co_await read;
     co_return code;
 }
 

@@ -1,6 +1,7 @@
 #include "providers/order_read_providers.h"
 
 #include "core/database/query_helpers.h"
+#include "core/state/watched_query.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
@@ -9,21 +10,14 @@ namespace qv {
 
 namespace {
 
-void rebuildOnTable(const state::Ref &ref, db::AppDatabase *database, const char *table)
-{
-    const QString name = QString::fromLatin1(table);
-    ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                  [name](const QSet<QString> &tables) { return tables.contains(name); });
-}
-
 // The rows of one order's lines (or payments), in the order they were stored.
 template <typename Row>
-QCoro::Task<std::vector<Row>> linesOf(state::Ref ref, QString orderId, const char *table)
+QCoro::Task<std::vector<Row>> linesOf(state::Ref ref, QString orderId)
 {
     db::AppDatabase *database = ref.watch(databaseProvider);
-    rebuildOnTable(ref, database, table);
     const db::SelectOptions query = db::detail::inTableOrder(db::Col(QStringLiteral("order_id")).eq(orderId));
-    auto rows = co_await database->select<Row>(query);
+    auto read = state::watchSelect<Row>(ref, database, query);
+    auto rows = co_await read;
     co_return rows;
 }
 
@@ -56,29 +50,30 @@ const state::FutureProviderFamily<std::optional<db::Order>, QString> orderDetail
     "orderDetailProvider",
     [](state::Ref ref, QString orderId) -> QCoro::Task<std::optional<db::Order>> {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        rebuildOnTable(ref, database, "orders");
-        const auto row = co_await database->getOrderById(orderId);
+        const db::SelectOptions query = db::detail::inTableOrder(database->orders().id.eq(orderId));
+        auto read = state::watchSelectFirst<db::Order>(ref, database, query);
+        const auto row = co_await read;
         co_return row;
     },
     state::Lifetime::KeepAlive};
 
 const state::FutureProviderFamily<std::vector<db::OrderItem>, QString> orderItemsProvider{
     "orderItemsProvider",
-    [](state::Ref ref, QString orderId) { return linesOf<db::OrderItem>(std::move(ref), std::move(orderId), "order_items"); }};
+    [](state::Ref ref, QString orderId) { return linesOf<db::OrderItem>(std::move(ref), std::move(orderId)); }};
 
 const state::FutureProviderFamily<std::vector<db::OrderService>, QString> orderServicesProvider{
     "orderServicesProvider", [](state::Ref ref, QString orderId) {
-        return linesOf<db::OrderService>(std::move(ref), std::move(orderId), "order_services");
+        return linesOf<db::OrderService>(std::move(ref), std::move(orderId));
     }};
 
 const state::FutureProviderFamily<std::vector<db::OrderAddOn>, QString> orderAddOnsProvider{
     "orderAddOnsProvider", [](state::Ref ref, QString orderId) {
-        return linesOf<db::OrderAddOn>(std::move(ref), std::move(orderId), "order_add_ons");
+        return linesOf<db::OrderAddOn>(std::move(ref), std::move(orderId));
     }};
 
 const state::FutureProviderFamily<std::vector<db::Payment>, QString> orderPaymentsProvider{
     "orderPaymentsProvider",
-    [](state::Ref ref, QString orderId) { return linesOf<db::Payment>(std::move(ref), std::move(orderId), "payments"); }};
+    [](state::Ref ref, QString orderId) { return linesOf<db::Payment>(std::move(ref), std::move(orderId)); }};
 
 const state::FutureProvider<std::vector<db::Order>> unpaidOrdersProvider{
     "unpaidOrdersProvider",
@@ -88,9 +83,9 @@ const state::FutureProvider<std::vector<db::Order>> unpaidOrdersProvider{
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
         if (branchId.isEmpty())
             co_return std::vector<db::Order>{};
-        rebuildOnTable(ref, database, "orders");
         const db::SelectOptions query = unpaidQuery(database, businessId, branchId);
-        auto rows = co_await database->select<db::Order>(query);
+        auto read = state::watchSelect<db::Order>(ref, database, query);
+        auto rows = co_await read;
         co_return rows;
     }};
 

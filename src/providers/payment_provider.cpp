@@ -37,7 +37,8 @@ QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, 
         auto body = [=, recorder = _recorderId](db::Transaction &tx) {
             return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
         };
-        const qint64 recorded = co_await _database->transaction(std::move(body));
+        auto committed = _database->syncedWrite(std::move(body));
+        const qint64 recorded = co_await committed;
         if (recorded > 0)
             container->invalidate(dashboardStatsProvider);
         if (self)

@@ -1,12 +1,16 @@
 #include "core/database/order_writes.h"
 
+#include "core/constants/codes.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
 
+#include <QStringList>
+
 namespace qv::db {
 
 using detail::inTableOrder;
+namespace op = codes::syncOperation;
 
 namespace {
 
@@ -18,12 +22,11 @@ QueryResult query(Transaction &tx, const QString &sql, std::vector<SqlValue> par
     return tx.run(Statement{sql, std::move(params), {}, WriteKind::None});
 }
 
-// Puts one written row in the sync queue, inside the same transaction.
+// Queues a row as read back, in this transaction.
 template <RowRecord Row>
-void queueRow(Transaction &tx, const char *operation, const Row &row, const char *table)
+void queueRow(Transaction &tx, QLatin1String operation, const Row &row)
 {
-    const QString payload = QString::fromStdString(row.toJson().dump());
-    tx.insert(SyncQueueCompanion::insert(QString::fromLatin1(operation), payload, row.id, QString::fromLatin1(table)));
+    tx.queueSync(operation, row.toJson(), row.id, Row::shape().sqlName);
 }
 
 void logLine(Transaction &tx, const QString &action, const QString &businessId, const QString &employeeId,
@@ -70,16 +73,13 @@ void moveStock(Transaction &tx, const QString &itemId, double change, const QStr
     stock.currentQty = previous + change;
     stock.updatedAt = now;
     stock.syncStatus = kPending;
-    tx.update(stock, Col(QStringLiteral("id")).eq(itemId));
+    tx.updateSynced(stock, itemId);
 
     auto movement = InventoryMovementsCompanion::insert(businessId, itemId, previous, change, previous + change, reason,
                                                         employeeId);
     movement.id = Ids::uuidV4();
     movement.date = now;
-    const InventoryMovement written = tx.insertReturning(movement);
-
-    queueRow(tx, "UPDATE", *byId<InventoryItem>(tx, itemId), "inventory_items");
-    queueRow(tx, "CREATE", written, "inventory_movements");
+    tx.insertSynced(movement);
 }
 
 // Puts the stock-linked add-ons of an order back, in stored order.
@@ -160,8 +160,8 @@ void queueCustomerAndOrder(Transaction &tx, const Order &order)
     const Col deleted(QStringLiteral("is_deleted"));
     const auto customer = tx.selectFirst<Customer>(inTableOrder(id.eq(order.customerId) && deleted.eq(false)));
     if (customer)
-        queueRow(tx, "CREATE", *customer, "customers");
-    queueRow(tx, "CREATE", order, "orders");
+        queueRow(tx, op::create, *customer);
+    queueRow(tx, op::create, order);
 }
 
 } // namespace
@@ -198,8 +198,23 @@ QString uniqueClaimCode(Transaction &tx)
 {
     while (true) {
         const QString code = ClaimCodes::draw();
-        const QueryResult clash = query(
-            tx, QStringLiteral("SELECT 1 FROM \"orders\" WHERE lower(\"claim_number\") = ? LIMIT 1"), {code.toLower()});
+        // Every spelling of the code in other letter cases, looked up through
+        // the unique index on the column (at most 256 for 8 letters), where
+        // lower() on the column would read the whole table.
+        QStringList spellings{code};
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            if (!code.at(i).isLetter())
+                continue;
+            const qsizetype known = spellings.size();
+            for (qsizetype k = 0; k < known; ++k) {
+                QString other = spellings.at(k);
+                other[i] = code.at(i).isUpper() ? code.at(i).toLower() : code.at(i).toUpper();
+                spellings << other;
+            }
+        }
+        const Expr taken = Col(QStringLiteral("claim_number")).isIn(spellings);
+        const QueryResult clash =
+            query(tx, QStringLiteral("SELECT 1 FROM \"orders\" WHERE ") + taken.sql + QStringLiteral(" LIMIT 1"), taken.params);
         if (clash.rows.empty())
             return code;
     }
@@ -282,7 +297,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         item.weight = line.weight;
         item.pricePerKg = line.pricePerKg;
         item.subtotal = line.subtotal;
-        queueRow(tx, "CREATE", tx.insertReturning(item), "order_items");
+        tx.insertSynced(item);
     }
     for (const ServiceLine &line : in.services) {
         OrderServicesCompanion service;
@@ -294,7 +309,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         service.pricingType = line.pricingType;
         service.quantity = line.quantity;
         service.subtotal = line.subtotal;
-        queueRow(tx, "CREATE", tx.insertReturning(service), "order_services");
+        tx.insertSynced(service);
     }
     for (const AddOnLine &line : in.addOns) {
         if (line.qty <= 0)
@@ -309,7 +324,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         addOn.totalPrice = line.qty * line.price;
         addOn.inventoryLinked = line.inventoryItemId.has_value();
         addOn.inventoryItemId = line.inventoryItemId;
-        queueRow(tx, "CREATE", tx.insertReturning(addOn), "order_add_ons");
+        tx.insertSynced(addOn);
         if (line.inventoryItemId)
             moveStock(tx, *line.inventoryItemId, -double(line.qty), line.name, QStringLiteral("Order ") + orderNumber,
                       in.businessId, in.employeeId, now);
@@ -320,7 +335,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         payment.method = in.paymentMethod;
         payment.referenceNumber = std::optional<QString>();
         payment.paymentDate = now;
-        queueRow(tx, "CREATE", tx.insertReturning(payment), "payments");
+        tx.insertSynced(payment);
     }
 
     logLine(tx, QStringLiteral("Created order ") + orderNumber, in.businessId, in.employeeId, orderId, "order", now);
@@ -342,7 +357,7 @@ void writeStatusChange(Transaction &tx, const QString &orderId, const QString &n
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus), businessId, employeeId, order.id,
             "order", now);
-    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+    tx.queueRow<Order>(op::update, orderId);
 }
 
 void writeCancel(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId,
@@ -363,7 +378,7 @@ void writeCancel(Transaction &tx, const QString &orderId, const QString &busines
     restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now);
     logLine(tx, QStringLiteral("Cancelled order #") + order.orderNumber, businessId, employeeId, order.id, "order", now,
             reason);
-    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+    tx.queueRow<Order>(op::update, orderId);
 }
 
 void writeDelete(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId)
@@ -379,7 +394,7 @@ void writeDelete(Transaction &tx, const QString &orderId, const QString &busines
     change.syncStatus = kPending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Deleted order #") + order.orderNumber, businessId, employeeId, order.id, "order", now);
-    queueRow(tx, "DELETE", reread(tx, orderId), "orders");
+    tx.queueRow<Order>(op::remove, orderId);
 }
 
 void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &releaseDate, const QString &businessId,
@@ -394,7 +409,7 @@ void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Manually updated release date for order #") + order.orderNumber, businessId, employeeId,
             order.id, "order", now);
-    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+    tx.queueRow<Order>(op::update, orderId);
 }
 
 QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &businessId, const QString &employeeId,
@@ -436,7 +451,7 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
         item.weight = line.weight;
         item.pricePerKg = line.pricePerKg;
         item.subtotal = line.subtotal;
-        queueRow(tx, "CREATE", tx.insertReturning(item), "order_items");
+        tx.insertSynced(item);
     }
     for (const OrderService &line : tx.select<OrderService>(inTableOrder(orderCol.eq(old.id)))) {
         OrderServicesCompanion service;
@@ -448,7 +463,7 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
         service.pricingType = line.pricingType;
         service.quantity = line.quantity;
         service.subtotal = line.subtotal;
-        queueRow(tx, "CREATE", tx.insertReturning(service), "order_services");
+        tx.insertSynced(service);
     }
 
     logLine(tx, QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, orderNumber), businessId, employeeId,
@@ -493,8 +508,8 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
 
     logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
             recorderId, orderId, "payment", now);
-    queueRow(tx, "CREATE", written, "payments");
-    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+    queueRow(tx, op::create, written);
+    tx.queueRow<Order>(op::update, orderId);
     return recorded;
 }
 
