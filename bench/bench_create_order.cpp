@@ -321,7 +321,6 @@ void BM_LoadOrdersRaw(benchmark::State &state)
     sqlite3_prepare_v2(raw, st.sql.toUtf8().constData(), -1, &q, nullptr);
     size_t rows = 0;
     for (auto _ : state) {
-        sqlite3_bind_text(q, 1, "0", -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(q, 1, 0);
         sqlite3_bind_text(q, 2, kBusiness.toUtf8().constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(q, 3, f.branches.front().toUtf8().constData(), -1, SQLITE_TRANSIENT);
@@ -337,7 +336,14 @@ void BM_LoadOrdersRaw(benchmark::State &state)
         benchmark::DoNotOptimize(cells.data());
     }
     sqlite3_finalize(q);
+    // The plan, so a missing or unused index shows in the output.
+    std::string plan;
+    sqlite3_prepare_v2(raw, ("EXPLAIN QUERY PLAN " + st.sql.toStdString()).c_str(), -1, &q, nullptr);
+    while (sqlite3_step(q) == SQLITE_ROW)
+        plan += std::string(plan.empty() ? "" : "; ") + reinterpret_cast<const char *>(sqlite3_column_text(q, 3));
+    sqlite3_finalize(q);
     sqlite3_close(raw);
+    state.SetLabel(plan);
     state.counters["rows"] = double(rows);
 }
 
