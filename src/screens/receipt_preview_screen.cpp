@@ -201,6 +201,7 @@ void ReceiptPreviewScreen::rebuild()
     } else {
         _layout->addWidget(next, 1);
     }
+    next->show(); // at once, not on the next turn of the event loop
     _body = next;
 }
 

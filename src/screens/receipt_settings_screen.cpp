@@ -187,6 +187,9 @@ ToggleSwitch *ReceiptSettingsScreen::switchFor(const QString &key) const
 
 void ReceiptSettingsScreen::refreshSwitches()
 {
+    // While the row is read again the switches keep what the user set.
+    if (_container.read(receiptConfigProvider).isLoading())
+        return;
     const auto toggles = _getToggles();
     for (auto it = _switches.cbegin(); it != _switches.cend(); ++it) {
         const std::optional<bool> value = toggles.value(it.key());
