@@ -26,7 +26,7 @@ QLabel *text(const QString &value, const QFont &font, const QColor &color, Qt::A
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(align);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name(QColor::HexArgb)));
     return label;
 }
 
@@ -56,7 +56,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     auto *status = new QFrame;
     status->setObjectName(QStringLiteral("printerStatusCard"));
     status->setStyleSheet(QStringLiteral("QFrame#printerStatusCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                              .arg(theme.card.name(), theme.divider.name()));
+                              .arg(theme.card.name(QColor::HexArgb), theme.divider.name(QColor::HexArgb)));
     auto *statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(20, 20, 20, 20);
     statusLayout->setSpacing(16);
@@ -110,7 +110,12 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(24, 24, 24, 24);
-    pageLayout->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its maximum, the sides the rest.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    pageLayout->addLayout(row);
     pageLayout->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

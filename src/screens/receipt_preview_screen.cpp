@@ -40,7 +40,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, Qt::A
     l->setFont(font);
     l->setWordWrap(true);
     l->setAlignment(align | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return l;
 }
 
@@ -141,18 +141,18 @@ QScrollArea *scrolling(QWidget *content)
 // `inner` centred at most `maxWidth` wide with `margin` around it.
 QWidget *centred(QWidget *inner, int maxWidth, int margin)
 {
-    auto *holder = new QWidget;
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    inner->setMaximumWidth(maxWidth);
-    layout->addWidget(inner, 1, Qt::AlignTop);
     auto *outer = new QWidget;
     auto *column = new QVBoxLayout(outer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(holder, 0, Qt::AlignHCenter);
+    column->setContentsMargins(margin, margin, margin, margin);
+    auto *row = new QHBoxLayout;
+    inner->setMaximumWidth(maxWidth);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The inner part takes all the width up to its maximum; the sides the rest.
+    row->addStretch(1);
+    row->addWidget(inner, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
     column->addStretch(1);
-    holder->setMaximumWidth(maxWidth + 2 * margin);
-    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return outer;
 }
 
@@ -236,7 +236,7 @@ QWidget *ReceiptPreviewScreen::buildBody()
         row->addWidget(scrolling(centred(buildReceiptCard(), 500, 32)), 3);
         auto *line = new QFrame;
         line->setFixedWidth(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name()));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name(QColor::HexArgb)));
         row->addWidget(line);
         auto *side = new QWidget;
         auto *column = new QVBoxLayout(side);

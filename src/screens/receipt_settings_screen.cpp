@@ -101,7 +101,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("receiptSwitchCard"));
     card->setStyleSheet(QStringLiteral("QFrame#receiptSwitchCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(theme.card.name(), theme.divider.name()));
+                            .arg(theme.card.name(QColor::HexArgb), theme.divider.name(QColor::HexArgb)));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 8, 12, 8);
     cardLayout->setSpacing(0);
@@ -119,7 +119,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
         auto *text = new QLabel(QLatin1String(entry.label));
         text->setFont(Fonts::sub(15, QFont::DemiBold));
         text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.onSurface.name()));
+        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.onSurface.name(QColor::HexArgb)));
         rowLayout->addWidget(text, 1);
         auto *toggle = new ToggleSwitch;
         toggle->setObjectName(QStringLiteral("switch_") + key);
@@ -148,7 +148,12 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(16, 16, 16, 16);
-    pageLayout->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its maximum, the sides the rest.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    pageLayout->addLayout(row);
     pageLayout->addStretch(1);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *scroll = new QScrollArea;
