@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/state/completer.h"
 #include "core/utils/clock.h"
+#include "core/utils/qr_codes.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "services/printer_service.h"
