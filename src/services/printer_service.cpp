@@ -71,12 +71,14 @@ QCoro::Task<std::optional<QImage>> PrinterService::loadLogo(QString path)
 {
     QByteArray bytes;
     if (path.startsWith(QLatin1String("http"))) {
-        QNetworkAccessManager network;
+        // The coroutine resumes inside the reply's own signal: the manager
+        // and its reply (its child) must go later, not at the end of scope.
+        std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> network(
+            new QNetworkAccessManager, [](QNetworkAccessManager *m) { m->deleteLater(); });
         QNetworkRequest request{QUrl(path)};
         request.setTransferTimeout(int(_options.logoTimeout.count()));
-        std::unique_ptr<QNetworkReply> reply(network.get(request));
-        QNetworkReply *pending = reply.get();
-        co_await pending;
+        QNetworkReply *reply = network->get(request);
+        co_await reply;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
             co_return std::nullopt;
