@@ -345,3 +345,26 @@ TEST_F(ReceiptScreensTest, ScreensFitWideAndNarrowInBothThemes)
     }
     Theme::apply(wasDark);
 }
+
+TEST_F(ReceiptScreensTest, PreviewShowsTheLogoOnlyWhenItLoads)
+{
+    const QString logoFile = dataDir.filePath("logo.png");
+    QImage logo(200, 100, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    logo.save(logoFile);
+    const QString settingsId = addSettings([&](db::ShopSettingsCompanion &s) { s.logoPath = logoFile; });
+    const QString orderId = addFullOrder();
+    openPreview(orderId);
+    auto logoLabel = [&] { return navigator->top()->findChild<QLabel *>("receiptLogo"); };
+    ASSERT_TRUE(waitUntil([&] { return logoLabel() != nullptr; }));
+    EXPECT_EQ(logoLabel()->pixmap().size(), QSize(80, 40));
+
+    db::ShopSettingsCompanion change;
+    change.logoPath = dataDir.filePath("missing.png");
+    await(database().update(change, database().shopSettings().id.eq(settingsId)));
+    EXPECT_TRUE(waitUntil([&] { return !logoLabel() || !logoLabel()->isVisibleTo(navigator->top()); }));
+    QTest::qWait(150);
+    for (QLabel *label : navigator->top()->findChildren<QLabel *>("receiptLogo"))
+        EXPECT_FALSE(label->isVisibleTo(navigator->top()));
+    EXPECT_TRUE(texts().contains("Bubbles Laundry"));
+}
