@@ -88,14 +88,14 @@ TEST_F(PrinterServiceTest, CancelledDialogIsReportedAsCancelled)
 TEST_F(PrinterServiceTest, FailuresComeBeforeAnyDocument)
 {
     const QString customerId = addCustomer();
-    OrderSpec orphan;
+    OrderFields orphan;
     const QString orderId = addOrder(QStringLiteral("no-such-customer"), orphan);
     PrinterService service = printer();
     EXPECT_THROW(await(service.printReceipt(QStringLiteral("missing"))), std::runtime_error);
     EXPECT_THROW(await(service.printReceipt(orderId)), std::runtime_error);
     EXPECT_TRUE(dialog.documents.empty());
     dialog.failure = QStringLiteral("printer on fire");
-    OrderSpec second;
+    OrderFields second;
     second.number = QStringLiteral("QV-2");
     second.claim = QStringLiteral("Zz9");
     const QString good = addOrder(customerId, second);
@@ -111,9 +111,9 @@ TEST_F(PrinterServiceTest, FailuresComeBeforeAnyDocument)
 
 TEST_F(PrinterServiceTest, DeletedOrderAndCustomerStillPrint)
 {
-    OrderSpec spec;
-    spec.deleted = true;
-    const QString orderId = addOrder(addCustomer(QStringLiteral("Gone Customer"), true), spec);
+    OrderFields fields;
+    fields.deleted = true;
+    const QString orderId = addOrder(addCustomer(QStringLiteral("Gone Customer"), true), fields);
     PrinterService service = printer();
     const auto doc = await(service.receiptDocument(orderId));
     EXPECT_TRUE(doc.lines().contains("Customer: Gone Customer"));
@@ -123,9 +123,9 @@ TEST_F(PrinterServiceTest, OrderOfAnotherBusinessUsesThatBusinessSettings)
 {
     addSettings();
     addSettings([](db::ShopSettingsCompanion &s) { s.shopName = QStringLiteral("Other Shop"); }, QStringLiteral("biz2"));
-    OrderSpec spec;
-    spec.businessId = QStringLiteral("biz2");
-    const QString orderId = addOrder(addCustomer(), spec);
+    OrderFields fields;
+    fields.businessId = QStringLiteral("biz2");
+    const QString orderId = addOrder(addCustomer(), fields);
     PrinterService service = printer();
     EXPECT_EQ(await(service.receiptDocument(orderId)).lines().first(), "Other Shop");
 }
@@ -221,9 +221,9 @@ TEST_F(PrinterServiceTest, PdfOnTheRoll)
 
 TEST_F(PrinterServiceTest, ClaimCodeReadsBackFromTheRenderedQr)
 {
-    OrderSpec spec;
-    spec.claim = QStringLiteral("xY7kLm2Q");
-    const QString orderId = addOrder(addCustomer(), spec);
+    OrderFields fields;
+    fields.claim = QStringLiteral("xY7kLm2Q");
+    const QString orderId = addOrder(addCustomer(), fields);
     PrinterService service = printer();
     for (const PrintMode mode : {PrintMode::full, PrintMode::claimStubOnly}) {
         const QImage page = pdfImage(await(service.receiptPdf(orderId, mode)), dataDir.path());

@@ -149,7 +149,7 @@ protected:
         return await(database().insertReturning(c)).id;
     }
 
-    struct OrderSpec {
+    struct OrderFields {
         QString number = QStringLiteral("QV-MAIN-20260307-150500");
         QString claim = QStringLiteral("Ab3xQ9");
         qint64 total = 123456;
@@ -162,24 +162,24 @@ protected:
         QString businessId = QStringLiteral("biz");
     };
 
-    QString addOrder(const QString &customerId, const OrderSpec &spec)
+    QString addOrder(const QString &customerId, const OrderFields &fields)
     {
         db::OrdersCompanion o;
-        o.businessId = spec.businessId;
-        o.orderNumber = spec.number;
-        o.claimNumber = spec.claim;
+        o.businessId = fields.businessId;
+        o.orderNumber = fields.number;
+        o.claimNumber = fields.claim;
         o.customerId = customerId;
-        o.orderType = spec.type;
-        o.totalAmount = spec.total;
-        o.amountPaid = spec.paid;
-        o.balance = spec.balance;
-        o.deliveryFee = spec.deliveryFee;
-        o.isDeleted = spec.deleted;
-        o.createdAt = spec.createdAt;
+        o.orderType = fields.type;
+        o.totalAmount = fields.total;
+        o.amountPaid = fields.paid;
+        o.balance = fields.balance;
+        o.deliveryFee = fields.deliveryFee;
+        o.isDeleted = fields.deleted;
+        o.createdAt = fields.createdAt;
         o.createdBy = QStringLiteral("user-1");
         return await(database().insertReturning(o)).id;
     }
-    QString addOrder(const QString &customerId) { return addOrder(customerId, OrderSpec{}); }
+    QString addOrder(const QString &customerId) { return addOrder(customerId, OrderFields{}); }
 
     void addItem(const QString &orderId, const QString &category, double weight, qint64 pricePerKg, qint64 subtotal)
     {
@@ -218,10 +218,10 @@ protected:
     }
 
     // A full order: two items, one service, one add-on.
-    QString addFullOrder() { return addFullOrder(OrderSpec{}); }
-    QString addFullOrder(const OrderSpec &spec)
+    QString addFullOrder() { return addFullOrder(OrderFields{}); }
+    QString addFullOrder(const OrderFields &fields)
     {
-        const QString orderId = addOrder(addCustomer(), spec);
+        const QString orderId = addOrder(addCustomer(), fields);
         addItem(orderId, QStringLiteral("regularClothes"), 5.0, 5000, 25000);
         addItem(orderId, QStringLiteral("bedsheets"), 2.5, 6000, 15000);
         addService(orderId, QStringLiteral("Wash & Fold"), QStringLiteral("per_load"), 2, 12000);

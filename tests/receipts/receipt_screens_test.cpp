@@ -106,11 +106,11 @@ TEST_F(ReceiptScreensTest, PreviewSwitchesToTwoPanesAt900)
 TEST_F(ReceiptScreensTest, PreviewCardDiffersFromThePaper)
 {
     addSettings();
-    OrderSpec spec;
-    spec.total = 50000;
-    spec.paid = 50000;
-    spec.balance = 0;
-    const QString paidOrder = addOrder(addCustomer(), spec);
+    OrderFields fields;
+    fields.total = 50000;
+    fields.paid = 50000;
+    fields.balance = 0;
+    const QString paidOrder = addOrder(addCustomer(), fields);
     addItem(paidOrder, QStringLiteral("somethingNew"), 5.0, 5000, 25000);
     addService(paidOrder, QStringLiteral("Dry Clean"), QStringLiteral("per_load"), 1, 10000);
     addService(paidOrder, QStringLiteral("Press"), QStringLiteral("per_load"), 3, 2000);
@@ -129,7 +129,7 @@ TEST_F(ReceiptScreensTest, PreviewCardDiffersFromThePaper)
     EXPECT_EQ(rowValue("rowDate"), "Mar 07, 2026 03:05 PM");
     EXPECT_EQ(rowValue("rowType"), "WALKIN");
 
-    OrderSpec owing;
+    OrderFields owing;
     owing.number = QStringLiteral("QV-2");
     owing.claim = QStringLiteral("Claim2");
     owing.total = 60000;
@@ -252,22 +252,22 @@ TEST_F(ReceiptScreensTest, PreviewReceiptOpensTheNewestLiveOrderOfTheBusiness)
     EXPECT_EQ(navigator->depth(), 1);
 
     const QString customer = addCustomer();
-    OrderSpec older;
+    OrderFields older;
     older.number = "QV-OLD";
     older.claim = "c-old";
     older.createdAt = older.createdAt.addDays(-1);
     addOrder(customer, older);
-    OrderSpec newest;
+    OrderFields newest;
     newest.number = "QV-NEW";
     newest.claim = "c-new";
     const QString newestId = addOrder(customer, newest);
-    OrderSpec deleted;
+    OrderFields deleted;
     deleted.number = "QV-DEL";
     deleted.claim = "c-del";
     deleted.deleted = true;
     deleted.createdAt = newest.createdAt.addSecs(60);
     addOrder(customer, deleted);
-    OrderSpec foreign;
+    OrderFields foreign;
     foreign.number = "QV-FOREIGN";
     foreign.claim = "c-foreign";
     foreign.businessId = "biz2";
