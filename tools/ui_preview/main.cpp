@@ -11,6 +11,8 @@
 #include "providers/database_provider.h"
 #include "screens/qr_scanner_screen.h"
 #include "screens/setup_screen.h"
+#include "screens/printer_settings_screen.h"
+#include "screens/receipt_settings_screen.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
@@ -337,6 +339,13 @@ int main(int argc, char **argv)
         save(&window, out, "snackbar" + suffix);
         SnackBar::showError(&window, "Failed to save order: disk full", true);
         save(&window, out, "snackbar-floating" + suffix);
+
+        root->navigator()->push(new ReceiptSettingsScreen(container));
+        save(&window, out, "receipt-settings" + suffix);
+        root->navigator()->push(new PrinterSettingsScreen(container));
+        save(&window, out, "printer-settings" + suffix);
+        root->navigator()->pop();
+        root->navigator()->pop();
 
         auto task = confirmDialog(&window, "Restore from this file?", "This will overwrite ALL current data. Continue?");
         save(&window, out, "confirm" + suffix);
