@@ -78,13 +78,13 @@ QFrame#frameBody { background: %surface%; border: none; }
 QLabel#comingSoon { color: %hint%; background: transparent; }
 
 QPushButton[navItem="side"] {
-    background: transparent; border: none; border-radius: 10px; padding: 0; margin: 0; min-height: 40px;
+    background: transparent; border: none; border-radius: 10px; padding: 0; margin: 0; min-height: 40px; max-height: 40px;
 }
 QPushButton[navItem="side"]:hover { background: %hover%; }
 QPushButton[navItem="side"][selected="true"] { background: %brandWash%; }
 QPushButton[navItem] QLabel { background: transparent; color: %muted%; }
 QPushButton[navItem][selected="true"] QLabel#navLabel { color: %brand%; font-weight: bold; }
-QPushButton[navItem="bottom"] { background: transparent; border: none; border-radius: 12px; padding: 0; }
+QPushButton[navItem="bottom"] { background: transparent; border: none; border-radius: 12px; padding: 0; min-height: 50px; }
 QPushButton[navItem="bottom"]:hover { background: %hover%; }
 QPushButton[navAction="settings"] QLabel { color: %brand%; }
 QPushButton[navAction="logout"] QLabel { color: %redAccent%; }
@@ -108,15 +108,16 @@ QLabel#moreAvatar { background: %brandWash%; color: %brand%; border-radius: 12px
 QLabel[statValue="true"] { color: %text%; }
 QLabel[statLabel="true"] { color: %hint%; }
 #reportsCard {
-    border: none; border-radius: 16px;
+    border: none; border-radius: 16px; padding: 0; min-height: 84px; max-height: 84px;
     background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %reportsStart%, stop:1 %reportsEnd%);
 }
 #reportsCard:hover { border: 2px solid %whiteWash%; }
 #reportsCard QLabel { color: white; background: transparent; }
 QLabel[sectionHeading="true"] { color: %hint%; background: transparent; font-weight: bold; letter-spacing: 1px; }
 QPushButton[menuTile="true"], QPushButton[settingsEntry="true"] {
-    background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left;
+    background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; min-height: 0;
 }
+QPushButton[settingsEntry="true"] { min-height: 72px; }
 QPushButton[menuTile="true"]:hover, QPushButton[settingsEntry="true"]:hover { border: 1px solid %brand%; background: %cardHover%; }
 QPushButton[menuTile="true"] QLabel, QPushButton[settingsEntry="true"] QLabel { background: transparent; color: %text%; }
 QPushButton[menuTile="true"] QLabel[hintText="true"] { color: %hint%; }
@@ -150,12 +151,12 @@ QFrame#profileCard {
 QFrame#profileCard QLabel { color: white; background: transparent; }
 QFrame#profileCard QLabel#profileAvatar { background: %whiteWash%; border-radius: 40px; }
 QFrame#profileCard QLabel#profileHandle { color: %whiteSoft%; }
-QFrame#profileCard QLabel#roleTag { background: %whiteWash%; border-radius: 14px; padding: 4px 14px; }
+QFrame#profileCard QLabel#roleTag { background: %whiteWash%; border-radius: 12px; padding: 4px 14px; }
 QLabel#notLoggedIn { color: %grey%; background: transparent; }
 
 /* branch gate */
 QPushButton[branchCard="true"] {
-    background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left;
+    background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; min-height: 0;
 }
 QPushButton[branchCard="true"]:hover { border: 1px solid %brand%; background: %cardHover%; }
 QPushButton[branchCard="true"] QLabel { background: transparent; color: %text%; }
@@ -167,7 +168,7 @@ QLabel#gateError { color: %red%; background: transparent; }
 )");
     // One tinted icon box and one figure chip per accent.
     for (const auto &[name, rgb] : accents()) {
-        sheet += QStringLiteral("QLabel[tileIcon=\"%1\"] { background: %2; border-radius: 10px; }\n")
+        sheet += QStringLiteral("QLabel[tileIcon=\"%1\"], QPushButton QLabel[tileIcon=\"%1\"] { background: %2; border-radius: 10px; }\n")
                      .arg(name, css(tint(rgb, 0.15)));
         sheet += QStringLiteral("QFrame[statChip=\"%1\"] { background: %2; border-radius: 10px; }\n"
                                 "QFrame[statChip=\"%1\"] QLabel { color: %3; background: transparent; }\n")

@@ -48,7 +48,7 @@ QFrame *statChip(const QString &icon, const QString &label, const QString &value
 
 QPushButton *branchCard(const db::Branch &branch, const BranchStat *stat, QWidget *parent)
 {
-    auto *card = new QPushButton(parent);
+    auto *card = new ContentButton(parent);
     card->setProperty("branchCard", true);
     card->setProperty("branchName", branch.name);
     card->setObjectName(QStringLiteral("branchCard"));

@@ -36,7 +36,7 @@ bool currentlyDark()
 // One entry of the sidebar or the bottom bar: an icon and a label.
 QPushButton *navButton(const QString &title, const QString &icon, bool bottom, QWidget *parent)
 {
-    auto *button = new QPushButton(parent);
+    auto *button = new ContentButton(parent);
     button->setProperty("navItem", bottom ? "bottom" : "side");
     button->setProperty("selected", false);
     button->setProperty("navIcon", icon);
@@ -49,7 +49,7 @@ QPushButton *navButton(const QString &title, const QString &icon, bool bottom, Q
     auto *label = new ElidedLabel(title, button);
     label->setObjectName(QStringLiteral("navLabel"));
     if (bottom) {
-        button->setMinimumHeight(52);
+        button->setMinimumHeight(50);
         auto *layout = new QVBoxLayout(button);
         layout->setContentsMargins(4, 6, 4, 4);
         layout->setSpacing(2);
@@ -58,7 +58,7 @@ QPushButton *navButton(const QString &title, const QString &icon, bool bottom, Q
         layout->addWidget(iconBox, 0, Qt::AlignHCenter);
         layout->addWidget(label);
     } else {
-        button->setFixedHeight(44);
+        button->setFixedHeight(40);
         auto *layout = new QHBoxLayout(button);
         layout->setContentsMargins(14, 0, 12, 0);
         layout->setSpacing(14);
@@ -239,7 +239,6 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
     _subscriptions.push_back(_container.listen(orderListProvider, follow));
     _subscriptions.push_back(_container.listen(unpaidOrdersProvider, follow));
 
-    resize(parent ? parent->size() : QSize(1280, 800));
     applyLayout();
     rebuild();
 }
@@ -292,7 +291,7 @@ void DashboardScreen::buildNavigation()
     list->setObjectName(QStringLiteral("sidebarEntries"));
     _sideEntries = new QVBoxLayout(list);
     _sideEntries->setContentsMargins(12, 12, 12, 12);
-    _sideEntries->setSpacing(4);
+    _sideEntries->setSpacing(2);
     for (const NavEntry &entry : navEntries(NavSurface::tab, role)) {
         auto *button = navButton(entry.title, entry.icon, false, list);
         button->setObjectName(QStringLiteral("sideTab%1").arg(entry.tab));

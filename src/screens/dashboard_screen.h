@@ -70,6 +70,9 @@ public:
     // Shows a secondary screen in the body; the one already shown stays.
     void setOverlayScreen(const QString &screen);
 
+    // Small enough for any window: the sidebar shows only on wide ones.
+    QSize minimumSizeHint() const override { return QSize(320, 400); }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -3,6 +3,7 @@
 #include "widgets/fonts.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QStyle>
 
 #include <algorithm>
@@ -54,6 +55,16 @@ void ElidedLabel::refit()
     if (shown != text())
         QLabel::setText(shown);
     setToolTip(shown == _full ? QString() : _full);
+}
+
+QSize ContentButton::sizeHint() const
+{
+    return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QPushButton::sizeHint();
+}
+
+QSize ContentButton::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
 }
 
 QLabel *iconLabel(const QString &iconName, const QColor &color, int size, QWidget *parent)

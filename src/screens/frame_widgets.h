@@ -32,6 +32,18 @@ private:
     QString _full;
 };
 
+// A button drawn by the widgets inside it: its size follows its layout.
+class ContentButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ContentButton(QWidget *parent = nullptr)
+        : QPushButton(parent)
+    {
+    }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
 // A label showing a Material icon in one colour.
 QLabel *iconLabel(const QString &iconName, const QColor &color, int size, QWidget *parent);
 void setIcon(QLabel *label, const QString &iconName, const QColor &color, int size);

@@ -35,7 +35,7 @@ QFrame *card(QWidget *parent)
 
 QPushButton *menuTile(const NavEntry &entry, int badge, QWidget *parent)
 {
-    auto *tile = new QPushButton(parent);
+    auto *tile = new ContentButton(parent);
     tile->setProperty("menuTile", true);
     tile->setObjectName(QStringLiteral("tile") + entry.screen);
     tile->setAccessibleName(entry.title);
@@ -171,7 +171,7 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     column->addWidget(_search);
 
     // Reports, for administrators.
-    auto *reports = new QPushButton(content);
+    auto *reports = new ContentButton(content);
     reports->setObjectName(QStringLiteral("reportsCard"));
     reports->setCursor(Qt::PointingHandCursor);
     reports->setAccessibleName(QStringLiteral("Reports"));

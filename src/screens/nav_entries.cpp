@@ -199,7 +199,7 @@ QString objectNameOf(const QString &screen)
 
 QWidget *placeholder(const QString &screen, const QString &title, ScreenMode mode)
 {
-    const QString note = QStringLiteral("This part of Quorvane is coming in a later update.");
+    const QString note = QStringLiteral("Coming in a later update.");
     if (mode == ScreenMode::body)
         return new PlaceholderScreen(objectNameOf(screen), title, note);
     auto *page = new QWidget;

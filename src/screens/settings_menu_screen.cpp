@@ -19,7 +19,7 @@ namespace {
 
 QPushButton *entryTile(const NavEntry &entry, QWidget *parent)
 {
-    auto *tile = new QPushButton(parent);
+    auto *tile = new ContentButton(parent);
     tile->setProperty("settingsEntry", true);
     tile->setProperty("entryTitle", entry.title);
     tile->setObjectName(QStringLiteral("entry") + entry.screen);
