@@ -44,7 +44,7 @@ protected:
     // Draws what the window shows now; the same picture is checked to be drawn.
     void shoot(const QString &name)
     {
-        QTest::qWait(60);
+        QTest::qWait(150);
         const QImage image = navigator->grab().toImage();
         ASSERT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_EQ(image.size(), navigator->size() * image.devicePixelRatio());
