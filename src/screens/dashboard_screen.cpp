@@ -5,6 +5,8 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
+#include "providers/order_provider.h"
+#include "providers/order_read_providers.h"
 #include "screens/frame_widgets.h"
 #include "screens/nav_entries.h"
 #include "widgets/fonts.h"

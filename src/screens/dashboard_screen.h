@@ -3,7 +3,7 @@
 #include "core/backend/auth_types.h"
 #include "core/state/async_value.h"
 #include "core/state/container.h"
-#include "providers/order_stand_ins.h"
+#include "providers/dashboard_provider.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/frame_style.h"
 #include "app/theme.h"
 #include "providers/auth_provider.h"
-#include "providers/order_stand_ins.h"
+#include "providers/order_read_providers.h"
 #include "providers/settings_provider.h"
 #include "screens/frame_widgets.h"
 #include "screens/nav_entries.h"

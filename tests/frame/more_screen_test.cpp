@@ -123,9 +123,15 @@ TEST_F(MoreScreenTest, DeliveryBoardPillCountsOpenDeliveries)
         auto *badge = tile ? tile->findChild<QLabel *>("tileBadge") : nullptr;
         return badge ? badge->text() : QString();
     };
+    QTest::qWait(50);
     EXPECT_EQ(pill(), "");
+    navigator.reset();
+    QTest::qWait(10);
+
+    // The open deliveries are read when the menu is built.
     for (const char *status : {"received", "ready", "outForDelivery", "completed"})
         addOrder(database(), business, {.branchId = branchIds[0], .status = status, .orderType = "delivery"});
+    showMore();
     EXPECT_TRUE(waitUntil([&] { return pill() == "3 low"; })) << pill().toStdString();
     EXPECT_EQ(more()->tileTitles(), (QStringList{"Delivery Board", "Shifts", "My Account", "Settings"}));
 }
