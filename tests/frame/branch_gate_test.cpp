@@ -55,7 +55,7 @@ TEST_F(BranchGateTest, FiguresOfTheMonthPerBranch)
     const QString a = branchIds[0];
     const QString b = branchIds[1];
     Clock::setSource([] { return local(2026, 3, 14, 10); });
-    const std::vector<OrderSpec> orders{
+    const std::vector<OrderRow> orders{
         {.branchId = a, .status = "received", .total = 10000, .createdAt = local(2026, 3, 1, 0, 0)},
         {.branchId = a, .status = "completed", .total = 25050, .createdAt = local(2026, 3, 31, 23, 59)},
         {.branchId = a, .status = "cancelled", .total = 5000, .createdAt = local(2026, 3, 10)}, // counted in Sales
@@ -67,7 +67,7 @@ TEST_F(BranchGateTest, FiguresOfTheMonthPerBranch)
         {.branchId = "closed", .status = "washing", .total = 9000, .createdAt = local(2026, 3, 5)},  // not listed
         {.branchId = b, .status = "completed", .total = 30000, .createdAt = local(2026, 3, 2)},
     };
-    for (const OrderSpec &order : orders)
+    for (const OrderRow &order : orders)
         addOrder(database(), business, order);
     addOrder(database(), "other-shop", {.branchId = a, .total = 999, .createdAt = local(2026, 3, 5)});
 

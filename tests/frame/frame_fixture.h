@@ -102,7 +102,7 @@ private:
 namespace qv::test {
 
 // An order row of a business, written as given.
-struct OrderSpec {
+struct OrderRow {
     QString branchId;
     QString status = QStringLiteral("received");
     QString orderType = QStringLiteral("walkin");
@@ -112,24 +112,24 @@ struct OrderSpec {
     bool deleted = false;
 };
 
-inline void addOrder(db::AppDatabase &database, const QString &business, const OrderSpec &spec)
+inline void addOrder(db::AppDatabase &database, const QString &business, const OrderRow &row)
 {
     static int number = 0;
     ++number;
     db::OrdersCompanion order;
     order.businessId = business;
-    if (!spec.branchId.isEmpty())
-        order.branchId = spec.branchId;
+    if (!row.branchId.isEmpty())
+        order.branchId = row.branchId;
     order.orderNumber = QStringLiteral("ORD-%1").arg(number);
     order.claimNumber = QStringLiteral("CL-%1").arg(number);
     order.customerId = QStringLiteral("customer");
-    order.orderType = spec.orderType;
-    order.status = spec.status;
-    order.totalAmount = spec.total;
-    order.balance = spec.balance;
-    order.createdAt = spec.createdAt;
+    order.orderType = row.orderType;
+    order.status = row.status;
+    order.totalAmount = row.total;
+    order.balance = row.balance;
+    order.createdAt = row.createdAt;
     order.createdBy = QStringLiteral("user");
-    order.isDeleted = spec.deleted;
+    order.isDeleted = row.deleted;
     await(database.insert(order));
 }
 
