@@ -4,7 +4,8 @@
 #include "app/theme.h"
 #include "screens/login_screen.h"
 #include "screens/offline_login_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/branch_gate_screen.h"
+#include "screens/dashboard_screen.h"
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
 
@@ -91,13 +92,9 @@ QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
     case FirstScreen::login:
         return new LoginScreen(_container);
     case FirstScreen::branchGate:
-        return new PlaceholderScreen(QStringLiteral("branchGateScreen"), QStringLiteral("Choose a branch"),
-                                     QStringLiteral("You are signed in. Choosing a branch is not available yet."));
+        return new BranchGateScreen(_container);
     case FirstScreen::mainFrame:
-        return new PlaceholderScreen(QStringLiteral("dashboardScreen"), QStringLiteral("Quorvane"),
-                                     _input.role == QLatin1String("delivery")
-                                         ? QStringLiteral("You are signed in. The delivery board is not available yet.")
-                                         : QStringLiteral("You are signed in. The dashboard is not available yet."));
+        return new DashboardScreen(_container);
     }
     return new LoadingPage;
 }

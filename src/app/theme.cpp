@@ -1,5 +1,7 @@
 #include "app/theme.h"
 
+#include "app/frame_style.h"
+
 #include "widgets/app_colors.h"
 #include "widgets/fonts.h"
 
@@ -333,7 +335,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     };
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), css(color));
-    return sheet;
+    return sheet + frame::frameStyleSheet(dark);
 }
 
 bool Theme::isDark(ThemeMode mode)

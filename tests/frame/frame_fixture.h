@@ -1,0 +1,136 @@
+#pragma once
+
+#include "auth/auth_fixture.h"
+
+#include "core/utils/pin_hash.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace qv::test {
+
+// A signed-in shop on this computer (a local user of a chosen role, signed
+// in with a PIN) and a window whose navigator can host the screen under test.
+class FrameTest : public AuthTest {
+protected:
+    void TearDown() override
+    {
+        if (navigator)
+            navigator->popToHome();
+        QTest::qWait(10);
+        navigator.reset();
+        AuthTest::TearDown();
+    }
+
+    // A fresh container whose sign-in state is a PIN session of `role`
+    // (empty: a user row without a role) in a business with `branches`
+    // branches. Gives the business ID.
+    QString signInLocal(const QString &role, int branches = 1, const QString &fullName = QStringLiteral("Ana Cruz"))
+    {
+        if (navigator) {
+            navigator->popToHome();
+            navigator.reset();
+        }
+        start(newClient());
+        const QString business = QStringLiteral("biz-%1").arg(++_shops);
+        const QString email = QStringLiteral("user%1@example.com").arg(_shops);
+        addLocalUser(email, business, role, PinHash::hash("4321"), fullName);
+        for (int i = 0; i < branches; ++i)
+            branchIds.push_back(addBranch(business, QStringLiteral("Branch %1").arg(QChar('A' + i))));
+        const std::optional<db::User> user = await(database().getUserByEmail(email));
+        EXPECT_TRUE(user);
+        EXPECT_TRUE(settled().requiresOfflineLogin);
+        EXPECT_TRUE(await(auth().loginOffline(user->id, "4321")));
+        userId = user->id;
+        return business;
+    }
+
+    // Shows `screen` as the navigator's home in a window of the given size.
+    template <typename W>
+    W *host(W *screen, int width = 1280, int height = 800)
+    {
+        navigator = std::make_unique<ui::Navigator>();
+        navigator->setHome(screen);
+        navigator->resize(width, height);
+        navigator->show();
+        QTest::qWait(10);
+        return screen;
+    }
+
+    void resizeTo(int width, int height = 800)
+    {
+        navigator->resize(width, height);
+        QTest::qWait(10);
+    }
+
+    QWidget *top() const { return navigator->top(); }
+
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return navigator->top()->findChild<T *>(name);
+    }
+
+    void click(QAbstractButton *button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(10);
+    }
+
+    QString snack() const
+    {
+        ui::SnackBar *bar = ui::SnackBar::current(navigator.get());
+        return bar ? bar->text() : QString();
+    }
+
+    std::unique_ptr<ui::Navigator> navigator;
+    std::vector<QString> branchIds;
+    QString userId;
+
+private:
+    int _shops = 0;
+};
+
+} // namespace qv::test
+
+namespace qv::test {
+
+// An order row of a business, written as given.
+struct OrderRow {
+    QString branchId;
+    QString status = QStringLiteral("received");
+    QString orderType = QStringLiteral("walkin");
+    qint64 total = 10000;
+    qint64 balance = 0;
+    QDateTime createdAt = QDateTime::currentDateTime();
+    bool deleted = false;
+};
+
+inline void addOrder(db::AppDatabase &database, const QString &business, const OrderRow &row)
+{
+    static int number = 0;
+    ++number;
+    db::OrdersCompanion order;
+    order.businessId = business;
+    if (!row.branchId.isEmpty())
+        order.branchId = row.branchId;
+    order.orderNumber = QStringLiteral("ORD-%1").arg(number);
+    order.claimNumber = QStringLiteral("CL-%1").arg(number);
+    order.customerId = QStringLiteral("customer");
+    order.orderType = row.orderType;
+    order.status = row.status;
+    order.totalAmount = row.total;
+    order.balance = row.balance;
+    order.createdAt = row.createdAt;
+    order.createdBy = QStringLiteral("user");
+    order.isDeleted = row.deleted;
+    await(database.insert(order));
+}
+
+} // namespace qv::test

@@ -1,0 +1,103 @@
+// Draws every screen of the frame in both themes, wide and narrow. The
+// pictures go to QUORVANE_SHOTS_DIR when it is set, so they can be looked at.
+#include "frame/frame_fixture.h"
+
+#include "app/theme.h"
+#include "screens/app_settings_screen.h"
+#include "screens/branch_gate_screen.h"
+#include "screens/dashboard_screen.h"
+#include "screens/more_screen.h"
+#include "screens/my_account_screen.h"
+#include "screens/settings_menu_screen.h"
+
+#include <QDir>
+#include <QImage>
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::ui;
+
+namespace {
+
+class RenderTest : public FrameTest {
+protected:
+    void TearDown() override
+    {
+        Theme::apply(false);
+        FrameTest::TearDown();
+    }
+
+    void seed(const QString &business)
+    {
+        auto shop = db::ShopSettingsCompanion::insert(business);
+        shop.shopName = QStringLiteral("Sunshine Laundry");
+        await(database().insert(shop));
+        for (int i = 0; i < 3; ++i)
+            await(database().insert(db::CustomersCompanion::insert(business, QStringLiteral("Customer %1").arg(i))));
+        await(database().insert(db::ShopServicesCompanion::insert(business, QStringLiteral("Wash & Fold"))));
+        addOrder(database(), business, {.branchId = branchIds.back(), .status = "washing", .orderType = "delivery",
+                                        .total = 45000, .balance = 45000});
+        addOrder(database(), business, {.branchId = branchIds.back(), .status = "completed", .total = 125050});
+        addOrder(database(), business, {.branchId = branchIds.front(), .status = "cancelled", .total = 9900});
+    }
+
+    // Draws what the window shows now; the same picture is checked to be drawn.
+    void shoot(const QString &name)
+    {
+        QTest::qWait(150);
+        const QImage image = navigator->grab().toImage();
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_EQ(image.size(), navigator->size() * image.devicePixelRatio());
+        const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    template <typename Make>
+    void shootBoth(const QString &name, Make make, const std::function<void()> &after = {})
+    {
+        for (const bool dark : {false, true}) {
+            for (const int width : {1280, 500}) {
+                Theme::apply(dark);
+                host(make(), width, 800);
+                if (after)
+                    after();
+                shoot(QStringLiteral("%1_%2_%3").arg(name, width == 1280 ? "wide" : "narrow", dark ? "dark" : "light"));
+                navigator->popToHome();
+                navigator.reset();
+                QTest::qWait(10);
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(RenderTest, EveryRolesFrameAndTheScreensAroundIt)
+{
+    for (const QString role : {"owner", "manager", "cashier", "delivery"}) {
+        SCOPED_TRACE(role.toStdString());
+        const QString business = signInLocal(role, 2);
+        container->notifier(activeBranchProvider)->setActiveBranch(branchIds.back());
+        seed(business);
+        DashboardScreenOptions quiet;
+        quiet.backgroundSync = [](state::ProviderContainer &) {};
+        shootBoth(QStringLiteral("frame_") + role, [&] { return new DashboardScreen(*container, quiet); });
+        shootBoth(QStringLiteral("more_") + role, [&] { return new MoreScreen(*container); });
+        shootBoth(QStringLiteral("settings_") + role, [&] { return new SettingsMenuScreen(*container); });
+        if (role == QLatin1String("owner")) {
+            shootBoth(QStringLiteral("frame_owner_account"), [&] { return new DashboardScreen(*container, quiet); },
+                      [&] {
+                          auto *frame = qobject_cast<DashboardScreen *>(navigator->home());
+                          frame->setOverlayScreen(QStringLiteral("MyAccountScreen"));
+                      });
+            shootBoth(QStringLiteral("frame_owner_orders"), [&] { return new DashboardScreen(*container, quiet); },
+                      [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(1); });
+            shootBoth(QStringLiteral("app_settings"), [&] { return new AppSettingsScreen(*container); });
+            shootBoth(QStringLiteral("my_account_offline"), [&] { return new MyAccountScreen(*container, true); });
+            shootBoth(QStringLiteral("branch_gate"), [&] { return new BranchGateScreen(*container); });
+        }
+    }
+}
