@@ -26,13 +26,6 @@ db::SelectOptions firstSettingsOf(db::AppDatabase *database, const QString &busi
     return options;
 }
 
-db::SelectOptions rowById(db::AppDatabase *database, const QString &id)
-{
-    db::SelectOptions options;
-    options.where = database->shopSettings().id.eq(id);
-    return options;
-}
-
 bool switchOn(const ReceiptSwitches &switches, const QString &key)
 {
     const auto it = switches.constFind(key);
@@ -120,18 +113,15 @@ QCoro::Task<> SettingsNotifier::updateReceiptSettings(ReceiptSwitches switches)
         const QString businessId = _ref.read(authProvider).businessId;
         if (businessId.isEmpty())
             throw std::runtime_error("No active business found.");
-        const std::optional<db::ShopSetting> row = co_await _database->getShopSettings(businessId);
-        if (row) {
-            const db::ShopSettingsCompanion changes = receiptUpdate(switches);
-            const db::Expr byId = _database->shopSettings().id.eq(row->id);
-            const qint64 changed = co_await _database->update(changes, byId);
-            Q_UNUSED(changed);
-            const db::SelectOptions again = rowById(_database, row->id);
-            const std::optional<db::ShopSetting> written = co_await _database->selectFirst<db::ShopSetting>(again);
-            if (written)
-                co_await _syncEngine->addToSyncQueue(QStringLiteral("UPDATE"), written->toJson(), written->id,
-                                                     QStringLiteral("shop_settings"));
-        }
+        // The profile row, its change and its queue item in one transaction.
+        const db::SelectOptions lookup = db::firstShopSettingsOf(_database->shopSettings(), businessId);
+        auto write = [lookup, changes = receiptUpdate(switches)](db::Transaction &tx) {
+            const std::optional<db::ShopSetting> row = tx.selectFirst<db::ShopSetting>(lookup);
+            if (row)
+                tx.updateSynced(changes, row->id);
+        };
+        auto task = _database->syncedWrite(std::move(write));
+        co_await task;
         if (guard)
             setState(Idle::data(std::monostate{}));
     } catch (...) {

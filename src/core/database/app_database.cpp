@@ -49,7 +49,28 @@ AppDatabase::~AppDatabase()
     _worker.reset();
 }
 
-const UsersTable &AppDatabase::users() { return detail::lazyTable(_users, this); }
+#define QV_TABLE_ACCESSOR(Row, Table, accessor)                                                                        \
+    const Table &AppDatabase::accessor() { return detail::lazyTable(_##accessor, this); }
+QV_TABLES(QV_TABLE_ACCESSOR)
+#undef QV_TABLE_ACCESSOR
+
+SelectOptions Transaction::byId(const TableSpec &shape, const QString &id)
+{
+    SelectOptions options;
+    options.where = Expr{shape.column(QStringLiteral("id")).quoted() + QStringLiteral(" = ?"), {id}};
+    return options;
+}
+
+void Transaction::queueSync(QLatin1String operation, const Json &payload, const QString &recordId,
+                            const QString &targetTable)
+{
+    const TableSpec *table = findTable(targetTable);
+    if (!table || !table->sync.synced)
+        throw std::logic_error("the table " + targetTable.toStdString() + " is not synced");
+    // The same row SyncEngine::addToSyncQueue writes: the push reads it.
+    insert(SyncQueueCompanion::insert(QString(operation), QString::fromStdString(payload.dump()), recordId,
+                                      targetTable));
+}
 
 QCoro::Task<QueryResult> AppDatabase::run(Statement statement)
 {
@@ -63,6 +84,15 @@ QCoro::Task<QueryResult> AppDatabase::run(Statement statement)
 QCoro::Task<QueryResult> AppDatabase::customSelect(QString sql, std::vector<SqlValue> params)
 {
     return run(Statement{std::move(sql), std::move(params), {}, WriteKind::None});
+}
+
+QCoro::Task<Watched<QueryResult>> AppDatabase::customSelectWatched(QString sql, std::vector<SqlValue> params)
+{
+    return onWorker<Watched<QueryResult>>(
+        [statement = Statement{std::move(sql), std::move(params), {}, WriteKind::None}](Connection &c, QList<TableUpdate> &) {
+            QSet<QString> tables = c.tablesRead(statement.sql);
+            return Watched<QueryResult>{c.run(statement), std::move(tables)};
+        });
 }
 
 std::unique_ptr<TableWatch> AppDatabase::watchTables(QSet<QString> tables)
@@ -80,15 +110,16 @@ std::unique_ptr<TableWatch> AppDatabase::watchTables(QSet<QString> tables)
 QList<TableUpdate> AppDatabase::expandUpdates(const QList<TableUpdate> &updates)
 {
     QList<TableUpdate> expanded = updates;
-    // Repeat until no rule adds anything new.
+    // A delete (or unstated write) on a table counts as a delete on the tables
+    // whose rows go with it; repeat until no rule adds anything new.
     for (qsizetype i = 0; i < expanded.size(); ++i) {
         const TableUpdate u = expanded.at(i);
-        if (u.table != QLatin1String("orders"))
-            continue;
         if (u.kind != TableUpdate::Kind::Delete && u.kind != TableUpdate::Kind::Unstated)
             continue;
-        for (const char *child : {"order_items", "order_services", "order_add_ons"}) {
-            const TableUpdate added{QString::fromLatin1(child), TableUpdate::Kind::Delete};
+        for (const TableSpec *table : registeredTables()) {
+            if (table->deletedWith.isEmpty() || table->deletedWith != u.table)
+                continue;
+            const TableUpdate added{table->sqlName, TableUpdate::Kind::Delete};
             if (!expanded.contains(added))
                 expanded.append(added);
         }

@@ -1,24 +1,14 @@
 #pragma once
 
+#include "core/constants/codes.h"
 #include "core/database/connection.h"
 #include "core/database/migration.h"
+#include "core/database/queries_orders.h"
+#include "core/database/queries_shop.h"
 #include "core/database/schema.h"
 #include "core/database/statement.h"
-#include "core/database/tables/users.h"
+#include "core/database/tables/registry.h"
 #include "core/database/worker.h"
-#include "core/database/tables/activity_logs.h"
-#include "core/database/tables/expenses.h"
-#include "core/database/tables/inventory.h"
-#include "core/database/tables/printer_devices.h"
-#include "core/database/tables/shifts.h"
-#include "core/database/tables/shop_services.h"
-#include "core/database/tables/shop_settings.h"
-#include "core/database/tables/sms_templates.h"
-#include "core/database/tables/branches.h"
-#include "core/database/tables/customers.h"
-#include "core/database/tables/order_lines.h"
-#include "core/database/tables/orders.h"
-#include "core/database/tables/sync_queue.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -86,9 +76,11 @@ public:
     {
         return selectRows<Row>(_connection, selectStatement(Row::shape(), options));
     }
+    // The first matching row; reads one row at most (LIMIT 1).
     template <RowRecord Row>
-    std::optional<Row> selectFirst(const SelectOptions &options = {})
+    std::optional<Row> selectFirst(SelectOptions options = {})
     {
+        options.limit = 1;
         auto rows = select<Row>(options);
         return rows.empty() ? std::nullopt : std::optional<Row>(std::move(rows.front()));
     }
@@ -98,12 +90,54 @@ public:
         return run(deleteStatement(Row::shape(), where)).changes;
     }
 
+    // --- Synced writes (see AppDatabase::syncedWrite) ---
+    // Queues one change for the push in this transaction: `operation` is one
+    // of codes::syncOperation, the payload goes as given. A table that is not
+    // synced is refused (std::logic_error), which rolls the whole write back.
+    void queueSync(QLatin1String operation, const Json &payload, const QString &recordId, const QString &targetTable);
+    // Reads the row with this id back and queues its JSON form. Returns the
+    // row, or nothing (and queues nothing) when no row has that id.
+    template <RowRecord Row>
+    std::optional<Row> queueRow(QLatin1String operation, const QString &id)
+    {
+        std::optional<Row> row = selectFirst<Row>(byId(Row::shape(), id));
+        if (row)
+            queueSync(operation, row->toJson(), id, Row::shape().sqlName);
+        return row;
+    }
+    // Inserts the record and queues the row as stored ("CREATE" unless told).
+    template <typename Rec>
+    RowOf<Rec> insertSynced(const Rec &rec, QLatin1String operation = codes::syncOperation::create)
+    {
+        RowOf<Rec> row = insertReturning(rec);
+        queueSync(operation, row.toJson(), row.id, RowOf<Rec>::shape().sqlName);
+        return row;
+    }
+    // Updates the row with this id and queues it as it now is ("UPDATE"
+    // unless told). Nothing is queued when no row has that id.
+    template <CompanionRecord C>
+    std::optional<RowOf<C>> updateSynced(const C &changes, const QString &id,
+                                         QLatin1String operation = codes::syncOperation::update)
+    {
+        update(changes, byId(C::shape(), id).where.value());
+        return queueRow<RowOf<C>>(operation, id);
+    }
+
     Connection &connection() { return _connection; }
     const QList<TableUpdate> &updates() const { return _updates; }
 
 private:
+    static SelectOptions byId(const TableSpec &shape, const QString &id);
+
     Connection &_connection;
     QList<TableUpdate> _updates;
+};
+
+// The value of a read and the tables the read depends on.
+template <typename T>
+struct Watched {
+    T value;
+    QSet<QString> tables;
 };
 
 // Fires when a table it reads is written; ends when the database closes.
@@ -131,7 +165,9 @@ std::unique_ptr<DatabaseWorker> openConnection(Migration migration = Migration::
 
 // The one database object. Statements run one at a time, in arrival order, on
 // the database thread; results and failures come back on the UI thread.
-class AppDatabase : public QObject {
+// Table accessors come from the table list (tables/registry.h); named
+// queries from the query file of their domain (queries_<domain>.h).
+class AppDatabase : public QObject, public ShopQueries, public OrderQueries {
     Q_OBJECT
 public:
     static constexpr int schemaVersion = kSchemaVersion;
@@ -139,67 +175,10 @@ public:
     explicit AppDatabase(std::unique_ptr<DatabaseWorker> connection, QObject *parent = nullptr);
     ~AppDatabase() override;
 
-    // Table descriptors, built at first use.
-    const UsersTable &users();
-
-    // Catalogue, stock, shop profile, shifts and the audit trail
-    const InventoryItemsTable &inventoryItems();
-    const InventoryMovementsTable &inventoryMovements();
-    const ShopServicesTable &shopServices();
-    const ExpensesTable &expenses();
-    const ShopSettingsTable &shopSettings();
-    const SmsTemplatesTable &smsTemplates();
-    const ShiftsTable &shifts();
-    const ActivityLogsTable &activityLogs();
-    const PrinterSettingsTable &printerSettings();
-    const DevicesTable &devices();
-
-    // The business's active services: those of every branch (no branch_id),
-    // plus, when a branch is given, that branch's own.
-    QCoro::Task<std::vector<ShopService>> getActiveServices(QString businessId, std::optional<QString> branchId);
-    // The business's first profile row that is not soft-deleted.
-    QCoro::Task<std::optional<ShopSetting>> getShopSettings(QString businessId);
-    // Inserts a profile row with every default when the business has none.
-    QCoro::Task<> ensureShopSettings(QString businessId);
-    // The one writer of the audit trail; never queued for the cloud.
-    QCoro::Task<> logActivity(QString action, QString businessId, QString employeeId, std::optional<QString> relatedId,
-                              std::optional<QString> relatedRecord, std::optional<QString> reason = std::nullopt);
-    // The user's open shift in the business (the earliest opened, if several).
-    QCoro::Task<std::optional<Shift>> getActiveShift(QString businessId, QString userId);
-    // Opens a shift now and returns its id. Does not look for an open one.
-    QCoro::Task<QString> clockIn(QString businessId, QString userId, qint64 openingCash);
-    // Closes the shift now with the caller's figures; an unknown id changes nothing.
-    QCoro::Task<> clockOut(QString shiftId, qint64 actualCash, qint64 expectedCash, std::optional<QString> notes,
-                           qint64 durationSeconds);
-    // Closed shifts of the user that clocked in within [from, to), newest first.
-    QCoro::Task<std::vector<Shift>> getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to);
-    // The business's message texts, or none when it never saved any.
-    QCoro::Task<std::optional<SmsTemplate>> getNotificationTemplates(QString businessId);
-    // Orders, customers, branches and the sync queue
-    const CustomersTable &customers();
-    const OrdersTable &orders();
-    const OrderItemsTable &orderItems();
-    const OrderServicesTable &orderServices();
-    const OrderAddOnsTable &orderAddOns();
-    const PaymentsTable &payments();
-    const BranchesTable &branches();
-    const SyncQueueTable &syncQueue();
-    // The user with exactly this e-mail (case-sensitive), of any business.
-    QCoro::Task<std::optional<User>> getUserByEmail(QString email);
-    // A customer that is not soft-deleted.
-    QCoro::Task<std::optional<Customer>> getCustomerById(QString id);
-    // Customers of the business whose name or phone holds the query, in the
-    // order they were stored. "%" and "_" in the query act as wildcards.
-    QCoro::Task<std::vector<Customer>> searchCustomers(QString query, QString businessId);
-    // An order by id, soft-deleted or not.
-    QCoro::Task<std::optional<Order>> getOrderById(QString id);
-    // "QV-<prefix>-yyyyMMdd-HHmmss" from the local time now; reads no table,
-    // so two calls within one second give the same text.
-    static QString generateOrderNumber(const QString &prefix);
-    // Every queued change, oldest first.
-    QCoro::Task<std::vector<SyncQueueData>> getPendingSyncItems();
-    // Removes one queued change; an id no longer queued changes nothing.
-    QCoro::Task<> clearSyncItem(qint64 id);
+    // Table descriptors, built at first use: users(), orders(), ...
+#define QV_TABLE_ACCESSOR(Row, Table, accessor) const Table &accessor();
+    QV_TABLES(QV_TABLE_ACCESSOR)
+#undef QV_TABLE_ACCESSOR
 
     // --- Statements ---
     QCoro::Task<QueryResult> run(Statement statement);
@@ -250,13 +229,27 @@ public:
                 return selectRows<Row>(c, statement);
             });
     }
-    // First of all matching rows (no LIMIT in the query).
+    // The first matching row; reads one row at most (LIMIT 1).
     template <RowRecord Row>
     QCoro::Task<std::optional<Row>> selectFirst(SelectOptions options = {})
     {
+        options.limit = 1;
         auto rows = co_await select<Row>(std::move(options));
         co_return rows.empty() ? std::nullopt : std::optional<Row>(std::move(rows.front()));
     }
+    // A read and the tables it reads (taken from the compiled statement), for
+    // a holder that re-runs when one of them is written (core/state/watched_query.h).
+    template <RowRecord Row>
+    QCoro::Task<Watched<std::vector<Row>>> selectWatched(SelectOptions options = {})
+    {
+        return onWorker<Watched<std::vector<Row>>>(
+            [statement = selectStatement(Row::shape(), options)](Connection &c, QList<TableUpdate> &) {
+                QSet<QString> tables = c.tablesRead(statement.sql);
+                return Watched<std::vector<Row>>{selectRows<Row>(c, statement), std::move(tables)};
+            });
+    }
+    QCoro::Task<Watched<QueryResult>> customSelectWatched(QString sql, std::vector<SqlValue> params = {});
+
     template <RowRecord Row>
     QCoro::Task<qint64> deleteWhere(const Expr &where)
     {
@@ -289,6 +282,33 @@ public:
                 throw;
             }
         });
+    }
+
+    // A synced write: rows and their sync-queue items in one transaction on
+    // the database thread. Change notices go out once it commits; when the
+    // body throws, nothing is written and nothing is queued. Every write of a
+    // synced table goes through here, never through SyncEngine::addToSyncQueue
+    // after a separate write. Inside the body (a Transaction):
+    //   tx.updateSynced(changes, id)           update, queue the row read back
+    //   tx.insertSynced(rec)                   insert, queue the row as stored
+    //   tx.queueRow<Row>(operation, id)        queue a row read back as JSON
+    //   tx.queueSync(operation, map, id, table) queue a hand-built payload
+    // Items are queued in call order; the operation is given with the codes of
+    // codes::syncOperation and need not match the write. For example:
+    //
+    //   auto body = [order, lines, customerId](db::Transaction &tx) {
+    //       const db::Order row = tx.insertSynced(order);
+    //       for (const auto &line : lines)
+    //           tx.insertSynced(line);
+    //       tx.queueRow<db::Customer>(codes::syncOperation::create, customerId); // always CREATE
+    //       return row;
+    //   };
+    //   auto write = database->syncedWrite(std::move(body)); // a named local (GCC 12)
+    //   const db::Order saved = co_await write;
+    template <typename F>
+    auto syncedWrite(F body) -> QCoro::Task<std::invoke_result_t<F, Transaction &>>
+    {
+        return transaction(std::move(body));
     }
 
     // --- Watching ---
@@ -393,25 +413,9 @@ private:
     std::unique_ptr<DatabaseWorker> _worker;
     bool _closed = false;
     QList<QPointer<TableWatch>> _watches;
-    std::unique_ptr<UsersTable> _users;
-    std::unique_ptr<InventoryItemsTable> _inventoryItems;
-    std::unique_ptr<InventoryMovementsTable> _inventoryMovements;
-    std::unique_ptr<ShopServicesTable> _shopServices;
-    std::unique_ptr<ExpensesTable> _expenses;
-    std::unique_ptr<ShopSettingsTable> _shopSettings;
-    std::unique_ptr<SmsTemplatesTable> _smsTemplates;
-    std::unique_ptr<ShiftsTable> _shifts;
-    std::unique_ptr<ActivityLogsTable> _activityLogs;
-    std::unique_ptr<PrinterSettingsTable> _printerSettings;
-    std::unique_ptr<DevicesTable> _devices;
-    std::unique_ptr<CustomersTable> _customers;
-    std::unique_ptr<OrdersTable> _orders;
-    std::unique_ptr<OrderItemsTable> _orderItems;
-    std::unique_ptr<OrderServicesTable> _orderServices;
-    std::unique_ptr<OrderAddOnsTable> _orderAddOns;
-    std::unique_ptr<PaymentsTable> _payments;
-    std::unique_ptr<BranchesTable> _branches;
-    std::unique_ptr<SyncQueueTable> _syncQueue;
+#define QV_TABLE_MEMBER(Row, Table, accessor) std::unique_ptr<Table> _##accessor;
+    QV_TABLES(QV_TABLE_MEMBER)
+#undef QV_TABLE_MEMBER
 };
 
 } // namespace qv::db

@@ -155,6 +155,34 @@ QueryResult Connection::run(const QString &sql, const std::vector<SqlValue> &par
     return result;
 }
 
+namespace {
+int collectRead(void *out, int action, const char *table, const char *, const char *, const char *)
+{
+    if (action == SQLITE_READ && table && qstrncmp(table, "sqlite_", 7) != 0)
+        static_cast<QSet<QString> *>(out)->insert(QString::fromUtf8(table));
+    return SQLITE_OK;
+}
+} // namespace
+
+const QSet<QString> &Connection::tablesRead(const QString &sql)
+{
+    auto it = _tablesRead.constFind(sql);
+    if (it != _tablesRead.constEnd())
+        return *it;
+    // A fresh compile with the authorizer on: the cached statement was
+    // compiled without it and may not be compiled again.
+    QSet<QString> tables;
+    sqlite3_set_authorizer(_db, collectRead, &tables);
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(_db, text.constData(), int(text.size()), &st, nullptr);
+    sqlite3_set_authorizer(_db, nullptr, nullptr);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *_tablesRead.insert(sql, std::move(tables));
+}
+
 void Connection::exec(const QString &sql)
 {
     char *error = nullptr;

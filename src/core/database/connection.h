@@ -3,6 +3,7 @@
 #include "core/database/statement.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     void forEachRow(const Statement &statement, const std::function<void(const RowCursor &)> &onRow);
     // Runs one or more statements without parameters.
     void exec(const QString &sql);
+    // The tables a statement reads, as SQLite's compiler reports them (joins,
+    // subqueries and views included). Kept per SQL text.
+    const QSet<QString> &tablesRead(const QString &sql);
 
     int userVersion();
     void setUserVersion(int version);
@@ -67,6 +71,7 @@ private:
 
     sqlite3 *_db = nullptr;
     QHash<QString, sqlite3_stmt *> _cache;
+    QHash<QString, QSet<QString>> _tablesRead;
 };
 
 // Reads the rows of a select as typed records while it is stepped.

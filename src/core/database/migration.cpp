@@ -4,12 +4,23 @@
 
 namespace qv::db {
 
-Migration Migration::standard() { return Migration{[](Connection &c, int, int) { createAllTables(c); }, upgradeSchema}; }
+Migration Migration::standard()
+{
+    return Migration{[](Connection &c, int, int) { createAllTables(c); }, upgradeSchema, createAllIndexes};
+}
 
 void createAllTables(Connection &connection)
 {
     for (const TableSpec *table : schemaTables())
         connection.exec(table->createStatement());
+}
+
+void createAllIndexes(Connection &connection)
+{
+    for (const TableSpec *table : schemaTables()) {
+        for (const QString &statement : table->indexStatements())
+            connection.exec(statement);
+    }
 }
 
 namespace {
@@ -107,14 +118,20 @@ void upgradeSchema(Connection &c, int from, int)
 void runMigration(Connection &connection, const Migration &migration)
 {
     const int stored = connection.userVersion();
-    if (stored == kSchemaVersion)
+    if (stored == kSchemaVersion) {
+        // Files written before an index was added get it here.
+        if (migration.onOpen)
+            migration.onOpen(connection);
         return;
+    }
     connection.begin();
     try {
         if (stored == 0)
             migration.onCreate(connection, 0, kSchemaVersion);
         else
             migration.onUpgrade(connection, stored, kSchemaVersion);
+        if (migration.onOpen)
+            migration.onOpen(connection);
         connection.setUserVersion(kSchemaVersion);
         connection.commit();
     } catch (...) {

@@ -14,12 +14,17 @@ struct Migration {
     Step onCreate;
     // Brings a file of another version up to `to`.
     Step onUpgrade;
+    // Runs at every opening, after the create or upgrade step (inside its
+    // transaction when there is one): creates the missing indexes.
+    std::function<void(Connection &connection)> onOpen;
 
     static Migration standard();
 };
 
 // Creates the tables that are missing.
 void createAllTables(Connection &connection);
+// Creates the indexes that are missing (IF NOT EXISTS).
+void createAllIndexes(Connection &connection);
 // The upgrade of older files to the current version.
 void upgradeSchema(Connection &connection, int from, int to);
 

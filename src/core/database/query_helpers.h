@@ -1,6 +1,7 @@
 #pragma once
 
 // Small helpers shared by the named queries of AppDatabase.
+#include "core/database/queries_orders.h"
 #include "core/database/statement.h"
 
 #include <memory>
@@ -16,10 +17,6 @@ const Table &lazyTable(std::unique_ptr<Table> &slot, const void *database)
     return *slot;
 }
 
-// Table order: the earliest inserted row first, so "the first row" of several
-// matches is always the same one. A scan reads in rowid order anyway, so this
-// costs no sort.
-inline OrderTerm insertionOrder() { return OrderTerm{QStringLiteral("rowid ASC")}; }
 
 // Built outside the coroutines: GCC 12 mishandles braced lists inside them.
 inline SelectOptions ordered(Expr where, OrderTerm order, std::optional<qint64> limit = std::nullopt)

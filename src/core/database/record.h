@@ -373,11 +373,15 @@ private:
         COLS(QV_DB_COL)                                                                                                \
     };
 
-// Defines the one TableSpec of a table (in a .cpp file).
-#define QV_DEFINE_TABLE_SPEC(Row, Companion, SQL_NAME, COLS)                                                           \
+// Defines the one TableSpec of a table (in a .cpp file). What follows the
+// column list are the remaining TableSpec members in order: sync facts,
+// indexes, deletedWith.
+#define QV_DEFINE_TABLE_SPEC(Row, Companion, SQL_NAME, COLS, ...)                                                      \
     const ::qv::db::TableSpec &Row::shape()                                                                             \
     {                                                                                                                  \
-        static const ::qv::db::TableSpec s{QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)}, Companion::hasRowid};         \
+        using namespace ::qv::db;                                                                                      \
+        static const ::qv::db::TableSpec s{QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)},                                \
+                                           Companion::hasRowid __VA_OPT__(, ) __VA_ARGS__};                            \
         return s;                                                                                                      \
     }                                                                                                                  \
     const ::qv::db::TableSpec &Companion::shape() { return Row::shape(); }

@@ -66,6 +66,19 @@ QString TableSpec::createStatement() const
     return sql;
 }
 
+QStringList TableSpec::indexStatements() const
+{
+    QStringList statements;
+    for (const auto &index : indexes) {
+        QStringList cols;
+        for (const auto &c : index.columns)
+            cols << column(c).quoted(); // throws on a column the table lacks
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3);")
+                          .arg(index.name, quoted(), cols.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
 QString TableSpec::prefixedColumns(const QString &prefix) const
 {
     QStringList parts;

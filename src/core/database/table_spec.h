@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,21 +46,58 @@ struct ColumnSpec {
     QString definition() const;
 };
 
-// The shape of one table, defined once; statements, reading, JSON and the
-// create statement are derived from it.
+// How a table takes part in the cloud sync: whether its changes are queued
+// for the push, whether a delete is a soft delete (the `is_deleted` flag), and
+// the table whose row a change of this one also belongs to.
+struct SyncFacts { bool synced = false; bool softDelete = false; QString parentTable; };
+
+inline SyncFacts localOnly() { return {}; }
+inline SyncFacts synced() { return {true, false, {}}; }
+inline SyncFacts syncedSoftDelete() { return {true, true, {}}; }
+inline SyncFacts syncedChildOf(const char *parent) { return {true, false, QString::fromLatin1(parent)}; }
+
+// A secondary index, created after the create or upgrade step on every opening
+// (IF NOT EXISTS), so files of every version get it.
+struct IndexSpec {
+    QString name;
+    QStringList columns;
+};
+
+inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> columns)
+{
+    IndexSpec spec{QString::fromLatin1(name), {}};
+    for (const char *c : columns)
+        spec.columns << QString::fromLatin1(c);
+    return spec;
+}
+
+// The shape of one table, defined once; statements, reading, JSON, the
+// create statement, its indexes and its sync facts are derived from it.
 struct TableSpec {
     QString sqlName;
     std::vector<ColumnSpec> columns;
     bool companionHasRowid = true;
+    SyncFacts sync;
+    std::vector<IndexSpec> indexes;
+    // Watchers of this table also hear of a delete (or unstated write) on the
+    // named table: its rows go with that table's rows.
+    QString deletedWith;
 
     QString quoted() const { return QLatin1Char('"') + sqlName + QLatin1Char('"'); }
     int indexOfSql(const QString &sqlName) const;
     const ColumnSpec &column(const QString &sqlName) const;
     QString createStatement() const;
+    // CREATE INDEX IF NOT EXISTS statements of `indexes`.
+    QStringList indexStatements() const;
     // Select list reading every column under "<prefix>.<column>", for joins.
     QString prefixedColumns(const QString &prefix) const;
 };
 
 QString sqlLiteral(const SqlValue &v);
+
+// Every table of the schema, in create order (the list in schema.cpp).
+const std::vector<const TableSpec *> &registeredTables();
+// The table of that SQL name; nullptr when there is none.
+const TableSpec *findTable(const QString &sqlName);
 
 } // namespace qv::db

@@ -1,8 +1,17 @@
 #include "core/database/tables/order_lines.h"
 
 namespace qv::db {
-QV_DEFINE_TABLE_SPEC(OrderItem, OrderItemsCompanion, "order_items", QV_ORDER_ITEMS_COLUMNS)
-QV_DEFINE_TABLE_SPEC(OrderService, OrderServicesCompanion, "order_services", QV_ORDER_SERVICES_COLUMNS)
-QV_DEFINE_TABLE_SPEC(OrderAddOn, OrderAddOnsCompanion, "order_add_ons", QV_ORDER_ADD_ONS_COLUMNS)
-QV_DEFINE_TABLE_SPEC(Payment, PaymentsCompanion, "payments", QV_PAYMENTS_COLUMNS)
+// The three line tables go with their order: a delete on orders wakes their watchers.
+QV_DEFINE_TABLE_SPEC(OrderItem, OrderItemsCompanion, "order_items", QV_ORDER_ITEMS_COLUMNS, syncedChildOf("orders"),
+                     {indexOn("idx_order_items_order", {"order_id"})}, QStringLiteral("orders"))
+QV_DEFINE_TABLE_SPEC(OrderService, OrderServicesCompanion, "order_services", QV_ORDER_SERVICES_COLUMNS,
+                     syncedChildOf("orders"), {indexOn("idx_order_services_order", {"order_id"})},
+                     QStringLiteral("orders"))
+QV_DEFINE_TABLE_SPEC(OrderAddOn, OrderAddOnsCompanion, "order_add_ons", QV_ORDER_ADD_ONS_COLUMNS,
+                     syncedChildOf("orders"), {indexOn("idx_order_add_ons_order", {"order_id"})},
+                     QStringLiteral("orders"))
+// Payments belong to their order for the sync, but a deleted order leaves them
+// in place, so their watchers are not woken by it.
+QV_DEFINE_TABLE_SPEC(Payment, PaymentsCompanion, "payments", QV_PAYMENTS_COLUMNS, syncedChildOf("orders"),
+                     {indexOn("idx_payments_order", {"order_id"})})
 }

@@ -1,0 +1,501 @@
+#include "core/database/order_writes.h"
+
+#include "core/database/query_helpers.h"
+#include "core/utils/clock.h"
+#include "core/utils/random_source.h"
+
+namespace qv::db {
+
+using detail::inTableOrder;
+
+namespace {
+
+const QString kPending = QStringLiteral("pending");
+
+// Reads without announcing anything: the statement writes no table.
+QueryResult query(Transaction &tx, const QString &sql, std::vector<SqlValue> params)
+{
+    return tx.run(Statement{sql, std::move(params), {}, WriteKind::None});
+}
+
+// Puts one written row in the sync queue, inside the same transaction.
+template <RowRecord Row>
+void queueRow(Transaction &tx, const char *operation, const Row &row, const char *table)
+{
+    const QString payload = QString::fromStdString(row.toJson().dump());
+    tx.insert(SyncQueueCompanion::insert(QString::fromLatin1(operation), payload, row.id, QString::fromLatin1(table)));
+}
+
+void logLine(Transaction &tx, const QString &action, const QString &businessId, const QString &employeeId,
+             const QString &relatedId, const char *relatedRecord, const QDateTime &now,
+             std::optional<QString> reason = std::nullopt)
+{
+    auto line = ActivityLogsCompanion::insert(businessId, employeeId, action);
+    line.id = Ids::uuidV4();
+    line.relatedId = std::optional<QString>(relatedId);
+    line.relatedRecord = std::optional<QString>(QString::fromLatin1(relatedRecord));
+    line.reason = std::move(reason);
+    line.date = now;
+    tx.insert(line);
+}
+
+template <RowRecord Row>
+std::optional<Row> byId(Transaction &tx, const QString &id)
+{
+    return tx.selectFirst<Row>(inTableOrder(Col(QStringLiteral("id")).eq(id)));
+}
+
+Order requireOrder(Transaction &tx, const QString &orderId)
+{
+    auto order = byId<Order>(tx, orderId);
+    if (!order)
+        throw OrderError(QStringLiteral("Order not found."));
+    return *order;
+}
+
+Order reread(Transaction &tx, const QString &orderId)
+{
+    return requireOrder(tx, orderId);
+}
+
+// Changes one item's stock by `change` and writes its movement; queues both.
+void moveStock(Transaction &tx, const QString &itemId, double change, const QString &productName,
+               const QString &reason, const QString &businessId, const QString &employeeId, const QDateTime &now)
+{
+    const auto item = byId<InventoryItem>(tx, itemId);
+    if (!item)
+        throw OrderError(QStringLiteral("The stock item of \"%1\" no longer exists.").arg(productName));
+    const double previous = item->currentQty;
+    InventoryItemsCompanion stock;
+    stock.currentQty = previous + change;
+    stock.updatedAt = now;
+    stock.syncStatus = kPending;
+    tx.update(stock, Col(QStringLiteral("id")).eq(itemId));
+
+    auto movement = InventoryMovementsCompanion::insert(businessId, itemId, previous, change, previous + change, reason,
+                                                        employeeId);
+    movement.id = Ids::uuidV4();
+    movement.date = now;
+    const InventoryMovement written = tx.insertReturning(movement);
+
+    queueRow(tx, "UPDATE", *byId<InventoryItem>(tx, itemId), "inventory_items");
+    queueRow(tx, "CREATE", written, "inventory_movements");
+}
+
+// Puts the stock-linked add-ons of an order back, in stored order.
+void restoreStock(Transaction &tx, const Order &order, const QString &reasonText, const QString &businessId,
+                  const QString &employeeId, const QDateTime &now)
+{
+    const Col orderCol(QStringLiteral("order_id"));
+    const auto addOns = tx.select<OrderAddOn>(inTableOrder(orderCol.eq(order.id)));
+    for (const OrderAddOn &addOn : addOns) {
+        if (!addOn.inventoryLinked || !addOn.inventoryItemId)
+            continue;
+        moveStock(tx, *addOn.inventoryItemId, double(addOn.quantity), addOn.productName,
+                  reasonText + order.orderNumber, businessId, employeeId, now);
+    }
+}
+
+QString resolveBranch(Transaction &tx, const QString &businessId, const BranchChoice &choice, bool &found)
+{
+    found = true;
+    if (!choice.activeBranchId.isEmpty())
+        return choice.activeBranchId;
+    if (!choice.assignedBranchId.isEmpty())
+        return choice.assignedBranchId;
+    const QueryResult first = query(
+        tx, QStringLiteral("SELECT \"id\" FROM \"branches\" WHERE \"business_id\" = ? AND \"is_deleted\" = 0 "
+                           "ORDER BY rowid LIMIT 1"),
+        {businessId});
+    if (first.rows.empty()) {
+        found = false;
+        return {};
+    }
+    return readText(first.rows.front().front());
+}
+
+std::optional<QString> branchFor(Transaction &tx, const QString &businessId, const BranchChoice &choice)
+{
+    bool found = false;
+    const QString id = resolveBranch(tx, businessId, choice, found);
+    return found ? std::optional<QString>(id) : std::nullopt;
+}
+
+QString numberPrefix(const QString &businessId)
+{
+    if (businessId.size() < 4)
+        throw OrderError(QStringLiteral("The business ID is too short to number an order."));
+    return businessId.left(4);
+}
+
+// The picked suggestion when it is still a live customer of the business;
+// else the live customer whose name is the typed one (trimmed, any case).
+std::optional<Customer> findCustomer(Transaction &tx, const QString &businessId, const std::optional<QString> &pickedId,
+                                     const QString &typedName)
+{
+    const Col id(QStringLiteral("id"));
+    const Col business(QStringLiteral("business_id"));
+    const Col deleted(QStringLiteral("is_deleted"));
+    if (pickedId && !pickedId->isEmpty()) {
+        auto picked = tx.selectFirst<Customer>(inTableOrder(id.eq(*pickedId) && business.eq(businessId) && deleted.eq(false)));
+        if (picked)
+            return picked;
+    }
+    const QString wanted = typedName.trimmed();
+    const QueryResult names = query(tx,
+                                    QStringLiteral("SELECT \"id\", \"name\" FROM \"customers\" WHERE \"business_id\" = ? "
+                                                   "AND \"is_deleted\" = 0 ORDER BY rowid"),
+                                    {businessId});
+    for (const auto &row : names.rows) {
+        if (readText(row.at(1)).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return tx.selectFirst<Customer>(inTableOrder(id.eq(readText(row.at(0)))));
+    }
+    return std::nullopt;
+}
+
+// Queues the order's customer (always as "CREATE") and then the order.
+void queueCustomerAndOrder(Transaction &tx, const Order &order)
+{
+    const Col id(QStringLiteral("id"));
+    const Col deleted(QStringLiteral("is_deleted"));
+    const auto customer = tx.selectFirst<Customer>(inTableOrder(id.eq(order.customerId) && deleted.eq(false)));
+    if (customer)
+        queueRow(tx, "CREATE", *customer, "customers");
+    queueRow(tx, "CREATE", order, "orders");
+}
+
+} // namespace
+
+QString paymentStatusFor(qint64 total, qint64 paid)
+{
+    if (total - paid <= 0)
+        return QStringLiteral("paid");
+    if (paid < 1)
+        return QStringLiteral("unpaid");
+    return QStringLiteral("partial");
+}
+
+FirstPayment firstPayment(qint64 paidAmount, qint64 totalAmount)
+{
+    const qint64 paid = std::min(paidAmount, totalAmount);
+    return FirstPayment{paid, totalAmount - paid, paymentStatusFor(totalAmount, paid)};
+}
+
+QString orderNumberAt(const QString &prefix, const QDateTime &when)
+{
+    return QStringLiteral("QV-") + prefix + QLatin1Char('-') + when.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString pesosText(qint64 centavos)
+{
+    const bool negative = centavos < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(centavos) : quint64(centavos);
+    return (negative ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString uniqueClaimCode(Transaction &tx)
+{
+    while (true) {
+        const QString code = ClaimCodes::draw();
+        const QueryResult clash = query(
+            tx, QStringLiteral("SELECT 1 FROM \"orders\" WHERE lower(\"claim_number\") = ? LIMIT 1"), {code.toLower()});
+        if (clash.rows.empty())
+            return code;
+    }
+}
+
+QString nextFreeOrderNumber(Transaction &tx, const QString &prefix, const QDateTime &when)
+{
+    QDateTime at = when;
+    while (true) {
+        const QString number = orderNumberAt(prefix, at);
+        const QueryResult taken =
+            query(tx, QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"order_number\" = ? LIMIT 1"), {number});
+        if (taken.rows.empty())
+            return number;
+        at = at.addSecs(1);
+    }
+}
+
+QString writeNewOrder(Transaction &tx, const NewOrder &in)
+{
+    const QDateTime now = Clock::now();
+    const QString prefix = numberPrefix(in.businessId);
+    const std::optional<QString> branchId = branchFor(tx, in.businessId, in.branch);
+
+    // The customer: found, or made from what was typed.
+    QString customerId;
+    if (const auto existing = findCustomer(tx, in.businessId, in.pickedCustomerId, in.customerName)) {
+        customerId = existing->id;
+        CustomersCompanion seen;
+        seen.lastOrderDate = std::optional<QDateTime>(now);
+        tx.update(seen, Col(QStringLiteral("id")).eq(customerId));
+    } else {
+        auto made = CustomersCompanion::insert(in.businessId, in.customerName);
+        made.id = Ids::uuidV4();
+        made.phone = std::optional<QString>(in.phone);
+        made.address = std::optional<QString>(in.address);
+        made.createdAt = now;
+        made.updatedAt = now;
+        made.lastOrderDate = std::optional<QDateTime>(now);
+        customerId = tx.insertReturning(made).id;
+    }
+
+    const QString orderNumber = nextFreeOrderNumber(tx, prefix, now);
+    const QString claimCode = uniqueClaimCode(tx);
+    const QString orderId = Ids::uuidV4();
+    const FirstPayment amounts = firstPayment(in.paidAmount, in.totalAmount);
+
+    OrdersCompanion row;
+    row.id = orderId;
+    row.businessId = in.businessId;
+    row.branchId = branchId;
+    row.orderNumber = orderNumber;
+    row.claimNumber = claimCode;
+    row.customerId = customerId;
+    row.orderType = in.orderType;
+    row.priority = in.priority;
+    row.totalAmount = in.totalAmount;
+    row.amountPaid = amounts.paid;
+    row.balance = amounts.balance;
+    row.paymentStatus = amounts.paymentStatus;
+    row.deliveryAddress = in.deliveryAddress;
+    row.deliveryFee = in.deliveryFee;
+    row.estimatedCompletionDate = in.estimatedCompletionDate;
+    row.createdAt = now;
+    row.updatedAt = now;
+    row.releaseDate = std::optional<QDateTime>();
+    row.createdBy = in.employeeId;
+    row.createdDeviceId = std::optional<QString>();
+    row.specialInstructions = in.specialInstructions;
+    row.conditionNotes = in.conditionNotes;
+    row.syncStatus = kPending;
+    tx.insert(row);
+
+    for (const ItemLine &line : in.items) {
+        OrderItemsCompanion item;
+        item.id = Ids::uuidV4();
+        item.businessId = in.businessId;
+        item.orderId = orderId;
+        item.category = line.category;
+        item.weight = line.weight;
+        item.pricePerKg = line.pricePerKg;
+        item.subtotal = line.subtotal;
+        queueRow(tx, "CREATE", tx.insertReturning(item), "order_items");
+    }
+    for (const ServiceLine &line : in.services) {
+        OrderServicesCompanion service;
+        service.id = Ids::uuidV4();
+        service.businessId = in.businessId;
+        service.orderId = orderId;
+        service.serviceName = line.name;
+        service.price = line.price;
+        service.pricingType = line.pricingType;
+        service.quantity = line.quantity;
+        service.subtotal = line.subtotal;
+        queueRow(tx, "CREATE", tx.insertReturning(service), "order_services");
+    }
+    for (const AddOnLine &line : in.addOns) {
+        if (line.qty <= 0)
+            continue;
+        OrderAddOnsCompanion addOn;
+        addOn.id = Ids::uuidV4();
+        addOn.businessId = in.businessId;
+        addOn.orderId = orderId;
+        addOn.productName = line.name;
+        addOn.quantity = line.qty;
+        addOn.unitPrice = line.price;
+        addOn.totalPrice = line.qty * line.price;
+        addOn.inventoryLinked = line.inventoryItemId.has_value();
+        addOn.inventoryItemId = line.inventoryItemId;
+        queueRow(tx, "CREATE", tx.insertReturning(addOn), "order_add_ons");
+        if (line.inventoryItemId)
+            moveStock(tx, *line.inventoryItemId, -double(line.qty), line.name, QStringLiteral("Order ") + orderNumber,
+                      in.businessId, in.employeeId, now);
+    }
+    if (amounts.paid > 0) {
+        auto payment = PaymentsCompanion::insert(in.businessId, orderId, amounts.paid, in.employeeId);
+        payment.id = Ids::uuidV4();
+        payment.method = in.paymentMethod;
+        payment.referenceNumber = std::optional<QString>();
+        payment.paymentDate = now;
+        queueRow(tx, "CREATE", tx.insertReturning(payment), "payments");
+    }
+
+    logLine(tx, QStringLiteral("Created order ") + orderNumber, in.businessId, in.employeeId, orderId, "order", now);
+    queueCustomerAndOrder(tx, reread(tx, orderId));
+    return orderId;
+}
+
+void writeStatusChange(Transaction &tx, const QString &orderId, const QString &newStatus, const QString &businessId,
+                       const QString &employeeId)
+{
+    const Order order = requireOrder(tx, orderId);
+    const QDateTime now = Clock::now();
+    OrdersCompanion change;
+    change.status = newStatus;
+    change.updatedAt = now;
+    change.syncStatus = kPending;
+    if (newStatus == QLatin1String("completed") && !order.releaseDate)
+        change.releaseDate = std::optional<QDateTime>(now);
+    tx.update(change, Col(QStringLiteral("id")).eq(orderId));
+    logLine(tx, QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus), businessId, employeeId, order.id,
+            "order", now);
+    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+}
+
+void writeCancel(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId,
+                 const QString &reason)
+{
+    const Order order = requireOrder(tx, orderId);
+    if (order.status == QLatin1String("completed"))
+        throw OrderError(QStringLiteral("Cannot cancel a completed order."));
+    // A second cancel would put the same stock back twice.
+    if (order.status == QLatin1String("cancelled"))
+        throw OrderError(QStringLiteral("This order is already cancelled."));
+    const QDateTime now = Clock::now();
+    OrdersCompanion change;
+    change.status = QStringLiteral("cancelled");
+    change.updatedAt = now;
+    change.syncStatus = kPending;
+    tx.update(change, Col(QStringLiteral("id")).eq(orderId));
+    restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now);
+    logLine(tx, QStringLiteral("Cancelled order #") + order.orderNumber, businessId, employeeId, order.id, "order", now,
+            reason);
+    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+}
+
+void writeDelete(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId)
+{
+    const Order order = requireOrder(tx, orderId);
+    const QDateTime now = Clock::now();
+    // A cancelled order's stock went back when it was cancelled.
+    if (order.status != QLatin1String("cancelled"))
+        restoreStock(tx, order, QStringLiteral("Restored from deleted order "), businessId, employeeId, now);
+    OrdersCompanion change;
+    change.isDeleted = true;
+    change.updatedAt = now;
+    change.syncStatus = kPending;
+    tx.update(change, Col(QStringLiteral("id")).eq(orderId));
+    logLine(tx, QStringLiteral("Deleted order #") + order.orderNumber, businessId, employeeId, order.id, "order", now);
+    queueRow(tx, "DELETE", reread(tx, orderId), "orders");
+}
+
+void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &releaseDate, const QString &businessId,
+                      const QString &employeeId)
+{
+    const Order order = requireOrder(tx, orderId);
+    const QDateTime now = Clock::now();
+    OrdersCompanion change;
+    change.releaseDate = std::optional<QDateTime>(releaseDate);
+    change.updatedAt = now;
+    change.syncStatus = kPending;
+    tx.update(change, Col(QStringLiteral("id")).eq(orderId));
+    logLine(tx, QStringLiteral("Manually updated release date for order #") + order.orderNumber, businessId, employeeId,
+            order.id, "order", now);
+    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+}
+
+QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &businessId, const QString &employeeId,
+                         const BranchChoice &branch)
+{
+    const QDateTime now = Clock::now();
+    const QString orderNumber = nextFreeOrderNumber(tx, numberPrefix(businessId), now);
+    const QString claimCode = uniqueClaimCode(tx);
+    const QString orderId = Ids::uuidV4();
+
+    OrdersCompanion row;
+    row.id = orderId;
+    row.businessId = businessId;
+    row.branchId = branchFor(tx, businessId, branch);
+    row.orderNumber = orderNumber;
+    row.claimNumber = claimCode;
+    row.customerId = old.customerId;
+    row.orderType = old.orderType;
+    row.priority = old.priority;
+    row.totalAmount = old.totalAmount;
+    row.amountPaid = qint64(0);
+    row.balance = old.totalAmount;
+    row.paymentStatus = QStringLiteral("unpaid");
+    row.deliveryAddress = std::optional<QString>();
+    row.estimatedCompletionDate = std::optional<QDateTime>(now.addSecs(172800));
+    row.createdAt = now;
+    row.updatedAt = now;
+    row.createdBy = employeeId;
+    row.syncStatus = kPending;
+    tx.insert(row);
+
+    const Col orderCol(QStringLiteral("order_id"));
+    for (const OrderItem &line : tx.select<OrderItem>(inTableOrder(orderCol.eq(old.id)))) {
+        OrderItemsCompanion item;
+        item.id = Ids::uuidV4();
+        item.businessId = businessId;
+        item.orderId = orderId;
+        item.category = line.category;
+        item.weight = line.weight;
+        item.pricePerKg = line.pricePerKg;
+        item.subtotal = line.subtotal;
+        queueRow(tx, "CREATE", tx.insertReturning(item), "order_items");
+    }
+    for (const OrderService &line : tx.select<OrderService>(inTableOrder(orderCol.eq(old.id)))) {
+        OrderServicesCompanion service;
+        service.id = Ids::uuidV4();
+        service.businessId = businessId;
+        service.orderId = orderId;
+        service.serviceName = line.serviceName;
+        service.price = line.price;
+        service.pricingType = line.pricingType;
+        service.quantity = line.quantity;
+        service.subtotal = line.subtotal;
+        queueRow(tx, "CREATE", tx.insertReturning(service), "order_services");
+    }
+
+    logLine(tx, QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, orderNumber), businessId, employeeId,
+            orderId, "order", now);
+    queueCustomerAndOrder(tx, reread(tx, orderId));
+    return orderId;
+}
+
+qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, const QString &method,
+                    const QString &orderId, const QDateTime &paymentDate, const QString &recorderId)
+{
+    const Order order = requireOrder(tx, orderId);
+    const auto sumOfPayments = [&] {
+        const QueryResult sum = query(
+            tx, QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" WHERE \"order_id\" = ?"), {orderId});
+        return readInteger(sum.rows.front().front());
+    };
+    // What remains by the payments themselves, so two quick payments never
+    // add up to more than the total, whatever the stored balance says.
+    const qint64 remaining = std::max<qint64>(0, order.totalAmount - sumOfPayments());
+    const qint64 recorded = std::min(amount, remaining);
+    if (recorded < 1)
+        return 0;
+
+    const QDateTime now = Clock::now();
+    auto payment = PaymentsCompanion::insert(businessId, orderId, recorded, recorderId);
+    payment.id = Ids::uuidV4();
+    payment.method = method;
+    payment.referenceNumber = std::optional<QString>();
+    payment.paymentDate = paymentDate;
+    payment.syncStatus = kPending;
+    const Payment written = tx.insertReturning(payment);
+
+    const qint64 paid = sumOfPayments();
+    OrdersCompanion figures;
+    figures.amountPaid = paid;
+    figures.balance = std::max<qint64>(0, order.totalAmount - paid);
+    figures.paymentStatus = paymentStatusFor(order.totalAmount, paid);
+    figures.updatedAt = now;
+    figures.syncStatus = kPending;
+    tx.update(figures, Col(QStringLiteral("id")).eq(orderId));
+
+    logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
+            recorderId, orderId, "payment", now);
+    queueRow(tx, "CREATE", written, "payments");
+    queueRow(tx, "UPDATE", reread(tx, orderId), "orders");
+    return recorded;
+}
+
+} // namespace qv::db

@@ -1,0 +1,207 @@
+#include "providers/order_provider.h"
+
+#include "core/sync/sync_engine.h"
+#include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/database_provider.h"
+
+namespace qv {
+
+namespace {
+
+QString text(const QVariantMap &map, const char *key) { return map.value(QString::fromLatin1(key)).toString(); }
+qint64 whole(const QVariantMap &map, const char *key) { return map.value(QString::fromLatin1(key)).toLongLong(); }
+
+std::optional<QString> optionalText(const QVariantMap &map, const char *key)
+{
+    const QVariant value = map.value(QString::fromLatin1(key));
+    if (!value.isValid() || value.isNull() || value.metaType().id() == QMetaType::Nullptr)
+        return std::nullopt;
+    return value.toString();
+}
+
+db::SelectOptions branchOrders(db::AppDatabase *database, const QString &businessId, const QString &branchId)
+{
+    const auto &t = database->orders();
+    db::SelectOptions options;
+    options.where = t.isDeleted.eq(false) && t.businessId.eq(businessId) && t.branchId.eq(branchId);
+    options.orderBy.push_back(t.createdAt.desc());
+    return options;
+}
+
+} // namespace
+
+std::vector<db::ItemLine> itemLinesFrom(const QList<QVariantMap> &maps)
+{
+    std::vector<db::ItemLine> lines;
+    lines.reserve(size_t(maps.size()));
+    for (const auto &m : maps)
+        lines.push_back({text(m, "category"), m.value(QStringLiteral("weight")).toDouble(), whole(m, "pricePerKg"),
+                         whole(m, "subtotal")});
+    return lines;
+}
+
+std::vector<db::ServiceLine> serviceLinesFrom(const QList<QVariantMap> &maps)
+{
+    std::vector<db::ServiceLine> lines;
+    lines.reserve(size_t(maps.size()));
+    for (const auto &m : maps)
+        lines.push_back({text(m, "name"), whole(m, "price"), text(m, "pricingType"), whole(m, "quantity"),
+                         whole(m, "subtotal")});
+    return lines;
+}
+
+std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps)
+{
+    std::vector<db::AddOnLine> lines;
+    lines.reserve(size_t(maps.size()));
+    for (const auto &m : maps)
+        lines.push_back({text(m, "name"), whole(m, "price"), whole(m, "qty"), optionalText(m, "inventoryItemId")});
+    return lines;
+}
+
+OrderListNotifier::OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
+    : _database(database)
+    , _syncEngine(syncEngine)
+    , _ref(std::move(ref))
+    , _container(&_ref.container())
+{
+    QPointer<OrderListNotifier> self(this);
+    _ref.listen(activeBranchProvider, [self](const ActiveBranchState &) {
+        if (self)
+            self->loadOrders();
+    });
+    loadOrders();
+}
+
+QCoro::Task<> OrderListNotifier::loadOrders()
+{
+    QPointer<OrderListNotifier> self(this);
+    const state::Ref ref = _ref;
+    if (!ref.mounted())
+        co_return;
+    const QString branchId = _container->read(activeBranchProvider).activeBranchId;
+    if (branchId.isEmpty()) {
+        setState(state::AsyncValue<OrderList>::data({}));
+        co_return;
+    }
+    setState(state().asLoading());
+    try {
+        const QString businessId = _container->read(authProvider).businessId;
+        const db::SelectOptions query = branchOrders(_database, businessId, branchId);
+        std::vector<db::Order> rows = co_await _database->select<db::Order>(query);
+        if (self && ref.mounted()) {
+            OrderList list(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+            self->setState(state::AsyncValue<OrderList>::data(std::move(list)));
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self && ref.mounted())
+            self->setState(state::AsyncValue<OrderList>::error(failure, self->state().optionalValue()));
+    }
+}
+
+db::BranchChoice OrderListNotifier::branchChoice() const
+{
+    const ActiveBranchState branch = _container->read(activeBranchProvider);
+    return db::BranchChoice{branch.activeBranchId, branch.assignedBranchId};
+}
+
+void OrderListNotifier::afterWrite(state::ProviderContainer *container, const QPointer<OrderListNotifier> &self)
+{
+    container->invalidate(dashboardStatsProvider);
+    if (self)
+        self->loadOrders();
+}
+
+template <typename F>
+QCoro::Task<> OrderListNotifier::write(F body)
+{
+    QPointer<OrderListNotifier> self(this);
+    state::ProviderContainer *container = _container;
+    co_await _database->transaction(std::move(body));
+    afterWrite(container, self);
+}
+
+QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
+{
+    db::NewOrder order;
+    order.businessId = args.businessId;
+    order.branch = branchChoice();
+    order.pickedCustomerId = args.customerId;
+    order.customerName = args.customerName;
+    order.phone = args.phone;
+    order.address = args.address;
+    order.orderType = args.orderType;
+    order.priority = args.priority;
+    order.employeeId = args.employeeId;
+    order.paymentMethod = args.paymentMethod;
+    order.deliveryAddress = args.deliveryAddress;
+    order.specialInstructions = args.specialInstructions;
+    order.conditionNotes = args.conditionNotes;
+    if (args.estimatedCompletionDate.isValid())
+        order.estimatedCompletionDate = args.estimatedCompletionDate;
+    order.deliveryFee = args.deliveryFee;
+    order.totalAmount = args.totalAmount;
+    order.paidAmount = args.paidAmount;
+    order.items = itemLinesFrom(args.items);
+    order.services = serviceLinesFrom(args.services);
+    order.addOns = addOnLinesFrom(args.addOns);
+
+    QPointer<OrderListNotifier> self(this);
+    state::ProviderContainer *container = _container;
+    auto body = [order = std::move(order)](db::Transaction &tx) { return db::writeNewOrder(tx, order); };
+    const QString id = co_await _database->transaction(std::move(body));
+    afterWrite(container, self);
+    co_return id;
+}
+
+QCoro::Task<> OrderListNotifier::updateStatus(QString orderId, QString newStatus, QString businessId, QString employeeId)
+{
+    auto body = [=](db::Transaction &tx) { db::writeStatusChange(tx, orderId, newStatus, businessId, employeeId); };
+    co_await write(std::move(body));
+}
+
+QCoro::Task<> OrderListNotifier::cancelOrder(QString orderId, QString businessId, QString employeeId, QString reason)
+{
+    auto body = [=](db::Transaction &tx) { db::writeCancel(tx, orderId, businessId, employeeId, reason); };
+    co_await write(std::move(body));
+}
+
+QCoro::Task<> OrderListNotifier::deleteOrder(QString orderId, QString businessId, QString employeeId)
+{
+    auto body = [=](db::Transaction &tx) { db::writeDelete(tx, orderId, businessId, employeeId); };
+    co_await write(std::move(body));
+}
+
+QCoro::Task<> OrderListNotifier::updateReleaseDate(QString orderId, QDateTime releaseDate, QString businessId,
+                                                   QString employeeId)
+{
+    auto body = [=](db::Transaction &tx) { db::writeReleaseDate(tx, orderId, releaseDate, businessId, employeeId); };
+    co_await write(std::move(body));
+}
+
+QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString businessId, QString employeeId)
+{
+    const db::BranchChoice branch = branchChoice();
+    auto body = [=](db::Transaction &tx) { db::writeRepeatOrder(tx, order, businessId, employeeId, branch); };
+    co_await write(std::move(body));
+}
+
+QCoro::Task<QString> OrderListNotifier::generateUniqueClaimCode()
+{
+    auto body = [](db::Transaction &tx) { return db::uniqueClaimCode(tx); };
+    const QString code = co_await _database->transaction(std::move(body));
+    co_return code;
+}
+
+const state::NotifierProvider<OrderListNotifier> orderListProvider{
+    "orderListProvider",
+    [](state::Ref ref) {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        SyncEngine *engine = ref.watch(syncEngineProvider);
+        return std::make_unique<OrderListNotifier>(database, engine, ref);
+    }};
+
+} // namespace qv

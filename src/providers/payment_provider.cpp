@@ -1,0 +1,63 @@
+#include "providers/payment_provider.h"
+
+#include "core/database/order_writes.h"
+#include "core/sync/sync_engine.h"
+#include "providers/auth_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/database_provider.h"
+
+namespace qv {
+
+using Idle = state::AsyncValue<std::monostate>;
+
+QString recorderIdOf(const AuthState &auth)
+{
+    if (auth.currentUser)
+        return auth.currentUser->id;
+    return auth.localUserId;
+}
+
+PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref, QString recorderId)
+    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
+    , _database(database)
+    , _syncEngine(syncEngine)
+    , _ref(std::move(ref))
+    , _container(&_ref.container())
+    , _recorderId(std::move(recorderId))
+{
+}
+
+QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
+                                             QDateTime paymentDate)
+{
+    QPointer<PaymentNotifier> self(this);
+    state::ProviderContainer *container = _container;
+    setState(Idle::loading());
+    try {
+        auto body = [=, recorder = _recorderId](db::Transaction &tx) {
+            return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
+        };
+        const qint64 recorded = co_await _database->transaction(std::move(body));
+        if (recorded > 0)
+            container->invalidate(dashboardStatsProvider);
+        if (self)
+            self->setState(Idle::data(std::monostate{}));
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self)
+            self->setState(Idle::error(failure));
+        std::rethrow_exception(failure);
+    }
+}
+
+const state::NotifierProvider<PaymentNotifier> paymentNotifierProvider{
+    "paymentNotifierProvider",
+    [](state::Ref ref) {
+        const AuthState auth = ref.watch(authProvider);
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        SyncEngine *engine = ref.watch(syncEngineProvider);
+        return std::make_unique<PaymentNotifier>(database, engine, ref, recorderIdOf(auth));
+    },
+    state::Lifetime::KeepAlive};
+
+} // namespace qv

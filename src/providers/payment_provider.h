@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/state/container.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <variant>
+
+namespace qv {
+
+class SyncEngine;
+struct AuthState;
+
+// Who records a payment: the signed-in backend account, else the local
+// user, else nobody ("").
+QString recorderIdOf(const AuthState &auth);
+
+// Records later payments against an order. Its state: idle or done (data),
+// recording (loading) or the last recording's failure (error).
+class PaymentNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+public:
+    PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref, QString recorderId);
+
+    // Records at most what remains to pay of the order's total (nothing when
+    // nothing remains), brings the order's paid amount, balance and payment
+    // status in step with all its payments and queues both rows, in one
+    // transaction. A failure goes into the state and is thrown on.
+    QCoro::Task<> recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
+                                QDateTime paymentDate);
+
+    const QString &recorderId() const { return _recorderId; }
+
+private:
+    db::AppDatabase *_database;
+    SyncEngine *_syncEngine;
+    state::Ref _ref;
+    state::ProviderContainer *_container;
+    QString _recorderId;
+};
+
+// Made anew whenever the sign-in state changes, so the recorder is always
+// the person signed in now.
+extern const state::NotifierProvider<PaymentNotifier> paymentNotifierProvider;
+
+} // namespace qv

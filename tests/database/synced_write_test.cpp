@@ -1,0 +1,163 @@
+#include "db_fixture.h"
+
+#include <QSignalSpy>
+#include <set>
+
+using namespace qv;
+using namespace qv::db;
+using qv::test::await;
+
+TEST(TableSyncFacts, EveryTableStatesHowItSyncs)
+{
+    struct Case {
+        const char *table;
+        bool synced;
+        bool softDelete;
+        const char *parent;
+    };
+    const Case cases[] = {
+        {"orders", true, true, ""},
+        {"order_items", true, false, "orders"},
+        {"order_services", true, false, "orders"},
+        {"order_add_ons", true, false, "orders"},
+        {"payments", true, false, "orders"},
+        {"customers", true, true, ""},
+        {"expenses", true, true, ""},
+        {"inventory_items", true, true, ""},
+        {"inventory_movements", true, false, ""},
+        {"shop_services", true, false, ""},
+        {"shop_settings", true, true, ""},
+        {"branches", true, true, ""},
+        {"sms_templates", true, false, ""},
+        {"users", false, false, ""},
+        {"activity_logs", false, false, ""},
+        {"shifts", false, false, ""},
+        {"printer_settings", false, false, ""},
+        {"devices", false, false, ""},
+        {"sync_queue", false, false, ""},
+    };
+    std::set<QString> seen;
+    for (const Case &c : cases) {
+        const TableSpec *t = findTable(QString::fromLatin1(c.table));
+        ASSERT_NE(t, nullptr) << c.table;
+        EXPECT_EQ(t->sync.synced, c.synced) << c.table;
+        EXPECT_EQ(t->sync.softDelete, c.softDelete) << c.table;
+        EXPECT_EQ(t->sync.parentTable, QString::fromLatin1(c.parent)) << c.table;
+        seen.insert(t->sqlName);
+    }
+    // Every registered table is in the list above, once.
+    EXPECT_EQ(seen.size(), registeredTables().size());
+    EXPECT_EQ(findTable("no_such_table"), nullptr);
+    EXPECT_EQ(&registeredTables(), &schemaTables());
+}
+
+class SyncedWriteTest : public test::DbTest {
+protected:
+    struct QueueRow {
+        qint64 id;
+        QString recordId, table, operation, payload, status;
+        qint64 retryCount;
+        bool lastErrorNull;
+    };
+    std::vector<QueueRow> queue()
+    {
+        std::vector<QueueRow> rows;
+        const auto r = sql("SELECT id, record_id, target_table, operation, payload, status, retry_count, last_error "
+                           "FROM sync_queue ORDER BY id");
+        for (const auto &v : r.rows)
+            rows.push_back({readInteger(v[0]), std::get<QString>(v[1]), std::get<QString>(v[2]), std::get<QString>(v[3]),
+                            std::get<QString>(v[4]), std::get<QString>(v[5]), readInteger(v[6]), isNull(v[7])});
+        return rows;
+    }
+};
+
+TEST_F(SyncedWriteTest, UpdateQueuesTheRowReadBackInTheFormThePushReads)
+{
+    const ShopSetting before = await(db->insertReturning(ShopSettingsCompanion::insert("b1")));
+    QSignalSpy notices(db.get(), &AppDatabase::tablesUpdated);
+
+    ShopSettingsCompanion changes;
+    changes.showLogo = false;
+    auto body = [changes, id = before.id](Transaction &tx) { return tx.updateSynced(changes, id); };
+    auto write = db->syncedWrite(std::move(body));
+    const std::optional<ShopSetting> written = await(std::move(write));
+
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(written->showLogo);
+    const auto items = queue();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].recordId, before.id);
+    EXPECT_EQ(items[0].table, "shop_settings");
+    EXPECT_EQ(items[0].operation, "UPDATE");
+    EXPECT_EQ(items[0].payload, QString::fromStdString(written->toJson().dump()));
+    EXPECT_EQ(items[0].status, "pending");
+    EXPECT_EQ(items[0].retryCount, 0);
+    EXPECT_TRUE(items[0].lastErrorNull);
+    // One notice, after the commit, naming both tables.
+    ASSERT_EQ(notices.count(), 1);
+    const auto tables = notices.at(0).at(0).value<QSet<QString>>();
+    EXPECT_TRUE(tables.contains("shop_settings"));
+    EXPECT_TRUE(tables.contains("sync_queue"));
+}
+
+TEST_F(SyncedWriteTest, SeveralItemsInTheGivenOrderWithTheirOwnOperationsAndPayloads)
+{
+    const Customer customer = await(db->insertReturning(CustomersCompanion::insert("b1", "Maria")));
+    auto body = [customerId = customer.id](Transaction &tx) {
+        const Payment payment = tx.insertSynced(PaymentsCompanion::insert("b1", "o1", 15000, "u1"));
+        // A customer is queued as a creation even when it already existed.
+        tx.queueRow<Customer>(codes::syncOperation::create, customerId);
+        Json profile = Json::object();
+        profile["shop_name"] = "Suds";
+        tx.queueSync(codes::syncOperation::update, profile, "s1", "shop_settings");
+        // A row that is not there queues nothing.
+        EXPECT_FALSE(tx.queueRow<Customer>(codes::syncOperation::create, "missing"));
+        return payment.id;
+    };
+    auto write = db->syncedWrite(std::move(body));
+    const QString paymentId = await(std::move(write));
+
+    const auto items = queue();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].table, "payments");
+    EXPECT_EQ(items[0].recordId, paymentId);
+    EXPECT_EQ(items[0].operation, "CREATE");
+    EXPECT_EQ(Json::parse(items[0].payload.toStdString())["amount"], 15000);
+    EXPECT_EQ(items[1].table, "customers");
+    EXPECT_EQ(items[1].operation, "CREATE");
+    EXPECT_EQ(items[1].payload, QString::fromStdString(customer.toJson().dump()));
+    EXPECT_EQ(items[2].table, "shop_settings");
+    EXPECT_EQ(items[2].payload, R"({"shop_name":"Suds"})");
+}
+
+TEST_F(SyncedWriteTest, AFailureWritesAndQueuesNothingAndNotifiesNoOne)
+{
+    const Customer customer = await(db->insertReturning(CustomersCompanion::insert("b1", "Maria")));
+    QSignalSpy notices(db.get(), &AppDatabase::tablesUpdated);
+    struct Case {
+        const char *name;
+        std::function<void(Transaction &)> afterWrite;
+    };
+    const Case cases[] = {
+        {"the body throws", [](Transaction &) { throw std::runtime_error("stock ran out"); }},
+        {"a table that is not synced",
+         [](Transaction &tx) { tx.queueSync(codes::syncOperation::create, Json::object(), "u1", "users"); }},
+        {"an unknown table",
+         [](Transaction &tx) { tx.queueSync(codes::syncOperation::create, Json::object(), "x", "nothing"); }},
+    };
+    for (const Case &c : cases) {
+        CustomersCompanion rename;
+        rename.name = QStringLiteral("Renamed");
+        auto body = [rename, id = customer.id, after = c.afterWrite](Transaction &tx) {
+            tx.updateSynced(rename, id);
+            after(tx);
+        };
+        auto write = db->syncedWrite(std::move(body));
+        EXPECT_ANY_THROW(await(std::move(write))) << c.name;
+        EXPECT_TRUE(queue().empty()) << c.name;
+        const auto stored = await(db->getCustomerById(customer.id));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->name, "Maria") << c.name;
+    }
+    EXPECT_EQ(notices.count(), 0);
+}
