@@ -1,6 +1,6 @@
 #include "providers/order_provider.h"
 
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/dashboard_provider.h"

@@ -1,7 +1,7 @@
 #include "providers/payment_provider.h"
 
 #include "core/database/order_writes.h"
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"

@@ -2,7 +2,7 @@
 
 #include "app/frame_style.h"
 #include "app/theme.h"
-#include "core/sync/sync_engine.h"
+#include "providers/sync_provider.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/order_provider.h"

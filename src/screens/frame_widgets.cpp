@@ -10,53 +10,6 @@
 
 namespace qv::ui {
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QLabel(parent)
-    , _full(text)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(QString());
-    refit();
-}
-
-void ElidedLabel::setFullText(const QString &text)
-{
-    _full = text;
-    refit();
-    updateGeometry();
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return QSize(0, fontMetrics().height());
-}
-
-QSize ElidedLabel::sizeHint() const
-{
-    return QSize(fontMetrics().horizontalAdvance(_full) + 2, fontMetrics().height());
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    refit();
-}
-
-void ElidedLabel::changeEvent(QEvent *event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        refit();
-}
-
-void ElidedLabel::refit()
-{
-    const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width()));
-    if (shown != text())
-        QLabel::setText(shown);
-    setToolTip(shown == _full ? QString() : _full);
-}
-
 QSize ContentButton::sizeHint() const
 {
     return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QPushButton::sizeHint();

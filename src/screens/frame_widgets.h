@@ -2,6 +2,8 @@
 
 // Small pieces shared by the main frame and the screens around it.
 
+#include "widgets/elided_label.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QPushButton>
@@ -12,25 +14,6 @@
 #include <vector>
 
 namespace qv::ui {
-
-// A one-line label that ends with an ellipsis when its text does not fit.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
-    void setFullText(const QString &text);
-    QString fullText() const { return _full; }
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void refit();
-    QString _full;
-};
 
 // A button drawn by the widgets inside it: its size follows its layout.
 class ContentButton : public QPushButton {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/elided_label.h"
+
 // Pieces shared by the sign-in, PIN sign-in and setup screens.
 
 #include <QLabel>
@@ -29,19 +31,6 @@ protected:
 
 private:
     qreal _whiteness;
-};
-
-// A one-line label that cuts its text off with an ellipsis when it is too
-// narrow; text() stays the whole text, shown in full as the tooltip.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
-
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 // A page that scrolls vertically only and keeps room at its bottom for a
