@@ -3,6 +3,7 @@
 // What the sign-in notifier's files share: the state changes its steps make,
 // the texts their failures show as, and the step runner.
 
+#include "providers/signin_form_provider.h"
 #include "core/backend/backend_exception.h"
 #include "core/database/app_database.h"
 #include "core/sync/supabase_service.h"
@@ -60,6 +61,9 @@ inline QString signInFailureText(const std::exception_ptr &failure, const QStrin
                 return rejectedText;
             return e.message();
         }
+        using Kind = backend::BackendException::Kind;
+        if (e.kind() == Kind::Network || e.kind() == Kind::Timeout || e.kind() == Kind::NotConfigured)
+            return cloudFailureText(failure);
     } catch (const SignInError &e) {
         return QString::fromUtf8(e.what());
     } catch (const AccountError &e) {
