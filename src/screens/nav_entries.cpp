@@ -4,6 +4,8 @@
 #include "screens/more_screen.h"
 #include "screens/my_account_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/printer_settings_screen.h"
+#include "screens/receipt_settings_screen.h"
 #include "screens/settings_menu_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/navigator.h"
@@ -175,8 +177,10 @@ const std::vector<ScreenRow> &screenRows()
         {"SettingsMenuScreen", "Settings",
          [](state::ProviderContainer &c, ScreenMode) { return new SettingsMenuScreen(c); }},
         {"ShopScreen", "Shop Profile", {}},
-        {"ReceiptSettingsScreen", "Receipt Settings", {}},
-        {"PrinterSettingsScreen", "Printer Settings", {}},
+        {"ReceiptSettingsScreen", "Receipt Settings",
+         [](state::ProviderContainer &c, ScreenMode) { return new ReceiptSettingsScreen(c); }},
+        {"PrinterSettingsScreen", "Printer Settings",
+         [](state::ProviderContainer &c, ScreenMode) { return new PrinterSettingsScreen(c); }},
         {"AppSettingsScreen", "App Settings",
          [](state::ProviderContainer &c, ScreenMode) { return new AppSettingsScreen(c); }},
     };

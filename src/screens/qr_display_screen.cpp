@@ -72,10 +72,10 @@ void ClaimQrCode::paintEvent(QPaintEvent *)
     QPainter p(this);
     const qreal margin = QrDisplayScreen::kQrMargin;
     const QRectF target(margin, margin, width() - 2 * margin, height() - 2 * margin);
-    QColor dark = palette().color(QPalette::Text);
-    if (!dark.isValid())
-        dark = QColor::fromRgba(0xFF2C3E50);
-    paintQr(p, target, *code, dark);
+    // Dark on white in both themes: many phone and counter scanners cannot
+    // read light modules on a dark ground.
+    p.fillRect(rect(), Qt::white);
+    paintQr(p, target, *code, Qt::black);
 }
 
 QrDisplayScreen::QrDisplayScreen(state::ProviderContainer &container, QString orderId, QWidget *parent)

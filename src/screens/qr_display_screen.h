@@ -43,7 +43,7 @@ private:
     state::Subscription _subscription;
 };
 
-// The QR symbol of a text, drawn in the palette's text colour on nothing,
+// The QR symbol of a text, black on its own white square in both themes,
 // kQrSize square with a quiet margin of kQrMargin inside it.
 class ClaimQrCode : public QWidget {
     Q_OBJECT

@@ -56,6 +56,11 @@ TEST_F(QrDisplayScreenTest, ShowsTheClaimCodeAsAReadableQrCode)
         EXPECT_EQ(picture.pixelColor(i, 5), QColor(Qt::white)) << i;
         EXPECT_EQ(picture.pixelColor(5, i), QColor(Qt::white)) << i;
     }
+    // On a dark window the code keeps its own white ground, so it still reads.
+    QImage onDark(code->size(), QImage::Format_ARGB32);
+    onDark.fill(QColor(0x12, 0x12, 0x12));
+    code->render(&onDark, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(decodeQr(onDark).value_or("(nothing read)"), row.claimNumber);
 }
 
 TEST_F(QrDisplayScreenTest, UnknownOrderShowsNotFound)
