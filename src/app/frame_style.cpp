@@ -9,16 +9,6 @@ namespace qv::ui::frame {
 
 namespace {
 
-QString css(const QColor &color)
-{
-    return color.alpha() == 255 ? color.name(QColor::HexRgb)
-                                : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                      .arg(color.red())
-                                      .arg(color.green())
-                                      .arg(color.blue())
-                                      .arg(color.alphaF(), 0, 'f', 2);
-}
-
 QColor tint(QRgb rgb, qreal alpha)
 {
     QColor c = QColor::fromRgba(rgb);
@@ -169,10 +159,10 @@ QLabel#gateError { color: %red%; background: transparent; }
     // One tinted icon box and one figure chip per accent.
     for (const auto &[name, rgb] : accents()) {
         sheet += QStringLiteral("QLabel[tileIcon=\"%1\"], QPushButton QLabel[tileIcon=\"%1\"] { background: %2; border-radius: 10px; }\n")
-                     .arg(name, css(tint(rgb, 0.15)));
+                     .arg(name, cssColor(tint(rgb, 0.15)));
         sheet += QStringLiteral("QFrame[statChip=\"%1\"] { background: %2; border-radius: 10px; }\n"
                                 "QFrame[statChip=\"%1\"] QLabel { color: %3; background: transparent; }\n")
-                     .arg(name, css(tint(rgb, dark ? 0.18 : 0.10)), css(QColor::fromRgba(rgb)));
+                     .arg(name, cssColor(tint(rgb, dark ? 0.18 : 0.10)), cssColor(QColor::fromRgba(rgb)));
     }
 
     const QList<QPair<QString, QColor>> values = {
@@ -206,7 +196,7 @@ QLabel#gateError { color: %red%; background: transparent; }
         {QStringLiteral("reportsEnd"), QColor::fromRgba(reportsEnd)},
     };
     for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), css(color));
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
     return sheet;
 }
 

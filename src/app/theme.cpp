@@ -53,7 +53,10 @@ bool &appliedOnce()
     return once;
 }
 
-QString css(const QColor &color)
+
+} // namespace
+
+QString cssColor(const QColor &color)
 {
     return color.alpha() == 255 ? color.name(QColor::HexRgb)
                                 : QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -63,7 +66,6 @@ QString css(const QColor &color)
                                       .arg(color.alphaF(), 0, 'f', 2);
 }
 
-} // namespace
 
 ThemeColors Theme::colors(bool dark)
 {
@@ -334,7 +336,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
     };
     for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), css(color));
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
     return sheet + frame::frameStyleSheet(dark);
 }
 

@@ -47,4 +47,7 @@ public:
     static bool appliedDark();
 };
 
+// A colour as stylesheet text: #rrggbb, or rgba() when it is see-through.
+QString cssColor(const QColor &color);
+
 } // namespace qv::ui
