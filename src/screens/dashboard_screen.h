@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend/auth_types.h"
+#include "providers/auth_state.h"
 #include "core/state/async_value.h"
 #include "core/state/container.h"
 #include "providers/dashboard_provider.h"
