@@ -7,6 +7,7 @@
 #include "core/sync/sync_local.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
+#include "providers/order_provider.h"
 #include "providers/sync_provider.h"
 
 #include <QSignalSpy>
@@ -207,6 +208,39 @@ TEST_F(SyncEndToEnd, RowsWrittenOnOneComputerAppearOnTheOther)
     EXPECT_EQ(b->scalar("SELECT sync_status = 'synced' FROM orders WHERE id = ?", {orderId}), 1);
     // The owner's row reached B by the pull at its sign-in: members become users.
     EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM users WHERE id = ?", {employeeId}), 1);
+}
+
+TEST_F(SyncEndToEnd, AnOrderRungUpThroughTheOrderListReachesTheOtherComputer)
+{
+    startBoth();
+    // A screen keeps the list holder (and its notifier) alive while it works.
+    state::Subscription keepList = a->container->listen(orderListProvider, [](const auto &) {});
+    CreateOrderArgs args;
+    args.businessId = businessId;
+    args.customerName = QStringLiteral("Ana Reyes");
+    args.phone = QStringLiteral("0917 555 0101");
+    args.employeeId = ownerId;
+    args.estimatedCompletionDate = QDateTime::currentDateTime().addDays(2);
+    args.orderType = QStringLiteral("walkin");
+    args.priority = QStringLiteral("normal");
+    args.paymentMethod = QStringLiteral("cash");
+    args.items = {QVariantMap{{"category", "regularClothes"}, {"weight", 3.5}, {"pricePerKg", 4000}, {"subtotal", 14000}}};
+    args.services = {QVariantMap{{"name", "Wash & Fold"}, {"price", 6000}, {"pricingType", "per_load"},
+                                 {"quantity", 1}, {"subtotal", 6000}}};
+    args.addOns = {QVariantMap{{"name", "Fabric Softener"}, {"price", 1500}, {"qty", 2}}};
+    args.totalAmount = 23000;
+    args.paidAmount = 10000;
+    auto create = a->container->notifier(orderListProvider)->createOrder(args);
+    const QString orderId = await(std::move(create));
+    if (!converged())
+        explainDifference();
+    EXPECT_EQ(b->scalar("SELECT total_amount FROM orders WHERE id = ?", {orderId}), 23000);
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM order_items WHERE order_id = ?", {orderId}), 1);
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM order_services WHERE order_id = ?", {orderId}), 1);
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM order_add_ons WHERE order_id = ?", {orderId}), 1);
+    EXPECT_EQ(b->scalar("SELECT SUM(amount) FROM payments WHERE order_id = ?", {orderId}), 10000);
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM customers WHERE name = 'Ana Reyes'"), 1);
+    keepList.close();
 }
 
 TEST_F(SyncEndToEnd, AChangeMadeDuringFaultsArrivesAfterRecovery)
