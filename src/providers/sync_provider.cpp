@@ -3,7 +3,9 @@
 #include "providers/supabase_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
+#include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
+#include "providers/order_provider.h"
 #include "providers/settings_provider.h"
 
 #include <utility>
@@ -13,20 +15,20 @@ namespace qv {
 
 namespace {
 
-// Holders by what they show. The order, customer, inventory, expense and
-// dashboard holders join this table as their screens land.
+// Holders by what they show. The customer, inventory and expense list
+// holders join this table as they land.
 const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
 {
     static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
-        {QStringLiteral("orders"), {}},
-        {QStringLiteral("order_items"), {}},
-        {QStringLiteral("order_services"), {}},
-        {QStringLiteral("order_add_ons"), {}},
-        {QStringLiteral("payments"), {}},
+        {QStringLiteral("orders"), {&orderListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("order_items"), {&orderListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("order_services"), {&orderListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("order_add_ons"), {&orderListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("payments"), {&orderListProvider, &dashboardStatsProvider}},
         {QStringLiteral("customers"), {}},
-        {QStringLiteral("expenses"), {}},
-        {QStringLiteral("inventory_items"), {}},
-        {QStringLiteral("inventory_movements"), {}},
+        {QStringLiteral("expenses"), {&dashboardStatsProvider}},
+        {QStringLiteral("inventory_items"), {&dashboardStatsProvider}},
+        {QStringLiteral("inventory_movements"), {&dashboardStatsProvider}},
         {QStringLiteral("shop_settings"), {&shopSettingsProvider}},
         {QStringLiteral("branches"), {&branchListProvider}},
     };
@@ -36,7 +38,8 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
 // Every list holder, in the order they are refreshed after a full pull.
 const std::vector<const state::AnyProvider *> &allHolders()
 {
-    static const std::vector<const state::AnyProvider *> all{&shopSettingsProvider, &branchListProvider};
+    static const std::vector<const state::AnyProvider *> all{&orderListProvider, &shopSettingsProvider, &branchListProvider,
+                                                             &dashboardStatsProvider};
     return all;
 }
 
