@@ -6,6 +6,7 @@
 #include "widgets/app_colors.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
 #include "widgets/print_support.h"
 #include "widgets/snack_bar.h"
 
@@ -13,20 +14,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
 namespace {
 
-QLabel *text(const QString &value, const QFont &font, const QColor &color, Qt::Alignment align = Qt::AlignLeft)
+// `tone` picks the colour in the style sheet: "onSurface", "hint" or "green".
+QLabel *text(const QString &value, const QFont &font, const char *tone, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *label = new QLabel(value);
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(align);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name(QColor::HexArgb)));
+    label->setProperty("printerText", QLatin1String(tone));
     return label;
 }
 
@@ -37,7 +38,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     , _container(container)
 {
     setObjectName(QStringLiteral("printerSettingsScreen"));
-    const ThemeColors theme = Theme::colors(Theme::appliedDark());
+    const QColor primary = Theme::colors(Theme::appliedDark()).primary;
     const QColor green = QColor::fromRgba(colors::green);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -47,16 +48,12 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     outer->addWidget(bar);
 
     auto *column = new QWidget;
-    column->setMaximumWidth(600);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     auto *status = new QFrame;
     status->setObjectName(QStringLiteral("printerStatusCard"));
-    status->setStyleSheet(QStringLiteral("QFrame#printerStatusCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                              .arg(theme.card.name(QColor::HexArgb), theme.divider.name(QColor::HexArgb)));
     auto *statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(20, 20, 20, 20);
     statusLayout->setSpacing(16);
@@ -64,13 +61,12 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     badge->setFixedSize(52, 52);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(materialIconPixmap(QStringLiteral("print"), green, 28, devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 26px; border: none;")
-                             .arg(colors::withAlpha(colors::green, 0.15).name(QColor::HexArgb)));
+    badge->setObjectName(QStringLiteral("printerStatusBadge"));
     statusLayout->addWidget(badge);
     auto *statusTexts = new QVBoxLayout;
     statusTexts->setSpacing(4);
-    statusTexts->addWidget(text(QStringLiteral("Printer Status"), Fonts::sub(16, QFont::Bold), theme.onSurface));
-    QLabel *statusLabel = text(_status, Fonts::sub(14), green);
+    statusTexts->addWidget(text(QStringLiteral("Printer Status"), Fonts::sub(16, QFont::Bold), "onSurface"));
+    QLabel *statusLabel = text(_status, Fonts::sub(14), "green");
     statusLabel->setObjectName(QStringLiteral("printerStatusText"));
     statusTexts->addWidget(statusLabel);
     statusLayout->addLayout(statusTexts, 1);
@@ -79,23 +75,21 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
 
     auto *info = new QFrame;
     info->setObjectName(QStringLiteral("printerInfoCard"));
-    info->setStyleSheet(QStringLiteral("QFrame#printerInfoCard { background: %1; border-radius: 12px; }")
-                            .arg(colors::withAlpha(theme.primary.rgba(), 0.1).name(QColor::HexArgb)));
     auto *infoLayout = new QVBoxLayout(info);
     infoLayout->setContentsMargins(16, 16, 16, 16);
     infoLayout->setSpacing(0);
     auto *infoIcon = new QLabel;
-    infoIcon->setPixmap(materialIconPixmap(QStringLiteral("local_printshop"), theme.primary, 40, devicePixelRatioF()));
+    infoIcon->setPixmap(materialIconPixmap(QStringLiteral("local_printshop"), primary, 40, devicePixelRatioF()));
     infoIcon->setAlignment(Qt::AlignCenter);
-    infoIcon->setStyleSheet(QStringLiteral("background: transparent;"));
+    infoIcon->setObjectName(QStringLiteral("printerInfoIcon"));
     infoLayout->addWidget(infoIcon);
     infoLayout->addSpacing(12);
-    infoLayout->addWidget(text(QStringLiteral("Web & Desktop Printing"), Fonts::sub(16, QFont::Bold), theme.onSurface,
+    infoLayout->addWidget(text(QStringLiteral("Web & Desktop Printing"), Fonts::sub(16, QFont::Bold), "onSurface",
                                Qt::AlignHCenter));
     infoLayout->addSpacing(8);
     infoLayout->addWidget(text(QStringLiteral("On this platform, receipts are generated as high-quality PDFs and printed "
                                               "via the system's native print dialog. No Bluetooth setup is required."),
-                               Fonts::sub(13), theme.hint, Qt::AlignHCenter));
+                               Fonts::sub(13), "hint", Qt::AlignHCenter));
     layout->addWidget(info);
     layout->addSpacing(24);
 
@@ -107,23 +101,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     button->setObjectName(QStringLiteral("printTestReceiptButton"));
     layout->addWidget(button);
 
-    auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(24, 24, 24, 24);
-    // The column takes the width up to its maximum, the sides the rest.
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(column, 1000);
-    row->addStretch(1);
-    pageLayout->addLayout(row);
-    pageLayout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(centredPageScroll(column, 600, 24), 1);
 }
 
 QCoro::Task<> PrinterSettingsScreen::_testPrint()

@@ -1,6 +1,6 @@
 #include "screens/receipt_preview_screen.h"
 
-#include "app/theme.h"
+#include "app/receipt_style.h"
 #include "core/constants/enums.h"
 #include "core/receipt/receipt_document.h"
 #include "core/utils/money_utils.h"
@@ -10,6 +10,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
+#include "widgets/page_scroll.h"
 #include "widgets/print_support.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -21,26 +22,28 @@
 #include <QLocale>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
 namespace {
 
-const QColor kDark(0x21, 0x21, 0x21);
-const QColor kDarkGrey(0x42, 0x42, 0x42);
-const QColor kGrey = QColor::fromRgba(colors::grey600);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kOrange(0xEF, 0x6C, 0x00);
+// Tones of text, coloured by the style sheet: the receipt's own ink on its
+// paper ("ink", "inkSoft", "grey", "green", "orange", "primary") and the
+// theme's text around it ("onSurface", "hint").
+const char *const kDark = "ink";
+const char *const kDarkGrey = "inkSoft";
+const char *const kGrey = "grey";
+const char *const kGreen = "green";
+const char *const kOrange = "orange";
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align = Qt::AlignLeft)
+QLabel *label(const QString &text, const QFont &font, const char *tone, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *l = new QLabel(text);
     l->setFont(font);
     l->setWordWrap(true);
     l->setAlignment(align | Qt::AlignVCenter);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    l->setProperty("receiptText", QLatin1String(tone));
     return l;
 }
 
@@ -48,12 +51,12 @@ QFrame *divider(int band = 32)
 {
     auto *frame = new QFrame;
     frame->setFixedHeight(band);
-    frame->setStyleSheet(QStringLiteral("background: transparent;"));
+    frame->setProperty("receiptDivider", true);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    line->setProperty("receiptRule", true);
     layout->addWidget(line, 0, Qt::AlignVCenter);
     return frame;
 }
@@ -66,7 +69,7 @@ QWidget *gap(int height)
 }
 
 // A label on the left in grey, a value on the right.
-QWidget *infoRow(const QString &objectName, const QString &name, const QString &value, const QColor &valueColor = kDark,
+QWidget *infoRow(const QString &objectName, const QString &name, const QString &value, const char *valueTone = kDark,
                  bool bold = false)
 {
     auto *row = new QWidget;
@@ -75,7 +78,7 @@ QWidget *infoRow(const QString &objectName, const QString &name, const QString &
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(12);
     layout->addWidget(label(name, Fonts::sub(14), kGrey), 0);
-    QLabel *v = label(value, Fonts::sub(14, bold ? QFont::Bold : QFont::Normal), valueColor, Qt::AlignRight);
+    QLabel *v = label(value, Fonts::sub(14, bold ? QFont::Bold : QFont::Normal), valueTone, Qt::AlignRight);
     v->setObjectName(objectName + QStringLiteral("Value"));
     layout->addWidget(v, 1);
     return row;
@@ -125,35 +128,6 @@ QWidget *hint(const QString &text)
     QLabel *l = label(text, Fonts::sub(12), kGrey);
     l->setObjectName(QStringLiteral("receiptEmptyHint"));
     return l;
-}
-
-QScrollArea *scrolling(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(content);
-    return scroll;
-}
-
-// `inner` centred at most `maxWidth` wide with `margin` around it.
-QWidget *centred(QWidget *inner, int maxWidth, int margin)
-{
-    auto *outer = new QWidget;
-    auto *column = new QVBoxLayout(outer);
-    column->setContentsMargins(margin, margin, margin, margin);
-    auto *row = new QHBoxLayout;
-    inner->setMaximumWidth(maxWidth);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The inner part takes all the width up to its maximum; the sides the rest.
-    row->addStretch(1);
-    row->addWidget(inner, 1000);
-    row->addStretch(1);
-    column->addLayout(row);
-    column->addStretch(1);
-    return outer;
 }
 
 } // namespace
@@ -208,7 +182,6 @@ void ReceiptPreviewScreen::rebuild()
 QWidget *ReceiptPreviewScreen::buildBody()
 {
     _printButton = nullptr;
-    const ThemeColors theme = Theme::colors(Theme::appliedDark());
     const auto order = _container.read(receiptOrderProvider(_orderId));
     if (order.isLoading() && !order.hasValue()) {
         auto *holder = new QWidget;
@@ -218,12 +191,12 @@ QWidget *ReceiptPreviewScreen::buildBody()
     }
     if (order.hasError()) {
         QLabel *l = label(QStringLiteral("Error loading order: ") + order.errorMessage(), Fonts::sub(15),
-                          theme.onSurface, Qt::AlignCenter);
+                          "onSurface", Qt::AlignCenter);
         l->setObjectName(QStringLiteral("receiptPreviewMessage"));
         return l;
     }
     if (!order.value()) {
-        QLabel *l = label(QStringLiteral("Order not found."), Fonts::sub(15), theme.hint, Qt::AlignCenter);
+        QLabel *l = label(QStringLiteral("Order not found."), Fonts::sub(15), "hint", Qt::AlignCenter);
         l->setObjectName(QStringLiteral("receiptPreviewMessage"));
         return l;
     }
@@ -233,10 +206,10 @@ QWidget *ReceiptPreviewScreen::buildBody()
         auto *row = new QHBoxLayout(panes);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(scrolling(centred(buildReceiptCard(), 500, 32)), 3);
+        row->addWidget(centredPageScroll(buildReceiptCard(), 500, 32), 3);
         auto *line = new QFrame;
         line->setFixedWidth(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.divider.name(QColor::HexArgb)));
+        line->setObjectName(QStringLiteral("receiptPaneDivider"));
         row->addWidget(line);
         auto *side = new QWidget;
         auto *column = new QVBoxLayout(side);
@@ -249,7 +222,7 @@ QWidget *ReceiptPreviewScreen::buildBody()
         column->addWidget(gap(12));
         column->addWidget(buildDoneButton());
         column->addStretch(1);
-        row->addWidget(scrolling(side), 2);
+        row->addWidget(pageScroll(side), 2);
         return panes;
     }
 
@@ -267,12 +240,11 @@ QWidget *ReceiptPreviewScreen::buildBody()
     buttons->addWidget(buildPrintButton(), 2);
     layout->addLayout(buttons);
     layout->addWidget(gap(24));
-    return scrolling(centred(column, 500, 16));
+    return centredPageScroll(column, 500, 16);
 }
 
 QWidget *ReceiptPreviewScreen::buildSuccessHeader()
 {
-    const ThemeColors theme = Theme::colors(Theme::appliedDark());
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("receiptSuccessHeader"));
     auto *layout = new QVBoxLayout(header);
@@ -282,10 +254,9 @@ QWidget *ReceiptPreviewScreen::buildSuccessHeader()
     badge->setFixedSize(88, 88);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(materialIconPixmap(QStringLiteral("check_circle"), QColor::fromRgba(colors::green), 56, devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;")
-                             .arg(colors::withAlpha(colors::green, 0.15).name(QColor::HexArgb)));
+    badge->setObjectName(QStringLiteral("receiptSuccessBadge"));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
-    QLabel *title = label(QStringLiteral("Order Saved Successfully!"), Fonts::head(20, QFont::Bold), theme.onSurface,
+    QLabel *title = label(QStringLiteral("Order Saved Successfully!"), Fonts::head(20, QFont::Bold), "onSurface",
                           Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("receiptSuccessTitle"));
     layout->addWidget(title);
@@ -321,7 +292,6 @@ QWidget *ReceiptPreviewScreen::buildDoneButton()
 
 QWidget *ReceiptPreviewScreen::buildReceiptCard()
 {
-    const ThemeColors theme = Theme::colors(Theme::appliedDark());
     const db::Order order = *_container.read(receiptOrderProvider(_orderId)).value();
     const auto lines = _container.read(receiptLinesProvider(_orderId));
     const auto config = _container.read(receiptConfigProvider);
@@ -333,12 +303,10 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("receiptCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#receiptCard { background: white; border: 1px solid #E0E0E0; "
-                                       "border-radius: 16px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(20);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 25));
+    shadow->setColor(QColor::fromRgba(receipt_style::paperShadow));
     card->setGraphicsEffect(shadow);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -365,7 +333,7 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
     }
     if (on("showShopName")) {
         QLabel *name = label(settings ? settings->shopName : QStringLiteral("Quorvane"), Fonts::head(24, QFont::Bold),
-                             theme.primary, Qt::AlignHCenter);
+                             "primary", Qt::AlignHCenter);
         name->setObjectName(QStringLiteral("receiptShopName"));
         layout->addWidget(name);
         layout->addWidget(gap(4));
@@ -418,7 +386,6 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
             } else {
                 auto *box = new QFrame;
                 box->setObjectName(QStringLiteral("receiptAddOns"));
-                box->setStyleSheet(QStringLiteral("QFrame#receiptAddOns { background: #F5F5F5; border-radius: 8px; }"));
                 auto *boxLayout = new QVBoxLayout(box);
                 boxLayout->setContentsMargins(12, 8, 12, 8);
                 boxLayout->setSpacing(0);

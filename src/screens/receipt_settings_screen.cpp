@@ -10,6 +10,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
+#include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 
 #include <QFrame>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -93,15 +93,12 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     outer->addWidget(bar);
 
     auto *column = new QWidget;
-    column->setMaximumWidth(600);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("receiptSwitchCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#receiptSwitchCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(theme.card.name(QColor::HexArgb), theme.divider.name(QColor::HexArgb)));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 8, 12, 8);
     cardLayout->setSpacing(0);
@@ -114,12 +111,11 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
         rowLayout->setSpacing(14);
         auto *icon = new QLabel;
         icon->setPixmap(materialIconPixmap(QLatin1String(entry.icon), theme.primary, 22, devicePixelRatioF()));
-        icon->setStyleSheet(QStringLiteral("background: transparent;"));
         rowLayout->addWidget(icon);
         auto *text = new QLabel(QLatin1String(entry.label));
         text->setFont(Fonts::sub(15, QFont::DemiBold));
         text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.onSurface.name(QColor::HexArgb)));
+        text->setObjectName(QStringLiteral("switchLabel"));
         rowLayout->addWidget(text, 1);
         auto *toggle = new ToggleSwitch;
         toggle->setObjectName(QStringLiteral("switch_") + key);
@@ -145,24 +141,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     });
     layout->addWidget(preview);
 
-    auto *page = new QWidget;
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(16, 16, 16, 16);
-    // The column takes the width up to its maximum, the sides the rest.
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(column, 1000);
-    row->addStretch(1);
-    pageLayout->addLayout(row);
-    pageLayout->addStretch(1);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(centredPageScroll(column, 600, 16), 1);
 
     _subscriptions.push_back(_container.listen(receiptConfigProvider, [self](const auto &) {
         if (self)

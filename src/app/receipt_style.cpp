@@ -1,0 +1,70 @@
+#include "app/receipt_style.h"
+
+#include "app/theme.h"
+#include "widgets/app_colors.h"
+
+#include <QList>
+#include <QPair>
+
+namespace qv::ui::receipt_style {
+
+QString receiptStyleSheet(bool dark)
+{
+    const ThemeColors theme = Theme::colors(dark);
+    QString sheet = QStringLiteral(R"(
+/* receipt preview */
+QLabel[receiptText] { background: transparent; }
+QLabel[receiptText="ink"] { color: %ink%; }
+QLabel[receiptText="inkSoft"] { color: %inkSoft%; }
+QLabel[receiptText="grey"] { color: %grey600%; }
+QLabel[receiptText="green"] { color: %paperGreen%; }
+QLabel[receiptText="orange"] { color: %paperOrange%; }
+QLabel[receiptText="primary"] { color: %primary%; }
+QLabel[receiptText="onSurface"] { color: %onSurface%; }
+QLabel[receiptText="hint"] { color: %hint%; }
+QFrame[receiptDivider="true"] { background: transparent; }
+QFrame[receiptRule="true"] { background: %grey300%; }
+QFrame#receiptPaneDivider { background: %divider%; }
+QLabel#receiptSuccessBadge { background: %greenWash%; border-radius: 44px; }
+QFrame#receiptCard { background: %white%; border: 1px solid %grey300%; border-radius: 16px; }
+QFrame#receiptAddOns { background: %grey100%; border-radius: 8px; }
+
+/* receipt settings */
+QFrame#receiptSwitchCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#receiptSwitchCard QLabel { background: transparent; }
+QFrame#receiptSwitchCard QLabel#switchLabel { color: %onSurface%; }
+
+/* printer settings */
+QLabel[printerText] { background: transparent; border: none; }
+QLabel[printerText="onSurface"] { color: %onSurface%; }
+QLabel[printerText="hint"] { color: %hint%; }
+QLabel[printerText="green"] { color: %green%; }
+QFrame#printerStatusCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QLabel#printerStatusBadge { background: %greenWash%; border-radius: 26px; border: none; }
+QFrame#printerInfoCard { background: %primaryWash%; border-radius: 12px; }
+QLabel#printerInfoIcon { background: transparent; }
+)");
+    const QList<QPair<QString, QColor>> values = {
+        {QStringLiteral("inkSoft"), QColor::fromRgba(paperInkSoft)},
+        {QStringLiteral("ink"), QColor::fromRgba(paperInk)},
+        {QStringLiteral("paperGreen"), QColor::fromRgba(paperGreen)},
+        {QStringLiteral("paperOrange"), QColor::fromRgba(paperOrange)},
+        {QStringLiteral("grey600"), QColor::fromRgba(colors::grey600)},
+        {QStringLiteral("grey300"), QColor::fromRgba(colors::grey300)},
+        {QStringLiteral("grey100"), QColor::fromRgba(colors::grey100)},
+        {QStringLiteral("white"), QColor::fromRgba(colors::white)},
+        {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.15)},
+        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
+        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.1)},
+        {QStringLiteral("primary"), theme.primary},
+        {QStringLiteral("onSurface"), theme.onSurface},
+        {QStringLiteral("hint"), theme.hint},
+        {QStringLiteral("divider"), theme.divider},
+        {QStringLiteral("card"), theme.card},
+    };
+    for (const auto &[name, color] : values)
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    return sheet;
+}
+
+} // namespace qv::ui::receipt_style

@@ -1,0 +1,38 @@
+#include "widgets/page_scroll.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+QScrollArea *pageScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("pageScrollPage"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(margin, margin, margin, margin);
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    pageLayout->addLayout(row);
+    pageLayout->addStretch(1);
+    return pageScroll(page);
+}
+
+} // namespace qv::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace qv::ui {
+
+// A vertical scroll area with no frame and no horizontal bar; its background
+// comes from the application style sheet (transparent over the page).
+QScrollArea *pageScroll(QWidget *content);
+
+// `column` centred at most `maxWidth` wide with `margin` around it, in a
+// vertical scroll area. The column takes the width up to its maximum, the
+// sides the rest; space left below stays empty.
+QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin);
+
+} // namespace qv::ui
