@@ -28,10 +28,7 @@ struct FirstShop {
 QCoro::Task<> writeFirstShop(db::AppDatabase *database, FirstShop shop)
 {
     const db::ShopSettingsTable *settings = &database->shopSettings();
-    db::SelectOptions lookup;
-    lookup.where = settings->businessId.eq(shop.businessId) && settings->isDeleted.eq(false);
-    lookup.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid ASC")});
-    lookup.limit = 1;
+    db::SelectOptions lookup = db::firstShopSettingsOf(*settings, shop.businessId);
     (void)database->users();
     (void)database->branches();
 

@@ -1,6 +1,7 @@
 #include "providers/auth_provider.h"
 
 #include "core/constants/enums.h"
+#include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
 #include "providers/sync_provider.h"
 #include "core/utils/pin_hash.h"
@@ -101,12 +102,6 @@ db::UsersCompanion pinChange(const QString &stored)
     return change;
 }
 
-db::SelectOptions liveBranchesOf(db::AppDatabase *database, const QString &businessId)
-{
-    const auto &branches = database->branches();
-    return inStorageOrder(branches.businessId.eq(businessId) && branches.isDeleted.eq(false));
-}
-
 QCoro::Task<bool> finished(bool value)
 {
     co_return value;
@@ -184,7 +179,7 @@ QCoro::Task<> AuthNotifier::_initialize()
             const bool ready = co_await loadUserContextManually(session->user);
             Q_UNUSED(ready);
         } else {
-            const db::SelectOptions query = inStorageOrder(_database->users().pinCode.isNotNull());
+            const db::SelectOptions query = db::detail::inTableOrder(_database->users().pinCode.isNotNull());
             const std::vector<db::User> withPin = co_await _database->select<db::User>(query);
             if (!guard)
                 co_return;
@@ -268,7 +263,7 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         throw SignInError(QStringLiteral("No business profile found for this user."));
     }
 
-    const db::SelectOptions query = liveBranchesOf(_database, businessId);
+    const db::SelectOptions query = db::liveBranchesOf(_database->branches(), businessId);
     const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
     if (!guard)
         co_return false;
@@ -405,7 +400,7 @@ QCoro::Task<bool> AuthNotifier::signInWithPin(QString userId, QString pin)
     if (businessId.isEmpty())
         throw std::runtime_error("This user belongs to no business.");
 
-    const db::SelectOptions query = liveBranchesOf(_database, businessId);
+    const db::SelectOptions query = db::liveBranchesOf(_database->branches(), businessId);
     const std::vector<db::Branch> live = co_await _database->select<db::Branch>(query);
     if (!guard)
         co_return false;

@@ -39,15 +39,6 @@ inline AuthState settled(const AuthState &state)
     return state.copyWith(changes);
 }
 
-// Rows in the order they were stored.
-inline db::SelectOptions inStorageOrder(db::Expr where)
-{
-    db::SelectOptions options;
-    options.where = std::move(where);
-    options.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid ASC")});
-    return options;
-}
-
 // The text of a failed sign-in or account step: a sign-in failure's own
 // message (rejected credentials: `rejectedText`, when one is given); our
 // own refusals as they are; anything else without "Exception: ".

@@ -1,6 +1,7 @@
 #include "providers/branch_provider.h"
 
 #include "core/constants/enums.h"
+#include "core/state/watched_query.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 
@@ -47,13 +48,10 @@ const state::FutureProvider<std::vector<db::Branch>> branchListProvider{
         const QString businessId = watchBusinessId(ref);
         if (businessId.isEmpty())
             co_return std::vector<db::Branch>{};
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                      [](const QSet<QString> &tables) { return tables.contains(QStringLiteral("branches")); });
         const auto &branches = database->branches();
-        db::SelectOptions query;
-        query.where = branches.businessId.eq(businessId) && branches.isDeleted.eq(false);
-        query.orderBy.push_back(branches.name.asc());
-        auto rows = co_await database->select<db::Branch>(query);
+        const db::SelectOptions query = db::liveBranchesOf(branches, businessId, branches.name.asc());
+        auto read = state::watchSelect<db::Branch>(ref, database, query);
+        auto rows = co_await read;
         co_return rows;
     },
     state::Lifetime::KeepAlive};

@@ -1,5 +1,6 @@
 #include "providers/branch_stats_provider.h"
 
+#include "core/state/watched_query.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
@@ -56,11 +57,10 @@ const state::FutureProvider<std::vector<BranchStat>> branchStatsProvider{
         const QString businessId = watchBusinessId(ref);
         if (businessId.isEmpty())
             co_return std::vector<BranchStat>{};
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                      [](const QSet<QString> &tables) { return tables.contains(QStringLiteral("orders")); });
         const std::pair<QDateTime, QDateTime> month = monthAround(Clock::now());
         const db::SelectOptions query = monthOrders(database->orders(), businessId, month);
-        const std::vector<db::Order> orders = co_await database->select<db::Order>(query);
+        auto read = state::watchSelect<db::Order>(ref, database, query);
+        const std::vector<db::Order> orders = co_await read;
         if (!ref.mounted())
             co_return std::vector<BranchStat>{};
         const std::vector<db::Branch> branches = co_await ref.watchFuture(branchListProvider);

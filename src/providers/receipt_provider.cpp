@@ -1,6 +1,8 @@
 #include "providers/receipt_provider.h"
 
+#include "core/database/query_helpers.h"
 #include "core/receipt/receipt_document.h"
+#include "core/state/watched_query.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
@@ -9,15 +11,6 @@
 namespace qv {
 
 namespace {
-
-bool touchesAny(const QSet<QString> &tables, std::initializer_list<const char *> names)
-{
-    for (const char *name : names) {
-        if (tables.contains(QLatin1String(name)))
-            return true;
-    }
-    return false;
-}
 
 db::SelectOptions whereEq(const db::Col &column, const QString &value)
 {
@@ -45,9 +38,9 @@ const state::FutureProviderFamily<std::optional<db::Order>, QString> receiptOrde
     "receiptOrderProvider",
     [](state::Ref ref, QString orderId) -> QCoro::Task<std::optional<db::Order>> {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                      [](const QSet<QString> &tables) { return touchesAny(tables, {"orders"}); });
-        const auto order = co_await database->getOrderById(orderId);
+        const db::SelectOptions query = db::detail::inTableOrder(database->orders().id.eq(orderId));
+        auto read = state::watchSelectFirst<db::Order>(ref, database, query);
+        const auto order = co_await read;
         co_return order;
     }};
 
@@ -55,22 +48,31 @@ const state::FutureProviderFamily<ReceiptLines, QString> receiptLinesProvider{
     "receiptLinesProvider",
     [](state::Ref ref, QString orderId) -> QCoro::Task<ReceiptLines> {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated, [](const QSet<QString> &tables) {
-            return touchesAny(tables, {"orders", "customers", "order_items", "order_services", "order_add_ons",
-                                       "payments"});
-        });
+        // Each read watches its own table: the order, its customer, its lines
+        // and its payments.
         ReceiptLines lines;
-        const auto order = co_await database->getOrderById(orderId);
-        if (order)
-            lines.customer = co_await database->getCustomerById(order->customerId);
+        const db::SelectOptions orderQuery = db::detail::inTableOrder(database->orders().id.eq(orderId));
+        auto readOrder = state::watchSelectFirst<db::Order>(ref, database, orderQuery);
+        const auto order = co_await readOrder;
+        if (order) {
+            const auto &customers = database->customers();
+            const db::SelectOptions customerQuery =
+                db::detail::inTableOrder(customers.id.eq(order->customerId) && customers.isDeleted.eq(false));
+            auto readCustomer = state::watchSelectFirst<db::Customer>(ref, database, customerQuery);
+            lines.customer = co_await readCustomer;
+        }
         const db::SelectOptions items = whereEq(database->orderItems().orderId, orderId);
-        lines.items = co_await database->select<db::OrderItem>(items);
+        auto readItems = state::watchSelect<db::OrderItem>(ref, database, items);
+        lines.items = co_await readItems;
         const db::SelectOptions services = whereEq(database->orderServices().orderId, orderId);
-        lines.services = co_await database->select<db::OrderService>(services);
+        auto readServices = state::watchSelect<db::OrderService>(ref, database, services);
+        lines.services = co_await readServices;
         const db::SelectOptions addOns = whereEq(database->orderAddOns().orderId, orderId);
-        lines.addOns = co_await database->select<db::OrderAddOn>(addOns);
+        auto readAddOns = state::watchSelect<db::OrderAddOn>(ref, database, addOns);
+        lines.addOns = co_await readAddOns;
         const db::SelectOptions payments = whereEq(database->payments().orderId, orderId);
-        lines.payments = co_await database->select<db::Payment>(payments);
+        auto readPayments = state::watchSelect<db::Payment>(ref, database, payments);
+        lines.payments = co_await readPayments;
         co_return lines;
     }};
 
@@ -79,12 +81,11 @@ const state::FutureProvider<std::optional<db::Order>> latestOrderProvider{
     [](state::Ref ref) -> QCoro::Task<std::optional<db::Order>> {
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                      [](const QSet<QString> &tables) { return touchesAny(tables, {"orders"}); });
         if (businessId.isEmpty())
             co_return std::nullopt;
         const db::SelectOptions query = newestLiveOrder(database, businessId);
-        const auto order = co_await database->selectFirst<db::Order>(query);
+        auto read = state::watchSelectFirst<db::Order>(ref, database, query);
+        const auto order = co_await read;
         co_return order;
     }};
 

@@ -1,7 +1,7 @@
 #include "providers/settings_provider.h"
 
 #include "core/constants/codes.h"
-#include "providers/sync_provider.h"
+#include "core/state/watched_query.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
@@ -12,20 +12,6 @@
 namespace qv {
 
 namespace {
-
-bool touches(const QSet<QString> &tables, const char *table)
-{
-    return tables.contains(QLatin1String(table));
-}
-
-db::SelectOptions firstSettingsOf(db::AppDatabase *database, const QString &businessId)
-{
-    const auto &t = database->shopSettings();
-    db::SelectOptions options;
-    options.where = t.businessId.eq(businessId) && t.isDeleted.eq(false);
-    options.limit = 1;
-    return options;
-}
 
 bool switchOn(const ReceiptSwitches &switches, const QString &key)
 {
@@ -76,10 +62,9 @@ const state::FutureProvider<std::optional<db::ShopSetting>> shopSettingsProvider
     [](state::Ref ref) -> QCoro::Task<std::optional<db::ShopSetting>> {
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                      [](const QSet<QString> &tables) { return touches(tables, "shop_settings"); });
-        const db::SelectOptions query = firstSettingsOf(database, businessId);
-        const auto row = co_await database->selectFirst<db::ShopSetting>(query);
+        const db::SelectOptions query = db::firstShopSettingsOf(database->shopSettings(), businessId);
+        auto read = state::watchSelectFirst<db::ShopSetting>(ref, database, query);
+        const auto row = co_await read;
         co_return row;
     }};
 
@@ -89,19 +74,18 @@ const state::FutureProvider<std::vector<db::ShopService>> activeServicesProvider
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
         const ActiveBranchState active = ref.watch(activeBranchProvider);
-        ref.rebuildOn(database, &db::AppDatabase::tablesUpdated,
-                      [](const QSet<QString> &tables) { return touches(tables, "shop_services"); });
         std::optional<QString> branchId;
         if (!active.activeBranchId.isEmpty())
             branchId = active.activeBranchId;
-        const auto services = co_await database->getActiveServices(businessId, branchId);
+        const db::SelectOptions query = db::activeServicesOf(database->shopServices(), businessId, branchId);
+        auto read = state::watchSelect<db::ShopService>(ref, database, query);
+        const auto services = co_await read;
         co_return services;
     }};
 
-SettingsNotifier::SettingsNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
+SettingsNotifier::SettingsNotifier(db::AppDatabase *database, state::Ref ref)
     : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
     , _database(database)
-    , _syncEngine(syncEngine)
     , _ref(std::move(ref))
 {
 }
@@ -136,8 +120,7 @@ const state::NotifierProvider<SettingsNotifier> settingsNotifierProvider{
     "settingsNotifierProvider",
     [](state::Ref ref) {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        SyncEngine *engine = ref.watch(syncEngineProvider);
-        return std::make_unique<SettingsNotifier>(database, engine, ref);
+        return std::make_unique<SettingsNotifier>(database, ref);
     },
     state::Lifetime::KeepAlive};
 

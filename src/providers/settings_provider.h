@@ -34,7 +34,7 @@ using ReceiptSwitches = QMap<QString, std::optional<bool>>;
 // failed (error).
 class SettingsNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
 public:
-    SettingsNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref);
+    SettingsNotifier(db::AppDatabase *database, state::Ref ref);
 
     // Sets the 14 receipt switches of the business's shop settings row and
     // queues the row for the cloud. Without a business the state fails with
@@ -44,7 +44,6 @@ public:
 
 private:
     db::AppDatabase *_database;
-    SyncEngine *_syncEngine;
     state::Ref _ref;
 };
 

@@ -199,7 +199,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
 
     const AuthState auth = _container.read(authProvider);
     _role = auth.role;
-    _currentIndex = auth.role == QLatin1String("delivery") ? 1 : 0;
+    _currentIndex = auth.role == enumName(UserRole::delivery) ? 1 : 0;
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -397,7 +397,7 @@ QString DashboardScreen::bodyKey() const
     case 0:
         return QStringLiteral("HomeContent");
     case 1:
-        return _role == QLatin1String("delivery") ? QStringLiteral("DeliveryScreen")
+        return _role == enumName(UserRole::delivery) ? QStringLiteral("DeliveryScreen")
                                                   : QStringLiteral("OrderListScreen");
     case 2:
         return QStringLiteral("CustomerListScreen");

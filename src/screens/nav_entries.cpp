@@ -33,7 +33,7 @@ unsigned roleBit(UserRole role)
 
 UserRole roleOf(const QString &roleText)
 {
-    return parseEnum<UserRole>(roleText.isEmpty() ? QStringLiteral("staff") : roleText);
+    return roleText.isEmpty() ? UserRole::staff : parseEnum<UserRole>(roleText);
 }
 
 namespace {

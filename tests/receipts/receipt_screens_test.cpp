@@ -88,6 +88,32 @@ protected:
 
 } // namespace
 
+// The lines read several tables; a write to any of them after the first
+// read reaches the open preview.
+TEST_F(ReceiptScreensTest, LinesFollowEveryTableTheyRead)
+{
+    const QString customerId = addCustomer();
+    const QString orderId = addOrder(customerId);
+    openPreview(orderId);
+    auto lines = [&] { return container->read(receiptLinesProvider(orderId)); };
+    ASSERT_TRUE(lines().hasValue());
+    ASSERT_TRUE(lines().value().customer);
+
+    db::CustomersCompanion rename;
+    rename.name = QStringLiteral("Ana Reyes");
+    await(database().update(rename, database().customers().id.eq(customerId)));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = lines();
+        return now.hasValue() && now.value().customer && now.value().customer->name == QStringLiteral("Ana Reyes");
+    }));
+
+    addAddOn(orderId, QStringLiteral("Fabric Softener"), 1, 2500);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = lines();
+        return now.hasValue() && now.value().addOns.size() == 1;
+    }));
+}
+
 TEST_F(ReceiptScreensTest, PreviewSwitchesToTwoPanesAt900)
 {
     auto *screen = openPreview(addFullOrder());

@@ -67,9 +67,13 @@ void Transaction::queueSync(QLatin1String operation, const Json &payload, const 
     const TableSpec *table = findTable(targetTable);
     if (!table || !table->sync.synced)
         throw std::logic_error("the table " + targetTable.toStdString() + " is not synced");
-    // The same row SyncEngine::addToSyncQueue writes: the push reads it.
-    insert(SyncQueueCompanion::insert(QString(operation), QString::fromStdString(payload.dump()), recordId,
-                                      targetTable));
+    insert(syncQueueItem(QString(operation), payload, recordId, targetTable));
+}
+
+SyncQueueCompanion syncQueueItem(QString operation, const Json &payload, QString recordId, QString targetTable)
+{
+    return SyncQueueCompanion::insert(std::move(operation), QString::fromStdString(payload.dump()),
+                                      std::move(recordId), std::move(targetTable));
 }
 
 QCoro::Task<QueryResult> AppDatabase::run(Statement statement)

@@ -29,9 +29,13 @@ using RowOf = std::conditional_t<Rec::isCompanion, typename Rec::RowType, Rec>;
 // delete only when it changed a row.
 void noteWrite(const Statement &statement, const QueryResult &result, QList<TableUpdate> &updates);
 
+// The queue row of one change, as the push reads it.
+SyncQueueCompanion syncQueueItem(QString operation, const Json &payload, QString recordId, QString targetTable);
+
 // Several statements in one transaction on the worker. The body runs on the
 // database thread and must touch nothing of the UI; its change notices go out
 // once it commits, and none when it fails.
+
 class Transaction {
 public:
     explicit Transaction(Connection &connection)

@@ -17,16 +17,21 @@ SelectOptions firstShopSettingsOf(const ShopSettingsTable &t, const QString &bus
     return ordered(t.businessId.eq(businessId) && t.isDeleted.eq(false), insertionOrder(), 1);
 }
 
-QCoro::Task<std::vector<ShopService>> ShopQueries::getActiveServices(QString businessId, std::optional<QString> branchId)
+SelectOptions activeServicesOf(const ShopServicesTable &t, const QString &businessId,
+                               const std::optional<QString> &branchId)
 {
-    AppDatabase &db = database();
-    const auto &t = db.shopServices();
     Expr where = t.isActive.eq(true) && t.businessId.eq(businessId);
     if (branchId)
         where = where && (t.branchId.isNull() || t.branchId.eq(*branchId));
     else
         where = where && t.branchId.isNull();
-    SelectOptions options = ordered(std::move(where), insertionOrder());
+    return ordered(std::move(where), insertionOrder());
+}
+
+QCoro::Task<std::vector<ShopService>> ShopQueries::getActiveServices(QString businessId, std::optional<QString> branchId)
+{
+    AppDatabase &db = database();
+    SelectOptions options = activeServicesOf(db.shopServices(), businessId, branchId);
     const auto rows = co_await db.select<ShopService>(std::move(options));
     co_return rows;
 }

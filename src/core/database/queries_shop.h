@@ -21,6 +21,11 @@ class AppDatabase;
 // limited to the first row: the one "first settings row" read.
 SelectOptions firstShopSettingsOf(const ShopSettingsTable &table, const QString &businessId);
 
+// The select of getActiveServices: the business's active services of every
+// branch (no branch_id), plus the given branch's own, in stored order.
+SelectOptions activeServicesOf(const ShopServicesTable &table, const QString &businessId,
+                               const std::optional<QString> &branchId);
+
 class ShopQueries {
 public:
     // The business's active services: those of every branch (no branch_id),

@@ -55,7 +55,6 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
     , _client(client)
     , _connectivity(connectivity ? std::move(connectivity) : std::make_unique<sync::NetworkInformationMonitor>())
     , _options(options)
-    , _softDeleteTables(sync::softDeleteTableNames())
 {
     _catchUpTimer.setSingleShot(true);
     connect(&_catchUpTimer, &QTimer::timeout, this, [this] {
@@ -172,14 +171,17 @@ void SyncEngine::checkQueue()
     }(QPointer<SyncEngine>(this));
 }
 
+const QStringList &SyncEngine::softDeleteTables() const
+{
+    return sync::softDeleteTableNames();
+}
+
 // --- the queue ------------------------------------------------------------
 
 QCoro::Task<> SyncEngine::addToSyncQueue(QString operation, nlohmann::ordered_json payload, QString recordId,
                                          QString targetTable)
 {
-    const QString text = QString::fromStdString(payload.dump());
-    const auto item = db::SyncQueueCompanion::insert(std::move(operation), text, std::move(recordId),
-                                                     std::move(targetTable));
+    const auto item = db::syncQueueItem(std::move(operation), payload, std::move(recordId), std::move(targetTable));
     auto task = _database->insert(item);
     const qint64 id = co_await std::move(task);
     Q_UNUSED(id);
@@ -280,7 +282,7 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
             co_return ItemOutcome::Failed;
         backend::TableQuery query = _client->from(table);
         if (item.operation == QLatin1String("DELETE")) {
-            if (_softDeleteTables.contains(table))
+            if (sync::isSoftDeleteTable(table))
                 query.update(json{{"is_deleted", true}}).eq(QStringLiteral("id"), item.recordId);
             else
                 query.remove().eq(QStringLiteral("id"), item.recordId);

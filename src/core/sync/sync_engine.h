@@ -74,7 +74,7 @@ public:
     SyncSession session() const { return _sessionSource ? _sessionSource() : SyncSession{}; }
 
     // The tables whose rows are deleted softly on the backend.
-    const QStringList &softDeleteTables() const { return _softDeleteTables; }
+    const QStringList &softDeleteTables() const;
     bool isSyncing() const { return _isSyncing; }
     bool isPulling() const { return _isPulling; }
 
@@ -151,7 +151,6 @@ private:
     std::unique_ptr<sync::ConnectivityMonitor> _connectivity;
     SyncOptions _options;
     std::function<SyncSession()> _sessionSource;
-    QStringList _softDeleteTables;
     bool _isSyncing = false;
     bool _isPulling = false;
     int _startCount = 0;
