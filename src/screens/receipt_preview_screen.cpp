@@ -169,7 +169,7 @@ void ReceiptPreviewScreen::rebuild()
 {
     QWidget *next = buildBody();
     if (_body) {
-        _layout->replaceWidget(_body, next);
+        delete _layout->replaceWidget(_body, next); // the old layout item is ours to free
         _body->hide();
         _body->deleteLater();
     } else {
