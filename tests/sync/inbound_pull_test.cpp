@@ -174,9 +174,9 @@ TEST(SyncedHolders, RefreshTable)
 TEST(SyncTables, SoftDeleteListMatchesTheTables)
 {
     QStringList soft;
-    for (const db::TableSpec *spec : db::registeredTables()) {
-        if (spec->sync.synced && spec->sync.softDelete)
-            soft << spec->sqlName;
+    for (const db::TableSpec *described : db::registeredTables()) {
+        if (described->sync.synced && described->sync.softDelete)
+            soft << described->sqlName;
     }
     soft.sort();
     QStringList listed = sync::softDeleteTableNames();

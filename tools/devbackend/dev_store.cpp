@@ -299,7 +299,7 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
             if (std::none_of(table.uniqueKeys.begin(), table.uniqueKeys.end(), same))
                 throw restError(400, QStringLiteral("42P10"),
                                 QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
-                                               "specification"));
+                                               "column list"));
             query.onConflict = columns.join(QLatin1Char(','));
         } else if (key == QLatin1String("columns")) {
             continue;  // bulk-insert column hint: every column is accepted anyway

@@ -65,10 +65,10 @@ struct IndexSpec {
 
 inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> columns)
 {
-    IndexSpec spec{QString::fromLatin1(name), {}};
+    IndexSpec index{QString::fromLatin1(name), {}};
     for (const char *c : columns)
-        spec.columns << QString::fromLatin1(c);
-    return spec;
+        index.columns << QString::fromLatin1(c);
+    return index;
 }
 
 // The shape of one table, defined once; statements, reading, JSON, the

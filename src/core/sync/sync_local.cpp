@@ -109,8 +109,8 @@ const QStringList &pullTableNames()
 
 bool isSoftDeleteTable(const QString &table)
 {
-    const db::TableSpec *spec = db::findTable(table);
-    return spec && spec->sync.synced && spec->sync.softDelete;
+    const db::TableSpec *described = db::findTable(table);
+    return described && described->sync.synced && described->sync.softDelete;
 }
 
 bool isInboundTable(const QString &table)
