@@ -1,0 +1,33 @@
+#include "screens/order_navigation.h"
+
+#include "screens/nav_entries.h"
+#include "widgets/navigator.h"
+
+#include <QPointer>
+
+namespace qv::ui {
+
+namespace {
+
+QCoro::Task<> pushAndWait(Navigator *navigator, QWidget *page, std::function<void()> onClosed)
+{
+    auto closed = navigator->push(page);
+    co_await std::move(closed);
+    if (onClosed)
+        onClosed();
+}
+
+} // namespace
+
+void openOrderDetail(QWidget *context, state::ProviderContainer &container, const QString &orderId,
+                     std::function<void()> onClosed)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return;
+    Q_UNUSED(orderId);
+    QWidget *page = makeScreen(QStringLiteral("OrderDetailScreen"), container, ScreenMode::page);
+    pushAndWait(navigator, page, std::move(onClosed));
+}
+
+} // namespace qv::ui
