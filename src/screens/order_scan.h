@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/state/container.h"
+
+#include <QCoro/QCoroTask>
+
+class QWidget;
+
+namespace qv::ui {
+
+// The order list's scan button: reads a claim or customer QR code with the
+// scanner page and opens the order it names (a customer's current order, or
+// the order with that id, number or claim code), or says why none opened.
+// Does nothing once `context` is gone.
+QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container);
+
+} // namespace qv::ui
