@@ -3,6 +3,7 @@
 #include "providers/supabase_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
 #include "providers/order_provider.h"
@@ -15,8 +16,8 @@ namespace qv {
 
 namespace {
 
-// Holders by what they show. The customer, inventory and expense list
-// holders join this table as they land.
+// Holders by what they show. The inventory and expense list holders join
+// this table as they land.
 const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
 {
     static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
@@ -25,7 +26,7 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
         {QStringLiteral("order_services"), {&orderListProvider, &dashboardStatsProvider}},
         {QStringLiteral("order_add_ons"), {&orderListProvider, &dashboardStatsProvider}},
         {QStringLiteral("payments"), {&orderListProvider, &dashboardStatsProvider}},
-        {QStringLiteral("customers"), {}},
+        {QStringLiteral("customers"), {&customerListProvider}},
         {QStringLiteral("expenses"), {&dashboardStatsProvider}},
         {QStringLiteral("inventory_items"), {&dashboardStatsProvider}},
         {QStringLiteral("inventory_movements"), {&dashboardStatsProvider}},
@@ -38,7 +39,8 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
 // Every list holder, in the order they are refreshed after a full pull.
 const std::vector<const state::AnyProvider *> &allHolders()
 {
-    static const std::vector<const state::AnyProvider *> all{&orderListProvider, &shopSettingsProvider, &branchListProvider,
+    static const std::vector<const state::AnyProvider *> all{&orderListProvider, &customerListProvider,
+                                                             &shopSettingsProvider, &branchListProvider,
                                                              &dashboardStatsProvider};
     return all;
 }
