@@ -10,6 +10,7 @@
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
+#include "widgets/common_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -157,13 +158,7 @@ BranchGateScreen::~BranchGateScreen()
 
 void BranchGateScreen::rebuild()
 {
-    while (QLayoutItem *item = _bodyLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_bodyLayout);
     _grid = nullptr;
     _gridHolder = nullptr;
 

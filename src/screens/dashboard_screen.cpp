@@ -11,6 +11,7 @@
 #include "screens/nav_entries.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
+#include "widgets/common_widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -334,13 +335,7 @@ void DashboardScreen::buildNavigation()
 
     // Bottom bar items.
     QHBoxLayout *items = _bottomBar->items();
-    while (QLayoutItem *item = items->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(items);
     const std::vector<NavEntry> tabs = navEntries(NavSurface::tab, role);
     const std::size_t gapAt = tabs.size() / 2;
     for (std::size_t i = 0; i < tabs.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "screens/nav_entries.h"
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
+#include "widgets/common_widgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -273,13 +274,7 @@ void MoreScreen::rebuildTiles()
     const auto deliveries = _container.read(deliveryOrdersProvider);
     const int openDeliveries = deliveries.isData() && deliveries.hasValue() ? int(deliveries.value().size()) : 0;
 
-    while (QLayoutItem *item = _sectionsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_sectionsLayout);
     QStringList order;
     std::vector<std::vector<NavEntry>> groups;
     for (const NavEntry &entry : navEntries(NavSurface::more, role)) {

@@ -7,6 +7,7 @@
 #include "screens/nav_entries.h"
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
+#include "widgets/common_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -105,13 +106,7 @@ SettingsMenuScreen::~SettingsMenuScreen()
 
 void SettingsMenuScreen::rebuild()
 {
-    while (QLayoutItem *item = _contentLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_contentLayout);
     _cells.clear();
     _grid = nullptr;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QVariantAnimation;
@@ -107,6 +108,11 @@ private:
 // Validates every AppInput inside `form` (all of them, so each shows its
 // error); true when all are valid.
 bool validateForm(QWidget *form);
+
+// Empties a layout that is filled again: its widgets are hidden and deleted
+// at the next event-loop turn (a click on one may still be running), its
+// items at once.
+void clearLayout(QLayout *layout);
 
 // The main action of a form: a full-width raised button in the primary
 // colour with an icon (a check mark in a circle unless given) and a label

@@ -377,6 +377,8 @@ TEST_F(SignInScreensTest, SwitchToCloudAsksForTheOwnerPin)
     find<QCheckBox>("switchRiskCheck")->click();
     QTest::keyClicks(find<QLineEdit>("ownerPinField"), "1234");
     find<QPushButton>("proceedToCloudButton")->click();
+    // The switch starts after the click returns: wait for the screen, not for the state.
+    EXPECT_TRUE(waitUntil([&] { return app->navigator()->home()->objectName() == "loginScreen"; }, 15000));
     EXPECT_EQ(settledScreen(), "loginScreen");
     const std::vector<db::User> users = await(database().select<db::User>(db::SelectOptions{}));
     EXPECT_EQ(users.size(), 1u) << "the switch deletes nothing";
@@ -678,8 +680,9 @@ TEST_F(SignInScreensTest, BackendProblemsAreToldInShopWords)
         click("createAccountSubmit");
         ASSERT_TRUE(waitUntil([&] { return snack().startsWith(c.expected); }, 15000)) << snack().toStdString();
         EXPECT_FALSE(snack().contains("QUORVANE")) << "no setting names";
-        if (c.expected == unreachable)
+        if (c.expected == unreachable) {
             EXPECT_GT(snack().size(), unreachable.size()) << "the reason follows";
+        }
         auto *screen = qobject_cast<RegisterBusinessScreen *>(app->navigator()->top());
         ASSERT_TRUE(screen) << "the form stays open";
         EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));

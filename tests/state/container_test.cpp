@@ -218,6 +218,11 @@ TEST(StateFuture, LoadsThenHoldsDataOrError)
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[2].isRefreshing()) << "reloading keeps the last value";
     EXPECT_EQ(seen[2].value(), 7);
+
+    gates[1].complete(8);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return seen.size() == 4; }));
+    EXPECT_TRUE(seen[3].isData());
+    EXPECT_EQ(seen[3].value(), 8);
 }
 
 TEST(StateFuture, FailureBecomesErrorStateWithMessage)

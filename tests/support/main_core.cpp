@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "drain_events.h"
+
 // The test main of the programs that test code below the widgets: an
 // application object without a window system.
 int main(int argc, char **argv)
@@ -11,5 +13,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QuorvaneTests"));
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    qv::test::drainPostedEvents();
+    return result;
 }

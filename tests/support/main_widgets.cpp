@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "drain_events.h"
+
 // One Qt application object for every test program; the platform is
 // offscreen unless the caller chose another.
 int main(int argc, char **argv)
@@ -13,5 +15,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorvaneTests"));
     QApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    qv::test::drainPostedEvents();
+    return result;
 }
