@@ -240,9 +240,11 @@ TEST(ReceiptDocumentBuild, RowsAndWhatIsCleaned)
         EXPECT_TRUE(has(doc, line.front())) << line.front().toStdString() << "\n" << doc.lines().join('\n').toStdString();
     EXPECT_FALSE(hasPrefix(doc, QStringLiteral("Delivery")));
     // The QR holds the claim code as stored.
-    for (const Block &b : doc.blocks)
-        if (const auto *qr = std::get_if<QrBlock>(&b))
+    for (const Block &b : doc.blocks) {
+        if (const auto *qr = std::get_if<QrBlock>(&b)) {
             EXPECT_EQ(qr->payload, QStringLiteral("Ab3xQ9"));
+        }
+    }
 }
 
 TEST(ReceiptDocumentBuild, EmptyListsAndHeadings)
@@ -275,9 +277,11 @@ TEST(ReceiptDocumentBuild, CustomerQrSheet)
     EXPECT_TRUE(std::holds_alternative<GapBlock>(bare.blocks.front())); // the 8 pt gap stays
     customer.phone = QStringLiteral("0917");
     EXPECT_TRUE(buildCustomerQrSheet(customer, std::nullopt).lines().contains(QStringLiteral("0917")));
-    for (const Block &b : bare.blocks)
-        if (const auto *qr = std::get_if<QrBlock>(&b))
+    for (const Block &b : bare.blocks) {
+        if (const auto *qr = std::get_if<QrBlock>(&b)) {
             EXPECT_EQ(qr->payload, QStringLiteral("Jose “Pepe” Cruz"));
+        }
+    }
 }
 
 TEST(ReceiptLayout, HeightGrowsWithLinesAndLongTextsWrap)
