@@ -336,6 +336,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
+    int actionCount = 0;
     const auto addAction = [&](const char *name, const QString &icon, const QString &label, const QColor &color,
                                auto run) {
         auto *action = new CircleAction(icon, label, color);
@@ -346,6 +347,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
         });
         actions->addStretch(1);
         actions->addWidget(action);
+        ++actionCount;
     };
     const QColor primary = QColor::fromRgba(colors::primary);
     if (rights.showUpdate)
@@ -357,7 +359,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
     if (rights.showPayment)
         addAction("paymentAction", QStringLiteral("payments"), QStringLiteral("Payment"),
                   QColor::fromRgba(colors::green), &OrderDetailScreen::_showRecordPaymentDialog);
-    if (!actions->isEmpty()) {
+    if (actionCount > 0) {
         actions->addStretch(1);
         column->addLayout(actions);
         column->addSpacing(16);
