@@ -143,12 +143,14 @@ QFrame *infoRow(const QString &name, const QString &label, const QString &value,
     row->setProperty("detailRowTappable", tappable);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(finalised(text(label, 14, QFont::Normal, "hint"), final));
-    layout->addStretch(1);
+    layout->setSpacing(16);
+    layout->addWidget(finalised(text(label, 14, QFont::Normal, "hint"), final), 0, Qt::AlignTop);
     QLabel *valueLabel = finalised(text(value, 15, QFont::DemiBold, tone), final);
     valueLabel->setObjectName(name + QStringLiteral("Value"));
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(valueLabel);
+    // Long addresses wrap instead of being cut on narrow windows.
+    valueLabel->setWordWrap(true);
+    layout->addWidget(valueLabel, 1);
     return row;
 }
 
@@ -285,8 +287,9 @@ void StatusTimelineBar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor off = palette().color(QPalette::Mid);
     const int steps = int(orderStatusSteps().size());
-    const qreal segment = qreal(width()) / steps;
     const qreal dot = 14;
+    // The last dot ends at the right edge, so the row spans the card evenly.
+    const qreal segment = (width() - dot) / (steps - 1);
     const qreal y = (height() - dot) / 2;
     for (int k = 0; k < steps; ++k) {
         const qreal x = k * segment;

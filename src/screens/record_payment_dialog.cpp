@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 namespace {
@@ -267,9 +269,27 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     layout->addWidget(_recordButton);
     layout->addStretch(1);
 
-    // The whole dialog's height while every part shows, so nothing jumps later.
-    _changeBox->setVisible(true);
     refresh();
+}
+
+QSize RecordPaymentDialog::sizeHint() const
+{
+    // Room for the parts that show later (change, e-wallet tile), so the
+    // dialog opens at the height it will need.
+    QSize size = QFrame::sizeHint();
+    if (_changeBox->isHidden()) {
+        _changeBox->ensurePolished();
+        size.rheight() += _changeBox->sizeHint().height() + 12;
+    }
+    int tile = 0;
+    for (QWidget *w : {_gcashTile, _mayaTile}) {
+        if (w && w->isHidden()) {
+            w->ensurePolished();
+            tile = std::max(tile, w->sizeHint().expandedTo(w->minimumSize()).height() + 16);
+        }
+    }
+    size.rheight() += tile;
+    return size;
 }
 
 QWidget *RecordPaymentDialog::buildMethodChoice()
@@ -326,7 +346,7 @@ QWidget *RecordPaymentDialog::buildQrTile(const QString &name, const QString &la
     text->setAlignment(Qt::AlignCenter);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(text);
-    tile->setMinimumSize(layout->sizeHint());
+    tile->setMinimumSize(220, 60 + 6 + text->sizeHint().height() + 24);
     connect(tile, &QPushButton::clicked, this, [this, path, title] { _showQrImage(path, title); });
     return tile;
 }

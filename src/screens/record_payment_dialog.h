@@ -55,6 +55,7 @@ public:
     // Today: the last day the date row offers.
     QDate lastPickableDay() const;
     bool isRecording() const { return _recording; }
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     // The payment is stored: the dialog may close.
