@@ -322,7 +322,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
     if (rights.showComplete) {
         auto *complete = new QPushButton(QStringLiteral("Complete Order"));
         complete->setObjectName(QStringLiteral("completeOrderButton"));
-        complete->setIcon(materialIcon(QStringLiteral("check_circle"), Qt::white, 22));
+        complete->setIcon(materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(colors::white), 22));
         complete->setIconSize(QSize(22, 22));
         complete->setFont(Fonts::sub(16, QFont::Bold));
         complete->setCursor(Qt::PointingHandCursor);
