@@ -289,6 +289,9 @@ void OrderDetailScreen::rebuild()
     _body = body;
     _scroll = scroll;
     _layout->addWidget(_body, 1);
+    // Shown now rather than on the next turn of the event loop, so the page
+    // never stands empty between two builds.
+    _body->show();
     if (_scroll && scrolled > 0) {
         QPointer<QScrollArea> target(_scroll);
         QTimer::singleShot(0, this, [target, scrolled] {
