@@ -78,6 +78,10 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial)
     edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
     edit->setFont(Fonts::sub(22, QFont::DemiBold));
     edit->setMinimumWidth(220);
+    // Typed or wheeled section by section; the bare spin arrows do not take the theme.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setToolTip(QStringLiteral("Type the time, or use the arrow keys or the mouse wheel on the hour, minutes or AM/PM"));
     QFrame *card = pickerCard(overlay, QStringLiteral("Select time"), edit, [edit] { return QVariant(edit->time()); });
     overlay->setContent(card);
     card->adjustSize();

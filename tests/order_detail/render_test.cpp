@@ -154,3 +154,18 @@ TEST_F(DetailRenderTest, CancelDialog)
     click("cancelOrderButton");
     shoot(QStringLiteral("cancel-dialog"));
 }
+
+TEST_F(DetailRenderTest, ReleaseDatePickers)
+{
+    const QString id = addOrderWith(QStringLiteral("completed"), 0);
+    db::OrdersCompanion stamp;
+    stamp.releaseDate = now;
+    await(database().update(stamp, database().orders().id.eq(id)));
+    openDetail(id);
+    QTest::mouseClick(find<QFrame>("releaseDateRow"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<QCalendarWidget>("datePickerCalendar") != nullptr; }));
+    shoot(QStringLiteral("date-picker"));
+    click("pickerOk");
+    ASSERT_TRUE(waitUntil([&] { return find<QTimeEdit>("timePickerEdit") != nullptr; }));
+    shoot(QStringLiteral("time-picker"));
+}
