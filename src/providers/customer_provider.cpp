@@ -20,4 +20,28 @@ const state::FutureProvider<std::vector<db::Customer>> customerListProvider{
         co_return rows;
     }};
 
+const state::FutureProviderFamily<std::optional<db::Customer>, QString> customerByIdProvider{
+    "customerByIdProvider", [](state::Ref ref, QString customerId) -> QCoro::Task<std::optional<db::Customer>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const auto &t = database->customers();
+        db::SelectOptions query;
+        query.where = t.id.eq(customerId) && t.isDeleted.eq(false);
+        auto read = state::watchSelectFirst<db::Customer>(ref, database, query);
+        const auto row = co_await read;
+        co_return row;
+    }};
+
+const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOpenOrdersProvider{
+    "customerOpenOrdersProvider", [](state::Ref ref, QString customerId) -> QCoro::Task<std::vector<db::Order>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const auto &t = database->orders();
+        db::SelectOptions query;
+        query.where = t.customerId.eq(customerId) && t.isDeleted.eq(false)
+            && t.status.ne(QStringLiteral("completed")) && t.status.ne(QStringLiteral("cancelled"));
+        query.orderBy.push_back(t.createdAt.desc());
+        auto read = state::watchSelect<db::Order>(ref, database, query);
+        auto rows = co_await read;
+        co_return rows;
+    }};
+
 } // namespace qv

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/database/tables/customers.h"
+#include "core/database/tables/orders.h"
 #include "core/state/container.h"
 
+#include <QString>
+
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -10,5 +14,13 @@ namespace qv {
 // The signed-in business's customers that are not deleted, newest first.
 // Disposed when nothing watches it; re-read whenever customers are written.
 extern const state::FutureProvider<std::vector<db::Customer>> customerListProvider;
+
+// One customer by id; none when missing or soft-deleted. Follows every write
+// to customers; dropped when nothing watches it.
+extern const state::FutureProviderFamily<std::optional<db::Customer>, QString> customerByIdProvider;
+
+// A customer's orders of every branch that are neither completed, cancelled
+// nor deleted, newest first. Follows every write to orders.
+extern const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOpenOrdersProvider;
 
 } // namespace qv

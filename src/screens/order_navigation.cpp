@@ -1,6 +1,6 @@
 #include "screens/order_navigation.h"
 
-#include "screens/nav_entries.h"
+#include "screens/order_detail_screen.h"
 #include "widgets/navigator.h"
 
 #include <QPointer>
@@ -25,8 +25,8 @@ void openOrderDetail(QWidget *context, state::ProviderContainer &container, cons
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
         return;
-    Q_UNUSED(orderId);
-    QWidget *page = makeScreen(QStringLiteral("OrderDetailScreen"), container, ScreenMode::page);
+    auto *page = new OrderDetailScreen(container, orderId);
+    page->setProperty("screenName", QStringLiteral("OrderDetailScreen"));
     pushAndWait(navigator, page, std::move(onClosed));
 }
 

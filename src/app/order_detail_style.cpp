@@ -1,0 +1,110 @@
+#include "app/order_detail_style.h"
+
+#include "app/theme.h"
+#include "widgets/app_colors.h"
+
+#include <QList>
+#include <QPair>
+
+namespace qv::ui::order_detail_style {
+
+QString orderDetailStyleSheet(bool dark)
+{
+    const ThemeColors theme = Theme::colors(dark);
+    QString sheet = QStringLiteral(R"(
+/* order detail */
+QWidget#orderDetailBody { background: transparent; }
+QFrame#detailCard { background: %card%; border: 1px solid %divider40%; border-radius: 16px; }
+QFrame#detailHeaderCard, QFrame#detailTimeline { background: %card%; border: 1px solid %divider40%; border-radius: 20px; }
+QFrame#detailCustomerCard { background: %primary20%; border-radius: 16px; }
+QFrame#detailCard QLabel, QFrame#detailHeaderCard QLabel, QFrame#detailTimeline QLabel,
+QFrame#detailCustomerCard QLabel { background: transparent; border: none; }
+QLabel[detailTone="hint"] { color: %hint%; }
+QLabel[detailTone="body"] { color: %onSurface%; }
+QLabel[detailTone="primary"] { color: %primary%; }
+QLabel[detailTone="green"] { color: %green%; }
+QLabel[detailTone="red"] { color: %red%; }
+QLabel[detailTone="orange"] { color: %orange%; }
+QLabel[detailTone="paymentRed"] { color: %balanceRed%; }
+QLabel#detailSectionTitle { color: %hint%; background: transparent; }
+QFrame#detailRule { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
+QPushButton#completeOrderButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
+QPushButton#completeOrderButton:hover { background: %greenHover%; }
+QPushButton#cancelOrderButton { background: transparent; color: %redAccent%; border: none; padding: 8px 16px; }
+QPushButton#cancelOrderButton:hover { background: %redWash%; }
+QFrame[detailRowTappable="true"]:hover { background: %primaryWash%; border-radius: 8px; }
+QFrame#otherOrderEntry:hover { background: %primaryWash%; border-radius: 8px; }
+
+/* dialogs of the order detail */
+QFrame#detailDialog { background: %card%; border-radius: 24px; }
+QFrame#detailDialog QLabel { background: transparent; }
+QFrame#detailDialog QLabel#dialogTitle { color: %onSurface%; }
+QFrame#detailDialog QScrollArea, QFrame#detailDialog QScrollArea > QWidget > QWidget { background: transparent; }
+QPushButton#confirmCancelButton { background: %redAccent%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
+QPushButton#closeDialogButton { background: transparent; color: %primary%; border: none; padding: 10px 14px; }
+QToolButton#dialogCloseIcon { border-radius: 16px; padding: 4px; }
+QFrame#balanceBox { background: %red10%; border: 1px solid %red30%; border-radius: 12px; }
+QFrame#changeBox { background: %inputFill%; border-radius: 12px; }
+QLineEdit#paymentAmountField {
+    background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 10px 14px;
+}
+QLineEdit#paymentAmountField:focus { border: 2px solid %primary%; padding: 9px 13px; }
+QPushButton[quickAmount="true"] {
+    background: %primaryWash%; color: %primary%; border: 1px solid %primary30%; border-radius: 10px; padding: 8px 12px;
+}
+QPushButton[quickAmount="true"]:hover { background: %primary20%; }
+QPushButton[methodPart="true"] {
+    background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 0px; padding: 10px 12px;
+}
+QPushButton[methodPart="true"][methodEdge="left"] { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }
+QPushButton[methodPart="true"][methodEdge="right"] { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }
+QPushButton[methodPart="true"]:checked { background: %primaryContainer%; color: %onPrimaryContainer%; border-color: %primary%; }
+QPushButton#paymentDateRow {
+    background: transparent; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 12px;
+    padding: 12px 14px; text-align: left;
+}
+QPushButton#gcashQrTile { background: %gcashTile%; border: 1px solid %gcashTileBorder%; border-radius: 12px; color: %gcashInk%; padding: 12px 24px; min-height: 84px; min-width: 180px; }
+QPushButton#mayaQrTile { background: %mayaTile%; border: 1px solid %mayaTileBorder%; border-radius: 12px; color: %mayaInk%; padding: 12px 24px; min-height: 84px; min-width: 180px; }
+QPushButton#recordPaymentButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
+QPushButton#recordPaymentButton:hover { background: %greenHover%; }
+QPushButton#recordPaymentButton:disabled { background: %disabledGreen%; }
+QPushButton#pickerOk { background: %primary%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
+QLabel#qrImageMissing { color: %hint%; }
+)");
+    const QList<QPair<QString, QColor>> values = {
+        {QStringLiteral("divider40"), colors::withAlpha(theme.divider.rgba(), 0.4)},
+        {QStringLiteral("primary20"), colors::withAlpha(theme.primary.rgba(), 20.0 / 255.0)},
+        {QStringLiteral("primary30"), colors::withAlpha(theme.primary.rgba(), 0.3)},
+        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.1)},
+        {QStringLiteral("primaryContainer"), theme.primaryContainer},
+        {QStringLiteral("onPrimaryContainer"), theme.onPrimaryContainer},
+        {QStringLiteral("primary"), theme.primary},
+        {QStringLiteral("onSurface"), theme.onSurface},
+        {QStringLiteral("inputOutline"), theme.inputOutline},
+        {QStringLiteral("inputFill"), theme.inputFill},
+        {QStringLiteral("hint"), theme.hint},
+        {QStringLiteral("divider"), theme.divider},
+        {QStringLiteral("card"), theme.card},
+        {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
+        {QStringLiteral("disabledGreen"), colors::withAlpha(colors::green, 0.5)},
+        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
+        {QStringLiteral("redAccent"), QColor::fromRgba(colors::redAccent)},
+        {QStringLiteral("redWash"), colors::withAlpha(colors::redAccent, 0.1)},
+        {QStringLiteral("red10"), colors::withAlpha(colors::red, 10.0 / 255.0)},
+        {QStringLiteral("red30"), colors::withAlpha(colors::red, 30.0 / 255.0)},
+        {QStringLiteral("red"), QColor::fromRgba(colors::red)},
+        {QStringLiteral("orange"), QColor::fromRgba(colors::orange)},
+        {QStringLiteral("balanceRed"), QColor::fromRgba(balanceRed)},
+        {QStringLiteral("gcashTileBorder"), QColor::fromRgba(gcashTileBorder)},
+        {QStringLiteral("gcashTile"), QColor::fromRgba(gcashTile)},
+        {QStringLiteral("gcashInk"), QColor::fromRgba(gcashInk)},
+        {QStringLiteral("mayaTileBorder"), QColor::fromRgba(mayaTileBorder)},
+        {QStringLiteral("mayaTile"), QColor::fromRgba(mayaTile)},
+        {QStringLiteral("mayaInk"), QColor::fromRgba(mayaInk)},
+    };
+    for (const auto &[name, color] : values)
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    return sheet;
+}
+
+} // namespace qv::ui::order_detail_style

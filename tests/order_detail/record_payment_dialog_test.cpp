@@ -1,0 +1,222 @@
+// The record-payment dialog opened from the order detail page.
+#include "detail_fixture.h"
+
+#include "core/database/query_helpers.h"
+#include "providers/settings_provider.h"
+
+#include <QImage>
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::ui;
+
+namespace {
+
+class RecordPaymentTest : public DetailTest {
+protected:
+    RecordPaymentDialog *openDialog(const QString &orderId)
+    {
+        openDetail(orderId);
+        click("paymentAction");
+        auto *d = qobject_cast<RecordPaymentDialog *>(dialog());
+        EXPECT_TRUE(d);
+        return d;
+    }
+    void type(const QString &text)
+    {
+        auto *field = find<QLineEdit>("paymentAmountField");
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    std::vector<std::pair<qint64, QDateTime>> paymentsOf(const QString &orderId)
+    {
+        std::vector<std::pair<qint64, QDateTime>> out;
+        for (const auto &p : await(database().select<db::Payment>(
+                 db::detail::inTableOrder(database().payments().orderId.eq(orderId)))))
+            out.emplace_back(p.amount, p.paymentDate);
+        return out;
+    }
+    QString addShopQr(const QString &gcash, const QString &maya)
+    {
+        auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+        s.gcashQrPath = gcash.isEmpty() ? std::nullopt : std::optional<QString>(gcash);
+        s.mayaQrPath = maya.isEmpty() ? std::nullopt : std::optional<QString>(maya);
+        const QString id = await(database().insertReturning(s)).id;
+        return id;
+    }
+};
+
+} // namespace
+
+// Balance 25000: typing 300 shows the change and records the balance only.
+TEST_F(RecordPaymentTest, MoreThanTheBalanceRecordsTheBalance)
+{
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    openDialog(id);
+    EXPECT_EQ(textOf("outstandingBalance"), QStringLiteral("₱250.00"));
+    EXPECT_FALSE(shows("changeBox"));
+    type(QStringLiteral("300"));
+    EXPECT_TRUE(find("changeBox")->isVisible());
+    EXPECT_EQ(textOf("changeValue"), QStringLiteral("₱50.00"));
+    EXPECT_EQ(textOf("remainingValue"), QStringLiteral("₱0.00"));
+    EXPECT_EQ(find("remainingValue")->property("detailTone").toString(), "green");
+    click("recordPaymentButton");
+    ASSERT_TRUE(waitForSnack("Payment recorded successfully"));
+    EXPECT_FALSE(dialog());
+    ASSERT_EQ(paymentsOf(id).size(), 1u);
+    EXPECT_EQ(paymentsOf(id).front().first, 25000);
+    EXPECT_EQ(order(id).paymentStatus, "paid");
+    // The page follows: nothing left to pay, no Payment action.
+    ASSERT_TRUE(waitUntil([&] { return !shows("paymentAction"); }));
+    EXPECT_TRUE(shows("paymentHistorySection"));
+}
+
+TEST_F(RecordPaymentTest, LessThanTheBalanceLeavesTheRest)
+{
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    auto *d = openDialog(id);
+    type(QStringLiteral("100"));
+    EXPECT_EQ(textOf("changeValue"), QStringLiteral("₱0.00"));
+    EXPECT_EQ(textOf("remainingValue"), QStringLiteral("₱150.00"));
+    EXPECT_EQ(find("remainingValue")->property("detailTone").toString(), "red");
+    click("method_gcash");
+    EXPECT_EQ(d->method(), "gcash");
+    click("recordPaymentButton");
+    ASSERT_TRUE(waitForSnack("Payment recorded successfully"));
+    EXPECT_EQ(order(id).balance, 15000);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM payments WHERE method = 'gcash' AND amount = 10000"), 1);
+}
+
+TEST_F(RecordPaymentTest, RefusedAmounts)
+{
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    openDialog(id);
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"", "Enter a valid amount"},
+        {"0", "Enter a valid amount"},
+        {"0.00", "Enter a valid amount"},
+        {"1.2.3", "Enter a valid amount"},
+        {"-50", "The amount cannot be negative."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        type(QString::fromLatin1(c.text));
+        click("recordPaymentButton");
+        ASSERT_TRUE(waitForSnack(QString::fromLatin1(c.message)));
+        EXPECT_EQ(ui::SnackBar::current(navigator.get())->background(), QColor::fromRgba(colors::redAccent));
+        EXPECT_TRUE(dialog());
+        ui::SnackBar::current(navigator.get())->dismiss();
+    }
+    // The minus sign is named under the field too, and no change is promised.
+    type(QStringLiteral("-50"));
+    EXPECT_EQ(textOf("amountProblem"), "The amount cannot be negative.");
+    EXPECT_FALSE(find("changeBox")->isVisible());
+    EXPECT_TRUE(paymentsOf(id).empty());
+}
+
+TEST_F(RecordPaymentTest, QuickAmountsAddUp)
+{
+    openDialog(addOrderWith(QStringLiteral("ready"), 25000));
+    click("quickAmount500");
+    click("quickAmount500");
+    EXPECT_EQ(find<QLineEdit>("paymentAmountField")->text(), QStringLiteral("₱1,000.00"));
+    EXPECT_FALSE(find("amountPrefix")->isVisible());
+    click("quickAmount5");
+    EXPECT_EQ(find<QLineEdit>("paymentAmountField")->text(), QStringLiteral("₱1,005.00"));
+    EXPECT_EQ(textOf("changeValue"), QStringLiteral("₱755.00"));
+}
+
+TEST_F(RecordPaymentTest, DateUpToTodayAndAPickedDayMeansMidnight)
+{
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    auto *d = openDialog(id);
+    EXPECT_EQ(d->paymentDate(), now);
+    EXPECT_EQ(d->lastPickableDay(), now.date());
+    EXPECT_EQ(find<QPushButton>("paymentDateRow")->text().trimmed(), "Payment Date: Mar 14, 2026");
+    click("paymentDateRow");
+    ASSERT_TRUE(waitUntil([&] { return find<QCalendarWidget>("datePickerCalendar") != nullptr; }));
+    auto *calendar = find<QCalendarWidget>("datePickerCalendar");
+    EXPECT_EQ(calendar->maximumDate(), now.date());
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    calendar->setSelectedDate(now.date().addDays(3)); // beyond the limit: stays at today
+    EXPECT_EQ(calendar->selectedDate(), now.date());
+    click("pickerOk");
+    EXPECT_EQ(d->paymentDate(), QDateTime(now.date(), QTime(0, 0)));
+    type(QStringLiteral("50"));
+    click("recordPaymentButton");
+    ASSERT_TRUE(waitForSnack("Payment recorded successfully"));
+    ASSERT_EQ(paymentsOf(id).size(), 1u);
+    EXPECT_EQ(paymentsOf(id).front().second, QDateTime(now.date(), QTime(0, 0)));
+}
+
+TEST_F(RecordPaymentTest, UntouchedDateIsTheMomentOfOpening)
+{
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    openDialog(id);
+    now = now.addSecs(90);
+    type(QStringLiteral("50"));
+    click("recordPaymentButton");
+    ASSERT_TRUE(waitForSnack("Payment recorded successfully"));
+    EXPECT_EQ(paymentsOf(id).front().second, now.addSecs(-90));
+}
+
+TEST_F(RecordPaymentTest, FailureKeepsTheDialogOpen)
+{
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    openDialog(id);
+    type(QStringLiteral("50"));
+    sql("CREATE TRIGGER refuse_payments BEFORE INSERT ON payments BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    click("recordPaymentButton");
+    ASSERT_TRUE(waitForSnack("Failed: refused"));
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(find<QLineEdit>("paymentAmountField")->text(), "50");
+    EXPECT_TRUE(find<QPushButton>("recordPaymentButton")->isEnabled());
+}
+
+TEST_F(RecordPaymentTest, EwalletTilesFollowTheMethodAndTheShopImages)
+{
+    const QString image = dataDir.filePath(QStringLiteral("gcash.png"));
+    QImage qr(64, 64, QImage::Format_RGB32);
+    qr.fill(Qt::black);
+    ASSERT_TRUE(qr.save(image));
+    addShopQr(image, QString());
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    openDialog(id);
+    EXPECT_FALSE(shows("gcashQrTile"));
+    click("method_gcash");
+    EXPECT_TRUE(find("gcashQrTile")->isVisible());
+    EXPECT_FALSE(find("mayaQrTile"));
+    click("method_maya");
+    EXPECT_FALSE(find("gcashQrTile")->isVisible());
+
+    click("method_gcash");
+    click("gcashQrTile");
+    ASSERT_TRUE(waitUntil([&] {
+        auto *label = find<QLabel>("qrImage");
+        return label && !label->pixmap().isNull();
+    }));
+    click("closeDialogButton");
+    EXPECT_TRUE(qobject_cast<RecordPaymentDialog *>(dialog()));
+}
+
+TEST_F(RecordPaymentTest, AnUnreadableQrImageSaysSo)
+{
+    addShopQr(QString(), dataDir.filePath(QStringLiteral("missing.png")));
+    openDialog(addOrderWith(QStringLiteral("ready"), 25000));
+    click("method_maya");
+    click("mayaQrTile");
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("qrImageMissing") != nullptr; }));
+    EXPECT_TRUE(textOf("qrImageMissing").startsWith("Could not load the QR image."));
+}
+
+TEST_F(RecordPaymentTest, NoPaymentActionOnCancelledOrPaidOrders)
+{
+    openDetail(addOrderWith(QStringLiteral("cancelled"), 25000));
+    EXPECT_FALSE(shows("paymentAction"));
+    navigator->pop();
+    openDetail(addOrderFor(addCustomer("Bea"), QStringLiteral("ready"), 0, "QV-2", "Zz9"));
+    EXPECT_FALSE(shows("paymentAction"));
+}
