@@ -228,7 +228,11 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     amountLayout->addWidget(peso);
     amountLayout->addWidget(_amountReceivedCtrl, 1);
     body->addWidget(amountRow);
-    connect(_amountReceivedCtrl, &QLineEdit::textChanged, this, [this] { _refreshFigures(); });
+    // The quick amounts write the peso sign themselves; the prefix then steps aside.
+    connect(_amountReceivedCtrl, &QLineEdit::textChanged, this, [this, peso](const QString &text) {
+        peso->setVisible(!text.startsWith(QStringLiteral("₱")));
+        _refreshFigures();
+    });
 
     auto *quick = new WrapRow(card);
     quick->setObjectName(QStringLiteral("quickAmounts"));

@@ -716,7 +716,7 @@ void NewOrderScreen::_refreshNotes()
     _notesCard->style()->polish(_notesCard);
     _notesArrow->setIcon(materialIcon(_notesExpanded ? QStringLiteral("keyboard_arrow_up")
                                                      : QStringLiteral("keyboard_arrow_down"),
-                                      palette().color(QPalette::PlaceholderText), 24));
+                                      QColor::fromRgba(colors::grey), 24));
     _completionText->setText(QLocale(QLocale::English).toString(_estimatedCompletion, QStringLiteral("MMM dd, yyyy")));
 }
 
@@ -807,7 +807,7 @@ void NewOrderScreen::_refreshSummary()
     _summaryTotal->setText(MoneyUtils::format(f.total));
     _summaryArrow->setIcon(materialIcon(_summaryExpanded ? QStringLiteral("keyboard_arrow_up")
                                                          : QStringLiteral("keyboard_arrow_down"),
-                                        palette().color(QPalette::PlaceholderText), 24));
+                                        QColor::fromRgba(colors::grey), 24));
     auto *rows = static_cast<QVBoxLayout *>(_summaryRows->layout());
     clearLayout(rows);
     _summaryRows->setVisible(_summaryExpanded);

@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -377,6 +379,22 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     for (const bool dark : {false, true}) {
         Theme::apply(dark);
         shoot("form");
+    }
+    // The lower cards too: laundry details, add-ons, notes.
+    auto *scroll = find<QWidget>("newOrderFormStage")->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500}) {
+            navigator->resize(width, 800);
+            QTest::qWait(80);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(30);
+            if (!folder.isEmpty())
+                navigator->grab().save(QStringLiteral("%1/new-order-lower-%2-%3.png")
+                                           .arg(folder, dark ? "dark" : "light")
+                                           .arg(width));
+        }
     }
     click("continueToPayButton");
     click("discountHeader");
