@@ -481,8 +481,10 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     args.totalAmount = f.total;
     args.customerId = _pickedCustomerId;
 
-    // The holder's notifier outlives this page when the page is closed mid-save.
-    auto notifier = _container.notifier(orderListProvider);
+    // Held by the save itself, so a page closed mid-save lets the save finish.
+    state::ProviderContainer &container = _container;
+    const state::Subscription keepWriter = container.listen(orderListProvider, [](const auto &) {}, false);
+    auto notifier = container.notifier(orderListProvider);
     QString orderId;
     QString failure;
     bool failed = false;
@@ -506,7 +508,7 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
         co_return;
     }
     if (Navigator *nav = Navigator::of(self))
-        nav->replace(new ReceiptPreviewScreen(self->_container, orderId));
+        nav->replace(new ReceiptPreviewScreen(container, orderId));
 }
 
 } // namespace qv::ui

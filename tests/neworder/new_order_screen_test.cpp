@@ -406,3 +406,52 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     }
     Theme::apply(wasDark);
 }
+
+TEST_F(NewOrderScreenTest, ClosingThePageMidSaveLetsTheSaveFinishWithoutAReceipt)
+{
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    QTest::mouseClick(find<QWidget>("completeOrderButton"), Qt::LeftButton);
+    ASSERT_TRUE(screen->isSaving());
+    navigator->pop();
+    EXPECT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM orders") == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(navigator->depth(), 0);
+}
+
+TEST_F(NewOrderScreenTest, WithoutServicesAnOwnerIsLedToThePriceList)
+{
+    sql("DELETE FROM shop_services");
+    open();
+    EXPECT_EQ(find<QLabel>("noServicesText")->text(),
+              "No services available for this branch. Please add a service to continue.");
+    click("addServiceButton");
+    EXPECT_EQ(navigator->top()->property("screenName").toString(), "ServicesScreen");
+}
+
+TEST_F(NewOrderScreenTest, WalletQrWithoutAnImageSaysSoAndShowsTheNumber)
+{
+    auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+    s.mayaNumber = QStringLiteral("0917 555 7777");
+    await(database().insert(s));
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    EXPECT_FALSE(find<QWidget>("viewWalletQrButton")->isVisibleTo(screen));
+    click("segment_maya");
+    ASSERT_TRUE(find<QWidget>("viewWalletQrButton")->isVisibleTo(screen));
+    click("viewWalletQrButton");
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("walletQrDialog") != nullptr; }));
+    EXPECT_EQ(find<QLabel>("walletQrTitle")->text(), "Maya QR Code");
+    EXPECT_EQ(find<QLabel>("walletNumber")->text(), "0917 555 7777");
+    QStringList messages;
+    for (QLabel *l : find<QWidget>("walletQrDialog")->findChildren<QLabel *>("walletQrMessage"))
+        messages << l->text();
+    EXPECT_EQ(messages, (QStringList{"QR not configured", "Please upload it in the Shop Profile screen."}));
+    click("walletQrClose");
+}
