@@ -29,8 +29,10 @@ void clearChildren(QWidget *host)
 {
     QLayout *layout = host->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
 }

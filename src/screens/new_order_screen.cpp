@@ -41,8 +41,10 @@ namespace {
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         if (QLayout *inner = item->layout())
             clearLayout(inner);
         delete item;
@@ -572,12 +574,14 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     auto *minus = new QToolButton(_weightSection);
     minus->setObjectName(QStringLiteral("weightMinusButton"));
     minus->setProperty("weightStep", QStringLiteral("minus"));
-    minus->setIcon(materialIcon(QStringLiteral("remove"), QColor::fromRgba(colors::red), 26));
+    minus->setIcon(materialIcon(QStringLiteral("remove"), QColor::fromRgba(colors::red), 28));
+    minus->setIconSize(QSize(28, 28));
     minus->setFixedSize(56, 56);
     auto *plus = new QToolButton(_weightSection);
     plus->setObjectName(QStringLiteral("weightPlusButton"));
     plus->setProperty("weightStep", QStringLiteral("plus"));
-    plus->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), 26));
+    plus->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), 28));
+    plus->setIconSize(QSize(28, 28));
     plus->setFixedSize(56, 56);
     weightRow->addWidget(_weightCtrl, 1);
     weightRow->addWidget(minus);

@@ -388,14 +388,36 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
         for (const int width : {1280, 500}) {
             navigator->resize(width, 800);
             QTest::qWait(80);
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(30);
-            if (!folder.isEmpty())
-                navigator->grab().save(QStringLiteral("%1/new-order-lower-%2-%3.png")
-                                           .arg(folder, dark ? "dark" : "light")
-                                           .arg(width));
+            for (const int part : {1, 2}) {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                bar->setValue(bar->maximum() * part / 2);
+                QTest::qWait(30);
+                if (!folder.isEmpty())
+                    navigator->grab().save(QStringLiteral("%1/new-order-lower%2-%3-%4.png")
+                                               .arg(folder)
+                                               .arg(part)
+                                               .arg(dark ? "dark" : "light")
+                                               .arg(width));
+            }
         }
     }
+    click("completionRow");
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("completionDialog") != nullptr; }));
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        shoot("calendar");
+    }
+    click("cancelButton");
+    click("selectAddOnsButton");
+    click("customAddOnButton");
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        shoot("custom-addon");
+    }
+    ModalOverlay::current(navigator.get())->dismiss();
+    QTest::qWait(30);
+    ModalOverlay::current(navigator.get())->dismiss();
+    QTest::qWait(30);
     click("continueToPayButton");
     click("discountHeader");
     click("segment_maya");
