@@ -379,6 +379,8 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
         image = new QLabel;
         image->setObjectName(QStringLiteral("walletQrImage"));
         image->setAlignment(Qt::AlignCenter);
+        // Owned by the square from the start; shown once the picture is in.
+        squareLayout->addWidget(image);
     }
     layout->addWidget(square, 0, Qt::AlignHCenter);
     if (!number.isEmpty()) {
@@ -434,15 +436,14 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
                     l->addWidget(t);
                     page = w;
                 }
-                stack->addWidget(page);
+                if (page != image)
+                    stack->addWidget(page);
                 stack->setCurrentWidget(page);
             },
             true);
     }
     auto shown = overlay->exec();
     co_await shown;
-    if (image && !image->parent())
-        delete image;
 }
 
 // --- save ------------------------------------------------------------------

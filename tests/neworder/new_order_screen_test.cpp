@@ -476,4 +476,32 @@ TEST_F(NewOrderScreenTest, WalletQrWithoutAnImageSaysSoAndShowsTheNumber)
         messages << l->text();
     EXPECT_EQ(messages, (QStringList{"QR not configured", "Please upload it in the Shop Profile screen."}));
     click("walletQrClose");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+}
+
+TEST_F(NewOrderScreenTest, WalletQrShowsTheStoredImageCroppedToItsSquare)
+{
+    const QString file = dataDir.filePath("gcash.png");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(file));
+    auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+    s.gcashQrPath = file;
+    await(database().insert(s));
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    click("segment_gcash");
+    click("viewWalletQrButton");
+    ASSERT_TRUE(waitUntil([&] {
+        auto *image = find<QLabel>("walletQrImage");
+        return image && image->isVisibleTo(find<QWidget>("walletQrDialog"));
+    }));
+    EXPECT_EQ(find<QLabel>("walletQrTitle")->text(), "GCash QR Code");
+    EXPECT_EQ(find<QLabel>("walletQrImage")->pixmap().size(), QSize(250, 250));
+    EXPECT_EQ(find<QWidget>("walletNumber"), nullptr);
+    click("walletQrClose");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
 }
