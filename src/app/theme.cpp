@@ -1,6 +1,7 @@
 #include "app/theme.h"
 
 #include "app/frame_style.h"
+#include "app/new_order_style.h"
 #include "app/order_detail_style.h"
 #include "app/receipt_style.h"
 
@@ -340,7 +341,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
-        + order_detail_style::orderDetailStyleSheet(dark);
+        + order_detail_style::orderDetailStyleSheet(dark)
+        + new_order_style::newOrderStyleSheet(dark);
 }
 
 bool Theme::isDark(ThemeMode mode)

@@ -6,6 +6,7 @@
 #include "providers/customer_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
+#include "providers/inventory_provider.h"
 #include "providers/order_provider.h"
 #include "providers/settings_provider.h"
 
@@ -16,8 +17,8 @@ namespace qv {
 
 namespace {
 
-// Holders by what they show. The inventory and expense list holders join
-// this table as they land.
+// Holders by what they show. The expense list holder joins this table as
+// it lands.
 const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
 {
     static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
@@ -28,8 +29,8 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
         {QStringLiteral("payments"), {&orderListProvider, &dashboardStatsProvider}},
         {QStringLiteral("customers"), {&customerListProvider}},
         {QStringLiteral("expenses"), {&dashboardStatsProvider}},
-        {QStringLiteral("inventory_items"), {&dashboardStatsProvider}},
-        {QStringLiteral("inventory_movements"), {&dashboardStatsProvider}},
+        {QStringLiteral("inventory_items"), {&inventoryListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("inventory_movements"), {&inventoryListProvider, &dashboardStatsProvider}},
         {QStringLiteral("shop_settings"), {&shopSettingsProvider}},
         {QStringLiteral("branches"), {&branchListProvider}},
     };

@@ -3,6 +3,7 @@
 #include "screens/app_settings_screen.h"
 #include "screens/more_screen.h"
 #include "screens/my_account_screen.h"
+#include "screens/new_order_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/printer_settings_screen.h"
 #include "screens/receipt_settings_screen.h"
@@ -160,7 +161,7 @@ const std::vector<ScreenRow> &screenRows()
         {"CustomerListScreen", "Customers", {}},
         {"UnpaidScreen", "Unpaid Orders", {}},
         {"OrderDetailScreen", "Order Details", {}},
-        {"NewOrderScreen", "New Order", {}},
+        {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
         {"ShiftScreen", "Shifts", {}},
         {"InventoryListScreen", "Inventory", {}},

@@ -128,6 +128,11 @@ QString SnackBar::text() const
     return _label->text();
 }
 
+void SnackBar::setDuration(std::chrono::milliseconds duration)
+{
+    _timer->start(duration);
+}
+
 void SnackBar::dismiss()
 {
     if (property("dismissed").toBool())

@@ -50,6 +50,8 @@ public:
     QColor background() const { return _background; }
     bool isFloating() const { return _options.floating; }
     void dismiss();
+    // Keeps it on screen for `duration` from now instead.
+    void setDuration(std::chrono::milliseconds duration);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

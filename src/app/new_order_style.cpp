@@ -1,0 +1,106 @@
+#include "app/new_order_style.h"
+
+#include "app/theme.h"
+#include "widgets/app_colors.h"
+
+#include <QList>
+#include <QPair>
+
+namespace qv::ui::new_order_style {
+
+QString newOrderStyleSheet(bool dark)
+{
+    const ThemeColors theme = Theme::colors(dark);
+    QString sheet = QStringLiteral(R"(
+/* new order */
+QFrame[newOrderCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame[newOrderCard="true"][open="true"] { border: 1px solid %primary%; }
+QFrame[newOrderCard="true"] QLabel { background: transparent; }
+QFrame[newOrderCard="true"] QLabel#cardTitle { color: %onSurface%; }
+QLabel[newOrderText="hint"] { color: %hint%; background: transparent; }
+QLabel[newOrderText="primary"] { color: %primary%; background: transparent; }
+QLabel[newOrderText="warning"] { color: %warning%; background: transparent; }
+QLabel[newOrderHeading="true"] { color: %onSurface%; background: transparent; }
+QToolButton[newOrderIconButton="true"] { border: none; border-radius: 18px; padding: 2px; background: transparent; }
+QToolButton[newOrderIconButton="true"]:hover { background: %primaryWash%; }
+QToolButton[newOrderIconButton="true"][outlined="true"] { border: 1px solid %inputOutline%; border-radius: 14px; }
+QWidget[segmented="true"] QPushButton {
+    background: %inputFill%; color: %onSurface%; border: 1px solid %inputOutline%;
+    border-radius: 0; padding: 9px 6px; min-height: 20px;
+}
+QWidget[segmented="true"] QPushButton:hover { background: %primaryWash%; }
+QWidget[segmented="true"] QPushButton:checked { background: %primary%; color: white; border-color: %primary%; }
+QWidget[segmented="true"] QPushButton[segment="first"] { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }
+QWidget[segmented="true"] QPushButton[segment="last"] { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }
+QFrame#customerSuggestions { background: %card%; border: 1px solid %divider%; border-radius: 10px; }
+QFrame[newOrderSuggestion="true"] { background: transparent; border-radius: 6px; }
+QFrame[newOrderSuggestion="true"]:hover { background: %primaryWash%; }
+QFrame[newOrderSuggestion="true"] QLabel { background: transparent; }
+QFrame[newOrderServiceRow="plain"] { background: transparent; border-radius: 8px; }
+QFrame[newOrderServiceRow="shaded"] { background: %shade%; border-radius: 8px; }
+QFrame[newOrderServiceRow] QLabel { background: transparent; }
+QLineEdit#weightField { padding: 6px 10px; border-radius: 12px; }
+QToolButton[weightStep="minus"] { background: %errorWash%; border: 1px solid %errorOutline%; border-radius: 12px; }
+QToolButton[weightStep="plus"] { background: %primaryWash%; border: 1px solid %primaryOutline%; border-radius: 12px; }
+QLineEdit#stepperField, QLineEdit#bagsField { padding: 6px 4px; border-radius: 10px; }
+QFrame[newOrderOutlined="true"] { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; }
+QFrame[newOrderOutlined="true"] QLabel { background: transparent; }
+QFrame#newOrderSummary { background: transparent; }
+QFrame#newOrderSummaryCard { background: %card%; border: 1px solid %divider%; border-radius: 20px; }
+QFrame#newOrderSummaryCard QLabel { background: transparent; }
+QWidget#newOrderSavingLayer { background: %scrim%; }
+QFrame#newOrderSavingCard { background: %card%; border-radius: 16px; }
+QFrame#newOrderSavingCard QLabel { background: transparent; color: %onSurface%; }
+QFrame#discountSection { background: transparent; border: 1px solid %divider%; border-radius: 12px; }
+QFrame#discountSection[open="true"] { border: 1px solid %orangeOutline%; }
+QFrame#discountSection QLabel { background: transparent; }
+QFrame#amountReceivedBox { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 14px; }
+QFrame#amountReceivedBox QLabel { background: transparent; color: %onSurface%; }
+QFrame#amountReceivedBox QLineEdit { background: transparent; border: none; padding: 10px 4px; }
+QPushButton[quickAmount] { border-radius: 10px; padding: 8px 14px; min-height: 18px; }
+QPushButton[quickAmount="green"] { background: %green%; color: white; }
+QPushButton[quickAmount="red"] { background: %redAccent%; color: white; }
+QPushButton[quickAmount="plain"] { background: %primaryWash%; color: %primary%; border: 1px solid %primaryOutline%; }
+QPushButton[quickAmount="plain"]:hover { background: %primaryOutline%; }
+QFrame#changeBox { background: %greenWash%; border: 1px solid %greenOutline%; border-radius: 12px; }
+QFrame#changeBox QLabel { background: transparent; color: %onSurface%; }
+QFrame#changeBox QLabel[newOrderText="warning"] { color: %warning%; }
+QFrame#addOnsSheet { background: %card%; border-top-left-radius: 24px; border-top-right-radius: 24px; }
+QFrame#addOnsSheet QLabel { background: transparent; }
+QFrame#sheetHandle { background: %handle%; border-radius: 2px; }
+QFrame[newOrderPickerRow="plain"] { background: transparent; border: 1px solid %divider%; border-radius: 12px; }
+QFrame[newOrderPickerRow="chosen"] { background: %primaryWash%; border: 2px solid %primary%; border-radius: 12px; }
+QFrame#customAddOnDialog, QFrame#completionDialog, QFrame#walletQrDialog { background: %card%; border-radius: 18px; }
+QFrame#customAddOnDialog QLabel, QFrame#completionDialog QLabel, QFrame#walletQrDialog QLabel { background: transparent; }
+QFrame#walletQrSquare { background: white; border-radius: 12px; }
+QLabel[walletQrText="true"] { color: %grey600%; }
+)");
+    const QList<QPair<QString, QColor>> values = {
+        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.10)},
+        {QStringLiteral("primaryOutline"), colors::withAlpha(theme.primary.rgba(), 0.30)},
+        {QStringLiteral("primary"), theme.primary},
+        {QStringLiteral("onSurface"), theme.onSurface},
+        {QStringLiteral("card"), theme.card},
+        {QStringLiteral("divider"), theme.divider},
+        {QStringLiteral("inputFill"), theme.inputFill},
+        {QStringLiteral("inputOutline"), theme.inputOutline},
+        {QStringLiteral("hint"), theme.hint},
+        {QStringLiteral("shade"), dark ? QColor(255, 255, 255, 10) : QColor::fromRgba(colors::grey50)},
+        {QStringLiteral("errorWash"), colors::withAlpha(colors::red, 0.10)},
+        {QStringLiteral("errorOutline"), colors::withAlpha(colors::red, 0.30)},
+        {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.12)},
+        {QStringLiteral("greenOutline"), colors::withAlpha(colors::green, 0.35)},
+        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
+        {QStringLiteral("redAccent"), QColor::fromRgba(colors::redAccent)},
+        {QStringLiteral("orangeOutline"), colors::withAlpha(colors::orange, 0.45)},
+        {QStringLiteral("warning"), dark ? QColor::fromRgba(colors::orange) : QColor::fromRgba(colors::orange).darker(125)},
+        {QStringLiteral("scrim"), QColor(0, 0, 0, 102)},
+        {QStringLiteral("handle"), dark ? QColor::fromRgba(colors::grey600) : QColor::fromRgba(colors::grey400)},
+        {QStringLiteral("grey600"), QColor::fromRgba(colors::grey600)},
+    };
+    for (const auto &[name, color] : values)
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    return sheet;
+}
+
+} // namespace qv::ui::new_order_style

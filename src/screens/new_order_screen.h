@@ -1,0 +1,196 @@
+#pragma once
+
+#include "core/database/tables/customers.h"
+#include "core/database/tables/inventory.h"
+#include "core/database/tables/shop_services.h"
+#include "core/orders/pricing.h"
+#include "core/state/container.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qv::ui {
+
+class AppBar;
+class AppInput;
+class FormCard;
+class PrimaryButton;
+class SegmentedChoice;
+
+// Where the counter rings up an order: the customer, services, weight and
+// bags, add-ons and notes on the form stage; discount, payment method and
+// the amount received on the payment stage. A successful save puts the
+// order's receipt preview in place of this page. Every figure comes from
+// the pricing functions, worked out afresh from the fields on each change.
+class NewOrderScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewOrderScreen(state::ProviderContainer &container, QWidget *parent = nullptr);
+    ~NewOrderScreen() override;
+
+    bool isLoading() const { return _isLoading; }
+    bool isPaymentStage() const { return _isPaymentStage; }
+    bool isSaving() const { return _isSaving; }
+    const std::vector<db::Customer> &suggestions() const { return _suggestions; }
+    const std::optional<QString> &pickedCustomerId() const { return _pickedCustomerId; }
+    const std::vector<db::InventoryItem> &offeredItems() const { return _inventoryItems; }
+    const orders::ChosenQuantities &selectedServices() const { return _selectedServices; }
+    const orders::ChosenQuantities &selectedAddOns() const { return _selectedAddOns; }
+    QDateTime estimatedCompletion() const { return _estimatedCompletion; }
+
+    // What the pricing reads, from the fields as they stand.
+    orders::OrderInputs inputs() const;
+    orders::OrderFigures figures() const;
+
+    // The first day and the last the completion picker offers.
+    static std::pair<QDate, QDate> completionRange(const QDateTime &now);
+
+    // The add-on actions of the picker and the custom add-on dialog.
+    void setAddOnQuantity(const QString &itemId, qint64 quantity);
+    void addCustomAddOn(const QString &name, const QString &priceText);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Loading
+    void _startLoading();
+    void _servicesLoaded(std::vector<db::ShopService> services);
+    void _itemsLoaded(const std::vector<db::InventoryItem> &items);
+    void _finishLoading();
+
+    // Form stage
+    QWidget *_buildOrderScreen();
+    FormCard *_buildCustomerCard();
+    FormCard *_buildServicesCard();
+    FormCard *_buildLaundryDetailsCard();
+    FormCard *_buildAddOnsCard();
+    QWidget *_buildCollapsibleNotesCard();
+    QWidget *_buildFixedBottomSummary();
+    void _refreshSuggestions();
+    void _refreshServices();
+    void _refreshLaundry();
+    void _refreshAddOns();
+    void _refreshNotes();
+    void _refreshSummary();
+    void _onNameEdited(const QString &text);
+    void _selectCustomer(const db::Customer &customer);
+    QCoro::Task<> _scanCustomerQr();
+    void _setServiceQuantity(const QString &serviceId, qint64 quantity);
+    void _continueToPay();
+    bool _validateOrder();
+    void _showError(const QString &message);
+    QCoro::Task<> _pickCompletionDate();
+    QCoro::Task<> _showAddOnsPicker();
+    QCoro::Task<> _showAddCustomAddonDialog();
+    void _rebuildPickerList();
+
+    // Payment stage
+    QWidget *_buildPaymentScreen();
+    QWidget *_buildPaymentDetailsCard();
+    void _refreshPayment();
+    void _addPesos(qint64 pesos);
+    QCoro::Task<> _showQrDialog(QString wallet);
+    QCoro::Task<> _saveAndComplete();
+
+    void _setStage(bool payment);
+    void _setSaving(bool saving);
+    void _refreshFigures();
+
+    state::ProviderContainer &_container;
+
+    bool _isPaymentStage = false;
+    bool _isSaving = false;
+    bool _isLoading = true;
+    bool _servicesReady = false;
+    bool _itemsReady = false;
+    bool _notesExpanded = false;
+    bool _summaryExpanded = false;
+    bool _discountExpanded = false;
+
+    QString _orderType = QStringLiteral("walkin");
+    QString _category = QStringLiteral("regularClothes");
+    QString _priority = QStringLiteral("normal");
+    QString _discountType = QStringLiteral("fixed");
+    QString _paymentMethod = QStringLiteral("cash");
+    QDateTime _estimatedCompletion;
+
+    std::vector<db::Customer> _customers;
+    std::vector<db::Customer> _suggestions;
+    std::optional<QString> _pickedCustomerId;
+    std::vector<db::ShopService> _services;
+    std::vector<db::InventoryItem> _inventoryItems;
+    orders::ChosenQuantities _selectedServices;
+    orders::ChosenQuantities _selectedAddOns;
+
+    AppBar *_appBar = nullptr;
+    QStackedWidget *_stages = nullptr;
+    QWidget *_savingLayer = nullptr;
+
+    AppInput *_customerNameCtrl = nullptr;
+    AppInput *_phoneCtrl = nullptr;
+    AppInput *_addressCtrl = nullptr;
+    AppInput *_deliveryFeeCtrl = nullptr;
+    QWidget *_deliveryFields = nullptr;
+    QWidget *_suggestionBox = nullptr;
+    QVBoxLayout *_suggestionRows = nullptr;
+    QWidget *_servicesBody = nullptr;
+    FormCard *_laundryCard = nullptr;
+    QWidget *_weightSection = nullptr;
+    QLineEdit *_weightCtrl = nullptr;
+    QComboBox *_categoryCtrl = nullptr;
+    QLineEdit *_bagsCtrl = nullptr;
+    QWidget *_addOnRows = nullptr;
+    QWidget *_notesBody = nullptr;
+    QWidget *_notesCard = nullptr;
+    QToolButton *_notesArrow = nullptr;
+    QLabel *_completionText = nullptr;
+    AppInput *_notesCtrl = nullptr;
+
+    QLabel *_summaryCount = nullptr;
+    QLabel *_summaryTotal = nullptr;
+    QToolButton *_summaryArrow = nullptr;
+    QWidget *_summaryRows = nullptr;
+    QWidget *_formSpacer = nullptr;
+
+    QLabel *_totalDue = nullptr;
+    QWidget *_discountBody = nullptr;
+    QWidget *_discountSection = nullptr;
+    QToolButton *_discountArrow = nullptr;
+    AppInput *_discountCtrl = nullptr;
+    QComboBox *_discountTypeCtrl = nullptr;
+    AppInput *_adjustmentCtrl = nullptr;
+    SegmentedChoice *_methodCtrl = nullptr;
+    QWidget *_walletButton = nullptr;
+    QLineEdit *_amountReceivedCtrl = nullptr;
+    QWidget *_changeBox = nullptr;
+    QLabel *_changeValue = nullptr;
+    QWidget *_balanceRow = nullptr;
+    QLabel *_balanceValue = nullptr;
+    PrimaryButton *_completeButton = nullptr;
+
+    QPointer<QWidget> _pickerList;
+
+    state::Subscription _servicesSubscription;
+    state::Subscription _itemsSubscription;
+    state::Subscription _customersSubscription;
+    state::Subscription _settingsSubscription;
+    state::Subscription _authSubscription;
+    state::Subscription _ordersSubscription;
+};
+
+} // namespace qv::ui

@@ -1,0 +1,85 @@
+#pragma once
+
+// Small controls of the new-order screen: the quantity stepper, the
+// segmented choice row and the card frame with its title.
+
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qv::ui {
+
+// Minus, a number field and plus. The field applies only when submitted;
+// a quantity below 0 becomes 0.
+class QtyStepper : public QWidget {
+    Q_OBJECT
+public:
+    explicit QtyStepper(qint64 qty, QWidget *parent = nullptr);
+
+    qint64 quantity() const { return _qty; }
+    // Shows qty without telling anyone; the field follows when its text differs.
+    void setQuantity(qint64 qty);
+
+Q_SIGNALS:
+    void quantityChanged(qint64 qty);
+
+private:
+    void _updateQty(qint64 value);
+
+    qint64 _qty;
+    QLineEdit *_field;
+};
+
+// One choice of a few, as a row of joined buttons; `options` are
+// (value, label) pairs.
+class SegmentedChoice : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedChoice(const std::vector<std::pair<QString, QString>> &options, const QString &value,
+                    QWidget *parent = nullptr);
+
+    QString value() const { return _value; }
+    void setValue(const QString &value);
+
+Q_SIGNALS:
+    void valueChanged(const QString &value);
+
+private:
+    QString _value;
+    QButtonGroup *_group;
+    std::vector<QString> _values;
+};
+
+// A rounded card with an icon and a title at the top; content goes into body().
+class FormCard : public QFrame {
+    Q_OBJECT
+public:
+    FormCard(const QString &title, const QString &iconName, QWidget *parent = nullptr);
+
+    QVBoxLayout *body() const { return _body; }
+    // The header row, for cards that put a button at its right.
+    QWidget *header() const { return _header; }
+
+private:
+    QWidget *_header;
+    QVBoxLayout *_body;
+};
+
+// A label in the form's small heading style.
+QLabel *fieldHeading(const QString &text, QWidget *parent = nullptr);
+
+// A round icon button (a Material icon in `rgb`).
+QToolButton *roundIconButton(const QString &iconName, QRgb rgb, int size, const QString &objectName,
+                             QWidget *parent = nullptr);
+
+} // namespace qv::ui
