@@ -41,7 +41,7 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
 const std::vector<const state::AnyProvider *> &allHolders()
 {
     static const std::vector<const state::AnyProvider *> all{&orderListProvider, &customerListProvider,
-                                                             &shopSettingsProvider, &branchListProvider,
+                                                             &inventoryListProvider, &shopSettingsProvider, &branchListProvider,
                                                              &dashboardStatsProvider};
     return all;
 }

@@ -167,9 +167,10 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderListProvider", "dashboardStatsProvider"}));
     EXPECT_EQ(syncedHolderNames("expenses"), QStringList{"dashboardStatsProvider"});
     EXPECT_EQ(syncedHolderNames("customers"), QStringList{"customerListProvider"});
-    // The fixed order; the expense and inventory lists join it as they land.
+    EXPECT_EQ(syncedHolderNames("inventory_items"), (QStringList{"inventoryListProvider", "dashboardStatsProvider"}));
+    // The fixed order; the expense list joins it when it lands.
     EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderListProvider", "customerListProvider",
-                                                     "shopSettingsProvider", "branchListProvider",
+                                                     "inventoryListProvider", "shopSettingsProvider", "branchListProvider",
                                                      "dashboardStatsProvider"}));
 }
 
