@@ -37,20 +37,6 @@ namespace qv::ui {
 
 namespace {
 
-// Every widget in `layout` goes, the layout stays.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 QLabel *hintText(const QString &text, QWidget *parent = nullptr)
 {
     auto *label = new QLabel(text, parent);

@@ -710,6 +710,8 @@ void clearLayout(QLayout *layout)
             w->hide();
             w->deleteLater();
         }
+        if (QLayout *inner = item->layout())
+            clearLayout(inner);
         delete item;
     }
 }

@@ -109,9 +109,9 @@ private:
 // error); true when all are valid.
 bool validateForm(QWidget *form);
 
-// Empties a layout that is filled again: its widgets are hidden and deleted
-// at the next event-loop turn (a click on one may still be running), its
-// items at once.
+// Empties a layout that is filled again: its widgets (nested layouts' too)
+// are hidden and deleted at the next event-loop turn (a click on one may
+// still be running), its items at once.
 void clearLayout(QLayout *layout);
 
 // The main action of a form: a full-width raised button in the primary
