@@ -1,5 +1,6 @@
 #include "app/theme.h"
 
+#include "app/delivery_style.h"
 #include "app/frame_style.h"
 #include "app/receipt_style.h"
 
@@ -338,7 +339,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     };
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
-    return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark);
+    return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
+        + delivery_style::deliveryStyleSheet(dark);
 }
 
 bool Theme::isDark(ThemeMode mode)
