@@ -75,15 +75,17 @@ QString cleanScannedText(const QString &raw)
 
 // Both sides through SQLite's lower(), so the expression indexes on
 // lower(order_number) and lower(claim_number) serve the comparison. The
-// unary plus keeps the planner from walking the whole table in rowid order
-// in the hope of an early match.
+// unary plus on rowid keeps the planner from walking the whole table in
+// rowid order in the hope of an early match.
 SelectOptions orderByCodeOf(const OrdersTable &t, const QString &code, const QString &businessId)
 {
     const Expr matches = Expr::raw(QStringLiteral("%1 = ? OR lower(%2) = lower(?) OR lower(%3) = lower(?)")
                                        .arg(t.id.ref(), t.orderNumber.ref(), t.claimNumber.ref()),
                                    {code, code, code});
     SelectOptions options;
-    options.where = matches && t.businessId.eq(businessId) && t.isDeleted.eq(false);
+    // Unary plus: the business's own index would walk every order it has.
+    const Expr ofBusiness = Expr::raw(QStringLiteral("+%1 = ?").arg(t.businessId.ref()), {businessId});
+    options.where = matches && ofBusiness && t.isDeleted.eq(false);
     options.orderBy.push_back(OrderTerm{QStringLiteral("+rowid ASC")});
     options.limit = 1;
     return options;
