@@ -1,5 +1,6 @@
 #include "app/theme.h"
 
+#include "app/delivery_style.h"
 #include "app/frame_style.h"
 #include "app/new_order_style.h"
 #include "app/order_detail_style.h"
@@ -342,7 +343,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
         + order_detail_style::orderDetailStyleSheet(dark)
-        + new_order_style::newOrderStyleSheet(dark);
+        + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark);
 }
 
 bool Theme::isDark(ThemeMode mode)

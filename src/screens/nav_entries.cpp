@@ -1,6 +1,7 @@
 #include "screens/nav_entries.h"
 
 #include "screens/app_settings_screen.h"
+#include "screens/delivery_screen.h"
 #include "screens/more_screen.h"
 #include "screens/my_account_screen.h"
 #include "screens/new_order_screen.h"
@@ -8,6 +9,7 @@
 #include "screens/printer_settings_screen.h"
 #include "screens/receipt_settings_screen.h"
 #include "screens/settings_menu_screen.h"
+#include "screens/unpaid_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/navigator.h"
 
@@ -157,9 +159,11 @@ const std::vector<ScreenRow> &screenRows()
     static const std::vector<ScreenRow> rows{
         {"HomeContent", "Dashboard", {}},
         {"OrderListScreen", "Orders", {}},
-        {"DeliveryScreen", "Delivery Board", {}},
+        {"DeliveryScreen", "Delivery Board",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new DeliveryScreen(c, mode == ScreenMode::page); }},
         {"CustomerListScreen", "Customers", {}},
-        {"UnpaidScreen", "Unpaid Orders", {}},
+        {"UnpaidScreen", "Unpaid Orders",
+         [](state::ProviderContainer &c, ScreenMode) { return new UnpaidScreen(c); }},
         {"OrderDetailScreen", "Order Details", {}},
         {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},

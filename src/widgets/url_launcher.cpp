@@ -46,6 +46,12 @@ bool launchUrl(state::ProviderContainer &container, const QUrl &url, QString *wh
 {
     const std::shared_ptr<UrlLauncher> launcher = container.read(urlLauncherProvider);
     const QString scheme = url.scheme().toLower();
+    // An empty scheme would ask xdg-mime about "x-scheme-handler/" itself.
+    if (!url.isValid() || scheme.isEmpty()) {
+        if (whyNot)
+            *whyNot = QStringLiteral("The link is not valid.");
+        return false;
+    }
     if (!launcher->hasHandler(scheme)) {
         if (whyNot)
             *whyNot = QStringLiteral("This computer has no app for %1: links.").arg(scheme);

@@ -64,6 +64,106 @@ QCoro::Task<std::optional<Order>> OrderQueries::getOrderById(QString id)
     co_return row;
 }
 
+QString cleanScannedText(const QString &raw)
+{
+    QString text = raw;
+    text.remove(QChar(0));
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    return text.trimmed();
+}
+
+// Both sides through SQLite's lower(), so the expression indexes on
+// lower(order_number) and lower(claim_number) serve the comparison. The
+// unary plus on rowid keeps the planner from walking the whole table in
+// rowid order in the hope of an early match.
+SelectOptions orderByCodeOf(const OrdersTable &t, const QString &code, const QString &businessId)
+{
+    const Expr matches = Expr::raw(QStringLiteral("%1 = ? OR lower(%2) = lower(?) OR lower(%3) = lower(?)")
+                                       .arg(t.id.ref(), t.orderNumber.ref(), t.claimNumber.ref()),
+                                   {code, code, code});
+    SelectOptions options;
+    // Unary plus: the business's own index would walk every order it has.
+    const Expr ofBusiness = Expr::raw(QStringLiteral("+%1 = ?").arg(t.businessId.ref()), {businessId});
+    options.where = matches && ofBusiness && t.isDeleted.eq(false);
+    options.orderBy.push_back(OrderTerm{QStringLiteral("+rowid ASC")});
+    options.limit = 1;
+    return options;
+}
+
+namespace {
+
+SelectOptions currentOrderOf(const OrdersTable &t, const QString &customerId)
+{
+    SelectOptions options;
+    options.where = t.customerId.eq(customerId) && t.isDeleted.eq(false);
+    // Open orders first, each group newest first; the later stored wins a tie.
+    options.orderBy.push_back(OrderTerm{QStringLiteral("CASE WHEN %1 IN ('completed', 'cancelled') THEN 1 ELSE 0 END ASC")
+                                            .arg(t.status.ref())});
+    options.orderBy.push_back(t.createdAt.desc());
+    options.orderBy.push_back(OrderTerm{QStringLiteral("rowid DESC")});
+    options.limit = 1;
+    return options;
+}
+
+QString customerNamesSql(const CustomersTable &t)
+{
+    return QStringLiteral("SELECT %1, %2 FROM customers WHERE %3 = ? AND %4 = 0 ORDER BY rowid")
+        .arg(t.id.ref(), t.name.ref(), t.businessId.ref(), t.isDeleted.ref());
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Order>> OrderQueries::findOrderByCode(QString code, QString businessId)
+{
+    AppDatabase &db = database();
+    const SelectOptions options = orderByCodeOf(db.orders(), code, businessId);
+    const auto row = co_await db.selectFirst<Order>(options);
+    co_return row;
+}
+
+QCoro::Task<std::optional<Order>> OrderQueries::currentOrderOfCustomer(QString customerId)
+{
+    AppDatabase &db = database();
+    const SelectOptions options = currentOrderOf(db.orders(), customerId);
+    const auto row = co_await db.selectFirst<Order>(options);
+    co_return row;
+}
+
+QCoro::Task<ScanLookup> OrderQueries::lookupScannedCode(QString cleaned, QString businessId)
+{
+    AppDatabase &db = database();
+    ScanLookup found;
+    if (cleaned.isEmpty())
+        co_return found;
+    const QString wanted = cleaned.toLower();
+    // Only ids and names are read: a shop has thousands of customers and
+    // the comparison needs full Unicode case folding, which SQLite lacks.
+    auto names = db.customSelect(customerNamesSql(db.customers()), {businessId});
+    const QueryResult rows = co_await std::move(names);
+    QString customerId;
+    for (const auto &row : rows.rows) {
+        QString name = readText(row[1]);
+        name.remove(QChar(0));
+        if (name.trimmed().toLower() == wanted) {
+            customerId = readText(row[0]);
+            break;
+        }
+    }
+    if (!customerId.isEmpty()) {
+        auto readCustomer = getCustomerById(customerId);
+        found.customer = co_await std::move(readCustomer);
+    }
+    if (found.customer) {
+        auto readOrder = currentOrderOfCustomer(customerId);
+        found.order = co_await std::move(readOrder);
+        co_return found;
+    }
+    auto readOrder = findOrderByCode(cleaned, businessId);
+    found.order = co_await std::move(readOrder);
+    co_return found;
+}
+
 QString OrderQueries::generateOrderNumber(const QString &prefix)
 {
     // Read once, so the date and the time belong to the same instant.

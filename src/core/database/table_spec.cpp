@@ -71,8 +71,10 @@ QStringList TableSpec::indexStatements() const
     QStringList statements;
     for (const auto &index : indexes) {
         QStringList cols;
-        for (const auto &c : index.columns)
-            cols << column(c).quoted(); // throws on a column the table lacks
+        for (const auto &c : index.columns) {
+            const QString name = column(c).quoted(); // throws on a column the table lacks
+            cols << (index.lowerCase ? QStringLiteral("lower(%1)").arg(name) : name);
+        }
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3);")
                           .arg(index.name, quoted(), cols.join(QStringLiteral(", ")));
     }

@@ -61,6 +61,9 @@ inline SyncFacts syncedChildOf(const char *parent) { return {true, false, QStrin
 struct IndexSpec {
     QString name;
     QStringList columns;
+    // Each column indexed as lower(column), for comparisons that ignore
+    // letter case (A to Z).
+    bool lowerCase = false;
 };
 
 inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> columns)
@@ -68,6 +71,12 @@ inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> c
     IndexSpec index{QString::fromLatin1(name), {}};
     for (const char *c : columns)
         index.columns << QString::fromLatin1(c);
+    return index;
+}
+
+inline IndexSpec lowerCaseIndexOn(const char *name, const char *column)
+{
+    IndexSpec index{QString::fromLatin1(name), {QString::fromLatin1(column)}, true};
     return index;
 }
 

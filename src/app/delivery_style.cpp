@@ -1,0 +1,66 @@
+#include "app/delivery_style.h"
+
+#include "app/theme.h"
+#include "widgets/app_colors.h"
+
+#include <QList>
+#include <QPair>
+
+namespace qv::ui::delivery_style {
+
+QString deliveryStyleSheet(bool dark)
+{
+    const ThemeColors theme = Theme::colors(dark);
+    QString sheet = QStringLiteral(R"(
+/* delivery board */
+QWidget#deliveryTabStrip, QTabBar#deliveryTabs { background: %appBar%; }
+QTabBar#deliveryTabs::tab { color: %tabText%; padding: 12px 18px; font-weight: bold; }
+QTabBar#deliveryTabs::tab:selected { color: white; border-bottom: 3px solid white; }
+QFrame#deliveryCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#deliveryCard QLabel { background: transparent; border: none; }
+QFrame#deliveryDivider { background: %divider%; border: none; }
+QLabel[deliveryText="title"], QLabel[deliveryText="body"], QLabel[deliveryText="emptyTitle"] { color: %onSurface%; background: transparent; }
+QLabel[deliveryText="hint"] { color: %hint%; background: transparent; }
+QLabel[deliveryText="error"] { color: %red%; background: transparent; }
+QToolButton[roundAction] { border-radius: 22px; min-width: 32px; min-height: 32px; max-width: 32px; max-height: 32px; padding: 6px; }
+QToolButton[roundAction="green"] { background: %green%; }
+QToolButton[roundAction="green"]:hover { background: %greenHover%; }
+QToolButton[roundAction="blue"] { background: %blue%; }
+QToolButton[roundAction="blue"]:hover { background: %blueHover%; }
+QPushButton#statusButton { padding: 10px 14px; border-radius: 12px; }
+QPushButton#statusButton[deliveryAction="deliver"] { background: %green%; }
+QPushButton#statusButton[deliveryAction="deliver"]:hover { background: %greenHover%; }
+QPushButton#statusButton:disabled { background: %disabledFill%; color: %disabledText%; }
+
+/* unpaid orders */
+QPushButton#unpaidEntry { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; }
+QPushButton#unpaidEntry:hover { background: %cardHover%; }
+QPushButton#unpaidEntry QLabel { background: transparent; border: none; }
+QLabel[unpaidText="title"], QLabel[unpaidText="emptyTitle"] { color: %onSurface%; }
+QLabel[unpaidText="hint"], QLabel[unpaidText="caption"] { color: %hint%; }
+QLabel[unpaidText="balance"], QLabel[unpaidText="error"] { color: %red%; }
+QLabel[unpaidText] { background: transparent; }
+QToolButton#smsButton { border-radius: 22px; padding: 10px; }
+)");
+    const QList<QPair<QString, QColor>> values = {
+        {QStringLiteral("appBar"), theme.appBar},
+        {QStringLiteral("tabText"), colors::withAlpha(colors::white, 0.70)},
+        {QStringLiteral("cardHover"), dark ? QColor::fromRgba(colors::inputFillDark) : QColor::fromRgba(colors::grey50)},
+        {QStringLiteral("card"), theme.card},
+        {QStringLiteral("divider"), theme.divider},
+        {QStringLiteral("onSurface"), theme.onSurface},
+        {QStringLiteral("hint"), theme.hint},
+        {QStringLiteral("red"), theme.error},
+        {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
+        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
+        {QStringLiteral("blueHover"), QColor::fromRgba(colors::blue).darker(110)},
+        {QStringLiteral("blue"), QColor::fromRgba(colors::blue)},
+        {QStringLiteral("disabledFill"), dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31)},
+        {QStringLiteral("disabledText"), dark ? QColor(255, 255, 255, 97) : QColor(0, 0, 0, 97)},
+    };
+    for (const auto &[name, color] : values)
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    return sheet;
+}
+
+} // namespace qv::ui::delivery_style

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Style rules of the delivery board and the unpaid orders list.
+namespace qv::ui::delivery_style {
+
+// The rules for one theme, appended to the application's style sheet.
+QString deliveryStyleSheet(bool dark);
+
+} // namespace qv::ui::delivery_style

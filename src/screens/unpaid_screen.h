@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/database/tables/customers.h"
+#include "core/database/tables/orders.h"
+#include "core/state/container.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace qv::ui {
+
+// The active branch's orders that still have a balance, newest first: tap
+// one to open it, or send its customer a payment reminder by SMS.
+class UnpaidScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnpaidScreen(state::ProviderContainer &container, QWidget *parent = nullptr);
+    ~UnpaidScreen() override;
+
+    // The ids of the orders listed, in order.
+    QStringList shownOrderIds() const;
+    // Whether the customers have been read (the names shown are final).
+    bool customersLoaded() const { return _customersLoaded; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<> loadCustomers();
+    void render();
+    QWidget *buildEntry(const db::Order &order, QWidget *parent);
+    void sendSms(const std::optional<QString> &phone, const QString &name, const QString &orderNumber,
+                 qint64 balance);
+
+    state::ProviderContainer &_container;
+    QStackedWidget *_body = nullptr;
+    QHash<QString, db::Customer> _customers;
+    bool _customersLoaded = false;
+    std::vector<state::Subscription> _subscriptions;
+};
+
+} // namespace qv::ui

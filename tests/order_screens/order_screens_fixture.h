@@ -1,0 +1,114 @@
+#pragma once
+
+#include "frame/frame_fixture.h"
+
+#include "providers/branch_provider.h"
+#include "support/recording_launcher.h"
+#include "widgets/url_launcher.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+namespace qv::test {
+
+// An order row as the screens under test see it.
+struct ScreenOrder {
+    QString id{};
+    QString branchId{};
+    QString customerId = QStringLiteral("nobody");
+    QString status = QStringLiteral("received");
+    QString orderType = QStringLiteral("delivery");
+    qint64 balance = 0;
+    qint64 deliveryFee = 5000;
+    std::optional<QString> deliveryAddress{};
+    QDateTime createdAt{};
+    QString orderNumber{};
+    QString claimNumber{};
+    bool deleted = false;
+};
+
+// A signed-in shop with customers and orders written straight to the
+// database, and a launcher that records links instead of opening them.
+class OrderScreensTest : public FrameTest {
+protected:
+    // Signs in a local user of `role`, with the recorder as the launcher.
+    QString signInWith(const QString &role, int branches = 1)
+    {
+        business = signInLocal(role, branches);
+        launcher = std::make_shared<RecordingUrlLauncher>();
+        std::shared_ptr<RecordingUrlLauncher> recorder = launcher;
+        container->overrideWith(ui::urlLauncherProvider,
+                                state::Provider<std::shared_ptr<ui::UrlLauncher>>(
+                                    "recordingLauncher", [recorder](state::Ref) {
+                                        return std::shared_ptr<ui::UrlLauncher>(recorder);
+                                    }));
+        return business;
+    }
+
+    QString addCustomer(const QString &name, const QString &phone = {}, bool deleted = false,
+                        const QString &businessId = {})
+    {
+        auto c = db::CustomersCompanion::insert(businessId.isEmpty() ? business : businessId, name);
+        if (!phone.isEmpty())
+            c.phone = phone;
+        c.isDeleted = deleted;
+        return await(database().insertReturning(c)).id;
+    }
+
+    QString addOrder(ScreenOrder row)
+    {
+        ++_orders;
+        db::OrdersCompanion order;
+        order.id = row.id.isEmpty() ? QStringLiteral("order-%1").arg(_orders) : row.id;
+        order.businessId = business;
+        order.branchId = row.branchId.isEmpty() ? branchIds.front() : row.branchId;
+        order.orderNumber = row.orderNumber.isEmpty() ? QStringLiteral("QV-%1").arg(_orders, 4, 10, QLatin1Char('0'))
+                                                      : row.orderNumber;
+        order.claimNumber = row.claimNumber.isEmpty() ? QStringLiteral("CLM%1").arg(_orders, 5, 10, QLatin1Char('0'))
+                                                      : row.claimNumber;
+        order.customerId = row.customerId;
+        order.orderType = row.orderType;
+        order.status = row.status;
+        order.totalAmount = 20000;
+        order.balance = row.balance;
+        order.amountPaid = 20000 - row.balance;
+        order.deliveryFee = row.deliveryFee;
+        order.deliveryAddress = row.deliveryAddress;
+        order.estimatedCompletionDate = QDateTime(QDate(2026, 3, 20), QTime(10, 0));
+        order.createdAt = row.createdAt.isValid() ? row.createdAt
+                                                  : QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * _orders);
+        order.createdBy = userId;
+        order.isDeleted = row.deleted;
+        return await(database().insertReturning(order)).id;
+    }
+
+    QString statusOf(const QString &orderId)
+    {
+        const auto row = await(database().getOrderById(orderId));
+        return row ? row->status : QString();
+    }
+
+    // Refuses every update of the orders table until allowed again.
+    void refuseOrderUpdates()
+    {
+        await(database().customSelect(QStringLiteral(
+            "CREATE TRIGGER refuse_updates BEFORE UPDATE ON orders BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
+    }
+
+    QStringList linksOpened() const
+    {
+        QStringList links;
+        for (const QUrl &url : launcher->opened)
+            links << url.toString(QUrl::FullyEncoded);
+        return links;
+    }
+
+    QString business;
+    std::shared_ptr<RecordingUrlLauncher> launcher;
+
+private:
+    int _orders = 0;
+};
+
+} // namespace qv::test
