@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-// The links the delivery board and the unpaid list hand to the system.
+// The links the order screens hand to the system (calls, maps, texts).
 namespace qv::ui {
 
 // Percent-encodes everything but letters, digits and - _ . ! ~ * ' ( ),

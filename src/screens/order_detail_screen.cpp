@@ -1,5 +1,7 @@
 #include "screens/order_detail_screen.h"
 
+#include "screens/delivery_links.h"
+
 #include "core/constants/enums.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
@@ -108,12 +110,6 @@ QString orderAnnouncementText(const QString &customerName, const QString &status
         message = QStringLiteral("you have a pending balance of ") + MoneyUtils::format(balance) + QLatin1Char('.');
     return QStringLiteral("Hi ") + customerName + QStringLiteral(", ") + message + QStringLiteral(" (Claim #: ")
         + claimCode + QStringLiteral("). Thank you!");
-}
-
-QUrl smsLink(const QString &phone, const QString &body)
-{
-    const QByteArray encoded = QUrl::toPercentEncoding(body, QByteArrayLiteral("!~*'()"));
-    return QUrl(QStringLiteral("sms:") + phone + QStringLiteral("?body=") + QString::fromLatin1(encoded));
 }
 
 // ---- CircleAction ----

@@ -51,9 +51,6 @@ std::optional<QString> nextOrderStatus(const QString &status);
 // The SMS the Notify action writes.
 QString orderAnnouncementText(const QString &customerName, const QString &status, qint64 balance,
                               const QString &claimCode);
-// "sms:" + phone + "?body=" + the text encoded as a URI component (every
-// byte but letters, digits and -_.!~*'() as %XX).
-QUrl smsLink(const QString &phone, const QString &body);
 
 // A round tinted badge with an icon and a label under it.
 class CircleAction : public QAbstractButton {

@@ -1,5 +1,6 @@
 // The pure rules of the order detail page and the payment dialog.
 #include "screens/order_detail_cards.h"
+#include "screens/delivery_links.h"
 #include "screens/order_detail_screen.h"
 #include "screens/record_payment_dialog.h"
 
