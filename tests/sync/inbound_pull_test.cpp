@@ -164,10 +164,10 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("sms_templates"), QStringList());
     EXPECT_EQ(syncedHolderNames("branches"), QStringList{"branchListProvider"});
     EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
-    EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderListProvider", "dashboardStatsProvider"}));
+    EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderTabCountsProvider", "dashboardStatsProvider"}));
     EXPECT_EQ(syncedHolderNames("expenses"), QStringList{"dashboardStatsProvider"});
     // The fixed order; the customer, expense and inventory lists join it as they land.
-    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderListProvider", "shopSettingsProvider", "branchListProvider",
+    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderTabCountsProvider", "shopSettingsProvider", "branchListProvider",
                                                      "dashboardStatsProvider"}));
 }
 

@@ -73,8 +73,9 @@ QStringList TableSpec::indexStatements() const
         QStringList cols;
         for (const auto &c : index.columns)
             cols << column(c).quoted(); // throws on a column the table lacks
-        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3);")
-                          .arg(index.name, quoted(), cols.join(QStringLiteral(", ")));
+        const QString where = index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where;
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3)%4;")
+                          .arg(index.name, quoted(), cols.join(QStringLiteral(", ")), where);
     }
     return statements;
 }

@@ -61,6 +61,9 @@ inline SyncFacts syncedChildOf(const char *parent) { return {true, false, QStrin
 struct IndexSpec {
     QString name;
     QStringList columns;
+    // A partial index: the rows it holds. A query uses it only when its own
+    // WHERE repeats these terms word for word.
+    QString where = {};
 };
 
 inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> columns)
@@ -68,6 +71,13 @@ inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> c
     IndexSpec index{QString::fromLatin1(name), {}};
     for (const char *c : columns)
         index.columns << QString::fromLatin1(c);
+    return index;
+}
+
+inline IndexSpec partialIndexOn(const char *name, std::initializer_list<const char *> columns, QString where)
+{
+    IndexSpec index = indexOn(name, columns);
+    index.where = std::move(where);
     return index;
 }
 
