@@ -13,6 +13,7 @@
 #include "core/database/app_database.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -50,12 +51,14 @@ struct Fixture {
                 o.branchId = QStringLiteral("br%1").arg(i % branches);
                 o.orderNumber = QStringLiteral("QV-biz1-%1").arg(i);
                 o.claimNumber = QStringLiteral("C%1").arg(i);
-                o.customerId = QStringLiteral("cust%1").arg(i * 31 % kCustomers);
+                // Open orders fall on 700 customers, so many have two or more.
+                const bool isOpen = i >= kOrders - kOrders / 50;
+                o.customerId = QStringLiteral("cust%1").arg(isOpen ? i * 31 % 700 : i * 31 % kCustomers);
                 o.createdBy = QStringLiteral("u1");
                 o.totalAmount = 15000 + (i * 37) % 5000;
                 o.orderType = i % 5 == 0 ? QStringLiteral("delivery") : QStringLiteral("walkin");
                 // The newest 2 % are open, the rest finished (1 in 20 cancelled).
-                if (i >= kOrders - kOrders / 50)
+                if (isOpen)
                     o.status = open[i % open.size()];
                 else
                     o.status = i % 20 == 0 ? QStringLiteral("cancelled") : QStringLiteral("completed");
@@ -87,12 +90,16 @@ void BM_OrderListPage(benchmark::State &state)
     request.sort = OrderSort(state.range(1));
     request.page = 1;
     size_t entries = 0;
+    size_t groups = 0;
     for (auto _ : state) {
         auto page = runTask(f.db->orderListPage(request));
         entries = page.value.entries.size();
+        groups = size_t(std::count_if(page.value.entries.begin(), page.value.entries.end(),
+                                      [](const OrderListEntry &e) { return e.isGroup(); }));
         benchmark::DoNotOptimize(page.value.entries.data());
     }
     state.counters["entries"] = double(entries);
+    state.counters["groups"] = double(groups);
 }
 
 void BM_OrderListLoadWhole(benchmark::State &state)

@@ -1,6 +1,7 @@
 #include "app/theme.h"
 
 #include "app/frame_style.h"
+#include "app/orders_style.h"
 #include "app/receipt_style.h"
 
 #include "widgets/app_colors.h"
@@ -338,7 +339,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     };
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
-    return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark);
+    return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
+        + orders_style::ordersStyleSheet(dark);
 }
 
 bool Theme::isDark(ThemeMode mode)

@@ -3,6 +3,7 @@
 #include "screens/app_settings_screen.h"
 #include "screens/more_screen.h"
 #include "screens/my_account_screen.h"
+#include "screens/order_list_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/printer_settings_screen.h"
 #include "screens/receipt_settings_screen.h"
@@ -155,7 +156,8 @@ const std::vector<ScreenRow> &screenRows()
 {
     static const std::vector<ScreenRow> rows{
         {"HomeContent", "Dashboard", {}},
-        {"OrderListScreen", "Orders", {}},
+        {"OrderListScreen", "Orders",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new OrderListScreen(c, mode == ScreenMode::page); }},
         {"DeliveryScreen", "Delivery Board", {}},
         {"CustomerListScreen", "Customers", {}},
         {"UnpaidScreen", "Unpaid Orders", {}},

@@ -222,7 +222,10 @@ TEST_F(CreateOrderTest, ListFollowsTheActiveBranchAndReloadsAfterCreation)
     // order or one of a group, so the page's orders are read flat.
     const auto listed = [&] {
         std::vector<db::Order> rows;
-        for (const auto &entry : container->read(orderListPageProvider(OrderListQuery{})).value().entries)
+        const auto page = container->read(orderListPageProvider(OrderListQuery{}));
+        if (!page.hasValue())
+            return rows;
+        for (const auto &entry : page.value().entries)
             rows.insert(rows.end(), entry.orders.rbegin(), entry.orders.rend());
         return rows;
     };

@@ -178,16 +178,22 @@ QString restOrder(OrderSort sort, bool aliased)
     return QStringLiteral("%1 DESC, %2 DESC").arg(created, rid);
 }
 
-// The branch's counts by tab; ?1 business, ?2 branch.
+// The branch's counts by tab; ?1 business, ?2 branch. Counted by status
+// first: one pass over the status index yields a handful of rows. The open
+// deliveries come from the partial index of open orders, which the planner
+// would otherwise pass over for the status index and read the whole branch.
 QString countsCte()
 {
     const QString open = openStatusCondition();
     return QStringLiteral(
-               "counts AS (SELECT COUNT(*) AS all_n, COALESCE(SUM(%1), 0) AS active_n, "
-               "COALESCE(SUM(status = %2), 0) AS ready_n, COALESCE(SUM(status = %3), 0) AS completed_n, "
-               "(SELECT COUNT(*) FROM orders WHERE business_id = ?1 AND branch_id = ?2 AND %4 "
-               "AND order_type = %5) AS deliveries_n "
-               "FROM orders WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0)")
+               "by_status AS (SELECT status, COUNT(*) AS n FROM orders "
+               "WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 GROUP BY status), "
+               "counts AS (SELECT COALESCE(SUM(n), 0) AS all_n, COALESCE(SUM(CASE WHEN %1 THEN n END), 0) AS active_n, "
+               "COALESCE(SUM(CASE WHEN status = %2 THEN n END), 0) AS ready_n, "
+               "COALESCE(SUM(CASE WHEN status = %3 THEN n END), 0) AS completed_n, "
+               "(SELECT COUNT(*) FROM orders INDEXED BY idx_orders_branch_open "
+               "WHERE business_id = ?1 AND branch_id = ?2 AND %4 AND order_type = %5) AS deliveries_n "
+               "FROM by_status)")
         .arg(open, statusText(OrderStatus::ready), statusText(OrderStatus::completed), openOrdersCondition(),
              QStringLiteral("'%1'").arg(codes::orderType::delivery));
 }
