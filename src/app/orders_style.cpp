@@ -56,6 +56,7 @@ QLabel[orderText="primary"] { color: %primary%; }
 QPushButton#orderListFab { background: %primary%; color: %white%; border: none; border-radius: 16px;
     padding: 14px 20px; font-weight: 600; }
 QToolButton#orderListNewOrderAction { color: %onAppBar%; font-weight: 600; }
+QToolButton#orderSortButton::menu-indicator { image: none; width: 0; }
 
 /* order cards */
 QFrame#orderCard { background: transparent; border: none; }
@@ -68,7 +69,7 @@ QFrame#orderCardBody[cardState="selected"] { background: %primaryWash%; border: 
 QFrame#orderCardBody:hover { border-color: %primary40%; }
 QFrame#orderCardBody[cardState="owing"]:hover { border-color: %orange%; }
 QFrame#orderCardBody[cardState="selected"]:hover { border-color: %primary%; }
-QLabel#orderClaimBadge { border-radius: 12px; padding: 2px; }
+QLabel#orderClaimBadge { border-radius: 12px; padding: 0; }
 QLabel#orderStatusChip { border-radius: 8px; padding: 3px 8px; }
 QLabel#orderSelectionMark, QLabel#orderSwipeMark { background: transparent; }
 QFrame#groupedOrderCard { background: %card%; border: 1.5px solid %primary20%; border-radius: 16px; }
@@ -77,7 +78,9 @@ QFrame#groupDivider { background: %divider%; border: none; }
 
 /* actions sheet and dialogs */
 QFrame#orderActionSheet { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
-QPushButton#orderActionEntry { background: transparent; border: none; text-align: left; }
+QPushButton#orderActionEntry { background: transparent; border: none; text-align: left; padding: 0;
+    min-height: 50px; max-height: 50px; border-radius: 0; }
+QPushButton#orderActionEntry[twoLines="true"] { min-height: 68px; max-height: 68px; }
 QPushButton#orderActionEntry:hover { background: %hover%; }
 QFrame#orderSheetDivider { background: %divider%; border: none; margin: 6px 0; }
 QFrame#orderDialog { background: %card%; border-radius: 20px; }

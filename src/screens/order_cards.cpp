@@ -97,14 +97,17 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
         mark->setAlignment(Qt::AlignCenter);
         row->addWidget(mark);
     } else {
-        auto *badge = new QLabel(QStringLiteral("#") + order.claimNumber, _body);
+        // Nine characters in a 44-pixel square: two lines, broken mid-code.
+        const QString code = QStringLiteral("#") + order.claimNumber;
+        auto *badge = new QLabel(code.left((code.size() + 1) / 2) + QLatin1Char('\n') + code.mid((code.size() + 1) / 2),
+                                 _body);
+        badge->setAccessibleName(code);
         badge->setObjectName(QStringLiteral("orderClaimBadge"));
         badge->setProperty("accent", accent);
         badge->setProperty("dimmed", dimmed);
         badge->setFixedSize(44, 44);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setWordWrap(true);
-        badge->setFont(Fonts::sub(8, QFont::Bold));
+        badge->setFont(Fonts::sub(10, QFont::Bold));
         row->addWidget(badge);
     }
 

@@ -90,7 +90,8 @@ QPushButton *sheetEntry(QWidget *sheet, const QString &icon, const QColor &iconC
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    button->setMinimumHeight(subtitle.isEmpty() ? 48 : 60);
+    // Its height comes from the style sheet (two lines with a subtitle).
+    button->setProperty("twoLines", !subtitle.isEmpty());
     return button;
 }
 
