@@ -125,10 +125,8 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
 
     _bar->setShowBack(asPage);
     _bar->addAction(QStringLiteral("search"), QStringLiteral("Search Orders"), [this] { openSearch(); });
-    _bar->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("Scan Order/Customer QR"), [this] {
-        QPointer<OrderListScreen> self(this);
-        scanOrderQr(this, _container);
-    });
+    _bar->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("Scan Order/Customer QR"),
+                    [this] { scanOrderQr(this, _container); });
     _newOrderAction = _bar->addAction(QStringLiteral("add"), QStringLiteral("New Order"), [this] { openNewOrder(); });
     _newOrderAction->setObjectName(QStringLiteral("orderListNewOrderAction"));
     _newOrderAction->setText(QStringLiteral("New Order"));
