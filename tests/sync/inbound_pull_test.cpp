@@ -166,8 +166,9 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
     EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderTabCountsProvider", "dashboardStatsProvider"}));
     EXPECT_EQ(syncedHolderNames("expenses"), QStringList{"dashboardStatsProvider"});
-    // The fixed order; the customer, expense and inventory lists join it as they land.
-    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderTabCountsProvider", "shopSettingsProvider", "branchListProvider",
+    // The fixed order; the expense and inventory lists join it as they land.
+    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderTabCountsProvider", "customerListProvider",
+                                                     "shopSettingsProvider", "branchListProvider",
                                                      "dashboardStatsProvider"}));
 }
 
