@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QLabel>
 #include <QTabBar>
@@ -239,6 +240,14 @@ TEST_F(OrderListScreenTest, Renders)
             Q_EMIT cardOf(screen, ready)->longPressed();
             Q_EMIT cardOf(screen, owing)->tapped();
             shoot(QStringLiteral("orders_selection"));
+            screen->clearSelection();
+            auto *search = new ui::OrderSearchDelegate(*container, [](const QString &) {});
+            navigator->push(search);
+            search->field()->setText(QStringLiteral("maria"));
+            ASSERT_TRUE(waitUntil([&] { return search->shownIds().size() == 2; }));
+            shoot(QStringLiteral("orders_search"));
+            search->field()->setText(QStringLiteral("zzz"));
+            ASSERT_TRUE(waitUntil([&] { return search->shownIds().isEmpty(); }));
             navigator.reset();
         }
     }
