@@ -2,13 +2,15 @@
 //
 // BM_CreateOrder: OrderListNotifier::createOrder with 3 items, 2 services,
 // 1 add-on sold from stock and a first payment, for a customer typed by name
-// (arg 0) or picked from the suggestions (arg 1). No branch is active, so the
-// list reload that follows each creation runs no query.
+// (arg 0) or picked from the suggestions (arg 1). The order list follows
+// the write through its own holder; none is watched here.
 // BM_CreateOrderRawFloor: the same rows (customer date, order, lines, stock,
 // movement, payment, audit line and 11 queue items) written with raw
 // prepared sqlite3 statements in one transaction, on its own connection.
-// BM_LoadOrders: loadOrders of one branch, which holds a quarter of the
-// orders (arg 0) or all of them (arg 1).
+// BM_LoadOrders: the order list's first page of one branch (its counts,
+// groups and 15 entries), the branch holding a quarter of the orders
+// (arg 0) or all of them (arg 1). Before the list was paged this read the
+// branch whole.
 //
 // Both writers pay one commit each, with the default rollback journal and
 // synchronous=FULL, so the figures depend on the disk. The clock moves one
@@ -280,14 +282,15 @@ void BM_LoadOrders(benchmark::State &state)
         runTask(db->customSelect(QStringLiteral("UPDATE orders SET branch_id = ?"), {f.branches.at(3)}));
         branch = f.branches.at(3);
     }
-    f.container->notifier(activeBranchProvider)->setActiveBranch(branch);
+    db::OrderListRequest request;
+    request.businessId = f.container->read(authProvider).businessId;
+    request.branchId = branch;
     size_t rows = 0;
     for (auto _ : state) {
-        runTask(f.orders().loadOrders());
-        rows = f.orders().state().value().size();
+        auto page = runTask(db->orderListPage(request));
+        rows = page.value.entries.size();
     }
     state.counters["rows"] = double(rows);
-    f.container->notifier(activeBranchProvider)->setActiveBranch(QString());
     state.SetLabel(wholeFile ? "one branch, all orders" : "one of four branches");
 }
 

@@ -4,6 +4,7 @@
 #include "app/frame_style.h"
 #include "app/new_order_style.h"
 #include "app/order_detail_style.h"
+#include "app/orders_style.h"
 #include "app/receipt_style.h"
 
 #include "widgets/app_colors.h"
@@ -343,7 +344,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
         + order_detail_style::orderDetailStyleSheet(dark)
-        + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark);
+        + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark)
+        + orders_style::ordersStyleSheet(dark);
 }
 
 bool Theme::isDark(ThemeMode mode)

@@ -5,6 +5,7 @@
 #include "providers/branch_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
+#include "core/state/watched_query.h"
 
 namespace qv {
 
@@ -19,15 +20,6 @@ std::optional<QString> optionalText(const QVariantMap &map, const char *key)
     if (!value.isValid() || value.isNull() || value.metaType().id() == QMetaType::Nullptr)
         return std::nullopt;
     return value.toString();
-}
-
-db::SelectOptions branchOrders(db::AppDatabase *database, const QString &businessId, const QString &branchId)
-{
-    const auto &t = database->orders();
-    db::SelectOptions options;
-    options.where = t.isDeleted.eq(false) && t.businessId.eq(businessId) && t.branchId.eq(branchId);
-    options.orderBy.push_back(t.createdAt.desc());
-    return options;
 }
 
 } // namespace
@@ -62,44 +54,12 @@ std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps)
 }
 
 OrderListNotifier::OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
-    : _database(database)
+    : state::StateNotifier<quint64>(0)
+    , _database(database)
     , _syncEngine(syncEngine)
     , _ref(std::move(ref))
     , _container(&_ref.container())
 {
-    QPointer<OrderListNotifier> self(this);
-    _ref.listen(activeBranchProvider, [self](const ActiveBranchState &) {
-        if (self)
-            self->loadOrders();
-    });
-    loadOrders();
-}
-
-QCoro::Task<> OrderListNotifier::loadOrders()
-{
-    QPointer<OrderListNotifier> self(this);
-    const state::Ref ref = _ref;
-    if (!ref.mounted())
-        co_return;
-    const QString branchId = _container->read(activeBranchProvider).activeBranchId;
-    if (branchId.isEmpty()) {
-        setState(state::AsyncValue<OrderList>::data({}));
-        co_return;
-    }
-    setState(state().asLoading());
-    try {
-        const QString businessId = _container->read(authProvider).businessId;
-        const db::SelectOptions query = branchOrders(_database, businessId, branchId);
-        std::vector<db::Order> rows = co_await _database->select<db::Order>(query);
-        if (self && ref.mounted()) {
-            OrderList list(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-            self->setState(state::AsyncValue<OrderList>::data(std::move(list)));
-        }
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self && ref.mounted())
-            self->setState(state::AsyncValue<OrderList>::error(failure, self->state().optionalValue()));
-    }
 }
 
 db::BranchChoice OrderListNotifier::branchChoice() const
@@ -112,7 +72,7 @@ void OrderListNotifier::afterWrite(state::ProviderContainer *container, const QP
 {
     container->invalidate(dashboardStatsProvider);
     if (self)
-        self->loadOrders();
+        self->setState(self->state() + 1);
 }
 
 template <typename F>
@@ -205,6 +165,73 @@ const state::NotifierProvider<OrderListNotifier> orderListProvider{
         db::AppDatabase *database = ref.watch(databaseProvider);
         SyncEngine *engine = ref.watch(syncEngineProvider);
         return std::make_unique<OrderListNotifier>(database, engine, ref);
+    }};
+
+size_t qHash(const OrderListQuery &query, size_t seed)
+{
+    return ::qHashMulti(seed, int(query.tab), int(query.sort), query.page);
+}
+
+size_t qHash(const OrderSearchQuery &query, size_t seed)
+{
+    return ::qHashMulti(seed, query.lowerQuery, query.limit);
+}
+
+namespace {
+
+db::OrderListRequest pageRequest(const QString &businessId, const QString &branchId, const OrderListQuery &query)
+{
+    db::OrderListRequest request;
+    request.businessId = businessId;
+    request.branchId = branchId;
+    request.tab = query.tab;
+    request.sort = query.sort;
+    request.page = query.page;
+    return request;
+}
+
+} // namespace
+
+const state::FutureProviderFamily<db::OrderListPage, OrderListQuery> orderListPageProvider{
+    "orderListPageProvider",
+    [](state::Ref ref, OrderListQuery query) -> QCoro::Task<db::OrderListPage> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        if (branchId.isEmpty())
+            co_return db::OrderListPage{};
+        auto read = database->orderListPage(pageRequest(businessId, branchId, query));
+        db::Watched<db::OrderListPage> result = co_await read;
+        state::rebuildOnTables(ref, database, std::move(result.tables));
+        co_return std::move(result.value);
+    }};
+
+const state::FutureProvider<db::OrderTabCounts> orderTabCountsProvider{
+    "orderTabCountsProvider",
+    [](state::Ref ref) -> QCoro::Task<db::OrderTabCounts> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        if (branchId.isEmpty())
+            co_return db::OrderTabCounts{};
+        auto read = database->orderTabCounts(businessId, branchId);
+        db::Watched<db::OrderTabCounts> result = co_await read;
+        state::rebuildOnTables(ref, database, std::move(result.tables));
+        co_return result.value;
+    }};
+
+const state::FutureProviderFamily<std::vector<db::Order>, OrderSearchQuery> orderSearchProvider{
+    "orderSearchProvider",
+    [](state::Ref ref, OrderSearchQuery query) -> QCoro::Task<std::vector<db::Order>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        if (branchId.isEmpty())
+            co_return std::vector<db::Order>{};
+        auto read = database->searchBranchOrders(businessId, branchId, query.lowerQuery, query.limit);
+        db::Watched<std::vector<db::Order>> result = co_await read;
+        state::rebuildOnTables(ref, database, std::move(result.tables));
+        co_return std::move(result.value);
     }};
 
 } // namespace qv

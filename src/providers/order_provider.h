@@ -56,20 +56,15 @@ std::vector<db::ItemLine> itemLinesFrom(const QList<QVariantMap> &maps);
 std::vector<db::ServiceLine> serviceLinesFrom(const QList<QVariantMap> &maps);
 std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps);
 
-// Shared when copied: the holder hands the same list to every listener.
-using OrderList = QList<db::Order>;
-
-// The active branch's orders, newest first, and every write to an order.
-// Each write commits its rows, its audit line and its queue items together,
-// then refreshes the dashboard figures and reloads the list. Writes throw on
-// failure and then have written nothing.
-class OrderListNotifier : public state::StateNotifier<state::AsyncValue<OrderList>> {
+// Every write to an order. Each write commits its rows, its audit line and
+// its queue items together, then refreshes the dashboard figures. Writes
+// throw on failure and then have written nothing. The lists of orders are
+// the holders below: they follow every write to the orders table by
+// themselves, whoever makes it. The state counts the writes this notifier
+// has committed.
+class OrderListNotifier : public state::StateNotifier<quint64> {
 public:
-    // Loads at once and again whenever the active branch changes.
     OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref);
-
-    // Never throws: a failure becomes the state.
-    QCoro::Task<> loadOrders();
 
     // Returns the new order's id.
     QCoro::Task<QString> createOrder(CreateOrderArgs args);
@@ -99,5 +94,37 @@ private:
 };
 
 extern const state::NotifierProvider<OrderListNotifier> orderListProvider;
+
+// What the order list shows: a tab, a sort key and a page (from 1).
+struct OrderListQuery {
+    db::OrderTab tab = db::OrderTab::all;
+    db::OrderSort sort = db::OrderSort::dateDesc;
+    int page = 1;
+    friend bool operator==(const OrderListQuery &, const OrderListQuery &) = default;
+};
+size_t qHash(const OrderListQuery &query, size_t seed = 0);
+
+// One page of the active branch's order list (orders of the signed-in
+// business that are not deleted) with its tab counts; see
+// db::OrderQueries::orderListPage. Empty with no active branch. Follows
+// every write to the orders table; dropped when nothing watches it.
+extern const state::FutureProviderFamily<db::OrderListPage, OrderListQuery> orderListPageProvider;
+
+// The tab counts of the active branch and its open deliveries; zero with no
+// active branch. Follows every write to the orders table.
+extern const state::FutureProvider<db::OrderTabCounts> orderTabCountsProvider;
+
+// The order search: the lower-cased query as typed and how many results to read.
+struct OrderSearchQuery {
+    QString lowerQuery;
+    qint64 limit = 50;
+    friend bool operator==(const OrderSearchQuery &, const OrderSearchQuery &) = default;
+};
+size_t qHash(const OrderSearchQuery &query, size_t seed = 0);
+
+// The active branch's orders that match the search, newest first (see
+// db::OrderQueries::searchBranchOrders); empty with no active branch.
+// Follows every write to orders and customers.
+extern const state::FutureProviderFamily<std::vector<db::Order>, OrderSearchQuery> orderSearchProvider;
 
 } // namespace qv

@@ -22,11 +22,11 @@ namespace {
 const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
 {
     static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
-        {QStringLiteral("orders"), {&orderListProvider, &dashboardStatsProvider}},
-        {QStringLiteral("order_items"), {&orderListProvider, &dashboardStatsProvider}},
-        {QStringLiteral("order_services"), {&orderListProvider, &dashboardStatsProvider}},
-        {QStringLiteral("order_add_ons"), {&orderListProvider, &dashboardStatsProvider}},
-        {QStringLiteral("payments"), {&orderListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("orders"), {&orderTabCountsProvider, &dashboardStatsProvider}},
+        {QStringLiteral("order_items"), {&orderTabCountsProvider, &dashboardStatsProvider}},
+        {QStringLiteral("order_services"), {&orderTabCountsProvider, &dashboardStatsProvider}},
+        {QStringLiteral("order_add_ons"), {&orderTabCountsProvider, &dashboardStatsProvider}},
+        {QStringLiteral("payments"), {&orderTabCountsProvider, &dashboardStatsProvider}},
         {QStringLiteral("customers"), {&customerListProvider}},
         {QStringLiteral("expenses"), {&dashboardStatsProvider}},
         {QStringLiteral("inventory_items"), {&inventoryListProvider, &dashboardStatsProvider}},
@@ -40,7 +40,7 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
 // Every list holder, in the order they are refreshed after a full pull.
 const std::vector<const state::AnyProvider *> &allHolders()
 {
-    static const std::vector<const state::AnyProvider *> all{&orderListProvider, &customerListProvider,
+    static const std::vector<const state::AnyProvider *> all{&orderTabCountsProvider, &customerListProvider,
                                                              &inventoryListProvider, &shopSettingsProvider, &branchListProvider,
                                                              &dashboardStatsProvider};
     return all;

@@ -239,7 +239,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
         rebuild();
     }));
     _subscriptions.push_back(_container.listen(dashboardStatsProvider, follow));
-    _subscriptions.push_back(_container.listen(orderListProvider, follow));
+    _subscriptions.push_back(_container.listen(orderTabCountsProvider, follow));
     _subscriptions.push_back(_container.listen(unpaidOrdersProvider, follow));
 
     applyLayout();
@@ -439,14 +439,9 @@ void DashboardScreen::refreshFigures()
     HomeFigures figures;
     figures.stats = _container.read(dashboardStatsProvider);
     figures.currentUser = auth.currentUser;
-    const auto orders = _container.read(orderListProvider);
-    if (orders.isData() && orders.hasValue()) {
-        for (const db::Order &order : orders.value()) {
-            if (order.orderType == QLatin1String("delivery") && order.status != QLatin1String("completed")
-                && order.status != QLatin1String("cancelled"))
-                ++figures.activeDeliveries;
-        }
-    }
+    const auto counts = _container.read(orderTabCountsProvider);
+    if (counts.hasValue())
+        figures.activeDeliveries = int(counts.value().openDeliveries);
     const auto unpaid = _container.read(unpaidOrdersProvider);
     if (unpaid.isData() && unpaid.hasValue()) {
         figures.unpaidCount = int(unpaid.value().size());

@@ -5,6 +5,7 @@
 #include "screens/more_screen.h"
 #include "screens/my_account_screen.h"
 #include "screens/new_order_screen.h"
+#include "screens/order_list_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/printer_settings_screen.h"
 #include "screens/receipt_settings_screen.h"
@@ -158,7 +159,8 @@ const std::vector<ScreenRow> &screenRows()
 {
     static const std::vector<ScreenRow> rows{
         {"HomeContent", "Dashboard", {}},
-        {"OrderListScreen", "Orders", {}},
+        {"OrderListScreen", "Orders",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new OrderListScreen(c, mode == ScreenMode::page); }},
         {"DeliveryScreen", "Delivery Board",
          [](state::ProviderContainer &c, ScreenMode mode) { return new DeliveryScreen(c, mode == ScreenMode::page); }},
         {"CustomerListScreen", "Customers", {}},

@@ -218,10 +218,21 @@ TEST_F(CreateOrderTest, ShortBusinessIdIsRefusedBeforeAnythingIsWritten)
 
 TEST_F(CreateOrderTest, ListFollowsTheActiveBranchAndReloadsAfterCreation)
 {
+    // The list's first page; every order here is its customer's only open
+    // order or one of a group, so the page's orders are read flat.
+    const auto listed = [&] {
+        std::vector<db::Order> rows;
+        const auto page = container->read(orderListPageProvider(OrderListQuery{}));
+        if (!page.hasValue())
+            return rows;
+        for (const auto &entry : page.value().entries)
+            rows.insert(rows.end(), entry.orders.rbegin(), entry.orders.rend());
+        return rows;
+    };
     // No branch active: an empty list without a query.
-    ASSERT_TRUE(waitUntil([&] { return container->read(orderListProvider).isData(); }));
-    EXPECT_TRUE(container->read(orderListProvider).value().empty());
-    auto watching = container->listen(orderListProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] { return container->read(orderListPageProvider(OrderListQuery{})).isData(); }));
+    EXPECT_TRUE(listed().empty());
+    auto watching = container->listen(orderListPageProvider(OrderListQuery{}), [](const auto &) {});
 
     chooseBranch(branchA);
     const QString older = create(basicOrder());
@@ -231,10 +242,10 @@ TEST_F(CreateOrderTest, ListFollowsTheActiveBranchAndReloadsAfterCreation)
     create(basicOrder());
     chooseBranch(branchA);
     ASSERT_TRUE(waitUntil([&] {
-        const auto v = container->read(orderListProvider);
-        return v.isData() && v.value().size() == 2;
+        const auto v = container->read(orderListPageProvider(OrderListQuery{}));
+        return v.isData() && listed().size() == 2;
     }));
-    const auto list = container->read(orderListProvider).value();
+    const auto list = listed();
     EXPECT_EQ(list[0].id, newer);
     EXPECT_EQ(list[1].id, older);
 
@@ -242,8 +253,8 @@ TEST_F(CreateOrderTest, ListFollowsTheActiveBranchAndReloadsAfterCreation)
     now = now.addSecs(60);
     const QString third = create(basicOrder());
     ASSERT_TRUE(waitUntil([&] {
-        const auto v = container->read(orderListProvider);
-        return v.isData() && v.value().size() == 3;
+        const auto v = container->read(orderListPageProvider(OrderListQuery{}));
+        return v.isData() && listed().size() == 3;
     }));
-    EXPECT_EQ(container->read(orderListProvider).value().front().id, third);
+    EXPECT_EQ(listed().front().id, third);
 }

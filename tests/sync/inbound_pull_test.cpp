@@ -164,12 +164,12 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("sms_templates"), QStringList());
     EXPECT_EQ(syncedHolderNames("branches"), QStringList{"branchListProvider"});
     EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
-    EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderListProvider", "dashboardStatsProvider"}));
+    EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderTabCountsProvider", "dashboardStatsProvider"}));
     EXPECT_EQ(syncedHolderNames("expenses"), QStringList{"dashboardStatsProvider"});
     EXPECT_EQ(syncedHolderNames("customers"), QStringList{"customerListProvider"});
     EXPECT_EQ(syncedHolderNames("inventory_items"), (QStringList{"inventoryListProvider", "dashboardStatsProvider"}));
     // The fixed order; the expense list joins it when it lands.
-    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderListProvider", "customerListProvider",
+    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderTabCountsProvider", "customerListProvider",
                                                      "inventoryListProvider", "shopSettingsProvider", "branchListProvider",
                                                      "dashboardStatsProvider"}));
 }

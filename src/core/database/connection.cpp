@@ -6,6 +6,21 @@
 
 namespace qv::db {
 
+namespace {
+// qv_lower(text): lower case in full, as QString::toLower gives it (SQLite's
+// lower() folds A to Z only), so "NIÑO" matches a query typed "niño".
+void unicodeLower(sqlite3_context *context, int, sqlite3_value **args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
+    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(args[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
 Connection::Connection(const QString &path)
 {
     const QFileInfo info(path);
@@ -23,6 +38,8 @@ Connection::Connection(const QString &path)
         throw SqliteException(rc, QStringLiteral("%1 (%2)").arg(message, path));
     }
     sqlite3_extended_result_codes(_db, 1);
+    sqlite3_create_function_v2(_db, "qv_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               unicodeLower, nullptr, nullptr, nullptr);
 }
 
 Connection::~Connection()

@@ -3,6 +3,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
+#include "core/constants/codes.h"
+#include "core/constants/enums.h"
 #include "core/utils/clock.h"
 
 namespace qv::db {
@@ -187,6 +189,266 @@ QCoro::Task<> OrderQueries::clearSyncItem(qint64 id)
     AppDatabase &db = database();
     const qint64 removed = co_await db.deleteWhere<SyncQueueData>(db.syncQueue().id.eq(id));
     Q_UNUSED(removed);
+}
+
+} // namespace qv::db
+
+// ---- The order list ----
+
+namespace qv::db {
+
+QString orderSortKey(OrderSort sort)
+{
+    switch (sort) {
+    case OrderSort::dateAsc:
+        return QStringLiteral("date_asc");
+    case OrderSort::amountDesc:
+        return QStringLiteral("amount_desc");
+    case OrderSort::amountAsc:
+        return QStringLiteral("amount_asc");
+    case OrderSort::dateDesc:
+        break;
+    }
+    return QStringLiteral("date_desc");
+}
+
+OrderSort orderSortOf(QStringView key)
+{
+    for (OrderSort sort : {OrderSort::dateAsc, OrderSort::amountDesc, OrderSort::amountAsc}) {
+        if (key == orderSortKey(sort))
+            return sort;
+    }
+    return OrderSort::dateDesc;
+}
+
+qint64 OrderTabCounts::of(OrderTab tab) const
+{
+    switch (tab) {
+    case OrderTab::active:
+        return active;
+    case OrderTab::ready:
+        return ready;
+    case OrderTab::completed:
+        return completed;
+    case OrderTab::all:
+        break;
+    }
+    return all;
+}
+
+namespace {
+
+QString statusText(OrderStatus status) { return QLatin1Char('\'') + enumName(status) + QLatin1Char('\''); }
+
+// The tab's condition on top of the branch's live orders, " AND ..." or nothing.
+QString tabCondition(OrderTab tab, const QString &prefix = {})
+{
+    const QString status = prefix.isEmpty() ? QStringLiteral("status") : prefix + QStringLiteral(".status");
+    switch (tab) {
+    case OrderTab::active:
+        return QStringLiteral(" AND ") + openStatusCondition(prefix);
+    case OrderTab::ready:
+        return QStringLiteral(" AND %1 = %2").arg(status, statusText(OrderStatus::ready));
+    case OrderTab::completed:
+        return QStringLiteral(" AND %1 = %2").arg(status, statusText(OrderStatus::completed));
+    case OrderTab::all:
+        break;
+    }
+    return {};
+}
+
+// The ORDER BY of the rest (everything but the groups), on the orders'
+// columns or on the aliases of the candidates. Equal keys fall back to the
+// order of storing, in the key's direction, so one index serves the whole sort.
+QString restOrder(OrderSort sort, bool aliased)
+{
+    const QString created = aliased ? QStringLiteral("created") : QStringLiteral("created_at");
+    const QString amount = aliased ? QStringLiteral("amount") : QStringLiteral("total_amount");
+    const QString rid = aliased ? QStringLiteral("rid") : QStringLiteral("rowid");
+    switch (sort) {
+    case OrderSort::dateAsc:
+        return QStringLiteral("%1 ASC, %2 ASC").arg(created, rid);
+    case OrderSort::amountDesc:
+        return QStringLiteral("%1 DESC, %2 DESC").arg(amount, rid);
+    case OrderSort::amountAsc:
+        return QStringLiteral("%1 ASC, %2 ASC").arg(amount, rid);
+    case OrderSort::dateDesc:
+        break;
+    }
+    return QStringLiteral("%1 DESC, %2 DESC").arg(created, rid);
+}
+
+// The branch's counts by tab; ?1 business, ?2 branch. Counted by status
+// first: one pass over the status index yields a handful of rows. The open
+// deliveries come from the partial index of open orders, which the planner
+// would otherwise pass over for the status index and read the whole branch.
+QString countsCte()
+{
+    const QString open = openStatusCondition();
+    return QStringLiteral(
+               "by_status AS (SELECT status, COUNT(*) AS n FROM orders "
+               "WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 GROUP BY status), "
+               "counts AS (SELECT COALESCE(SUM(n), 0) AS all_n, COALESCE(SUM(CASE WHEN %1 THEN n END), 0) AS active_n, "
+               "COALESCE(SUM(CASE WHEN status = %2 THEN n END), 0) AS ready_n, "
+               "COALESCE(SUM(CASE WHEN status = %3 THEN n END), 0) AS completed_n, "
+               "(SELECT COUNT(*) FROM orders INDEXED BY idx_orders_branch_open "
+               "WHERE business_id = ?1 AND branch_id = ?2 AND %4 AND order_type = %5) AS deliveries_n "
+               "FROM by_status)")
+        .arg(open, statusText(OrderStatus::ready), statusText(OrderStatus::completed), openOrdersCondition(),
+             QStringLiteral("'%1'").arg(codes::orderType::delivery));
+}
+
+// The customers with two or more open orders in the tab, with the time of
+// their newest; read through the partial index of open orders.
+QString groupedCte(OrderTab tab)
+{
+    return QStringLiteral("grouped AS (SELECT customer_id, MAX(created_at) AS newest, COUNT(*) AS n FROM orders "
+                          "WHERE business_id = ?1 AND branch_id = ?2 AND %1%2 "
+                          "GROUP BY customer_id HAVING COUNT(*) >= 2)")
+        .arg(openOrdersCondition(), tabCondition(tab));
+}
+
+// One row: the counts, the number of entries of the tab, the page count and
+// the page asked for (?4) lowered to the last one. ?3 is the tab's number.
+QString summarySql(OrderTab tab)
+{
+    return QStringLiteral(
+               "WITH %1, %2, "
+               "entries AS (SELECT CASE ?3 WHEN 1 THEN active_n WHEN 2 THEN ready_n WHEN 3 THEN completed_n "
+               "ELSE all_n END - (SELECT COALESCE(SUM(n), 0) FROM grouped) + (SELECT COUNT(*) FROM grouped) AS n "
+               "FROM counts) "
+               "SELECT all_n, active_n, ready_n, completed_n, deliveries_n, entries.n, "
+               "MAX(1, (entries.n + %3 - 1) / %3), MIN(MAX(?4, 1), MAX(1, (entries.n + %3 - 1) / %3)) "
+               "FROM counts, entries")
+        .arg(countsCte(), groupedCte(tab))
+        .arg(kOrderListPageSize);
+}
+
+// The entries of one page, each order under its entry's number, a group's
+// orders oldest first. ?3 is the number of entries up to the page's end,
+// ?4 the number before it.
+//
+// The merge of groups into the rest places group g before rest entry r
+// exactly when g's newest order is later than every rest entry up to r.
+// So each rest entry is keyed by the earliest creation among the rest up to
+// it (never rising along the rest), each group by its newest order (never
+// rising along the groups), and the entries run by key, latest first, the
+// rest before a group of equal key. The first n entries come from the first
+// n of each list, so neither is read further than the page's end.
+QString pageSql(OrderTab tab, OrderSort sort)
+{
+    const QString orderColumns = Order::shape().prefixedColumns(QStringLiteral("o"));
+    const QString open = openStatusCondition();
+    return QStringLiteral(
+               "WITH %1, "
+               "rest AS (SELECT rid, created, ROW_NUMBER() OVER (ORDER BY %2) AS pos FROM ("
+               "SELECT rowid AS rid, created_at AS created, total_amount AS amount FROM orders "
+               "WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0%3 "
+               "AND NOT (%4 AND customer_id IN (SELECT customer_id FROM grouped)) "
+               "ORDER BY %5 LIMIT ?3)), "
+               "keyed AS (SELECT rid, pos, MIN(created) OVER (ORDER BY pos ROWS UNBOUNDED PRECEDING) AS sort_key "
+               "FROM rest), "
+               "tops AS (SELECT customer_id, newest, ROW_NUMBER() OVER (ORDER BY newest DESC, customer_id) AS pos "
+               "FROM (SELECT customer_id, newest FROM grouped ORDER BY newest DESC, customer_id LIMIT ?3)), "
+               "page AS (SELECT ROW_NUMBER() OVER (ORDER BY sort_key DESC, kind, pos) AS entry, kind, rid, customer_id "
+               "FROM (SELECT sort_key, 0 AS kind, pos, rid, NULL AS customer_id FROM keyed "
+               "UNION ALL SELECT newest, 1, pos, NULL, customer_id FROM tops "
+               "ORDER BY 1 DESC, 2, 3 LIMIT %6 OFFSET ?4)) "
+               "SELECT p.entry AS entry, o.created_at AS member_created, o.rowid AS member_rid, %7 "
+               "FROM page p JOIN orders o ON o.rowid = p.rid WHERE p.kind = 0 "
+               "UNION ALL "
+               "SELECT p.entry, o.created_at, o.rowid, %7 FROM page p JOIN orders o ON o.customer_id = p.customer_id "
+               "WHERE p.kind = 1 AND o.business_id = ?1 AND o.branch_id = ?2 AND o.is_deleted = 0 AND %8%9 "
+               "ORDER BY entry, member_created, member_rid")
+        .arg(groupedCte(tab), restOrder(sort, true), tabCondition(tab), open, restOrder(sort, false))
+        .arg(kOrderListPageSize)
+        .arg(orderColumns, openStatusCondition(QStringLiteral("o")), tabCondition(tab, QStringLiteral("o")));
+}
+
+OrderTabCounts countsFrom(const std::vector<SqlValue> &row)
+{
+    OrderTabCounts counts;
+    counts.all = readInteger(row.at(0));
+    counts.active = readInteger(row.at(1));
+    counts.ready = readInteger(row.at(2));
+    counts.completed = readInteger(row.at(3));
+    counts.openDeliveries = readInteger(row.at(4));
+    return counts;
+}
+
+Watched<OrderListPage> readOrderListPage(Connection &c, const OrderListRequest &request)
+{
+    Watched<OrderListPage> out;
+    const std::vector<SqlValue> summaryParams{request.businessId, request.branchId, qint64(request.tab),
+                                              qint64(request.page)};
+    const QString summary = summarySql(request.tab);
+    out.tables = c.tablesRead(summary);
+    const QueryResult head = c.run(summary, summaryParams);
+    const auto &row = head.rows.at(0);
+    OrderListPage &page = out.value;
+    page.counts = countsFrom(row);
+    page.entryCount = readInteger(row.at(5));
+    page.pageCount = int(readInteger(row.at(6)));
+    page.page = int(readInteger(row.at(7)));
+    if (page.entryCount == 0)
+        return out;
+
+    const QString entries = pageSql(request.tab, request.sort);
+    out.tables.unite(c.tablesRead(entries));
+    const std::vector<SqlValue> pageParams{request.businessId, request.branchId,
+                                           qint64(page.page) * kOrderListPageSize,
+                                           qint64(page.page - 1) * kOrderListPageSize};
+    const QueryResult rows = c.run(entries, pageParams);
+    const RowReader<Order> reader(rows.columns, QStringLiteral("o"));
+    qint64 current = -1;
+    for (const auto &values : rows.rows) {
+        const qint64 entry = readInteger(values.at(0));
+        if (entry != current) {
+            page.entries.emplace_back();
+            current = entry;
+        }
+        page.entries.back().orders.push_back(reader.read(values));
+    }
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<Watched<OrderListPage>> OrderQueries::orderListPage(OrderListRequest request)
+{
+    AppDatabase &db = database();
+    // Both statements in one transaction: the counts and the page agree.
+    auto body = [request = std::move(request)](Transaction &tx) { return readOrderListPage(tx.connection(), request); };
+    auto read = db.transaction(std::move(body));
+    auto page = co_await read;
+    co_return page;
+}
+
+QCoro::Task<Watched<OrderTabCounts>> OrderQueries::orderTabCounts(QString businessId, QString branchId)
+{
+    AppDatabase &db = database();
+    const QString sql = QStringLiteral("WITH %1 SELECT all_n, active_n, ready_n, completed_n, deliveries_n FROM counts")
+                            .arg(countsCte());
+    auto read = db.customSelectWatched(sql, {businessId, branchId});
+    const Watched<QueryResult> result = co_await read;
+    co_return Watched<OrderTabCounts>{countsFrom(result.value.rows.at(0)), result.tables};
+}
+
+QCoro::Task<Watched<std::vector<Order>>> OrderQueries::searchBranchOrders(QString businessId, QString branchId,
+                                                                          QString lowerQuery, qint64 limit)
+{
+    AppDatabase &db = database();
+    // Order numbers and claim codes are ASCII, so SQLite's lower() serves;
+    // names and phones are lower-cased in full (qv_lower) as the query was.
+    const QString sql = QStringLiteral(
+        "SELECT * FROM orders WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 "
+        "AND (instr(lower(order_number), ?3) > 0 OR instr(lower(claim_number), ?3) > 0 "
+        "OR customer_id IN (SELECT id FROM customers WHERE business_id = ?1 AND is_deleted = 0 "
+        "AND (instr(qv_lower(name), ?3) > 0 OR instr(qv_lower(phone), ?3) > 0))) "
+        "ORDER BY created_at DESC, rowid DESC LIMIT ?4");
+    auto read = db.customSelectWatched(sql, {businessId, branchId, lowerQuery, limit});
+    const Watched<QueryResult> result = co_await read;
+    co_return Watched<std::vector<Order>>{readRows<Order>(result.value), result.tables};
 }
 
 } // namespace qv::db

@@ -18,6 +18,60 @@ namespace qv::db {
 
 class AppDatabase;
 
+template <typename T>
+struct Watched;
+
+// The order list's status tabs, in their order on screen.
+enum class OrderTab { all, active, ready, completed };
+
+// The order list's sort keys; stored and passed as "date_desc", "date_asc",
+// "amount_desc" and "amount_asc".
+enum class OrderSort { dateDesc, dateAsc, amountDesc, amountAsc };
+QString orderSortKey(OrderSort sort);
+// Any other key sorts newest first.
+OrderSort orderSortOf(QStringView key);
+
+inline constexpr int kOrderListPageSize = 15;
+
+// A branch's orders that are not deleted, by tab.
+struct OrderTabCounts {
+    qint64 all = 0;
+    qint64 active = 0;    // neither completed nor cancelled
+    qint64 ready = 0;
+    qint64 completed = 0;
+    qint64 openDeliveries = 0; // delivery orders neither completed nor cancelled
+    qint64 of(OrderTab tab) const;
+    friend bool operator==(const OrderTabCounts &, const OrderTabCounts &) = default;
+};
+
+// One entry of the order list: a single order, or the open orders of one
+// customer (two or more, oldest first) shown together.
+struct OrderListEntry {
+    std::vector<Order> orders;
+    bool isGroup() const { return orders.size() > 1; }
+    const Order &order() const { return orders.front(); }
+    friend bool operator==(const OrderListEntry &, const OrderListEntry &) = default;
+};
+
+// One page of a branch's order list. Entries count a group once; `page` is
+// the page asked for, lowered to the last page when there are fewer.
+struct OrderListPage {
+    OrderTabCounts counts;
+    qint64 entryCount = 0;
+    int page = 1;
+    int pageCount = 1;
+    std::vector<OrderListEntry> entries;
+    friend bool operator==(const OrderListPage &, const OrderListPage &) = default;
+};
+
+struct OrderListRequest {
+    QString businessId;
+    QString branchId;
+    OrderTab tab = OrderTab::all;
+    OrderSort sort = OrderSort::dateDesc;
+    int page = 1;
+};
+
 // The rows in the order they were stored (rowid). Gives "the first row" of
 // several matches a fixed meaning; a scan or an index on the filtered
 // columns yields this order without a sort.
@@ -80,6 +134,25 @@ public:
     QCoro::Task<std::vector<SyncQueueData>> getPendingSyncItems();
     // Removes one queued change; an id no longer queued changes nothing.
     QCoro::Task<> clearSyncItem(qint64 id);
+
+    // One page of the order list of a branch (orders of the business, not
+    // deleted), worked out by the database without reading the branch whole:
+    // the tab's orders; a customer's two or more open orders (neither
+    // completed nor cancelled) form one group, the rest are sorted by the
+    // key; each group stands before the first of the rest, from where the
+    // previous entry stands, that was created strictly before the group's
+    // newest order, so under "newest first" it stands where its newest order
+    // would, after a single order of the same time. With the tables read.
+    QCoro::Task<Watched<OrderListPage>> orderListPage(OrderListRequest request);
+    // The tab counts of a branch, with the tables read.
+    QCoro::Task<Watched<OrderTabCounts>> orderTabCounts(QString businessId, QString branchId);
+    // The branch's orders (not deleted), newest first, whose order number or
+    // claim code lower-cased, or whose customer's name or phone lower-cased
+    // (customers of the business that are not deleted), holds `lowerQuery`
+    // as given (not trimmed; "%" and "_" are plain characters). At most
+    // `limit` rows; an empty query matches every order.
+    QCoro::Task<Watched<std::vector<Order>>> searchBranchOrders(QString businessId, QString branchId,
+                                                                QString lowerQuery, qint64 limit);
 
 protected:
     OrderQueries() = default;

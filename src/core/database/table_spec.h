@@ -64,6 +64,9 @@ struct IndexSpec {
     // Each column indexed as lower(column), for comparisons that ignore
     // letter case (A to Z).
     bool lowerCase = false;
+    // A partial index: the rows it holds. A query uses it only when its own
+    // WHERE repeats these terms word for word.
+    QString where = {};
 };
 
 inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> columns)
@@ -77,6 +80,13 @@ inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> c
 inline IndexSpec lowerCaseIndexOn(const char *name, const char *column)
 {
     IndexSpec index{QString::fromLatin1(name), {QString::fromLatin1(column)}, true};
+    return index;
+}
+
+inline IndexSpec partialIndexOn(const char *name, std::initializer_list<const char *> columns, QString where)
+{
+    IndexSpec index = indexOn(name, columns);
+    index.where = std::move(where);
     return index;
 }
 

@@ -1,10 +1,32 @@
 #include "core/database/tables/orders.h"
 
+#include "core/constants/enums.h"
+
 namespace qv::db {
+
+QString openStatusCondition(const QString &prefix)
+{
+    return QStringLiteral("%1status NOT IN ('%2', '%3')")
+        .arg(prefix.isEmpty() ? QString() : prefix + QLatin1Char('.'), enumName(OrderStatus::completed),
+             enumName(OrderStatus::cancelled));
+}
+
+QString openOrdersCondition() { return QStringLiteral("is_deleted = 0 AND ") + openStatusCondition(); }
+
+// The order list reads a branch a page at a time: by date or amount, by
+// status (its tab counts and status tabs), and its open orders by customer
+// (the group cards). Open orders are a small part of a branch, so they get
+// a partial index; a query uses it by repeating openOrdersCondition().
 QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
                      {indexOn("idx_orders_business_branch_created", {"business_id", "branch_id", "created_at"}),
                       indexOn("idx_orders_business_created", {"business_id", "created_at"}),
                       indexOn("idx_orders_customer", {"customer_id"}),
                       lowerCaseIndexOn("idx_orders_order_number_lower", "order_number"),
-                      lowerCaseIndexOn("idx_orders_claim_number_lower", "claim_number")})
-}
+                      lowerCaseIndexOn("idx_orders_claim_number_lower", "claim_number"),
+                      indexOn("idx_orders_branch_status",
+                              {"business_id", "branch_id", "is_deleted", "status", "created_at"}),
+                      indexOn("idx_orders_branch_amount", {"business_id", "branch_id", "total_amount"}),
+                      partialIndexOn("idx_orders_branch_open", {"business_id", "branch_id", "customer_id", "created_at"},
+                                     openOrdersCondition())})
+
+} // namespace qv::db

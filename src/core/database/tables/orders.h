@@ -46,4 +46,10 @@ struct Order {
 
 QV_DECLARE_TABLE(OrdersTable, Order, QV_ORDERS_COLUMNS)
 
+// "is_deleted = 0 AND status NOT IN ('completed', 'cancelled')": the orders
+// still in the shop's hands, the rows of the partial index on open orders.
+QString openOrdersCondition();
+// "status NOT IN ('completed', 'cancelled')", with the column under `prefix`.
+QString openStatusCondition(const QString &prefix = {});
+
 } // namespace qv::db

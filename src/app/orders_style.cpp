@@ -1,0 +1,129 @@
+#include "app/orders_style.h"
+
+#include "app/theme.h"
+#include "core/constants/enums.h"
+#include "widgets/app_colors.h"
+
+#include <QList>
+#include <QPair>
+
+namespace qv::ui::orders_style {
+
+namespace {
+
+// The claim badge and the status chip in one accent: the colour on a wash
+// of itself (15 %, 10 % when the order is done with), the text at half
+// strength then.
+QString accentRules(const QString &accent, const QColor &color)
+{
+    const QString full = cssColor(color);
+    const QString half = cssColor(colors::withAlpha(color.rgba(), 0.5));
+    const QString wash = cssColor(colors::withAlpha(color.rgba(), 0.15));
+    const QString faint = cssColor(colors::withAlpha(color.rgba(), 0.10));
+    QString rules;
+    for (const char *name : {"orderClaimBadge", "orderStatusChip"}) {
+        const QString sel = QStringLiteral("QLabel#%1[accent=\"%2\"]").arg(QString::fromLatin1(name), accent);
+        rules += QStringLiteral("%1 { color: %2; background: %3; }\n").arg(sel, full, wash);
+        rules += QStringLiteral("%1[dimmed=\"true\"] { color: %2; background: %3; }\n").arg(sel, half, faint);
+    }
+    return rules;
+}
+
+} // namespace
+
+QString ordersStyleSheet(bool dark)
+{
+    const ThemeColors theme = Theme::colors(dark);
+    QString sheet = QStringLiteral(R"(
+/* order list */
+QWidget#orderListScreen, QWidget#orderSearch { background: %surface%; }
+QWidget#orderCards, QWidget#orderSearchResults { background: transparent; }
+QTabBar#orderTabs { background: %appBar%; }
+QTabBar#orderTabs::tab { color: %onAppBarSoft%; background: transparent; padding: 10px 16px; border: none;
+    border-bottom: 3px solid transparent; font-weight: 600; }
+QTabBar#orderTabs::tab:selected { color: %onAppBar%; border-bottom: 3px solid %onAppBar%; }
+QTabBar#orderTabs QToolButton { background: %appBar%; border: none; }
+QWidget#orderListFooter { background: %card%; border-top: 1px solid %divider%; }
+QWidget#orderListFooter QToolButton { background: transparent; border: none; padding: 4px; }
+QWidget#orderListFooter QToolButton:disabled { background: transparent; }
+QLabel[orderText] { background: transparent; }
+QLabel[orderText="strong"] { color: %onSurface%; }
+QLabel[orderText="body"] { color: %onSurface%; }
+QLabel[orderText="hint"] { color: %hint%; }
+QLabel[orderText="disabled"] { color: %disabled%; }
+QLabel[orderText="danger"] { color: %redAccent%; }
+QLabel[orderText="primary"] { color: %primary%; }
+QPushButton#orderListFab { background: %primary%; color: %white%; border: none; border-radius: 16px;
+    padding: 14px 20px; font-weight: 600; }
+QToolButton#orderListNewOrderAction { color: %onAppBar%; font-weight: 600; }
+QToolButton#orderSortButton::menu-indicator { image: none; width: 0; }
+
+/* order cards */
+QFrame#orderCard { background: transparent; border: none; }
+QFrame#orderCard[swiping="true"] { background: %green%; border-radius: 16px; }
+QFrame#orderCardBody { background: %card%; border: 1px solid %divider40%; border-radius: 16px; }
+QFrame#orderCardBody[compact="true"] { border-radius: 12px; }
+QFrame#orderCardBody[cardState="finished"] { background: %finished%; }
+QFrame#orderCardBody[cardState="owing"] { background: %orangeWash%; border: 2px solid %orange%; }
+QFrame#orderCardBody[cardState="selected"] { background: %primaryWash%; border: 2px solid %primary%; }
+QFrame#orderCardBody:hover { border-color: %primary40%; }
+QFrame#orderCardBody[cardState="owing"]:hover { border-color: %orange%; }
+QFrame#orderCardBody[cardState="selected"]:hover { border-color: %primary%; }
+QLabel#orderClaimBadge { border-radius: 12px; padding: 0; }
+QLabel#orderStatusChip { border-radius: 8px; padding: 3px 8px; }
+QLabel#orderSelectionMark, QLabel#orderSwipeMark { background: transparent; }
+QFrame#groupedOrderCard { background: %card%; border: 1.5px solid %primary20%; border-radius: 16px; }
+QFrame#groupedOrderCard QLabel { background: transparent; }
+QFrame#groupDivider { background: %divider%; border: none; }
+
+/* actions sheet and dialogs */
+QFrame#orderActionSheet { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QPushButton#orderActionEntry { background: transparent; border: none; text-align: left; padding: 0;
+    min-height: 50px; max-height: 50px; border-radius: 0; }
+QPushButton#orderActionEntry[twoLines="true"] { min-height: 68px; max-height: 68px; }
+QPushButton#orderActionEntry:hover { background: %hover%; }
+QFrame#orderSheetDivider { background: %divider%; border: none; margin: 6px 0; }
+QFrame#orderDialog { background: %card%; border-radius: 20px; }
+QPushButton#orderDialogNo { background: transparent; color: %primary%; border: none; padding: 8px 14px; font-weight: 600; }
+QPushButton#orderDialogConfirm { color: %white%; border: none; border-radius: 10px; padding: 8px 16px; font-weight: 600; }
+QPushButton#orderDialogConfirm[tone="warning"] { background: %orange%; }
+QPushButton#orderDialogConfirm[tone="danger"] { background: %redAccent%; }
+
+/* order search */
+QFrame#orderSearchBar { background: %surface%; border-bottom: 1px solid %divider%; }
+QFrame#orderSearchBar QToolButton { background: transparent; border: none; }
+QLineEdit#orderSearchField { background: transparent; border: none; color: %onSurface%; }
+QLabel#orderSearchNone { color: %hint%; font-size: 15px; }
+)");
+    const QList<QPair<QString, QColor>> values = {
+        {QStringLiteral("surface"), theme.surface},
+        {QStringLiteral("card"), theme.card},
+        {QStringLiteral("appBar"), theme.appBar},
+        {QStringLiteral("onAppBarSoft"), colors::withAlpha(theme.onAppBar.rgba(), 0.7)},
+        {QStringLiteral("onAppBar"), theme.onAppBar},
+        {QStringLiteral("onSurface"), theme.onSurface},
+        {QStringLiteral("hint"), theme.hint},
+        {QStringLiteral("disabled"), colors::withAlpha(theme.onSurface.rgba(), 0.38)},
+        {QStringLiteral("finished"), dark ? colors::withAlpha(colors::white, 0.05) : colors::withAlpha(colors::grey300, 0.45)},
+        {QStringLiteral("divider40"), colors::withAlpha(theme.divider.rgba(), 0.4)},
+        {QStringLiteral("divider"), theme.divider},
+        {QStringLiteral("hover"), colors::withAlpha(theme.primary.rgba(), 0.08)},
+        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.10)},
+        {QStringLiteral("primary40"), colors::withAlpha(theme.primary.rgba(), 0.40)},
+        {QStringLiteral("primary20"), colors::withAlpha(theme.primary.rgba(), 0.20)},
+        {QStringLiteral("primary"), theme.primary},
+        {QStringLiteral("orangeWash"), colors::withAlpha(colors::orange, 0.05)},
+        {QStringLiteral("orange"), QColor::fromRgba(colors::orange)},
+        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
+        {QStringLiteral("redAccent"), QColor::fromRgba(colors::redAccent)},
+        {QStringLiteral("white"), QColor::fromRgba(colors::white)},
+    };
+    for (const auto &[name, color] : values)
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    for (OrderStatus status : enumValues<OrderStatus>())
+        sheet += accentRules(enumName(status), orderStatusColor(status));
+    sheet += accentRules(QStringLiteral("owing"), QColor::fromRgba(colors::orange));
+    return sheet;
+}
+
+} // namespace qv::ui::orders_style

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Style rules of the order list, its cards, its actions sheet and dialogs,
+// and the order search, for one theme; appended to the application's style
+// sheet. The cards' accents follow the status colours.
+namespace qv::ui::orders_style {
+
+QString ordersStyleSheet(bool dark);
+
+} // namespace qv::ui::orders_style

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/state/container.h"
+#include "providers/order_provider.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qv::ui {
+
+class AppBar;
+
+// The counter's list of the active branch's orders: four status tabs with
+// their counts, a customer's open orders gathered in one card, a sort key,
+// pages of 15 entries, selection with bulk delete, and the actions sheet
+// (complete, cancel, delete, print). The page and its counts are read from
+// the database a page at a time (orderListPageProvider).
+class OrderListScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrderListScreen(state::ProviderContainer &container, bool asPage = false, QWidget *parent = nullptr);
+    ~OrderListScreen() override;
+
+    static constexpr int wideFrom = 601;
+
+    // What is shown, for tests.
+    const OrderListQuery &query() const { return _query; }
+    bool isSelectionMode() const { return _selectionMode; }
+    const QStringList &selectedIds() const { return _selectedIds; }
+    QTabBar *tabBar() const { return _tabs; }
+
+    void setTab(int tab);
+    void setSort(db::OrderSort sort);
+    void nextPage();
+    void previousPage();
+    void toggleSelection(const QString &orderId);
+    void clearSelection();
+    void openActions(const QString &orderId);
+    QCoro::Task<> deleteSelectedOrders();
+    QCoro::Task<> markAsCompleted(QString orderId);
+    QCoro::Task<> confirmCancel(QString orderId);
+    QCoro::Task<> confirmDelete(QString orderId);
+    QCoro::Task<> handlePrint(QString orderId, int mode);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void follow();
+    void render();
+    void renderBar();
+    void tapOrder(const QString &orderId);
+    void longPressOrder(const QString &orderId);
+    void openDetail(const QString &orderId);
+    void openNewOrder();
+    void openSearch();
+    void reloadAfterClose();
+    const db::Order *orderOnPage(const QString &orderId) const;
+    QString actingUserId() const;
+    QString businessId() const;
+    bool isAdministrator() const;
+    void placeFab();
+
+    state::ProviderContainer &_container;
+    OrderListQuery _query;
+    bool _selectionMode = false;
+    QStringList _selectedIds;
+    std::optional<db::OrderListPage> _shown;
+    QHash<QString, db::Customer> _customers;
+    state::AsyncValue<db::OrderListPage> _page;
+    state::AsyncValue<std::vector<db::Customer>> _customerList;
+    state::Subscription _pageSubscription;
+    std::vector<state::Subscription> _subscriptions;
+
+    AppBar *_bar;
+    QToolButton *_newOrderAction = nullptr;
+    AppBar *_selectionBar;
+    QToolButton *_deleteAction = nullptr;
+    QTabBar *_tabs;
+    QStackedLayout *_body;
+    QWidget *_loading;
+    QLabel *_error;
+    QWidget *_empty;
+    QScrollArea *_scroll;
+    QVBoxLayout *_list = nullptr;
+    QWidget *_footer;
+    QLabel *_total;
+    QLabel *_pageLabel;
+    QToolButton *_previous;
+    QToolButton *_next;
+    QPushButton *_fab;
+};
+
+// The order search: every keystroke lists the active branch's orders whose
+// number, claim code, customer name or phone holds the query (lower-cased,
+// not trimmed), newest first; more are read as the list is scrolled to its
+// end. Choosing one closes the search and opens the order.
+class OrderSearchDelegate : public QWidget {
+    Q_OBJECT
+public:
+    OrderSearchDelegate(state::ProviderContainer &container, std::function<void(const QString &orderId)> onSelect,
+                        QWidget *parent = nullptr);
+    ~OrderSearchDelegate() override;
+
+    QLineEdit *field() const { return _field; }
+    QStringList shownIds() const;
+
+private:
+    void follow();
+    void render();
+
+    state::ProviderContainer &_container;
+    std::function<void(const QString &)> _onSelect;
+    OrderSearchQuery _query;
+    state::Subscription _subscription;
+    state::Subscription _customerSubscription;
+    QHash<QString, db::Customer> _customers;
+    QLineEdit *_field;
+    QToolButton *_clear;
+    QScrollArea *_scroll;
+    QStackedLayout *_body;
+    QLabel *_none;
+    QVBoxLayout *_list = nullptr;
+    std::vector<db::Order> _shown;
+};
+
+} // namespace qv::ui
