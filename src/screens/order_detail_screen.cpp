@@ -456,32 +456,21 @@ QCoro::Task<> OrderDetailScreen::_updateStatus()
 {
     if (!_order)
         co_return;
-    const db::Order order = *_order;
-    const std::optional<QString> next = nextOrderStatus(order.status);
+    const std::optional<QString> next = nextOrderStatus(_order->status);
     if (!next)
         co_return;
-    QPointer<OrderDetailScreen> self(this);
-    state::ProviderContainer &container = _container;
-    try {
-        const QString user = userId();
-        if (user.isEmpty())
-            throw UserMissing();
-        const QString businessId = container.read(authProvider).businessId;
-        OrderListNotifier *orders = container.notifier(orderListProvider);
-        auto write = orders->updateStatus(order.id, *next, businessId, user);
-        co_await std::move(write);
-    } catch (...) {
-        if (self)
-            SnackBar::showError(self, QStringLiteral("Failed to update status: ") + errorText(std::current_exception()));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    self->refreshAfterChange(true);
-    SnackBar::showSuccess(self, QStringLiteral("Status updated to ") + orderStatusLabel(QStringView(*next)));
+    auto change = _setStatus(*next, QStringLiteral("Failed to update status: "),
+                             QStringLiteral("Status updated to ") + orderStatusLabel(QStringView(*next)));
+    co_await std::move(change);
 }
 
 QCoro::Task<> OrderDetailScreen::_completeOrder()
+{
+    return _setStatus(QStringLiteral("completed"), QStringLiteral("Failed to complete order: "),
+                      QStringLiteral("Order marked as completed"));
+}
+
+QCoro::Task<> OrderDetailScreen::_setStatus(QString status, QString failure, QString success)
 {
     if (!_order)
         co_return;
@@ -494,17 +483,17 @@ QCoro::Task<> OrderDetailScreen::_completeOrder()
             throw UserMissing();
         const QString businessId = container.read(authProvider).businessId;
         OrderListNotifier *orders = container.notifier(orderListProvider);
-        auto write = orders->updateStatus(order.id, QStringLiteral("completed"), businessId, user);
+        auto write = orders->updateStatus(order.id, status, businessId, user);
         co_await std::move(write);
     } catch (...) {
         if (self)
-            SnackBar::showError(self, QStringLiteral("Failed to complete order: ") + errorText(std::current_exception()));
+            SnackBar::showError(self, failure + errorText(std::current_exception()));
         co_return;
     }
     if (!self)
         co_return;
     self->refreshAfterChange(true);
-    SnackBar::showSuccess(self, QStringLiteral("Order marked as completed"));
+    SnackBar::showSuccess(self, success);
 }
 
 QCoro::Task<> OrderDetailScreen::_notifyCustomer()

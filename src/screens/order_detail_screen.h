@@ -100,6 +100,8 @@ private:
 
     QCoro::Task<> _updateStatus();
     QCoro::Task<> _completeOrder();
+    // Writes the status, then says so (or why not) on the page.
+    QCoro::Task<> _setStatus(QString status, QString failure, QString success);
     QCoro::Task<> _notifyCustomer();
     QCoro::Task<> _showCancelDialog();
     QCoro::Task<> _selectReleaseDate();
