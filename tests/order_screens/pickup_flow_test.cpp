@@ -116,5 +116,6 @@ TEST_F(PickupFlowTest, ScanTheClaimStubTakeTheBalanceReleaseAndFindItUnderComple
         }
         return false;
     }, 10000));
-    EXPECT_TRUE(tabs->tabText(3).startsWith(QStringLiteral("Completed (1"))) << tabs->tabText(3).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return tabs->tabText(3) == QLatin1String("Completed (1)"); }))
+        << tabs->tabText(3).toStdString();
 }

@@ -102,6 +102,12 @@ protected:
     }
     void TearDown() override
     {
+        // A pull started by a rejoin may still be on the wire: let it end,
+        // so no request is cut off with its caller still waiting.
+        for (ProgramContext *at : {a.get(), b.get()}) {
+            if (at)
+                waitUntil([&] { return !at->engine().isPulling() && !at->engine().isSyncing(); }, 20000);
+        }
         b.reset();
         a.reset();
         SyncTest::TearDown();
