@@ -64,7 +64,11 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     layout->addWidget(_body, 1);
 
     _subscriptions.push_back(_container.listen(unpaidOrdersProvider, [this](const auto &) { render(); }, true));
-    loadCustomers();
+    // Watched, not read once: an unwatched list could be disposed while
+    // its read is under way, and every card would lose its name and phone.
+    _subscriptions.push_back(_container.listen(
+        customerListProvider, [this](const state::AsyncValue<std::vector<db::Customer>> &value) { customersChanged(value); },
+        true));
 }
 
 UnpaidScreen::~UnpaidScreen()
@@ -72,21 +76,16 @@ UnpaidScreen::~UnpaidScreen()
     _subscriptions.clear();
 }
 
-QCoro::Task<> UnpaidScreen::loadCustomers()
+void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value)
 {
-    QPointer<UnpaidScreen> self(this);
-    state::ProviderContainer &container = _container;
+    if (value.isLoading() && !value.hasValue())
+        return;
     QHash<QString, db::Customer> byId;
-    try {
-        auto read = container.future(customerListProvider);
-        const std::vector<db::Customer> rows = co_await std::move(read);
-        for (const db::Customer &c : rows)
+    // A failed read leaves every card a walk-in customer without a phone.
+    if (value.hasValue()) {
+        for (const db::Customer &c : value.value())
             byId.insert(c.id, c);
-    } catch (...) {
-        // Every card then shows a walk-in customer without a phone.
     }
-    if (!self)
-        co_return;
     _customers = std::move(byId);
     _customersLoaded = true;
     render();

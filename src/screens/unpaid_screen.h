@@ -33,7 +33,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<> loadCustomers();
+    void customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value);
     void render();
     QWidget *buildEntry(const db::Order &order, QWidget *parent);
     void sendSms(const std::optional<QString> &phone, const QString &name, const QString &orderNumber,
