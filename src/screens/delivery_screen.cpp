@@ -105,16 +105,6 @@ QIcon tabIcon(const QString &name, const QColor &color, bool dot)
     return QIcon(pixmap);
 }
 
-QWidget *centred(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
 } // namespace
 
 DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage, QWidget *parent)
@@ -225,10 +215,10 @@ void DeliveryScreen::render()
         error->setObjectName(QStringLiteral("deliveryError"));
         error->setWordWrap(true);
         error->setAlignment(Qt::AlignCenter);
-        content = centred(error, _body);
+        content = centredOnPage(error, _body);
         _tabStrip->hide();
     } else if (!value.hasValue()) {
-        content = centred(new Spinner(_body), _body);
+        content = centredOnPage(new Spinner(_body), _body);
         _tabStrip->hide();
     } else {
         _orders = value.value();
@@ -248,7 +238,7 @@ void DeliveryScreen::render()
             column->addWidget(title, 0, Qt::AlignHCenter);
             column->addWidget(textLabel(QStringLiteral("New delivery orders will appear here."), "hint", empty), 0,
                               Qt::AlignHCenter);
-            content = centred(empty, _body);
+            content = centredOnPage(empty, _body);
         } else {
             auto *pages = new QStackedWidget(_body);
             pages->setObjectName(QStringLiteral("deliveryPages"));
@@ -287,7 +277,7 @@ QWidget *DeliveryScreen::buildOrderList(const std::vector<db::Order> &orders, QW
     if (orders.empty()) {
         auto *none = textLabel(QStringLiteral("No orders in this category."), "hint", parent);
         none->setObjectName(QStringLiteral("deliveryNoneInTab"));
-        return centred(none, parent);
+        return centredOnPage(none, parent);
     }
     auto *column = new QWidget;
     auto *list = new QVBoxLayout(column);

@@ -36,16 +36,6 @@ QLabel *textLabel(const QString &text, const char *role, QWidget *parent)
     return label;
 }
 
-QWidget *centred(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
 } // namespace
 
 UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
@@ -113,9 +103,9 @@ void UnpaidScreen::render()
         error->setObjectName(QStringLiteral("unpaidError"));
         error->setWordWrap(true);
         error->setAlignment(Qt::AlignCenter);
-        content = centred(error, _body);
+        content = centredOnPage(error, _body);
     } else if (!value.hasValue()) {
-        content = centred(new Spinner(_body), _body);
+        content = centredOnPage(new Spinner(_body), _body);
     } else if (value.value().empty()) {
         auto *empty = new QWidget(_body);
         empty->setObjectName(QStringLiteral("unpaidEmpty"));
@@ -127,7 +117,7 @@ void UnpaidScreen::render()
         title->setFont(Fonts::head(18));
         column->addWidget(title, 0, Qt::AlignHCenter);
         column->addWidget(textLabel(QStringLiteral("No outstanding balances."), "hint", empty), 0, Qt::AlignHCenter);
-        content = centred(empty, _body);
+        content = centredOnPage(empty, _body);
     } else {
         auto *column = new QWidget;
         auto *list = new QVBoxLayout(column);

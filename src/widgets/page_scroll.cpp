@@ -35,4 +35,14 @@ QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin)
     return pageScroll(page);
 }
 
+QWidget *centredOnPage(QWidget *content, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
 } // namespace qv::ui

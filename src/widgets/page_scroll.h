@@ -13,4 +13,7 @@ QScrollArea *pageScroll(QWidget *content);
 // sides the rest; space left below stays empty.
 QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin);
 
+// A page that shows `content` (a message, a spinner) in its middle.
+QWidget *centredOnPage(QWidget *content, QWidget *parent = nullptr);
+
 } // namespace qv::ui
