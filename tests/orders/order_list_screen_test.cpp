@@ -246,7 +246,7 @@ TEST_F(OrderListScreenTest, Renders)
             search->field()->setText(QStringLiteral("maria"));
             ASSERT_TRUE(waitUntil([&] { return search->shownIds().size() == 2; }));
             shoot(QStringLiteral("orders_search"));
-            search->field()->setText(QStringLiteral("zzz"));
+            search->field()->setText(QStringLiteral("no such order"));
             ASSERT_TRUE(waitUntil([&] { return search->shownIds().isEmpty(); }));
             navigator.reset();
         }

@@ -47,6 +47,8 @@ protected:
     {
         Clock::setSource([this] { return now; });
         Ids::setSource([this] { return QStringLiteral("id-%1").arg(++nextId, 4, 10, QLatin1Char('0')); });
+        // Claim codes walk the alphabet, so a search never meets one by chance.
+        RandomSource::setSource([this](int bound) { return int(nextDraw++ % quint64(bound)); });
         branchA = addBranch(QString::fromLatin1(business), QStringLiteral("A"));
         branchB = addBranch(QString::fromLatin1(business), QStringLiteral("B"));
         signIn();
@@ -200,6 +202,7 @@ protected:
 
     QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(9, 30, 15));
     int nextId = 0;
+    quint64 nextDraw = 0;
     QString branchA;
     QString branchB;
     std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
