@@ -65,6 +65,8 @@ QPushButton#paymentDateRow {
 }
 QPushButton#gcashQrTile { background: %gcashTile%; border: 1px solid %gcashTileBorder%; border-radius: 12px; color: %gcashInk%; padding: 12px 24px; min-height: 84px; min-width: 180px; }
 QPushButton#mayaQrTile { background: %mayaTile%; border: 1px solid %mayaTileBorder%; border-radius: 12px; color: %mayaInk%; padding: 12px 24px; min-height: 84px; min-width: 180px; }
+QPushButton#gcashQrTile QLabel { background: transparent; color: %gcashInk%; }
+QPushButton#mayaQrTile QLabel { background: transparent; color: %mayaInk%; }
 QPushButton#recordPaymentButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
 QPushButton#recordPaymentButton:hover { background: %greenHover%; }
 QPushButton#recordPaymentButton:disabled { background: %disabledGreen%; }

@@ -172,6 +172,7 @@ QDoubleSpinBox:disabled, QDateEdit:disabled, QTimeEdit:disabled, QComboBox:disab
     border: none; padding: 11px 15px; color: %disabledText%;
 }
 QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/icons/arrow_drop_down_%arrowShade%.svg); width: 18px; height: 18px; }
 QComboBox QAbstractItemView {
     background: %card%; color: %onSurface%; border: 1px solid %divider%;
     selection-background-color: %primaryContainer%; selection-color: %onPrimaryContainer%;
@@ -202,9 +203,11 @@ QLabel#appInputError { color: %error%; background: transparent; padding-left: 16
 QWidget[inputLook="translucent"] QLabel#appInputError { color: %redAccent100%; }
 QWidget[inputLook="glass"] QLabel#appInputError { color: %redAccent%; }
 QLineEdit#appInputEditor, QPlainTextEdit#appInputEditor {
-    background: transparent; border: none; padding: 0; color: %onSurfaceLight%;
+    background: transparent; border: none; padding: 0; color: %onSurface%;
     selection-background-color: %primary%; selection-color: white;
 }
+QWidget[signInSurface="light"] QLineEdit#appInputEditor,
+QWidget[signInSurface="light"] QPlainTextEdit#appInputEditor { color: %onSurfaceLight%; }
 QWidget[inputLook="translucent"] QLineEdit#appInputEditor,
 QWidget[inputLook="translucent"] QPlainTextEdit#appInputEditor { color: white; }
 QLabel#emptyStateMessage { color: %grey600%; background: transparent; }
@@ -342,6 +345,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     };
     for (const auto &[name, color] : values)
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    sheet.replace(QStringLiteral("%arrowShade%"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
         + order_detail_style::orderDetailStyleSheet(dark)
         + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark)

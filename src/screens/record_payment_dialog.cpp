@@ -340,9 +340,6 @@ QWidget *RecordPaymentDialog::buildQrTile(const QString &name, const QString &la
     layout->addWidget(icon);
     auto *text = new QLabel(label);
     text->setFont(Fonts::sub(14, QFont::DemiBold));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(ink));
-    text->setPalette(palette);
     text->setAlignment(Qt::AlignCenter);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(text);

@@ -34,6 +34,16 @@ bool isDarkPalette(const QWidget *widget)
     return widget->palette().color(QPalette::Window).lightness() < 128;
 }
 
+// The sign-in pages that keep their light colours in a dark theme.
+bool onLightSurface(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property("signInSurface").toString() == QLatin1String("light"))
+            return true;
+    }
+    return false;
+}
+
 // Room for a label, rounded up so eliding never cuts a text that fits.
 int textWidth(const QFontMetrics &metrics, const QString &text)
 {
@@ -173,7 +183,11 @@ protected:
         const QColor focusColor = look == InputLook::glass ? rgba(colors::blueAccent)
                                   : translucent          ? QColor(Qt::white)
                                                          : rgba(colors::primary);
-        QColor outline = translucent ? colors::withAlpha(colors::white, 0.35) : rgba(colors::grey300);
+        // A standard field follows a dark theme, except on the sign-in pages kept light.
+        const bool darkField = look == InputLook::standard && isDarkPalette(this) && !onLightSurface(this);
+        QColor outline = translucent ? colors::withAlpha(colors::white, 0.35)
+                         : darkField ? colors::withAlpha(colors::white, 0.24)
+                                     : rgba(colors::grey300);
         qreal outlineWidth = 1.0;
         if (failed) {
             outline = errorColor;
@@ -185,11 +199,15 @@ protected:
         const qreal inset = outlineWidth / 2;
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
-        painter.fillPath(box, translucent ? colors::withAlpha(colors::white, 0.12) : rgba(colors::grey100));
+        painter.fillPath(box, translucent ? colors::withAlpha(colors::white, 0.12)
+                              : darkField ? rgba(colors::inputFillDark)
+                                          : rgba(colors::grey100));
         if (enabled)
             painter.strokePath(box, QPen(outline, outlineWidth));
 
-        const QColor restColor = translucent ? colors::withAlpha(colors::white, 0.8) : rgba(colors::grey600);
+        const QColor restColor = translucent ? colors::withAlpha(colors::white, 0.8)
+                                 : darkField ? colors::withAlpha(colors::white, 0.6)
+                                             : rgba(colors::grey600);
         if (!_owner->_iconName.isEmpty()) {
             const QColor iconColor = failed ? errorColor : focused ? focusColor : restColor;
             const int iconTop = _owner->_maxLines <= 1 ? (height() - kIconSize) / 2 : 18;

@@ -346,10 +346,10 @@ TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
 }
 
 // Both stages in both themes, wide and narrow: nothing needs more width than
-// the narrow window gives. QUORVANE_SCREENSHOT_DIR=folder keeps the pictures.
+// the narrow window gives. QUORVANE_SHOTS_DIR=folder keeps the pictures.
 TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
 {
-    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
     const bool wasDark = Theme::appliedDark();
     auto *screen = open();
     type("customerNameField", "Juan Dela Cruz");

@@ -336,12 +336,12 @@ TEST_F(ReceiptScreensTest, TestPrintReportsEachOutcome)
 }
 
 // Each screen in both themes, wide and narrow: nothing needs more width than
-// the narrow window gives. QUORVANE_SCREENSHOT_DIR=folder keeps the pictures.
+// the narrow window gives. QUORVANE_SHOTS_DIR=folder keeps the pictures.
 TEST_F(ReceiptScreensTest, ScreensFitWideAndNarrowInBothThemes)
 {
     addSettings();
     const QString orderId = addFullOrder();
-    const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
     const bool wasDark = Theme::appliedDark();
     for (const bool dark : {false, true}) {
         Theme::apply(dark);

@@ -1,3 +1,4 @@
+#include "app/theme.h"
 #include "support/await.h"
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
@@ -177,6 +178,38 @@ TEST(AppInput, FiltersAndObscuring)
     amount.setText("1.2.5x");
     EXPECT_EQ(amount.text(), "1.25");
     EXPECT_EQ(changes, std::vector<QString>{"1.25"});
+}
+
+// A field is drawn dark in a dark theme, but stays light on the sign-in
+// pages that keep their light colours.
+TEST(AppInput, FollowsTheThemeExceptOnLightPages)
+{
+    struct Case {
+        bool dark;
+        bool lightPage;
+        bool darkField;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+        Theme::apply(c.dark);
+        QWidget page;
+        if (c.lightPage)
+            page.setProperty("signInSurface", QStringLiteral("light"));
+        auto *layout = new QVBoxLayout(&page);
+        auto *field = new AppInput("Customer name");
+        field->setText("Ana");
+        layout->addWidget(field);
+        page.resize(400, 120);
+        page.show();
+        QCoreApplication::processEvents();
+        QWidget *box = field->lineEdit()->parentWidget();
+        const QImage image = box->grab().toImage();
+        const QColor fill = image.pixelColor(image.width() - 30, image.height() / 2);
+        const QColor text = field->lineEdit()->palette().color(QPalette::Text);
+        SCOPED_TRACE(testing::Message() << "dark theme " << c.dark << ", light page " << c.lightPage);
+        EXPECT_EQ(fill.lightness() < 128, c.darkField) << fill.name().toStdString();
+        EXPECT_EQ(text.lightness() >= 128, c.darkField) << text.name().toStdString();
+    }
+    Theme::apply(false);
 }
 
 TEST(EmptyState, ShowsMessage)
