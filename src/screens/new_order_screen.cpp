@@ -99,6 +99,7 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     layout->setSpacing(0);
     _appBar = new AppBar(QStringLiteral("New Order"), this);
     _appBar->setShowBack(true);
+    _appBar->setTone(AppBar::Tone::black);
     layout->addWidget(_appBar);
     // On the payment stage the arrow goes back to the form, keeping every field.
     connect(_appBar, &AppBar::backRequested, this, [this] {

@@ -149,6 +149,7 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
 
     _selectionBar->setObjectName(QStringLiteral("orderSelectionBar"));
     _selectionBar->setProperty("selectionMode", true);
+    _selectionBar->setTone(AppBar::Tone::primary);
     _deleteAction = _selectionBar->addAction(QStringLiteral("delete"), QStringLiteral("Delete Selected"), [this] {
         deleteSelectedOrders();
     });

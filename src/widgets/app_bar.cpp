@@ -80,9 +80,26 @@ QToolButton *AppBar::addAction(const QString &iconName, const QString &toolTip, 
     return button;
 }
 
+void AppBar::setTone(Tone tone)
+{
+    _tone = tone;
+    update();
+}
+
 void AppBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    switch (_tone) {
+    case Tone::black:
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.fillRect(rect(), QColor(0, 0, 0, 222));
+        return;
+    case Tone::primary:
+        painter.fillRect(rect(), QColor::fromRgba(colors::primary));
+        return;
+    case Tone::themed:
+        break;
+    }
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     painter.fillRect(rect(), QColor::fromRgba(dark ? colors::cardDark : colors::primary));
 }

@@ -25,6 +25,10 @@ public:
     // something handles that, pops the page from its navigator.
     void setShowBack(bool show);
     QToolButton *addAction(const QString &iconName, const QString &toolTip, std::function<void()> onPressed);
+    // The theme's bar colour, or one fill in both themes: black at 87 % or
+    // the primary colour.
+    enum class Tone { themed, black, primary };
+    void setTone(Tone tone);
 
 Q_SIGNALS:
     void backRequested();
@@ -36,6 +40,7 @@ private:
     QHBoxLayout *_layout;
     QToolButton *_back;
     QLabel *_title;
+    Tone _tone = Tone::themed;
 };
 
 } // namespace qv::ui

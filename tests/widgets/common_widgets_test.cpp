@@ -1,5 +1,7 @@
 #include "app/theme.h"
 #include "support/await.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_colors.h"
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
 
@@ -208,6 +210,34 @@ TEST(AppInput, FollowsTheThemeExceptOnLightPages)
         SCOPED_TRACE(testing::Message() << "dark theme " << c.dark << ", light page " << c.lightPage);
         EXPECT_EQ(fill.lightness() < 128, c.darkField) << fill.name().toStdString();
         EXPECT_EQ(text.lightness() >= 128, c.darkField) << text.name().toStdString();
+    }
+    Theme::apply(false);
+}
+
+TEST(AppBar, TonesHoldInBothThemes)
+{
+    struct Case {
+        bool dark;
+        AppBar::Tone tone;
+        QColor expected;
+    };
+    const QColor primary = QColor::fromRgba(colors::primary);
+    for (const Case c : {Case{false, AppBar::Tone::themed, primary},
+                         Case{true, AppBar::Tone::themed, QColor::fromRgba(colors::cardDark)},
+                         Case{true, AppBar::Tone::primary, primary}}) {
+        Theme::apply(c.dark);
+        AppBar bar("Orders");
+        bar.setTone(c.tone);
+        bar.resize(300, 56);
+        const QImage image = bar.grab().toImage();
+        EXPECT_EQ(image.pixelColor(290, 2), c.expected) << "dark " << c.dark << ", tone " << int(c.tone);
+    }
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        AppBar bar("New Order");
+        bar.setTone(AppBar::Tone::black);
+        bar.resize(300, 56);
+        EXPECT_LT(bar.grab().toImage().pixelColor(290, 2).lightness(), 40) << "dark " << dark;
     }
     Theme::apply(false);
 }
