@@ -7,13 +7,13 @@
 #include "screens/frame_widgets.h"
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 
 #include <QButtonGroup>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -77,28 +77,12 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
     if (_options.websiteUrl.isEmpty())
         _options.websiteUrl = configuredWebsiteUrl();
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("App Settings"), this);
-    bar->setShowBack(true);
-    root->addWidget(bar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    root->addWidget(scroll, 1);
-    auto *outer = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(16, 24, 16, 24);
-    auto *content = new QWidget(outer);
-    content->setMaximumWidth(600);
-    centre->addWidget(content, 1);
+    QVBoxLayout *root = barredPage(this, QStringLiteral("App Settings"), true).column;
+    auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    scroll->setWidget(outer);
+    root->addWidget(centredPageScroll(content, 600, QMargins(16, 24, 16, 24)), 1);
 
     // Appearance.
     column->addWidget(caption(QStringLiteral("Appearance"), content));

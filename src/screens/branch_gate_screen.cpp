@@ -122,18 +122,13 @@ BranchGateScreen::BranchGateScreen(state::ProviderContainer &container, QWidget 
 {
     setObjectName(QStringLiteral("branchGateScreen"));
     setAutoFillBackground(true);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Select Branch"), this);
-    bar->setShowBack(false);
+    const auto [root, bar] = barredPage(this, QStringLiteral("Select Branch"), false);
     QToolButton *signOut = bar->addAction(QStringLiteral("logout"), QStringLiteral("Sign out"), [this] {
         // No wait: the root view follows the sign-in state.
         _container.notifier(authProvider)->logout();
     });
     signOut->setObjectName(QStringLiteral("gateSignOut"));
     signOut->setIcon(materialIcon(QStringLiteral("logout"), QColor::fromRgba(frame::redAccent), 24));
-    root->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -113,12 +113,7 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
 {
     setObjectName(QStringLiteral("deliveryScreen"));
     setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Delivery Board"), this);
-    bar->setShowBack(asPage);
-    layout->addWidget(bar);
+    const auto [layout, bar] = barredPage(this, QStringLiteral("Delivery Board"), asPage);
 
     // The tabs sit centred on a strip in the app bar's colour.
     _tabStrip = new QWidget(this);

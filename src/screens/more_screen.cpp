@@ -79,10 +79,7 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     , _container(container)
 {
     setObjectName(QStringLiteral("moreScreen"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(QStringLiteral("More"), this));
+    QVBoxLayout *root = barredPage(this, QStringLiteral("More"), false).column;
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

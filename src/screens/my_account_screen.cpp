@@ -8,13 +8,13 @@
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -75,27 +75,12 @@ MyAccountScreen::MyAccountScreen(state::ProviderContainer &container, bool asPag
     _pages->addWidget(_notLoggedIn);
 
     _accountPage = new QWidget(this);
-    auto *pageLayout = new QVBoxLayout(_accountPage);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("My Account"), _accountPage);
-    bar->setShowBack(asPage);
-    pageLayout->addWidget(bar);
-    auto *scroll = new QScrollArea(_accountPage);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pageLayout->addWidget(scroll, 1);
-    auto *outer = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(24, 24, 24, 24);
-    auto *content = new QWidget(outer);
-    content->setMaximumWidth(1000);
-    centre->addWidget(content, 1);
+    QVBoxLayout *pageLayout = barredPage(_accountPage, QStringLiteral("My Account"), asPage).column;
+    auto *content = new QWidget;
     _cards = new QGridLayout(content);
     _cards->setContentsMargins(0, 0, 0, 0);
     _cards->setSpacing(24);
-    scroll->setWidget(outer);
+    pageLayout->addWidget(centredPageScroll(content, 1000, 24), 1);
     _pages->addWidget(_accountPage);
 
     // Profile card.

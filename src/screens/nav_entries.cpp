@@ -217,12 +217,7 @@ QWidget *placeholder(const QString &screen, const QString &title, ScreenMode mod
     auto *page = new QWidget;
     page->setObjectName(objectNameOf(screen));
     page->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title, page);
-    bar->setShowBack(true);
-    layout->addWidget(bar);
+    const auto [layout, bar] = barredPage(page, title, true);
     layout->addWidget(new PlaceholderScreen(QStringLiteral("placeholderBody"), title, note, page), 1);
     return page;
 }

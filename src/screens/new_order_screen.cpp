@@ -94,13 +94,10 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     setAutoFillBackground(true);
     _estimatedCompletion = Clock::now().addSecs(48 * 3600);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    _appBar = new AppBar(QStringLiteral("New Order"), this);
-    _appBar->setShowBack(true);
+    const BarredPage barred = barredPage(this, QStringLiteral("New Order"), true);
+    auto *layout = barred.column;
+    _appBar = barred.bar;
     _appBar->setTone(AppBar::Tone::black);
-    layout->addWidget(_appBar);
     // On the payment stage the arrow goes back to the form, keeping every field.
     connect(_appBar, &AppBar::backRequested, this, [this] {
         if (_isPaymentStage)

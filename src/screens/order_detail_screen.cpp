@@ -158,11 +158,9 @@ OrderDetailScreen::OrderDetailScreen(state::ProviderContainer &container, QStrin
 {
     setObjectName(QStringLiteral("orderDetailScreen"));
     setAutoFillBackground(true);
-    _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    _appBar = new AppBar(QStringLiteral("Order Details"), this);
-    _appBar->setShowBack(true);
+    const BarredPage barred = barredPage(this, QStringLiteral("Order Details"), true);
+    _layout = barred.column;
+    _appBar = barred.bar;
     QPointer<OrderDetailScreen> self(this);
     _printAction = _appBar->addAction(QStringLiteral("print"), QStringLiteral("Print Receipt"), [self] {
         if (!self)
@@ -180,7 +178,6 @@ OrderDetailScreen::OrderDetailScreen(state::ProviderContainer &container, QStrin
     _qrAction->setObjectName(QStringLiteral("showQrAction"));
     _printAction->hide();
     _qrAction->hide();
-    _layout->addWidget(_appBar);
 
     const auto changed = [this](const auto &) { scheduleRebuild(); };
     _subscriptions.push_back(_container.listen(orderDetailProvider(_orderId), changed));

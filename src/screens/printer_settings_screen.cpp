@@ -40,12 +40,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     setObjectName(QStringLiteral("printerSettingsScreen"));
     const QColor primary = Theme::colors(Theme::appliedDark()).primary;
     const QColor green = QColor::fromRgba(colors::green);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Printer Settings"), this);
-    bar->setShowBack(true);
-    outer->addWidget(bar);
+    const auto [outer, bar] = barredPage(this, QStringLiteral("Printer Settings"), true);
 
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);

@@ -84,12 +84,9 @@ QrDisplayScreen::QrDisplayScreen(state::ProviderContainer &container, QString or
     , _orderId(std::move(orderId))
 {
     setObjectName(QStringLiteral("qrDisplayScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    _appBar = new AppBar(QStringLiteral("Claim QR Code"), this);
-    _appBar->setShowBack(true);
-    layout->addWidget(_appBar);
+    const BarredPage barred = barredPage(this, QStringLiteral("Claim QR Code"), true);
+    auto *layout = barred.column;
+    _appBar = barred.bar;
 
     _body = new QStackedWidget(this);
     auto *spinnerPage = new QWidget;

@@ -133,12 +133,10 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     , _sink(new QVideoSink(this))
 {
     setObjectName(QStringLiteral("qrScannerScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    _appBar = new AppBar(isBusinessIdScan ? QStringLiteral("Scan Business ID") : QStringLiteral("Scan QR Code"), this);
-    _appBar->setShowBack(true);
+    const BarredPage barred = barredPage(
+        this, isBusinessIdScan ? QStringLiteral("Scan Business ID") : QStringLiteral("Scan QR Code"), true);
+    auto *layout = barred.column;
+    _appBar = barred.bar;
     _torchButton = _appBar->addAction(QStringLiteral("flash_off"), QStringLiteral("Torch"), [this] { _toggleTorch(); });
     _torchButton->setObjectName(QStringLiteral("torchButton"));
     _switchButton =
@@ -147,7 +145,6 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     QToolButton *imageAction =
         _appBar->addAction(QStringLiteral("image"), QStringLiteral("Read from an image file"), [this] { chooseImage(); });
     imageAction->setObjectName(QStringLiteral("chooseImageAction"));
-    layout->addWidget(_appBar);
 
     _body = new QStackedWidget(this);
     layout->addWidget(_body, 1);

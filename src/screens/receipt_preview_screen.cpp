@@ -138,12 +138,7 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(state::ProviderContainer &container, 
     , _orderId(std::move(orderId))
 {
     setObjectName(QStringLiteral("receiptPreviewScreen"));
-    _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Receipt Preview"), this);
-    bar->setShowBack(true);
-    _layout->addWidget(bar);
+    _layout = barredPage(this, QStringLiteral("Receipt Preview"), true).column;
 
     const auto onChange = [this](const auto &) { rebuild(); };
     _subscriptions.push_back(_container.listen(receiptOrderProvider(_orderId), onChange));

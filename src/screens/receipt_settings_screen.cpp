@@ -85,12 +85,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
 {
     setObjectName(QStringLiteral("receiptSettingsScreen"));
     const ThemeColors theme = Theme::colors(Theme::appliedDark());
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Receipt Settings"), this);
-    bar->setShowBack(true);
-    outer->addWidget(bar);
+    const auto [outer, bar] = barredPage(this, QStringLiteral("Receipt Settings"), true);
 
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);

@@ -6,12 +6,12 @@
 #include "screens/frame_widgets.h"
 #include "screens/nav_entries.h"
 #include "widgets/app_bar.h"
-#include "widgets/fonts.h"
 #include "widgets/common_widgets.h"
+#include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -70,28 +70,12 @@ SettingsMenuScreen::SettingsMenuScreen(state::ProviderContainer &container, QWid
 {
     setObjectName(QStringLiteral("settingsMenuScreen"));
     setAutoFillBackground(true);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Settings"), this);
-    bar->setShowBack(true);
-    root->addWidget(bar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    root->addWidget(scroll, 1);
-    auto *outer = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(16, 16, 16, 16);
-    _content = new QWidget(outer);
-    _content->setMaximumWidth(800);
+    QVBoxLayout *root = barredPage(this, QStringLiteral("Settings"), true).column;
+    _content = new QWidget;
     _contentLayout = new QVBoxLayout(_content);
     _contentLayout->setContentsMargins(0, 0, 0, 0);
     _contentLayout->setSpacing(0);
-    centre->addWidget(_content, 1);
-    scroll->setWidget(outer);
+    root->addWidget(centredPageScroll(_content, 800, 16), 1);
 
     _subscriptions.push_back(_container.listen(authProvider, [this](const AuthState &) { rebuild(); }));
     resize(1280, 800);

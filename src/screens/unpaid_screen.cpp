@@ -44,12 +44,7 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("unpaidScreen"));
     setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Unpaid Orders"), this);
-    bar->setShowBack(true);
-    layout->addWidget(bar);
+    const auto [layout, bar] = barredPage(this, QStringLiteral("Unpaid Orders"), true);
     _body = new QStackedWidget(this);
     layout->addWidget(_body, 1);
 

@@ -9,6 +9,7 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace qv::ui {
 
@@ -102,6 +103,17 @@ void AppBar::paintEvent(QPaintEvent *)
     }
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     painter.fillRect(rect(), QColor::fromRgba(dark ? colors::cardDark : colors::primary));
+}
+
+BarredPage barredPage(QWidget *page, const QString &title, bool back)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new AppBar(title, page);
+    bar->setShowBack(back);
+    column->addWidget(bar);
+    return {column, bar};
 }
 
 } // namespace qv::ui

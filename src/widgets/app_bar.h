@@ -6,6 +6,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -42,5 +43,13 @@ private:
     QLabel *_title;
     Tone _tone = Tone::themed;
 };
+
+// Lays `page` out as a column under a new app bar titled `title`, with a
+// back arrow when `back`; the page's body goes into `column` below the bar.
+struct BarredPage {
+    QVBoxLayout *column;
+    AppBar *bar;
+};
+BarredPage barredPage(QWidget *page, const QString &title, bool back);
 
 } // namespace qv::ui

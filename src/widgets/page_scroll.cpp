@@ -20,10 +20,15 @@ QScrollArea *pageScroll(QWidget *content)
 
 QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin)
 {
+    return centredPageScroll(column, maxWidth, QMargins(margin, margin, margin, margin));
+}
+
+QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins)
+{
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pageScrollPage"));
     auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(margin, margin, margin, margin);
+    pageLayout->setContentsMargins(margins);
     column->setMaximumWidth(maxWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QScrollArea>
 
 namespace qv::ui {
@@ -12,6 +13,7 @@ QScrollArea *pageScroll(QWidget *content);
 // vertical scroll area. The column takes the width up to its maximum, the
 // sides the rest; space left below stays empty.
 QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin);
+QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins);
 
 // A page that shows `content` (a message, a spinner) in its middle.
 QWidget *centredOnPage(QWidget *content, QWidget *parent = nullptr);
