@@ -139,7 +139,7 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
     layout->addWidget(_body, 1);
 
     connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (auto *pages = _body->findChild<QStackedWidget *>(QStringLiteral("deliveryPages")))
+        if (QStackedWidget *pages = currentPages())
             pages->setCurrentIndex(index);
     });
 
@@ -181,10 +181,17 @@ bool DeliveryScreen::mayChangeStatus(const QString &role)
     return allowed.contains(role);
 }
 
+// Pages of an earlier render linger until deleted: only the shown one counts.
+QStackedWidget *DeliveryScreen::currentPages() const
+{
+    auto *pages = qobject_cast<QStackedWidget *>(_body->currentWidget());
+    return pages && pages->objectName() == QLatin1String("deliveryPages") ? pages : nullptr;
+}
+
 QStringList DeliveryScreen::shownOrderIds(int tab) const
 {
     QStringList ids;
-    auto *pages = _body->findChild<QStackedWidget *>(QStringLiteral("deliveryPages"));
+    QStackedWidget *pages = currentPages();
     if (!pages || tab < 0 || tab >= pages->count())
         return ids;
     const auto cards = pages->widget(tab)->findChildren<QWidget *>(QStringLiteral("deliveryCard"));

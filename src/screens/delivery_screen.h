@@ -47,6 +47,7 @@ protected:
 
 private:
     void render();
+    QStackedWidget *currentPages() const;
     QWidget *buildOrderList(const std::vector<db::Order> &orders, QWidget *parent);
     QWidget *buildDeliveryCard(const db::Order &order, QWidget *parent);
     void updateTabIcons();

@@ -79,7 +79,11 @@ void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Cust
 QStringList UnpaidScreen::shownOrderIds() const
 {
     QStringList ids;
-    for (QWidget *entry : _body->findChildren<QWidget *>(QStringLiteral("unpaidEntry")))
+    // Entries of an earlier render linger until deleted: only the shown page counts.
+    QWidget *page = _body->currentWidget();
+    if (!page)
+        return ids;
+    for (QWidget *entry : page->findChildren<QWidget *>(QStringLiteral("unpaidEntry")))
         ids << entry->property("orderId").toString();
     return ids;
 }

@@ -30,7 +30,12 @@ protected:
 
     QWidget *card(DeliveryScreen *screen, const QString &orderId, int tab = 0)
     {
-        auto *pages = screen->findChild<QStackedWidget *>(QStringLiteral("deliveryPages"));
+        // The shown pages; those of an earlier render linger hidden until deleted.
+        QStackedWidget *pages = nullptr;
+        for (auto *found : screen->findChildren<QStackedWidget *>(QStringLiteral("deliveryPages"))) {
+            if (found->isVisibleTo(screen))
+                pages = found;
+        }
         if (!pages)
             return nullptr;
         for (QWidget *c : pages->widget(tab)->findChildren<QWidget *>(QStringLiteral("deliveryCard"))) {

@@ -25,8 +25,9 @@ protected:
 
     QWidget *entry(UnpaidScreen *screen, const QString &orderId)
     {
+        // Entries of an earlier render linger hidden until deleted.
         for (QWidget *e : screen->findChildren<QWidget *>(QStringLiteral("unpaidEntry"))) {
-            if (e->property("orderId").toString() == orderId)
+            if (e->property("orderId").toString() == orderId && e->isVisibleTo(screen))
                 return e;
         }
         return nullptr;
@@ -38,9 +39,8 @@ protected:
     }
     void sms(UnpaidScreen *screen, const QString &orderId)
     {
-        QWidget *e = entry(screen, orderId);
-        ASSERT_TRUE(e);
-        click(e->findChild<QToolButton *>(QStringLiteral("smsButton")));
+        ASSERT_TRUE(waitUntil([&] { return entry(screen, orderId) != nullptr; }));
+        click(entry(screen, orderId)->findChild<QToolButton *>(QStringLiteral("smsButton")));
     }
 };
 
