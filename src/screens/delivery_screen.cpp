@@ -203,11 +203,7 @@ QStringList DeliveryScreen::shownOrderIds(int tab) const
 void DeliveryScreen::render()
 {
     const auto value = _container.read(deliveryOrdersProvider);
-    while (_body->count() > 0) {
-        QWidget *old = _body->widget(0);
-        _body->removeWidget(old);
-        old->deleteLater();
-    }
+    clearStack(_body);
     _nameLabels.clear();
     _orders.clear();
 

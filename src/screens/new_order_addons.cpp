@@ -25,18 +25,6 @@ namespace qv::ui {
 
 namespace {
 
-void clearChildren(QWidget *host)
-{
-    QLayout *layout = host->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QString stockText(double qty)
 {
     // Written as a real number: 12 shows as 12.0.
@@ -72,7 +60,7 @@ void NewOrderScreen::_refreshAddOns()
 {
     if (!_addOnRows)
         return;
-    clearChildren(_addOnRows);
+    clearLayout(_addOnRows->layout());
     auto *rows = static_cast<QVBoxLayout *>(_addOnRows->layout());
     if (_selectedAddOns.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No add-ons selected."), _addOnRows);
@@ -199,7 +187,7 @@ void NewOrderScreen::_rebuildPickerList()
 {
     if (!_pickerList)
         return;
-    clearChildren(_pickerList);
+    clearLayout(_pickerList->layout());
     auto *layout = static_cast<QVBoxLayout *>(_pickerList->layout());
     if (_inventoryItems.empty()) {
         auto *none = new QLabel(QStringLiteral("No inventory items available for this branch."), _pickerList);

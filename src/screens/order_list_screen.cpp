@@ -323,13 +323,7 @@ void OrderListScreen::render()
         return;
     }
 
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_list);
     const QSet<QString> selected(_selectedIds.begin(), _selectedIds.end());
     for (const db::OrderListEntry &entry : page.entries) {
         if (entry.isGroup()) {
@@ -869,13 +863,7 @@ void OrderSearchDelegate::render()
         return;
     }
     const int scrolled = _scroll->verticalScrollBar()->value();
-    while (QLayoutItem *item = _list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_list);
     for (const db::Order &order : _shown) {
         auto *card = new OrderCard(order, customerOf(_customers, order.customerId), false, false, false);
         const QString id = order.id;

@@ -91,11 +91,7 @@ QStringList UnpaidScreen::shownOrderIds() const
 void UnpaidScreen::render()
 {
     const auto value = _container.read(unpaidOrdersProvider);
-    while (_body->count() > 0) {
-        QWidget *old = _body->widget(0);
-        _body->removeWidget(old);
-        old->deleteLater();
-    }
+    clearStack(_body);
     QWidget *content = nullptr;
     if (value.hasError()) {
         auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), "error", _body);

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -48,6 +49,15 @@ QWidget *centredOnPage(QWidget *content, QWidget *parent)
     layout->addWidget(content, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
+}
+
+void clearStack(QStackedWidget *stack)
+{
+    while (stack->count() > 0) {
+        QWidget *old = stack->widget(0);
+        stack->removeWidget(old);
+        old->deleteLater();
+    }
 }
 
 } // namespace qv::ui

@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QScrollArea>
 
+class QStackedWidget;
+
 namespace qv::ui {
 
 // A vertical scroll area with no frame and no horizontal bar; its background
@@ -17,5 +19,9 @@ QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins);
 
 // A page that shows `content` (a message, a spinner) in its middle.
 QWidget *centredOnPage(QWidget *content, QWidget *parent = nullptr);
+
+// Empties a stack of pages that is filled again: its pages leave the stack at
+// once and are deleted at the next event-loop turn.
+void clearStack(QStackedWidget *stack);
 
 } // namespace qv::ui

@@ -357,29 +357,27 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     stepUp("serviceStepper_" + perLoad);
     click("selectAddOnsButton");
     stepUp("addOnStepper_" + softener);
+    // Light and dark, wide and narrow.
     auto shoot = [&](const QString &name) {
-        for (const int width : {1280, 500}) {
-            navigator->resize(width, 800);
-            QTest::qWait(80);
-            EXPECT_LE(screen->minimumSizeHint().width(), 500) << name.toStdString();
-            if (!folder.isEmpty())
-                navigator->grab().save(QStringLiteral("%1/new-order-%2-%3-%4.png")
-                                           .arg(folder, name, Theme::appliedDark() ? "dark" : "light")
-                                           .arg(width));
+        for (const bool dark : {false, true}) {
+            Theme::apply(dark);
+            for (const int width : {1280, 500}) {
+                navigator->resize(width, 800);
+                QTest::qWait(80);
+                EXPECT_LE(screen->minimumSizeHint().width(), 500) << name.toStdString();
+                if (!folder.isEmpty())
+                    navigator->grab().save(QStringLiteral("%1/new-order-%2-%3-%4.png")
+                                               .arg(folder, name, dark ? "dark" : "light")
+                                               .arg(width));
+            }
         }
     };
-    for (const bool dark : {false, true}) {
-        Theme::apply(dark);
-        shoot("addons");
-    }
+    shoot("addons");
     click("addOnsDoneButton");
     QTest::qWait(50);
     click("summaryHeader");
     click("notesHeader");
-    for (const bool dark : {false, true}) {
-        Theme::apply(dark);
-        shoot("form");
-    }
+    shoot("form");
     // The lower cards too: laundry details, add-ons, notes.
     auto *scroll = find<QWidget>("newOrderFormStage")->findChild<QScrollArea *>();
     ASSERT_TRUE(scroll);
@@ -403,17 +401,11 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     }
     click("completionRow");
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("completionDialog") != nullptr; }));
-    for (const bool dark : {false, true}) {
-        Theme::apply(dark);
-        shoot("calendar");
-    }
+    shoot("calendar");
     click("cancelButton");
     click("selectAddOnsButton");
     click("customAddOnButton");
-    for (const bool dark : {false, true}) {
-        Theme::apply(dark);
-        shoot("custom-addon");
-    }
+    shoot("custom-addon");
     ModalOverlay::current(navigator.get())->dismiss();
     QTest::qWait(30);
     ModalOverlay::current(navigator.get())->dismiss();
@@ -422,10 +414,7 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     click("discountHeader");
     click("segment_maya");
     click("quickAmount_50");
-    for (const bool dark : {false, true}) {
-        Theme::apply(dark);
-        shoot("payment");
-    }
+    shoot("payment");
     Theme::apply(wasDark);
 }
 

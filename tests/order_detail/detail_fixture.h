@@ -82,6 +82,19 @@ protected:
         return await(database().insertReturning(o)).id;
     }
 
+    // A weighed line of `orderId`.
+    void addItem(const QString &orderId, const QString &category, double weight, qint64 pricePerKg, qint64 subtotal)
+    {
+        db::OrderItemsCompanion item;
+        item.businessId = QString::fromLatin1(business);
+        item.orderId = orderId;
+        item.category = category;
+        item.weight = weight;
+        item.pricePerKg = pricePerKg;
+        item.subtotal = subtotal;
+        await(database().insert(item));
+    }
+
     ui::OrderDetailScreen *openDetail(const QString &orderId)
     {
         auto *screen = new ui::OrderDetailScreen(*container, orderId);

@@ -41,14 +41,7 @@ protected:
 TEST_F(OrderDetailScreenTest, ShowsTheOrderWithItsCards)
 {
     const QString id = addOrderWith(QStringLiteral("washing"), 15000);
-    db::OrderItemsCompanion item;
-    item.businessId = QString::fromLatin1(business);
-    item.orderId = id;
-    item.category = QStringLiteral("regularClothes");
-    item.weight = 4.0;
-    item.pricePerKg = 2500;
-    item.subtotal = 10000;
-    await(database().insert(item));
+    addItem(id, QStringLiteral("regularClothes"), 4.0, 2500, 10000);
     openDetail(id);
     EXPECT_EQ(textOf("customerName"), "Maria Santos");
     EXPECT_EQ(textOf("customerPhone"), "0917 555 0101");
