@@ -2,10 +2,10 @@
 
 #include "app/splash_screen.h"
 #include "app/theme.h"
-#include "screens/login_screen.h"
-#include "screens/offline_login_screen.h"
-#include "screens/branch_gate_screen.h"
-#include "screens/dashboard_screen.h"
+#include "screens/signin/login_screen.h"
+#include "screens/signin/offline_login_screen.h"
+#include "screens/frame/branch_gate_screen.h"
+#include "screens/frame/dashboard_screen.h"
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
 

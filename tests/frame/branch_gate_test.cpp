@@ -3,7 +3,7 @@
 
 #include "core/utils/clock.h"
 #include "providers/branch_stats_provider.h"
-#include "screens/branch_gate_screen.h"
+#include "screens/frame/branch_gate_screen.h"
 
 #include <QPushButton>
 #include <QToolButton>

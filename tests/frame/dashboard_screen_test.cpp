@@ -3,8 +3,8 @@
 #include "frame/frame_fixture.h"
 
 #include "core/utils/clock.h"
-#include "screens/dashboard_screen.h"
-#include "screens/more_screen.h"
+#include "screens/frame/dashboard_screen.h"
+#include "screens/frame/more_screen.h"
 
 #include <QLineEdit>
 #include <QPushButton>

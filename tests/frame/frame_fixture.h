@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/auth_fixture.h"
+#include "signin/auth_fixture.h"
 
 #include "core/utils/pin_hash.h"
 #include "widgets/navigator.h"

@@ -1,8 +1,8 @@
 // The More menu: header, counts, search, Reports card, tiles and badge.
 #include "frame/frame_fixture.h"
 
-#include "screens/frame_widgets.h"
-#include "screens/more_screen.h"
+#include "screens/frame/frame_widgets.h"
+#include "screens/frame/more_screen.h"
 
 #include <QLineEdit>
 #include <QPushButton>

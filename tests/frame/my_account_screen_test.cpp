@@ -1,7 +1,7 @@
 // My account: the profile, the checks in order, and the PIN and password changes.
 #include "frame/frame_fixture.h"
 
-#include "screens/my_account_screen.h"
+#include "screens/frame/my_account_screen.h"
 #include "widgets/common_widgets.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The navigation table: who sees which entry on each surface.
-#include "screens/frame_widgets.h"
-#include "screens/nav_entries.h"
+#include "screens/frame/frame_widgets.h"
+#include "screens/frame/nav_entries.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

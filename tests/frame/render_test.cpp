@@ -3,12 +3,12 @@
 #include "frame/frame_fixture.h"
 
 #include "app/theme.h"
-#include "screens/app_settings_screen.h"
-#include "screens/branch_gate_screen.h"
-#include "screens/dashboard_screen.h"
-#include "screens/more_screen.h"
-#include "screens/my_account_screen.h"
-#include "screens/settings_menu_screen.h"
+#include "screens/frame/app_settings_screen.h"
+#include "screens/frame/branch_gate_screen.h"
+#include "screens/frame/dashboard_screen.h"
+#include "screens/frame/more_screen.h"
+#include "screens/frame/my_account_screen.h"
+#include "screens/frame/settings_menu_screen.h"
 
 #include <QDir>
 #include <QImage>

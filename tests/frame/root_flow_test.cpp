@@ -3,9 +3,9 @@
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
-#include "screens/branch_gate_screen.h"
-#include "screens/dashboard_screen.h"
-#include "screens/my_account_screen.h"
+#include "screens/frame/branch_gate_screen.h"
+#include "screens/frame/dashboard_screen.h"
+#include "screens/frame/my_account_screen.h"
 #include "widgets/common_widgets.h"
 
 #include <QPushButton>

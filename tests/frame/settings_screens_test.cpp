@@ -3,8 +3,8 @@
 
 #include "core/utils/data_paths.h"
 #include "providers/theme_provider.h"
-#include "screens/app_settings_screen.h"
-#include "screens/settings_menu_screen.h"
+#include "screens/frame/app_settings_screen.h"
+#include "screens/frame/settings_menu_screen.h"
 
 #include <QPushButton>
 

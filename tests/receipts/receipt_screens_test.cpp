@@ -2,9 +2,9 @@
 
 #include "app/theme.h"
 #include "providers/receipt_provider.h"
-#include "screens/printer_settings_screen.h"
-#include "screens/receipt_preview_screen.h"
-#include "screens/receipt_settings_screen.h"
+#include "screens/receipts/printer_settings_screen.h"
+#include "screens/receipts/receipt_preview_screen.h"
+#include "screens/receipts/receipt_settings_screen.h"
 #include "widgets/common_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"

@@ -1,0 +1,121 @@
+#include "screens/frame/frame_widgets.h"
+
+#include "widgets/fonts.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace qv::ui {
+
+QSize ContentButton::sizeHint() const
+{
+    return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QPushButton::sizeHint();
+}
+
+QSize ContentButton::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+}
+
+QLabel *iconLabel(const QString &iconName, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    setIcon(label, iconName, color, size);
+    return label;
+}
+
+void setIcon(QLabel *label, const QString &iconName, const QColor &color, int size)
+{
+    label->setPixmap(materialIconPixmap(iconName, color, size, label->devicePixelRatioF()));
+    label->setProperty("iconName", iconName);
+}
+
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    QStyle *style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    const auto children = widget->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
+    widget->update();
+}
+
+TileGrid::TileGrid(Columns columns, CellHeight cellHeight, int spacing, QWidget *parent)
+    : QWidget(parent)
+    , _columns(std::move(columns))
+    , _cellHeight(std::move(cellHeight))
+    , _spacing(spacing)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TileGrid::addTile(QWidget *tile)
+{
+    tile->setParent(this);
+    _tiles.push_back(tile);
+    tile->show();
+    place();
+    updateGeometry();
+}
+
+int TileGrid::heightForWidth(int width) const
+{
+    if (_tiles.empty())
+        return 0;
+    const int columns = std::max(1, _columns(width));
+    const int cellWidth = (width - (columns - 1) * _spacing) / columns;
+    const int rows = (int(_tiles.size()) + columns - 1) / columns;
+    return rows * _cellHeight(cellWidth) + (rows - 1) * _spacing;
+}
+
+QSize TileGrid::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 400;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize TileGrid::minimumSizeHint() const
+{
+    return QSize(0, heightForWidth(std::max(1, width())));
+}
+
+void TileGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+    const int wanted = heightForWidth(width());
+    if (wanted != height())
+        updateGeometry();
+}
+
+void TileGrid::place()
+{
+    const int columns = std::max(1, _columns(width()));
+    const int cellWidth = std::max(0, (width() - (columns - 1) * _spacing) / columns);
+    const int cellHeight = _cellHeight(cellWidth);
+    for (int i = 0; i < int(_tiles.size()); ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        _tiles[std::size_t(i)]->setGeometry(column * (cellWidth + _spacing), row * (cellHeight + _spacing), cellWidth,
+                                            cellHeight);
+    }
+}
+
+int moreColumns(int width)
+{
+    return std::clamp(width / 212, 2, 4);
+}
+
+} // namespace qv::ui

@@ -1,0 +1,329 @@
+// The add-ons of the new-order form: the card, the picker sheet, the custom
+// add-on dialog; and the completion date picker.
+#include "screens/orders/new_order_screen.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/money_utils.h"
+#include "providers/auth_provider.h"
+#include "screens/orders/new_order_widgets.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/page_scroll.h"
+#include "widgets/snack_bar.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+QString stockText(double qty)
+{
+    // Written as a real number: 12 shows as 12.0.
+    const QString text = QString::number(qty, 'g', 12);
+    return text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ? text : text + QStringLiteral(".0");
+}
+
+} // namespace
+
+FormCard *NewOrderScreen::_buildAddOnsCard()
+{
+    auto *card = new FormCard(QStringLiteral("Add-ons"), QStringLiteral("shopping_cart"));
+    card->setObjectName(QStringLiteral("addOnsCard"));
+    auto *select = new QPushButton(QStringLiteral("Select Add-ons"), card->header());
+    select->setObjectName(QStringLiteral("selectAddOnsButton"));
+    select->setFlat(true);
+    select->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), 20));
+    select->setCursor(Qt::PointingHandCursor);
+    card->header()->layout()->addWidget(select);
+    connect(select, &QPushButton::clicked, this, [this] { _showAddOnsPicker(); });
+    auto *divider = new QFrame(card);
+    divider->setProperty("divider", true);
+    card->body()->addWidget(divider);
+    _addOnRows = new QWidget(card);
+    auto *rows = new QVBoxLayout(_addOnRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    card->body()->addWidget(_addOnRows);
+    return card;
+}
+
+void NewOrderScreen::_refreshAddOns()
+{
+    if (!_addOnRows)
+        return;
+    clearLayout(_addOnRows->layout());
+    auto *rows = static_cast<QVBoxLayout *>(_addOnRows->layout());
+    if (_selectedAddOns.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("No add-ons selected."), _addOnRows);
+        none->setObjectName(QStringLiteral("noAddOnsText"));
+        none->setProperty("newOrderText", QStringLiteral("hint"));
+        rows->addWidget(none);
+        return;
+    }
+    for (const auto &[id, qty] : _selectedAddOns.entries()) {
+        const db::InventoryItem *item = nullptr;
+        for (const auto &i : _inventoryItems)
+            item = i.id == id ? &i : item;
+        if (!item)
+            continue;
+        auto *row = new QWidget(_addOnRows);
+        row->setObjectName(QStringLiteral("addOnRow_") + id);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *name = new QLabel(item->name + QStringLiteral(" x") + QString::number(qty), row);
+        name->setObjectName(QStringLiteral("addOnName"));
+        name->setWordWrap(true);
+        auto *amount = new QLabel(MoneyUtils::format(item->sellingPrice * qty), row);
+        amount->setObjectName(QStringLiteral("addOnAmount"));
+        amount->setProperty("newOrderText", QStringLiteral("primary"));
+        amount->setFont(Fonts::sub(14, QFont::Bold));
+        const QString itemId = id;
+        auto *remove = roundIconButton(QStringLiteral("remove_circle"), colors::red, 26,
+                                       QStringLiteral("removeAddOnButton"), row);
+        connect(remove, &QToolButton::clicked, this, [this, itemId] {
+            QMetaObject::invokeMethod(
+                this, [this, itemId] { setAddOnQuantity(itemId, _selectedAddOns.quantity(itemId) - 1); },
+                Qt::QueuedConnection);
+        });
+        line->addWidget(name, 1);
+        line->addWidget(amount);
+        line->addWidget(remove);
+        rows->addWidget(row);
+    }
+}
+
+void NewOrderScreen::setAddOnQuantity(const QString &itemId, qint64 quantity)
+{
+    _selectedAddOns.set(itemId, quantity);
+    _refreshAddOns();
+    _refreshFigures();
+}
+
+void NewOrderScreen::addCustomAddOn(const QString &name, const QString &priceText)
+{
+    const QDateTime now = Clock::now();
+    db::InventoryItem item;
+    item.id = QStringLiteral("custom-") + QString::number(now.toMSecsSinceEpoch());
+    // Two added within the same millisecond still get their own ids.
+    for (const auto &existing : _inventoryItems) {
+        if (existing.id == item.id)
+            item.id += QStringLiteral("-") + QString::number(_inventoryItems.size());
+    }
+    item.businessId = _container.read(authProvider).businessId;
+    item.name = name.trimmed();
+    item.currentQty = 9999;
+    item.unit = QStringLiteral("item");
+    item.minStockLevel = 0;
+    item.purchaseCost = 0;
+    item.sellingPrice = MoneyUtils::parse(priceText);
+    item.createdAt = now;
+    item.updatedAt = now;
+    item.syncStatus = QStringLiteral("pending");
+    item.isDeleted = false;
+    _inventoryItems.push_back(item);
+    _selectedAddOns.set(item.id, 1);
+    _rebuildPickerList();
+    _refreshAddOns();
+    _refreshFigures();
+}
+
+QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
+{
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
+    auto *sheet = new QFrame;
+    sheet->setObjectName(QStringLiteral("addOnsSheet"));
+    if (QWidget *w = window())
+        sheet->setFixedHeight(int(w->height() * 0.7));
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(20, 10, 20, 16);
+    layout->setSpacing(12);
+    auto *handle = new QFrame(sheet);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    handle->setFixedSize(40, 4);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto *head = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Select Add-ons"), sheet);
+    title->setFont(Fonts::head(19, QFont::Bold));
+    auto *custom = new QPushButton(QStringLiteral("Custom Add-on"), sheet);
+    custom->setObjectName(QStringLiteral("customAddOnButton"));
+    custom->setFlat(true);
+    custom->setIcon(materialIcon(QStringLiteral("add_circle_outline"), QColor::fromRgba(colors::primary), 20));
+    custom->setCursor(Qt::PointingHandCursor);
+    head->addWidget(title, 1);
+    head->addWidget(custom);
+    layout->addLayout(head);
+    connect(custom, &QPushButton::clicked, this, [this] { _showAddCustomAddonDialog(); });
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("addOnsPickerList"));
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 4, 0);
+    listLayout->setSpacing(8);
+    layout->addWidget(pageScroll(list), 1);
+    _pickerList = list;
+    _rebuildPickerList();
+
+    auto *done = new PrimaryButton(QStringLiteral("Done"), sheet);
+    done->setObjectName(QStringLiteral("addOnsDoneButton"));
+    done->setOnPressed([overlay] { overlay->finish(QVariant()); });
+    layout->addWidget(done);
+
+    overlay->setContent(sheet);
+    auto shown = overlay->exec();
+    co_await shown;
+}
+
+void NewOrderScreen::_rebuildPickerList()
+{
+    if (!_pickerList)
+        return;
+    clearLayout(_pickerList->layout());
+    auto *layout = static_cast<QVBoxLayout *>(_pickerList->layout());
+    if (_inventoryItems.empty()) {
+        auto *none = new QLabel(QStringLiteral("No inventory items available for this branch."), _pickerList);
+        none->setObjectName(QStringLiteral("noInventoryText"));
+        none->setProperty("newOrderText", QStringLiteral("hint"));
+        none->setWordWrap(true);
+        none->setAlignment(Qt::AlignCenter);
+        layout->addWidget(none);
+        layout->addStretch(1);
+        return;
+    }
+    for (const auto &item : _inventoryItems) {
+        const qint64 qty = _selectedAddOns.quantity(item.id);
+        auto *row = new QFrame(_pickerList);
+        row->setObjectName(QStringLiteral("pickerRow_") + item.id);
+        row->setProperty("newOrderPickerRow", qty > 0 ? "chosen" : "plain");
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 8, 8, 8);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(item.name, row);
+        name->setFont(Fonts::sub(15, QFont::DemiBold));
+        name->setWordWrap(true);
+        const QString detail = orders::isCustomAddOnId(item.id)
+            ? QStringLiteral("Custom • ") + MoneyUtils::format(item.sellingPrice)
+            : QStringLiteral("Stock: ") + stockText(item.currentQty) + QLatin1Char(' ') + item.unit
+                + QStringLiteral(" • ") + MoneyUtils::format(item.sellingPrice);
+        auto *info = new QLabel(detail, row);
+        info->setObjectName(QStringLiteral("pickerDetail"));
+        info->setProperty("newOrderText", QStringLiteral("hint"));
+        info->setFont(Fonts::sub(13));
+        texts->addWidget(name);
+        texts->addWidget(info);
+        line->addLayout(texts, 1);
+        auto *stepper = new QtyStepper(qty, row);
+        stepper->setObjectName(QStringLiteral("addOnStepper_") + item.id);
+        const QString id = item.id;
+        connect(stepper, &QtyStepper::quantityChanged, this, [this, id](qint64 q) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, q] {
+                    setAddOnQuantity(id, q);
+                    _rebuildPickerList();
+                },
+                Qt::QueuedConnection);
+        });
+        line->addWidget(stepper);
+        layout->addWidget(row);
+    }
+    layout->addStretch(1);
+}
+
+QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
+{
+    QPointer<NewOrderScreen> self(this);
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("customAddOnDialog"));
+    card->setMinimumWidth(320);
+    card->setMaximumWidth(420);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("Add Custom Add-on"), card);
+    title->setFont(Fonts::head(19, QFont::Bold));
+    layout->addWidget(title);
+    auto *name = new AppInput(QStringLiteral("Add-on Name"), card);
+    name->setObjectName(QStringLiteral("customAddOnName"));
+    auto *price = new AppInput(QStringLiteral("Price (₱)"), card);
+    price->setObjectName(QStringLiteral("customAddOnPrice"));
+    price->setKeyboardType(InputKind::decimal);
+    layout->addWidget(name);
+    layout->addWidget(price);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    auto *add = new QPushButton(QStringLiteral("Add"), card);
+    add->setObjectName(QStringLiteral("addCustomAddOnButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(add);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    connect(add, &QPushButton::clicked, overlay, [this, overlay, name, price] {
+        if (name->text().isEmpty() || price->text().isEmpty()) {
+            SnackBar::showError(this, QStringLiteral("Please enter name and price"), true);
+            return;
+        }
+        const QString typed = name->text().trimmed();
+        addCustomAddOn(name->text(), price->text());
+        overlay->finish(QVariant());
+        SnackBar::showSuccess(this, QStringLiteral("Custom add-on added: ") + typed, true);
+    });
+    overlay->setContent(card);
+    auto shown = overlay->exec();
+    co_await shown;
+}
+
+QCoro::Task<> NewOrderScreen::_pickCompletionDate()
+{
+    QPointer<NewOrderScreen> self(this);
+    const auto [first, last] = completionRange(Clock::now());
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("completionDialog"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 12);
+    auto *calendar = new QCalendarWidget(card);
+    calendar->setObjectName(QStringLiteral("completionCalendar"));
+    calendar->setMinimumDate(first);
+    calendar->setMaximumDate(last);
+    calendar->setSelectedDate(_estimatedCompletion.date());
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    layout->addWidget(calendar);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    auto *ok = new QPushButton(QStringLiteral("OK"), card);
+    ok->setObjectName(QStringLiteral("completionOkButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    connect(ok, &QPushButton::clicked, overlay, [overlay, calendar] { overlay->finish(calendar->selectedDate()); });
+    connect(calendar, &QCalendarWidget::activated, overlay, [overlay](QDate d) { overlay->finish(d); });
+    overlay->setContent(card);
+    auto shown = overlay->exec();
+    const std::optional<QVariant> picked = co_await shown;
+    if (!self || !picked || !picked->toDate().isValid())
+        co_return;
+    // The chosen day at midnight, local time.
+    self->_estimatedCompletion = QDateTime(picked->toDate(), QTime(0, 0));
+    self->_refreshNotes();
+}
+
+} // namespace qv::ui

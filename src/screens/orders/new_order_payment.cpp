@@ -1,0 +1,515 @@
+// The payment stage of the new-order screen, its e-wallet QR dialog and the save.
+#include "screens/orders/new_order_screen.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/money_utils.h"
+#include "providers/auth_provider.h"
+#include "providers/order_provider.h"
+#include "providers/receipt_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/orders/new_order_widgets.h"
+#include "screens/receipts/receipt_preview_screen.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/navigator.h"
+#include "widgets/page_scroll.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+class HeaderRow : public QFrame {
+public:
+    explicit HeaderRow(std::function<void()> onClick, QWidget *parent = nullptr)
+        : QFrame(parent)
+        , _onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _onClick();
+    }
+
+private:
+    std::function<void()> _onClick;
+};
+
+// A failed save keeps this long on screen: the clerk must read why.
+constexpr auto kSaveFailureShown = std::chrono::milliseconds(5000);
+
+QPushButton *quickButton(const QString &text, const QString &objectName, const char *tone, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setProperty("quickAmount", tone);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(Fonts::sub(14, QFont::DemiBold));
+    return b;
+}
+
+// Buttons laid out in rows that wrap at the width given.
+class WrapRow : public QWidget {
+public:
+    explicit WrapRow(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void add(QWidget *w)
+    {
+        w->setParent(this);
+        _items.push_back(w);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return QSize(300, heightForWidth(300)); }
+    QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(width(), true); }
+
+private:
+    int place(int width, bool apply) const
+    {
+        constexpr int gap = 8;
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        for (QWidget *w : _items) {
+            const QSize s = w->sizeHint();
+            if (x > 0 && x + s.width() > width) {
+                x = 0;
+                y += rowHeight + gap;
+                rowHeight = 0;
+            }
+            if (apply)
+                w->setGeometry(x, y, s.width(), s.height());
+            x += s.width() + gap;
+            rowHeight = std::max(rowHeight, s.height());
+        }
+        return y + rowHeight;
+    }
+    std::vector<QWidget *> _items;
+};
+
+} // namespace
+
+QWidget *NewOrderScreen::_buildPaymentScreen()
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("newOrderPaymentStage"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(_buildPaymentDetailsCard());
+    _completeButton = new PrimaryButton(QStringLiteral("Complete Order"), column);
+    _completeButton->setObjectName(QStringLiteral("completeOrderButton"));
+    _completeButton->setIconName(QStringLiteral("check_circle"));
+    _completeButton->setOnPressed([this] { _saveAndComplete(); });
+    layout->addWidget(_completeButton);
+    return centredPageScroll(column, 600, 16);
+}
+
+QWidget *NewOrderScreen::_buildPaymentDetailsCard()
+{
+    auto *card = new FormCard(QStringLiteral("Payment Details"), QStringLiteral("payments"));
+    card->setObjectName(QStringLiteral("paymentDetailsCard"));
+    auto *body = card->body();
+
+    auto *dueRow = new QHBoxLayout;
+    auto *dueLabel = new QLabel(QStringLiteral("Total Due"), card);
+    dueLabel->setFont(Fonts::head(18, QFont::Bold));
+    _totalDue = new QLabel(card);
+    _totalDue->setObjectName(QStringLiteral("totalDueValue"));
+    _totalDue->setProperty("newOrderText", QStringLiteral("primary"));
+    _totalDue->setFont(Fonts::head(22, QFont::Bold));
+    dueRow->addWidget(dueLabel, 1);
+    dueRow->addWidget(_totalDue);
+    body->addLayout(dueRow);
+
+    // Discount & Adjustments, closed at start.
+    _discountSection = new QFrame(card);
+    _discountSection->setObjectName(QStringLiteral("discountSection"));
+    auto *section = new QVBoxLayout(_discountSection);
+    section->setContentsMargins(12, 4, 8, 8);
+    auto *header = new HeaderRow([this] {
+        _discountExpanded = !_discountExpanded;
+        _refreshPayment();
+    });
+    header->setObjectName(QStringLiteral("discountHeader"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 4, 0, 4);
+    auto *headerText = new QLabel(QStringLiteral("Discount & Adjustments"), header);
+    headerText->setFont(Fonts::sub(15, QFont::DemiBold));
+    _discountArrow = new QToolButton(header);
+    _discountArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(headerText, 1);
+    headerRow->addWidget(_discountArrow);
+    section->addWidget(header);
+    _discountBody = new QWidget(_discountSection);
+    auto *discountLayout = new QVBoxLayout(_discountBody);
+    discountLayout->setContentsMargins(0, 0, 0, 0);
+    discountLayout->setSpacing(10);
+    auto *discountRow = new QHBoxLayout;
+    _discountCtrl = new AppInput(QStringLiteral("Discount"), _discountBody);
+    _discountCtrl->setObjectName(QStringLiteral("discountField"));
+    _discountCtrl->setKeyboardType(InputKind::decimal);
+    _discountCtrl->setText(QStringLiteral("0"));
+    _discountTypeCtrl = new QComboBox(_discountBody);
+    _discountTypeCtrl->setObjectName(QStringLiteral("discountTypeField"));
+    _discountTypeCtrl->setToolTip(QStringLiteral("Type"));
+    _discountTypeCtrl->addItem(QStringLiteral("Fixed ₱"), QStringLiteral("fixed"));
+    _discountTypeCtrl->addItem(QStringLiteral("Percent %"), QStringLiteral("percent"));
+    discountRow->addWidget(_discountCtrl, 2);
+    discountRow->addWidget(_discountTypeCtrl, 1, Qt::AlignVCenter);
+    discountLayout->addLayout(discountRow);
+    _adjustmentCtrl = new AppInput(QStringLiteral("Manual Adjustment (+/-)"), _discountBody);
+    _adjustmentCtrl->setObjectName(QStringLiteral("adjustmentField"));
+    _adjustmentCtrl->setText(QStringLiteral("0"));
+    discountLayout->addWidget(_adjustmentCtrl);
+    section->addWidget(_discountBody);
+    body->addWidget(_discountSection);
+    connect(_discountCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    connect(_adjustmentCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    connect(_discountTypeCtrl, &QComboBox::currentIndexChanged, this, [this](int) {
+        _discountType = _discountTypeCtrl->currentData().toString();
+        _refreshFigures();
+    });
+
+    body->addWidget(fieldHeading(QStringLiteral("Payment Method"), card));
+    _methodCtrl = new SegmentedChoice({{QStringLiteral("cash"), QStringLiteral("Cash")},
+                                       {QStringLiteral("gcash"), QStringLiteral("GCash")},
+                                       {QStringLiteral("maya"), QStringLiteral("Maya")}},
+                                      _paymentMethod, card);
+    _methodCtrl->setObjectName(QStringLiteral("paymentMethodChoice"));
+    body->addWidget(_methodCtrl);
+    auto *wallet = new SecondaryButton(QStringLiteral("View GCash QR"), QStringLiteral("qr_code"), [this] {
+        _showQrDialog(_paymentMethod == QLatin1String("maya") ? QStringLiteral("Maya") : QStringLiteral("GCash"));
+    }, card);
+    wallet->setObjectName(QStringLiteral("viewWalletQrButton"));
+    _walletButton = wallet;
+    body->addWidget(wallet);
+    connect(_methodCtrl, &SegmentedChoice::valueChanged, this, [this](const QString &v) {
+        _paymentMethod = v;
+        _refreshPayment();
+    });
+
+    body->addWidget(fieldHeading(QStringLiteral("Amount Received"), card));
+    auto *amountRow = new QFrame(card);
+    amountRow->setObjectName(QStringLiteral("amountReceivedBox"));
+    auto *amountLayout = new QHBoxLayout(amountRow);
+    amountLayout->setContentsMargins(14, 0, 8, 0);
+    auto *peso = new QLabel(QStringLiteral("₱ "), amountRow);
+    peso->setFont(Fonts::head(24, QFont::Bold));
+    _amountReceivedCtrl = new QLineEdit(amountRow);
+    _amountReceivedCtrl->setObjectName(QStringLiteral("amountReceivedField"));
+    _amountReceivedCtrl->setPlaceholderText(QStringLiteral("0.00"));
+    _amountReceivedCtrl->setFont(Fonts::head(24, QFont::Bold));
+    _amountReceivedCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amountLayout->addWidget(peso);
+    amountLayout->addWidget(_amountReceivedCtrl, 1);
+    body->addWidget(amountRow);
+    // The quick amounts write the peso sign themselves; the prefix then steps aside.
+    connect(_amountReceivedCtrl, &QLineEdit::textChanged, this, [this, peso](const QString &text) {
+        peso->setVisible(!text.startsWith(QStringLiteral("₱")));
+        _refreshFigures();
+    });
+
+    auto *quick = new WrapRow(card);
+    quick->setObjectName(QStringLiteral("quickAmounts"));
+    auto *exact = quickButton(QStringLiteral("Exact"), QStringLiteral("exactButton"), "green", quick);
+    connect(exact, &QPushButton::clicked, this,
+            [this] { _amountReceivedCtrl->setText(MoneyUtils::format(figures().total)); });
+    quick->add(exact);
+    auto *clear = quickButton(QStringLiteral("Clear"), QStringLiteral("clearAmountButton"), "red", quick);
+    connect(clear, &QPushButton::clicked, this, [this] { _amountReceivedCtrl->clear(); });
+    quick->add(clear);
+    for (const qint64 pesos : {1, 10, 20, 50, 100, 500, 1000}) {
+        auto *b = quickButton(QStringLiteral("₱") + QString::number(pesos),
+                              QStringLiteral("quickAmount_") + QString::number(pesos), "plain", quick);
+        connect(b, &QPushButton::clicked, this, [this, pesos] { _addPesos(pesos); });
+        quick->add(b);
+    }
+    body->addWidget(quick);
+
+    _changeBox = new QFrame(card);
+    _changeBox->setObjectName(QStringLiteral("changeBox"));
+    auto *changeLayout = new QVBoxLayout(_changeBox);
+    changeLayout->setContentsMargins(14, 10, 14, 10);
+    auto *changeRow = new QHBoxLayout;
+    auto *changeLabel = new QLabel(QStringLiteral("Change"), _changeBox);
+    changeLabel->setFont(Fonts::sub(16, QFont::Bold));
+    _changeValue = new QLabel(_changeBox);
+    _changeValue->setObjectName(QStringLiteral("changeValue"));
+    _changeValue->setFont(Fonts::sub(16, QFont::Bold));
+    changeRow->addWidget(changeLabel, 1);
+    changeRow->addWidget(_changeValue);
+    changeLayout->addLayout(changeRow);
+    _balanceRow = new QWidget(_changeBox);
+    auto *balanceRow = new QHBoxLayout(_balanceRow);
+    balanceRow->setContentsMargins(0, 0, 0, 0);
+    auto *balanceLabel = new QLabel(QStringLiteral("Remaining Balance"), _balanceRow);
+    balanceLabel->setProperty("newOrderText", QStringLiteral("warning"));
+    balanceLabel->setFont(Fonts::sub(16, QFont::Bold));
+    _balanceValue = new QLabel(_balanceRow);
+    _balanceValue->setObjectName(QStringLiteral("balanceValue"));
+    _balanceValue->setProperty("newOrderText", QStringLiteral("warning"));
+    _balanceValue->setFont(Fonts::sub(16, QFont::Bold));
+    balanceRow->addWidget(balanceLabel, 1);
+    balanceRow->addWidget(_balanceValue);
+    changeLayout->addWidget(_balanceRow);
+    body->addWidget(_changeBox);
+    return card;
+}
+
+void NewOrderScreen::_addPesos(qint64 pesos)
+{
+    _amountReceivedCtrl->setText(MoneyUtils::format(figures().paid + pesos * 100));
+}
+
+void NewOrderScreen::_refreshPayment()
+{
+    if (!_totalDue)
+        return;
+    const orders::OrderFigures f = figures();
+    _totalDue->setText(MoneyUtils::format(f.total));
+    _discountBody->setVisible(_discountExpanded);
+    _discountSection->setProperty("open", _discountExpanded);
+    _discountSection->style()->unpolish(_discountSection);
+    _discountSection->style()->polish(_discountSection);
+    _discountArrow->setIcon(materialIcon(_discountExpanded ? QStringLiteral("keyboard_arrow_up")
+                                                           : QStringLiteral("keyboard_arrow_down"),
+                                         QColor::fromRgba(colors::orange), 24));
+    const bool wallet = _paymentMethod != QLatin1String("cash");
+    _walletButton->setVisible(wallet);
+    if (wallet)
+        static_cast<QPushButton *>(_walletButton)
+            ->setText(_paymentMethod == QLatin1String("maya") ? QStringLiteral("View Maya QR")
+                                                               : QStringLiteral("View GCash QR"));
+    _changeBox->setVisible(f.paid > 0);
+    _changeValue->setText(MoneyUtils::format(f.change));
+    _balanceRow->setVisible(f.balance > 0);
+    _balanceValue->setText(MoneyUtils::format(f.balance));
+}
+
+// --- e-wallet QR -----------------------------------------------------------
+
+QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
+{
+    QPointer<NewOrderScreen> self(this);
+    std::optional<db::ShopSetting> settings;
+    const auto held = _container.read(shopSettingsProvider);
+    if (held.hasValue())
+        settings = held.value();
+    const bool maya = wallet == QLatin1String("Maya");
+    QString path;
+    QString number;
+    if (settings) {
+        path = (maya ? settings->mayaQrPath : settings->gcashQrPath).value_or(QString()).trimmed();
+        number = (maya ? settings->mayaNumber : settings->gcashNumber).value_or(QString()).trimmed();
+    }
+
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("walletQrDialog"));
+    card->setFixedWidth(300);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(wallet + QStringLiteral(" QR Code"), card);
+    title->setObjectName(QStringLiteral("walletQrTitle"));
+    title->setFont(Fonts::head(19, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto *square = new QFrame(card);
+    square->setObjectName(QStringLiteral("walletQrSquare"));
+    square->setFixedSize(250, 250);
+    auto *squareLayout = new QStackedWidget(square);
+    squareLayout->setGeometry(0, 0, 250, 250);
+    auto panel = [](const QString &icon, const QStringList &lines) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setAlignment(Qt::AlignCenter);
+        auto *i = new QLabel(w);
+        i->setPixmap(materialIconPixmap(icon, QColor::fromRgba(colors::grey), 48));
+        i->setAlignment(Qt::AlignCenter);
+        l->addWidget(i);
+        for (const QString &line : lines) {
+            auto *t = new QLabel(line, w);
+            t->setObjectName(QStringLiteral("walletQrMessage"));
+            t->setProperty("walletQrText", true);
+            t->setWordWrap(true);
+            t->setAlignment(Qt::AlignCenter);
+            l->addWidget(t);
+        }
+        return w;
+    };
+    auto notConfigured = [&] {
+        return panel(QStringLiteral("image_not_supported"),
+                     {QStringLiteral("QR not configured"), QStringLiteral("Please upload it in the Shop Profile screen.")});
+    };
+    QLabel *image = nullptr;
+    if (path.isEmpty()) {
+        squareLayout->addWidget(notConfigured());
+    } else {
+        auto *waiting = new QWidget;
+        auto *wl = new QVBoxLayout(waiting);
+        wl->addWidget(new Spinner(waiting), 0, Qt::AlignCenter);
+        squareLayout->addWidget(waiting);
+        image = new QLabel;
+        image->setObjectName(QStringLiteral("walletQrImage"));
+        image->setAlignment(Qt::AlignCenter);
+        // Owned by the square from the start; shown once the picture is in.
+        squareLayout->addWidget(image);
+    }
+    layout->addWidget(square, 0, Qt::AlignHCenter);
+    if (!number.isEmpty()) {
+        auto *n = new QLabel(number, card);
+        n->setObjectName(QStringLiteral("walletNumber"));
+        n->setFont(Fonts::sub(16, QFont::Bold));
+        n->setAlignment(Qt::AlignCenter);
+        layout->addWidget(n);
+    }
+    auto *scanText = new QLabel(QStringLiteral("Scan this QR to pay"), card);
+    scanText->setProperty("newOrderText", QStringLiteral("hint"));
+    scanText->setAlignment(Qt::AlignCenter);
+    layout->addWidget(scanText);
+    auto *close = new QPushButton(QStringLiteral("Close"), card);
+    close->setObjectName(QStringLiteral("walletQrClose"));
+    layout->addWidget(close);
+    connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    overlay->setContent(card);
+
+    state::Subscription imageSubscription;
+    if (image) {
+        QPointer<QStackedWidget> stack(squareLayout);
+        const bool web = path.startsWith(QLatin1String("http")) || path.startsWith(QLatin1String("blob:"));
+        imageSubscription = _container.listen(
+            shopLogoProvider(path),
+            [stack, image, web, notConfigured](const state::AsyncValue<std::optional<QImage>> &value) mutable {
+                if (!stack || value.isLoading())
+                    return;
+                QWidget *page = nullptr;
+                if (value.hasValue() && value.value()) {
+                    const QImage scaled = value.value()->scaled(250, 250, Qt::KeepAspectRatioByExpanding,
+                                                                Qt::SmoothTransformation);
+                    image->setPixmap(QPixmap::fromImage(scaled.copy((scaled.width() - 250) / 2,
+                                                                    (scaled.height() - 250) / 2, 250, 250)));
+                    page = image;
+                } else if (web) {
+                    page = nullptr;
+                } else {
+                    page = notConfigured();
+                }
+                if (!page) {
+                    auto *w = new QWidget;
+                    auto *l = new QVBoxLayout(w);
+                    l->setAlignment(Qt::AlignCenter);
+                    auto *i = new QLabel(w);
+                    i->setPixmap(materialIconPixmap(QStringLiteral("broken_image"), QColor::fromRgba(colors::grey), 48));
+                    i->setAlignment(Qt::AlignCenter);
+                    auto *t = new QLabel(QStringLiteral("Image failed to load"), w);
+                    t->setObjectName(QStringLiteral("walletQrMessage"));
+                    t->setProperty("walletQrText", true);
+                    t->setAlignment(Qt::AlignCenter);
+                    l->addWidget(i);
+                    l->addWidget(t);
+                    page = w;
+                }
+                if (page != image)
+                    stack->addWidget(page);
+                stack->setCurrentWidget(page);
+            },
+            true);
+    }
+    auto shown = overlay->exec();
+    co_await shown;
+}
+
+// --- save ------------------------------------------------------------------
+
+QCoro::Task<> NewOrderScreen::_saveAndComplete()
+{
+    if (_isSaving)
+        co_return;
+    _setSaving(true);
+    QPointer<NewOrderScreen> self(this);
+
+    const AuthState auth = _container.read(authProvider);
+    const orders::OrderInputs in = inputs();
+    const orders::OrderFigures f = orders::priceOrder(in);
+    orders::OrderLines lines = orders::buildOrderLines(in);
+    const bool delivery = _orderType == QLatin1String("delivery");
+
+    CreateOrderArgs args;
+    args.addOns = lines.addOns;
+    args.address = delivery ? _addressCtrl->text().trimmed() : QString();
+    args.businessId = auth.businessId;
+    args.customerName = _customerNameCtrl->text().trimmed();
+    if (delivery)
+        args.deliveryAddress = _addressCtrl->text().trimmed();
+    args.deliveryFee = f.deliveryFee;
+    args.employeeId = auth.currentUser ? auth.currentUser->id : auth.localUserId;
+    args.estimatedCompletionDate = _estimatedCompletion;
+    args.items = lines.items;
+    args.orderType = _orderType;
+    args.paidAmount = f.paid;
+    args.paymentMethod = _paymentMethod;
+    args.phone = _phoneCtrl->text().trimmed();
+    args.priority = _priority;
+    args.services = lines.services;
+    args.specialInstructions = _notesCtrl->text().trimmed();
+    args.totalAmount = f.total;
+    args.customerId = _pickedCustomerId;
+
+    // Held by the save itself, so a page closed mid-save lets the save finish.
+    state::ProviderContainer &container = _container;
+    const state::Subscription keepWriter = container.listen(orderListProvider, [](const auto &) {}, false);
+    auto notifier = container.notifier(orderListProvider);
+    QString orderId;
+    QString failure;
+    bool failed = false;
+    try {
+        auto save = notifier->createOrder(args);
+        orderId = co_await save;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->_setSaving(false);
+    if (failed) {
+        SnackBarOptions options;
+        options.floating = true;
+        SnackBar *bar = SnackBar::show(self, QStringLiteral("Failed to save order: ") + failure,
+                                       QColor::fromRgba(colors::redAccent), options);
+        if (bar)
+            bar->setDuration(kSaveFailureShown);
+        co_return;
+    }
+    if (Navigator *nav = Navigator::of(self))
+        nav->replace(new ReceiptPreviewScreen(container, orderId));
+}
+
+} // namespace qv::ui

@@ -1,0 +1,864 @@
+#include "screens/orders/new_order_screen.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/clock.h"
+#include "core/utils/money_utils.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_provider.h"
+#include "providers/inventory_provider.h"
+#include "providers/order_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/frame/nav_entries.h"
+#include "screens/orders/new_order_widgets.h"
+#include "screens/orders/qr_scanner_screen.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/fonts.h"
+#include "widgets/navigator.h"
+#include "widgets/page_scroll.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+QLabel *hintText(const QString &text, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("newOrderText", QStringLiteral("hint"));
+    label->setWordWrap(true);
+    label->setFont(Fonts::sub(14));
+    return label;
+}
+
+// A row that runs `onClick` when pressed anywhere on it.
+class TapRow : public QFrame {
+public:
+    TapRow(std::function<void()> onClick, QWidget *parent = nullptr)
+        : QFrame(parent)
+        , _onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onClick)
+            _onClick();
+    }
+
+private:
+    std::function<void()> _onClick;
+};
+
+QString priceSuffix(const QString &pricingType)
+{
+    if (pricingType == QLatin1String("per_item"))
+        return QStringLiteral("/item");
+    if (pricingType == QLatin1String("per_load"))
+        return QStringLiteral("/load");
+    if (pricingType == QLatin1String("per_kg"))
+        return QStringLiteral("/kg");
+    return {};
+}
+
+bool canManageServices(const QString &role)
+{
+    const UserRole r = roleOf(role);
+    return r == UserRole::owner || r == UserRole::manager;
+}
+
+} // namespace
+
+NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("newOrderScreen"));
+    setAutoFillBackground(true);
+    _estimatedCompletion = Clock::now().addSecs(48 * 3600);
+
+    const BarredPage barred = barredPage(this, QStringLiteral("New Order"), true);
+    auto *layout = barred.column;
+    _appBar = barred.bar;
+    _appBar->setTone(AppBar::Tone::black);
+    // On the payment stage the arrow goes back to the form, keeping every field.
+    connect(_appBar, &AppBar::backRequested, this, [this] {
+        if (_isPaymentStage)
+            _setStage(false);
+        else if (Navigator *nav = Navigator::of(this))
+            nav->pop();
+    });
+
+    auto *bodyHost = new QWidget(this);
+    auto *bodyLayout = new QVBoxLayout(bodyHost);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    _stages = new QStackedWidget(bodyHost);
+    _stages->addWidget(_buildOrderScreen());
+    _stages->addWidget(_buildPaymentScreen());
+    bodyLayout->addWidget(_stages);
+    layout->addWidget(bodyHost, 1);
+
+    // Over the body while a save runs, so nothing can be changed meanwhile.
+    _savingLayer = new QWidget(bodyHost);
+    _savingLayer->setObjectName(QStringLiteral("newOrderSavingLayer"));
+    _savingLayer->setAttribute(Qt::WA_StyledBackground, true);
+    auto *savingLayout = new QVBoxLayout(_savingLayer);
+    auto *savingCard = new QFrame(_savingLayer);
+    savingCard->setObjectName(QStringLiteral("newOrderSavingCard"));
+    auto *savingCardLayout = new QVBoxLayout(savingCard);
+    savingCardLayout->setContentsMargins(28, 24, 28, 24);
+    savingCardLayout->addWidget(new Spinner(savingCard), 0, Qt::AlignCenter);
+    auto *savingText = new QLabel(QStringLiteral("Saving Order..."), savingCard);
+    savingText->setFont(Fonts::head(16, QFont::Bold));
+    savingCardLayout->addWidget(savingText, 0, Qt::AlignCenter);
+    savingLayout->addWidget(savingCard, 0, Qt::AlignCenter);
+    _savingLayer->hide();
+    bodyHost->installEventFilter(this);
+
+    _startLoading();
+    _refreshFigures();
+}
+
+NewOrderScreen::~NewOrderScreen() = default;
+
+bool NewOrderScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && _savingLayer && watched == _savingLayer->parentWidget())
+        _savingLayer->setGeometry(_savingLayer->parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- loading ---------------------------------------------------------------
+
+void NewOrderScreen::_startLoading()
+{
+    QPointer<NewOrderScreen> self(this);
+    // The lists are read once: the first settled value is kept.
+    _servicesSubscription = _container.listen(
+        activeServicesProvider,
+        [self](const state::AsyncValue<std::vector<db::ShopService>> &value) {
+            if (self && !self->_servicesReady && value.hasValue() && !value.isLoading())
+                self->_servicesLoaded(value.value());
+        },
+        true);
+    _itemsSubscription = _container.listen(
+        inventoryListProvider,
+        [self](const state::AsyncValue<std::vector<db::InventoryItem>> &value) {
+            if (self && !self->_itemsReady && value.hasValue() && !value.isLoading())
+                self->_itemsLoaded(value.value());
+        },
+        true);
+    _customersSubscription = _container.listen(
+        customerListProvider,
+        [self](const state::AsyncValue<std::vector<db::Customer>> &value) {
+            if (self && value.hasValue())
+                self->_customers = value.value();
+        },
+        true);
+    // Followed so the tax rate and the wallet images are at hand.
+    _settingsSubscription = _container.listen(
+        shopSettingsProvider,
+        [self](const auto &) {
+            if (self)
+                self->_refreshFigures();
+        },
+        true);
+    _authSubscription = _container.listen(
+        authProvider,
+        [self](const AuthState &) {
+            if (self)
+                self->_refreshServices();
+        },
+        false);
+    // Keeps the order writer alive while the page is open.
+    _ordersSubscription = _container.listen(orderListProvider, [](const auto &) {}, false);
+}
+
+void NewOrderScreen::_servicesLoaded(std::vector<db::ShopService> services)
+{
+    _servicesReady = true;
+    _services = std::move(services);
+    _finishLoading();
+}
+
+void NewOrderScreen::_itemsLoaded(const std::vector<db::InventoryItem> &items)
+{
+    _itemsReady = true;
+    _inventoryItems.clear();
+    for (const auto &item : items) {
+        if (item.currentQty > 0 && !item.isDeleted)
+            _inventoryItems.push_back(item);
+    }
+    _finishLoading();
+}
+
+void NewOrderScreen::_finishLoading()
+{
+    if (!_servicesReady || !_itemsReady)
+        return;
+    _isLoading = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _servicesSubscription.close();
+            _itemsSubscription.close();
+        },
+        Qt::QueuedConnection);
+    _refreshServices();
+    _refreshAddOns();
+}
+
+// --- figures ---------------------------------------------------------------
+
+orders::OrderInputs NewOrderScreen::inputs() const
+{
+    orders::OrderInputs in;
+    for (const auto &s : _services)
+        in.services.push_back(orders::PricedService::from(s));
+    in.selectedServices = _selectedServices;
+    in.weightLines.push_back({_weightCtrl ? _weightCtrl->text() : QStringLiteral("1"), _category});
+    for (const auto &item : _inventoryItems)
+        in.addOnItems.push_back(orders::PricedAddOn::from(item));
+    in.selectedAddOns = _selectedAddOns;
+    in.orderType = _orderType;
+    in.deliveryFee = _deliveryFeeCtrl ? _deliveryFeeCtrl->text() : QString();
+    in.discount = _discountCtrl ? _discountCtrl->text() : QString();
+    in.discountType = _discountType;
+    in.adjustment = _adjustmentCtrl ? _adjustmentCtrl->text() : QString();
+    in.amountReceived = _amountReceivedCtrl ? _amountReceivedCtrl->text() : QString();
+    in.bags = _bagsCtrl ? _bagsCtrl->text() : QString();
+    in.customerName = _customerNameCtrl ? _customerNameCtrl->text() : QString();
+    in.address = _addressCtrl ? _addressCtrl->text() : QString();
+    const auto settings = _container.read(shopSettingsProvider);
+    in.taxRate = settings.hasValue() ? orders::effectiveTaxRate(settings.value()) : 0.0;
+    return in;
+}
+
+orders::OrderFigures NewOrderScreen::figures() const
+{
+    return orders::priceOrder(inputs());
+}
+
+void NewOrderScreen::_refreshFigures()
+{
+    if (!_summaryTotal)
+        return;
+    _refreshSummary();
+    _refreshPayment();
+}
+
+std::pair<QDate, QDate> NewOrderScreen::completionRange(const QDateTime &now)
+{
+    return {now.date(), now.date().addDays(30)};
+}
+
+// --- form stage ------------------------------------------------------------
+
+QWidget *NewOrderScreen::_buildOrderScreen()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("newOrderFormStage"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    auto *column = new QWidget;
+    auto *cards = new QVBoxLayout(column);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(16);
+    cards->addWidget(_buildCustomerCard());
+    cards->addWidget(_buildServicesCard());
+    cards->addWidget(_buildLaundryDetailsCard());
+    cards->addWidget(_buildAddOnsCard());
+    cards->addWidget(_buildCollapsibleNotesCard());
+    pageLayout->addWidget(centredPageScroll(column, 800, 16), 1);
+    pageLayout->addWidget(_buildFixedBottomSummary());
+
+    _refreshLaundry();
+    _refreshAddOns();
+    _refreshNotes();
+    return page;
+}
+
+FormCard *NewOrderScreen::_buildCustomerCard()
+{
+    auto *card = new FormCard(QStringLiteral("Customer Details"), QStringLiteral("person"));
+    card->setObjectName(QStringLiteral("customerCard"));
+    auto *body = card->body();
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    _customerNameCtrl = new AppInput(QStringLiteral("Customer Name *"), card);
+    _customerNameCtrl->setObjectName(QStringLiteral("customerNameField"));
+    nameRow->addWidget(_customerNameCtrl, 1);
+    auto *scan = roundIconButton(QStringLiteral("qr_code_scanner"), colors::primary, 24,
+                                 QStringLiteral("scanCustomerQrButton"), card);
+    scan->setProperty("outlined", true);
+    scan->setFixedSize(52, 52);
+    scan->setToolTip(QStringLiteral("Scan Customer QR"));
+    nameRow->addWidget(scan, 0, Qt::AlignVCenter);
+    body->addLayout(nameRow);
+    connect(scan, &QToolButton::clicked, this, [this] { _scanCustomerQr(); });
+    connect(_customerNameCtrl->lineEdit(), &QLineEdit::textEdited, this, &NewOrderScreen::_onNameEdited);
+
+    _suggestionBox = new QFrame(card);
+    _suggestionBox->setObjectName(QStringLiteral("customerSuggestions"));
+    auto *boxLayout = new QVBoxLayout(_suggestionBox);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(_suggestionBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *rowsHost = new QWidget;
+    _suggestionRows = new QVBoxLayout(rowsHost);
+    _suggestionRows->setContentsMargins(0, 4, 0, 4);
+    _suggestionRows->setSpacing(0);
+    scroll->setWidget(rowsHost);
+    boxLayout->addWidget(scroll);
+    _suggestionBox->setMaximumHeight(150);
+    _suggestionBox->hide();
+    body->addWidget(_suggestionBox);
+
+    _phoneCtrl = new AppInput(QStringLiteral("Phone"), card);
+    _phoneCtrl->setObjectName(QStringLiteral("phoneField"));
+    _phoneCtrl->setKeyboardType(InputKind::phone);
+    body->addWidget(_phoneCtrl);
+
+    body->addWidget(fieldHeading(QStringLiteral("Order Type"), card));
+    auto *type = new SegmentedChoice({{QStringLiteral("walkin"), QStringLiteral("Walk-in")},
+                                      {QStringLiteral("pickup"), QStringLiteral("Pickup")},
+                                      {QStringLiteral("delivery"), QStringLiteral("Delivery")}},
+                                     _orderType, card);
+    type->setObjectName(QStringLiteral("orderTypeChoice"));
+    body->addWidget(type);
+
+    _deliveryFields = new QWidget(card);
+    auto *delivery = new QVBoxLayout(_deliveryFields);
+    delivery->setContentsMargins(0, 0, 0, 0);
+    delivery->setSpacing(12);
+    _addressCtrl = new AppInput(QStringLiteral("Delivery Address *"), _deliveryFields);
+    _addressCtrl->setObjectName(QStringLiteral("deliveryAddressField"));
+    _deliveryFeeCtrl = new AppInput(QStringLiteral("Delivery Fee"), _deliveryFields);
+    _deliveryFeeCtrl->setObjectName(QStringLiteral("deliveryFeeField"));
+    _deliveryFeeCtrl->setKeyboardType(InputKind::decimal);
+    delivery->addWidget(_addressCtrl);
+    delivery->addWidget(_deliveryFeeCtrl);
+    _deliveryFields->setVisible(false);
+    body->addWidget(_deliveryFields);
+    connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    // Switching away hides the two fields and keeps what they hold.
+    connect(type, &SegmentedChoice::valueChanged, this, [this](const QString &value) {
+        _orderType = value;
+        _deliveryFields->setVisible(value == QLatin1String("delivery"));
+        _refreshFigures();
+    });
+    return card;
+}
+
+void NewOrderScreen::_onNameEdited(const QString &text)
+{
+    // A typed name is no longer the picked customer.
+    _pickedCustomerId.reset();
+    _suggestions.clear();
+    if (text.length() >= 2) {
+        const QString needle = text.toLower();
+        for (const auto &c : _customers) {
+            if (c.name.toLower().contains(needle) || c.phone.value_or(QString()).toLower().contains(needle))
+                _suggestions.push_back(c);
+        }
+    }
+    _refreshSuggestions();
+}
+
+void NewOrderScreen::_refreshSuggestions()
+{
+    clearLayout(_suggestionRows);
+    for (const auto &customer : _suggestions) {
+        auto *row = new TapRow([this, customer] { _selectCustomer(customer); });
+        row->setObjectName(QStringLiteral("suggestion_") + customer.id);
+        row->setProperty("newOrderSuggestion", true);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(12, 6, 12, 6);
+        rowLayout->setSpacing(0);
+        auto *name = new QLabel(customer.name, row);
+        name->setFont(Fonts::sub(15, QFont::DemiBold));
+        rowLayout->addWidget(name);
+        auto *phone = hintText(customer.phone.value_or(QString()), row);
+        phone->setFont(Fonts::sub(13));
+        rowLayout->addWidget(phone);
+        _suggestionRows->addWidget(row);
+    }
+    _suggestionRows->addStretch(1);
+    _suggestionBox->setVisible(!_suggestions.empty());
+    if (!_suggestions.empty())
+        _suggestionBox->setFixedHeight(std::min(150, int(_suggestions.size()) * 52 + 8));
+}
+
+void NewOrderScreen::_selectCustomer(const db::Customer &customer)
+{
+    _customerNameCtrl->setText(customer.name);
+    _phoneCtrl->setText(customer.phone.value_or(QString()));
+    _addressCtrl->setText(customer.address.value_or(QString()));
+    _pickedCustomerId = customer.id;
+    _suggestions.clear();
+    // Later, from a queued call: the row that was tapped goes with the list.
+    QMetaObject::invokeMethod(this, [this] { _refreshSuggestions(); }, Qt::QueuedConnection);
+    _suggestionBox->hide();
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    _refreshFigures();
+}
+
+QCoro::Task<> NewOrderScreen::_scanCustomerQr()
+{
+    QPointer<NewOrderScreen> self(this);
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        co_return;
+    auto scan = nav->pushFor<QString>(new QrScannerScreen(false));
+    const std::optional<QString> text = co_await scan;
+    if (!self || !text || text->trimmed().isEmpty())
+        co_return;
+    const QString name = text->trimmed();
+    self->_customerNameCtrl->setText(name);
+    self->_onNameEdited(name);
+}
+
+FormCard *NewOrderScreen::_buildServicesCard()
+{
+    auto *card = new FormCard(QStringLiteral("Services"), QStringLiteral("cleaning_services"));
+    card->setObjectName(QStringLiteral("servicesCard"));
+    _servicesBody = new QWidget(card);
+    auto *layout = new QVBoxLayout(_servicesBody);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    card->body()->addWidget(_servicesBody);
+    _refreshServices();
+    return card;
+}
+
+void NewOrderScreen::_refreshServices()
+{
+    if (!_servicesBody)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(_servicesBody->layout());
+    clearLayout(layout);
+    if (_isLoading) {
+        auto *spinner = new Spinner(_servicesBody);
+        spinner->setObjectName(QStringLiteral("servicesSpinner"));
+        layout->addWidget(spinner, 0, Qt::AlignCenter);
+        return;
+    }
+    if (_services.empty()) {
+        const bool manager = canManageServices(_container.read(authProvider).role);
+        auto *text = hintText(manager
+                                  ? QStringLiteral("No services available for this branch. Please add a service to continue.")
+                                  : QStringLiteral("No services available for this branch. Please ask a manager to add services."),
+                              _servicesBody);
+        text->setObjectName(QStringLiteral("noServicesText"));
+        text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(text);
+        if (manager) {
+            layout->addSpacing(12);
+            auto *add = new PrimaryButton(QStringLiteral("Add Service"), _servicesBody);
+            add->setObjectName(QStringLiteral("addServiceButton"));
+            add->setIconName(QStringLiteral("add"));
+            add->setOnPressed([this] { pushScreen(this, QStringLiteral("ServicesScreen"), _container); });
+            layout->addWidget(add);
+        }
+        return;
+    }
+    int index = 0;
+    for (const auto &service : _services) {
+        auto *row = new QFrame(_servicesBody);
+        row->setObjectName(QStringLiteral("serviceRow_") + service.id);
+        row->setProperty("newOrderServiceRow", index % 2 == 1 ? "shaded" : "plain");
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(10, 8, 6, 8);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(service.name, row);
+        name->setFont(Fonts::sub(15, QFont::DemiBold));
+        name->setWordWrap(true);
+        texts->addWidget(name);
+        auto *price = hintText(MoneyUtils::format(service.price) + priceSuffix(service.pricingType), row);
+        price->setFont(Fonts::sub(13));
+        texts->addWidget(price);
+        rowLayout->addLayout(texts, 1);
+
+        const qint64 qty = _selectedServices.quantity(service.id);
+        const QString id = service.id;
+        if (service.pricingType == QLatin1String("per_kg")) {
+            const bool chosen = qty > 0;
+            auto *toggle = roundIconButton(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
+                                           chosen ? colors::green : colors::primary, 32,
+                                           QStringLiteral("serviceToggle_") + id, row);
+            toggle->setProperty("chosen", chosen);
+            connect(toggle, &QToolButton::clicked, this, [this, id] {
+                _setServiceQuantity(id, _selectedServices.contains(id) ? 0 : 1);
+            });
+            rowLayout->addWidget(toggle);
+        } else {
+            auto *stepper = new QtyStepper(qty, row);
+            stepper->setObjectName(QStringLiteral("serviceStepper_") + id);
+            connect(stepper, &QtyStepper::quantityChanged, this, [this, id](qint64 q) { _setServiceQuantity(id, q); });
+            rowLayout->addWidget(stepper);
+        }
+        layout->addWidget(row);
+        ++index;
+    }
+}
+
+void NewOrderScreen::_setServiceQuantity(const QString &serviceId, qint64 quantity)
+{
+    _selectedServices.set(serviceId, quantity);
+    // Later: the control that was pressed is replaced.
+    QMetaObject::invokeMethod(this, [this] { _refreshServices(); }, Qt::QueuedConnection);
+    _refreshLaundry();
+    _refreshFigures();
+}
+
+FormCard *NewOrderScreen::_buildLaundryDetailsCard()
+{
+    _laundryCard = new FormCard(QStringLiteral("Laundry Details"), QStringLiteral("scale"));
+    _laundryCard->setObjectName(QStringLiteral("laundryCard"));
+    auto *body = _laundryCard->body();
+
+    _weightSection = new QWidget(_laundryCard);
+    auto *weight = new QVBoxLayout(_weightSection);
+    weight->setContentsMargins(0, 0, 0, 0);
+    weight->setSpacing(10);
+    weight->addWidget(fieldHeading(QStringLiteral("Weight (kg) *"), _weightSection));
+    auto *weightRow = new QHBoxLayout;
+    weightRow->setSpacing(8);
+    _weightCtrl = new QLineEdit(QStringLiteral("1"), _weightSection);
+    _weightCtrl->setObjectName(QStringLiteral("weightField"));
+    _weightCtrl->setProperty("large", true);
+    _weightCtrl->setAlignment(Qt::AlignCenter);
+    _weightCtrl->setFont(Fonts::head(22, QFont::Bold));
+    _weightCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _weightCtrl->setMinimumHeight(56);
+    auto *minus = new QToolButton(_weightSection);
+    minus->setObjectName(QStringLiteral("weightMinusButton"));
+    minus->setProperty("weightStep", QStringLiteral("minus"));
+    minus->setIcon(materialIcon(QStringLiteral("remove"), QColor::fromRgba(colors::red), 28));
+    minus->setIconSize(QSize(28, 28));
+    minus->setFixedSize(56, 56);
+    auto *plus = new QToolButton(_weightSection);
+    plus->setObjectName(QStringLiteral("weightPlusButton"));
+    plus->setProperty("weightStep", QStringLiteral("plus"));
+    plus->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), 28));
+    plus->setIconSize(QSize(28, 28));
+    plus->setFixedSize(56, 56);
+    weightRow->addWidget(_weightCtrl, 1);
+    weightRow->addWidget(minus);
+    weightRow->addWidget(plus);
+    weight->addLayout(weightRow);
+    connect(_weightCtrl, &QLineEdit::textChanged, this, [this] { _refreshFigures(); });
+    connect(minus, &QToolButton::clicked, this,
+            [this] { _weightCtrl->setText(orders::stepWeightText(_weightCtrl->text(), -1)); });
+    connect(plus, &QToolButton::clicked, this,
+            [this] { _weightCtrl->setText(orders::stepWeightText(_weightCtrl->text(), 1)); });
+
+    weight->addWidget(fieldHeading(QStringLiteral("Category"), _weightSection));
+    _categoryCtrl = new QComboBox(_weightSection);
+    _categoryCtrl->setObjectName(QStringLiteral("categoryField"));
+    for (const auto &entry : EnumTraits<LaundryCategory>::entries)
+        _categoryCtrl->addItem(QString::fromUtf8(entry.label), QString::fromLatin1(entry.name));
+    _categoryCtrl->setCurrentIndex(_categoryCtrl->findData(_category));
+    connect(_categoryCtrl, &QComboBox::currentIndexChanged, this,
+            [this](int) { _category = _categoryCtrl->currentData().toString(); });
+    weight->addWidget(_categoryCtrl);
+    body->addWidget(_weightSection);
+
+    body->addWidget(fieldHeading(QStringLiteral("Number of Bags"), _laundryCard));
+    auto *bagsRow = new QHBoxLayout;
+    bagsRow->setSpacing(6);
+    auto *bagsMinus = roundIconButton(QStringLiteral("remove_circle"), colors::red, 32,
+                                      QStringLiteral("bagsMinusButton"), _laundryCard);
+    _bagsCtrl = new QLineEdit(QStringLiteral("1"), _laundryCard);
+    _bagsCtrl->setObjectName(QStringLiteral("bagsField"));
+    _bagsCtrl->setFixedWidth(64);
+    _bagsCtrl->setAlignment(Qt::AlignCenter);
+    _bagsCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *bagsPlus = roundIconButton(QStringLiteral("add_circle"), colors::primary, 32,
+                                     QStringLiteral("bagsPlusButton"), _laundryCard);
+    bagsRow->addWidget(bagsMinus);
+    bagsRow->addWidget(_bagsCtrl);
+    bagsRow->addWidget(bagsPlus);
+    bagsRow->addStretch(1);
+    body->addLayout(bagsRow);
+    connect(_bagsCtrl, &QLineEdit::textChanged, this, [this] { _refreshFigures(); });
+    connect(bagsMinus, &QToolButton::clicked, this,
+            [this] { _bagsCtrl->setText(orders::stepBagsText(_bagsCtrl->text(), -1)); });
+    connect(bagsPlus, &QToolButton::clicked, this,
+            [this] { _bagsCtrl->setText(orders::stepBagsText(_bagsCtrl->text(), 1)); });
+    return _laundryCard;
+}
+
+void NewOrderScreen::_refreshLaundry()
+{
+    if (!_laundryCard)
+        return;
+    _laundryCard->setVisible(!_selectedServices.isEmpty());
+    bool perKg = false;
+    for (const auto &[id, qty] : _selectedServices.entries()) {
+        for (const auto &s : _services)
+            perKg = perKg || (s.id == id && s.pricingType == QLatin1String("per_kg"));
+    }
+    _weightSection->setVisible(perKg);
+}
+
+QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
+{
+    auto *card = new QFrame;
+    _notesCard = card;
+    card->setObjectName(QStringLiteral("notesCard"));
+    card->setProperty("newOrderCard", true);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 6, 8, 6);
+    layout->setSpacing(8);
+
+    auto *header = new TapRow([this] {
+        _notesExpanded = !_notesExpanded;
+        _refreshNotes();
+    });
+    header->setObjectName(QStringLiteral("notesHeader"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 6, 0, 6);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(materialIconPixmap(QStringLiteral("notes"), QColor::fromRgba(colors::primary), 22));
+    auto *title = new QLabel(QStringLiteral("Notes & Priority"), header);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setFont(Fonts::head(17, QFont::Bold));
+    _notesArrow = new QToolButton(header);
+    _notesArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(icon);
+    headerRow->addWidget(title, 1);
+    headerRow->addWidget(_notesArrow);
+    layout->addWidget(header);
+
+    _notesBody = new QWidget(card);
+    auto *body = new QVBoxLayout(_notesBody);
+    body->setContentsMargins(0, 0, 8, 10);
+    body->setSpacing(12);
+    body->addWidget(fieldHeading(QStringLiteral("Priority"), _notesBody));
+    auto *priority = new SegmentedChoice({{QStringLiteral("normal"), QStringLiteral("Normal")},
+                                          {QStringLiteral("express"), QStringLiteral("Express")},
+                                          {QStringLiteral("urgent"), QStringLiteral("Urgent")}},
+                                         _priority, _notesBody);
+    priority->setObjectName(QStringLiteral("priorityChoice"));
+    connect(priority, &SegmentedChoice::valueChanged, this, [this](const QString &v) { _priority = v; });
+    body->addWidget(priority);
+
+    auto *completion = new TapRow([this] { _pickCompletionDate(); });
+    completion->setObjectName(QStringLiteral("completionRow"));
+    completion->setProperty("newOrderOutlined", true);
+    auto *completionRow = new QHBoxLayout(completion);
+    completionRow->setContentsMargins(12, 10, 12, 10);
+    auto *completionTexts = new QVBoxLayout;
+    completionTexts->setSpacing(2);
+    completionTexts->addWidget(hintText(QStringLiteral("Estimated Completion"), completion));
+    _completionText = new QLabel(completion);
+    _completionText->setObjectName(QStringLiteral("completionText"));
+    _completionText->setFont(Fonts::sub(15, QFont::DemiBold));
+    completionTexts->addWidget(_completionText);
+    completionRow->addLayout(completionTexts, 1);
+    auto *calendar = new QLabel(completion);
+    calendar->setPixmap(materialIconPixmap(QStringLiteral("calendar_today"), QColor::fromRgba(colors::primary), 22));
+    completionRow->addWidget(calendar);
+    body->addWidget(completion);
+
+    _notesCtrl = new AppInput(QStringLiteral("Special Instructions"), _notesBody);
+    _notesCtrl->setObjectName(QStringLiteral("notesField"));
+    _notesCtrl->setMaxLines(2);
+    body->addWidget(_notesCtrl);
+    layout->addWidget(_notesBody);
+    return card;
+}
+
+void NewOrderScreen::_refreshNotes()
+{
+    if (!_notesBody)
+        return;
+    _notesBody->setVisible(_notesExpanded);
+    _notesCard->setProperty("open", _notesExpanded);
+    _notesCard->style()->unpolish(_notesCard);
+    _notesCard->style()->polish(_notesCard);
+    _notesArrow->setIcon(materialIcon(_notesExpanded ? QStringLiteral("keyboard_arrow_up")
+                                                     : QStringLiteral("keyboard_arrow_down"),
+                                      QColor::fromRgba(colors::grey), 24));
+    _completionText->setText(QLocale(QLocale::English).toString(_estimatedCompletion, QStringLiteral("MMM dd, yyyy")));
+}
+
+// --- summary bar -----------------------------------------------------------
+
+QWidget *NewOrderScreen::_buildFixedBottomSummary()
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("newOrderSummary"));
+    auto *outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(12, 0, 12, 12);
+    auto *card = new QFrame(bar);
+    card->setObjectName(QStringLiteral("newOrderSummaryCard"));
+    card->setMaximumWidth(800);
+    outer->addStretch(1);
+    outer->addWidget(card, 1000);
+    outer->addStretch(1);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 8, 16, 14);
+    layout->setSpacing(8);
+
+    auto *header = new TapRow([this] {
+        _summaryExpanded = !_summaryExpanded;
+        _refreshSummary();
+    });
+    header->setObjectName(QStringLiteral("summaryHeader"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 4, 0, 4);
+    auto *bag = new QLabel(header);
+    bag->setPixmap(materialIconPixmap(QStringLiteral("shopping_bag"), QColor::fromRgba(colors::primary), 22));
+    _summaryCount = new QLabel(header);
+    _summaryCount->setObjectName(QStringLiteral("summaryCount"));
+    _summaryCount->setFont(Fonts::sub(15, QFont::DemiBold));
+    _summaryTotal = new QLabel(header);
+    _summaryTotal->setObjectName(QStringLiteral("summaryTotal"));
+    _summaryTotal->setProperty("newOrderText", QStringLiteral("primary"));
+    _summaryTotal->setFont(Fonts::head(20, QFont::Bold));
+    _summaryArrow = new QToolButton(header);
+    _summaryArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(bag);
+    headerRow->addWidget(_summaryCount, 1);
+    headerRow->addWidget(_summaryTotal);
+    headerRow->addWidget(_summaryArrow);
+    layout->addWidget(header);
+
+    _summaryRows = new QWidget(card);
+    _summaryRows->setObjectName(QStringLiteral("summaryRows"));
+    auto *rows = new QVBoxLayout(_summaryRows);
+    rows->setContentsMargins(0, 0, 0, 4);
+    rows->setSpacing(4);
+    layout->addWidget(_summaryRows);
+
+    auto *pay = new PrimaryButton(QStringLiteral("Continue to Pay"), card);
+    pay->setObjectName(QStringLiteral("continueToPayButton"));
+    pay->setIconName(QStringLiteral("payment"));
+    pay->setOnPressed([this] { _continueToPay(); });
+    layout->addWidget(pay);
+    return bar;
+}
+
+namespace {
+
+void addSummaryRow(QVBoxLayout *rows, const QString &key, const QString &label, const QString &amount,
+                   bool isBold = false)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *left = new QLabel(label, row);
+    left->setProperty("newOrderText", QStringLiteral("hint"));
+    left->setFont(Fonts::sub(isBold ? 16 : 14, isBold ? QFont::Bold : QFont::Normal));
+    auto *right = new QLabel(amount, row);
+    right->setObjectName(key + QStringLiteral("Value"));
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right->setFont(Fonts::sub(isBold ? 16 : 14, isBold ? QFont::Bold : QFont::Normal));
+    line->addWidget(left, 1);
+    line->addWidget(right);
+    rows->addWidget(row);
+}
+
+} // namespace
+
+void NewOrderScreen::_refreshSummary()
+{
+    const orders::OrderFigures f = figures();
+    const int count = _selectedServices.count() + _selectedAddOns.count();
+    _summaryCount->setText(QString::number(count) + QStringLiteral(" Items"));
+    _summaryTotal->setText(MoneyUtils::format(f.total));
+    _summaryArrow->setIcon(materialIcon(_summaryExpanded ? QStringLiteral("keyboard_arrow_up")
+                                                         : QStringLiteral("keyboard_arrow_down"),
+                                        QColor::fromRgba(colors::grey), 24));
+    auto *rows = static_cast<QVBoxLayout *>(_summaryRows->layout());
+    clearLayout(rows);
+    _summaryRows->setVisible(_summaryExpanded);
+    if (!_summaryExpanded)
+        return;
+    addSummaryRow(rows, QStringLiteral("servicesSubtotal"), QStringLiteral("Services Subtotal"),
+                  MoneyUtils::format(f.servicesTotal));
+    if (f.addOnTotal > 0)
+        addSummaryRow(rows, QStringLiteral("addOnsTotal"), QStringLiteral("Add-ons Total"), MoneyUtils::format(f.addOnTotal));
+    if (f.totalWeightMg > 0)
+        addSummaryRow(rows, QStringLiteral("totalWeight"), QStringLiteral("Total Weight"),
+                      QString::number(f.totalWeightKg(), 'f', 1) + QStringLiteral(" kg"));
+    if (f.deliveryFee > 0)
+        addSummaryRow(rows, QStringLiteral("deliveryFee"), QStringLiteral("Delivery Fee"), MoneyUtils::format(f.deliveryFee));
+    addSummaryRow(rows, QStringLiteral("subtotal"), QStringLiteral("Subtotal"), MoneyUtils::format(f.subtotal));
+    if (f.discountAmount > 0)
+        addSummaryRow(rows, QStringLiteral("discount"), QStringLiteral("Discount"),
+                      QStringLiteral("- ") + MoneyUtils::format(f.discountAmount));
+    if (f.taxAmount > 0)
+        addSummaryRow(rows, QStringLiteral("tax"), QStringLiteral("Tax"), MoneyUtils::format(f.taxAmount));
+    auto *divider = new QFrame;
+    divider->setProperty("divider", true);
+    rows->addWidget(divider);
+    addSummaryRow(rows, QStringLiteral("totalAmount"), QStringLiteral("Total Amount"), MoneyUtils::format(f.total), true);
+}
+
+void NewOrderScreen::_continueToPay()
+{
+    if (_validateOrder())
+        _setStage(true);
+}
+
+bool NewOrderScreen::_validateOrder()
+{
+    if (const auto failure = orders::firstFailedCheck(inputs())) {
+        _showError(*failure);
+        return false;
+    }
+    return true;
+}
+
+void NewOrderScreen::_showError(const QString &message)
+{
+    SnackBar::showError(this, message, true);
+}
+
+void NewOrderScreen::_setStage(bool payment)
+{
+    _isPaymentStage = payment;
+    _appBar->setTitle(payment ? QStringLiteral("Payment & Discount") : QStringLiteral("New Order"));
+    _stages->setCurrentIndex(payment ? 1 : 0);
+    _refreshFigures();
+}
+
+void NewOrderScreen::_setSaving(bool saving)
+{
+    _isSaving = saving;
+    if (_completeButton)
+        _completeButton->setLoading(saving);
+    _savingLayer->setGeometry(_savingLayer->parentWidget()->rect());
+    _savingLayer->setVisible(saving);
+    if (saving)
+        _savingLayer->raise();
+}
+
+} // namespace qv::ui

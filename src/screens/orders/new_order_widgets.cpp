@@ -1,0 +1,143 @@
+#include "screens/orders/new_order_widgets.h"
+
+#include "core/orders/pricing.h"
+#include "widgets/app_colors.h"
+#include "widgets/fonts.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+QToolButton *roundIconButton(const QString &iconName, QRgb rgb, int size, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setProperty("newOrderIconButton", true);
+    button->setIcon(materialIcon(iconName, QColor::fromRgba(rgb), size));
+    button->setIconSize(QSize(size, size));
+    button->setFixedSize(size + 8, size + 8);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QtyStepper::QtyStepper(qint64 qty, QWidget *parent)
+    : QWidget(parent)
+    , _qty(qty)
+{
+    setObjectName(QStringLiteral("qtyStepper"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *minus = roundIconButton(QStringLiteral("remove_circle"), colors::redAccent, 32, QStringLiteral("stepperMinus"), this);
+    _field = new QLineEdit(QString::number(qty), this);
+    _field->setObjectName(QStringLiteral("stepperField"));
+    _field->setFixedWidth(56);
+    _field->setAlignment(Qt::AlignCenter);
+    _field->setFont(Fonts::sub(15, QFont::Bold));
+    _field->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *plus = roundIconButton(QStringLiteral("add_circle"), colors::primary, 32, QStringLiteral("stepperPlus"), this);
+    row->addWidget(minus);
+    row->addWidget(_field);
+    row->addWidget(plus);
+    connect(minus, &QToolButton::clicked, this, [this] { _updateQty(_qty - 1); });
+    connect(plus, &QToolButton::clicked, this, [this] { _updateQty(_qty + 1); });
+    connect(_field, &QLineEdit::returnPressed, this, [this] { _updateQty(orders::readWholeNumber(_field->text())); });
+}
+
+void QtyStepper::setQuantity(qint64 qty)
+{
+    _qty = qty;
+    if (_field->text() != QString::number(qty))
+        _field->setText(QString::number(qty));
+}
+
+void QtyStepper::_updateQty(qint64 value)
+{
+    if (value < 0)
+        value = 0;
+    _qty = value;
+    _field->setText(QString::number(value));
+    Q_EMIT quantityChanged(value);
+}
+
+SegmentedChoice::SegmentedChoice(const std::vector<std::pair<QString, QString>> &options, const QString &value,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , _value(value)
+    , _group(new QButtonGroup(this))
+{
+    setProperty("segmented", true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    int index = 0;
+    for (const auto &[optionValue, label] : options) {
+        auto *button = new QPushButton(label, this);
+        button->setObjectName(QStringLiteral("segment_") + optionValue);
+        button->setCheckable(true);
+        button->setChecked(optionValue == value);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(Fonts::sub(14, QFont::DemiBold));
+        button->setProperty("segment", index == 0 ? "first" : index + 1 == int(options.size()) ? "last" : "middle");
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumWidth(0);
+        _group->addButton(button, index);
+        _values.push_back(optionValue);
+        row->addWidget(button);
+        ++index;
+    }
+    connect(_group, &QButtonGroup::idClicked, this, [this](int id) {
+        const QString chosen = _values.at(size_t(id));
+        if (chosen == _value)
+            return;
+        _value = chosen;
+        Q_EMIT valueChanged(chosen);
+    });
+}
+
+void SegmentedChoice::setValue(const QString &value)
+{
+    _value = value;
+    for (size_t i = 0; i < _values.size(); ++i)
+        _group->button(int(i))->setChecked(_values[i] == value);
+}
+
+FormCard::FormCard(const QString &title, const QString &iconName, QWidget *parent)
+    : QFrame(parent)
+{
+    setProperty("newOrderCard", true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(12);
+    _header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(_header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    auto *icon = new QLabel(_header);
+    icon->setPixmap(materialIconPixmap(iconName, QColor::fromRgba(colors::primary), 22));
+    auto *label = new QLabel(title, _header);
+    label->setObjectName(QStringLiteral("cardTitle"));
+    label->setFont(Fonts::head(17, QFont::Bold));
+    headerRow->addWidget(icon);
+    headerRow->addWidget(label, 1);
+    layout->addWidget(_header);
+    _body = new QVBoxLayout;
+    _body->setSpacing(12);
+    layout->addLayout(_body);
+}
+
+QLabel *fieldHeading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("newOrderHeading", true);
+    label->setFont(Fonts::sub(14, QFont::DemiBold));
+    return label;
+}
+
+} // namespace qv::ui

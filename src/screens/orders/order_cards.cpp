@@ -1,0 +1,303 @@
+#include "screens/orders/order_cards.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/date_utils.h"
+#include "core/utils/money_utils.h"
+#include "widgets/app_colors.h"
+#include "widgets/elided_label.h"
+#include "widgets/fonts.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+constexpr int kLongPressMs = 500;
+constexpr int kSwipeStart = 12;
+
+void setRole(QWidget *label, const char *role)
+{
+    label->setProperty("orderText", QString::fromLatin1(role));
+}
+
+QFont struck(QFont font, bool on)
+{
+    font.setStrikeOut(on);
+    return font;
+}
+
+} // namespace
+
+bool OrderCard::isFinished(const db::Order &order)
+{
+    return order.status == enumName(OrderStatus::completed) || order.status == enumName(OrderStatus::cancelled);
+}
+
+bool OrderCard::isCompletedWithBalance(const db::Order &order)
+{
+    return order.status == enumName(OrderStatus::completed) && order.balance > 0;
+}
+
+QString OrderCard::chipText(const db::Order &order)
+{
+    return isCompletedWithBalance(order) ? QStringLiteral("UNPAID") : orderStatusLabel(order.status);
+}
+
+OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &customer, bool isSelectionMode,
+                     bool isSelected, bool isCompact, QWidget *parent)
+    : QFrame(parent)
+    , _orderId(order.id)
+    , _body(new QFrame(this))
+    , _swipeMark(new QLabel(this))
+    , _pressTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("orderCard"));
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("orderId", order.id);
+    const bool finished = isFinished(order);
+    const bool owing = isCompletedWithBalance(order);
+    const bool dimmed = finished && !owing;
+    // The accent: orange for a completed order still owing, else its status.
+    const QString accent = owing ? QStringLiteral("owing") : enumName(parseEnum<OrderStatus>(order.status));
+
+    _body->setObjectName(QStringLiteral("orderCardBody"));
+    _body->setProperty("compact", isCompact);
+    _body->setProperty("cardState", isSelected ? QStringLiteral("selected")
+                                    : owing    ? QStringLiteral("owing")
+                                    : finished ? QStringLiteral("finished")
+                                               : QStringLiteral("normal"));
+    _swipeMark->setObjectName(QStringLiteral("orderSwipeMark"));
+    _swipeMark->setPixmap(materialIconPixmap(QStringLiteral("check"), QColor::fromRgba(colors::white), 28,
+                                             devicePixelRatioF()));
+    _swipeMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _swipeMark->hide();
+
+    auto *row = new QHBoxLayout(_body);
+    row->setContentsMargins(isCompact ? 10 : 14, isCompact ? 8 : 12, isCompact ? 10 : 14, isCompact ? 8 : 12);
+    row->setSpacing(12);
+
+    if (isSelectionMode) {
+        auto *mark = new QLabel(_body);
+        mark->setObjectName(QStringLiteral("orderSelectionMark"));
+        mark->setProperty("selected", isSelected);
+        const QColor color = isSelected ? palette().color(QPalette::Highlight)
+                                        : palette().color(QPalette::PlaceholderText);
+        mark->setPixmap(materialIconPixmap(isSelected ? QStringLiteral("check_circle")
+                                                      : QStringLiteral("radio_button_unchecked"),
+                                           color, 26, devicePixelRatioF()));
+        mark->setFixedSize(44, 44);
+        mark->setAlignment(Qt::AlignCenter);
+        row->addWidget(mark);
+    } else {
+        // Nine characters in a 44-pixel square: two lines, broken mid-code.
+        const QString code = QStringLiteral("#") + order.claimNumber;
+        auto *badge = new QLabel(code.left((code.size() + 1) / 2) + QLatin1Char('\n') + code.mid((code.size() + 1) / 2),
+                                 _body);
+        badge->setAccessibleName(code);
+        badge->setObjectName(QStringLiteral("orderClaimBadge"));
+        badge->setProperty("accent", accent);
+        badge->setProperty("dimmed", dimmed);
+        badge->setFixedSize(44, 44);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFont(Fonts::sub(10, QFont::Bold));
+        row->addWidget(badge);
+    }
+
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    if (!isCompact && customer) {
+        auto *name = new ElidedLabel(customer->name, _body);
+        name->setObjectName(QStringLiteral("orderCustomerName"));
+        name->setFont(Fonts::sub(15, QFont::Bold));
+        setRole(name, "strong");
+        middle->addWidget(name);
+    }
+    auto *number = new ElidedLabel(QStringLiteral("Order ") + order.orderNumber, _body);
+    number->setObjectName(QStringLiteral("orderNumber"));
+    number->setFont(struck(Fonts::sub(isCompact ? 12 : 13, QFont::DemiBold), dimmed));
+    setRole(number, dimmed ? "hint" : "body");
+    middle->addWidget(number);
+    auto *type = new ElidedLabel(order.orderType.toUpper() + QStringLiteral(" • ") + DateUtils::formatShort(order.createdAt),
+                                 _body);
+    type->setObjectName(QStringLiteral("orderTypeLine"));
+    type->setFont(struck(Fonts::sub(11), dimmed));
+    setRole(type, dimmed ? "disabled" : "hint");
+    middle->addWidget(type);
+    row->addLayout(middle, 1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(4);
+    auto *total = new QLabel(MoneyUtils::format(order.totalAmount), _body);
+    total->setObjectName(QStringLiteral("orderTotal"));
+    total->setFont(struck(Fonts::sub(14, QFont::Bold), dimmed));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setRole(total, dimmed ? "hint" : "strong");
+    right->addWidget(total);
+    auto *chip = new QLabel(chipText(order), _body);
+    chip->setObjectName(QStringLiteral("orderStatusChip"));
+    chip->setProperty("accent", accent);
+    chip->setProperty("dimmed", dimmed);
+    chip->setFont(Fonts::sub(10, QFont::Bold));
+    chip->setAlignment(Qt::AlignCenter);
+    right->addWidget(chip, 0, Qt::AlignRight);
+    row->addLayout(right);
+
+    _pressTimer->setSingleShot(true);
+    _pressTimer->setInterval(kLongPressMs);
+    connect(_pressTimer, &QTimer::timeout, this, [this] {
+        if (!_pressed || _swiping)
+            return;
+        _longPressed = true;
+        Q_EMIT longPressed();
+    });
+}
+
+QSize OrderCard::sizeHint() const { return _body->sizeHint(); }
+QSize OrderCard::minimumSizeHint() const { return QSize(0, _body->sizeHint().height()); }
+
+void OrderCard::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeBody();
+}
+
+void OrderCard::placeBody()
+{
+    _body->setGeometry(-_swipeOffset, 0, width(), height());
+    _swipeMark->setGeometry(0, 0, width() - 20, height());
+}
+
+void OrderCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QFrame::mousePressEvent(event);
+    _pressed = true;
+    _longPressed = false;
+    _swiping = false;
+    _pressAt = event->position().toPoint();
+    _pressTimer->start();
+}
+
+void OrderCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_pressed)
+        return;
+    const int dx = _pressAt.x() - event->position().toPoint().x();
+    if (!_swiping && _swipeEnabled && !_longPressed && dx > kSwipeStart) {
+        _swiping = true;
+        _pressTimer->stop();
+        setProperty("swiping", true);
+        style()->unpolish(this);
+        style()->polish(this);
+        _swipeMark->show();
+    }
+    if (_swiping) {
+        _swipeOffset = std::clamp(dx, 0, width());
+        placeBody();
+    }
+}
+
+void OrderCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !_pressed)
+        return QFrame::mouseReleaseEvent(event);
+    _pressed = false;
+    _pressTimer->stop();
+    if (_swiping) {
+        const bool far = _swipeOffset > width() / 4;
+        _swiping = false;
+        _swipeOffset = 0;
+        setProperty("swiping", false);
+        style()->unpolish(this);
+        style()->polish(this);
+        _swipeMark->hide();
+        placeBody();
+        // The card is never dismissed: it springs back and the sheet opens.
+        if (far)
+            Q_EMIT swiped();
+        return;
+    }
+    if (_longPressed || !rect().contains(event->position().toPoint()))
+        return;
+    Q_EMIT tapped();
+}
+
+void OrderCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    // With a mouse, the right button stands in for the swipe.
+    if (_swipeEnabled) {
+        event->accept();
+        Q_EMIT swiped();
+    }
+}
+
+GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QHash<QString, db::Customer> &customerMap,
+                                   bool isSelectionMode, const QSet<QString> &selectedIds, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("groupedOrderCard"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    const auto customer = group.empty() ? customerMap.constEnd() : customerMap.constFind(group.front().customerId);
+    const bool known = customer != customerMap.constEnd();
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *folder = new QLabel(this);
+    folder->setObjectName(QStringLiteral("groupFolderIcon"));
+    folder->setPixmap(materialIconPixmap(QStringLiteral("folder"), palette().color(QPalette::Highlight), 24,
+                                         devicePixelRatioF()));
+    header->addWidget(folder, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *name = new ElidedLabel(known ? customer->name : QStringLiteral("Walk-in Customer"), this);
+    name->setObjectName(QStringLiteral("groupCustomerName"));
+    name->setFont(Fonts::sub(15, QFont::Bold));
+    setRole(name, "strong");
+    titles->addWidget(name);
+    auto *count = new QLabel(QString::number(group.size()) + QStringLiteral(" Active Orders"), this);
+    count->setObjectName(QStringLiteral("groupOrderCount"));
+    count->setFont(Fonts::sub(12));
+    setRole(count, "hint");
+    titles->addWidget(count);
+    header->addLayout(titles, 1);
+    const QString phone = known && customer->phone ? *customer->phone : QString();
+    if (!phone.isEmpty()) {
+        auto *phoneIcon = new QLabel(this);
+        phoneIcon->setPixmap(materialIconPixmap(QStringLiteral("phone"), palette().color(QPalette::PlaceholderText), 16,
+                                                devicePixelRatioF()));
+        header->addWidget(phoneIcon);
+        auto *phoneText = new QLabel(phone, this);
+        phoneText->setObjectName(QStringLiteral("groupCustomerPhone"));
+        phoneText->setFont(Fonts::sub(12));
+        setRole(phoneText, "hint");
+        header->addWidget(phoneText);
+    }
+    column->addLayout(header);
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("groupDivider"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+
+    for (const db::Order &order : group) {
+        auto *card = new OrderCard(order, std::nullopt, isSelectionMode, selectedIds.contains(order.id), true, this);
+        const QString id = order.id;
+        connect(card, &OrderCard::tapped, this, [this, id] { Q_EMIT tapped(id); });
+        connect(card, &OrderCard::longPressed, this, [this, id] { Q_EMIT longPressed(id); });
+        auto *indent = new QHBoxLayout;
+        indent->setContentsMargins(12, 0, 0, 0);
+        indent->addWidget(card);
+        column->addLayout(indent);
+    }
+}
+
+} // namespace qv::ui

@@ -1,0 +1,608 @@
+#include "screens/orders/order_detail_cards.h"
+
+#include "app/order_detail_style.h"
+#include "core/constants/enums.h"
+#include "core/utils/money_utils.h"
+#include "widgets/app_colors.h"
+#include "widgets/fonts.h"
+#include "widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv::ui {
+
+namespace {
+
+QString dateText(const QDateTime &when)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(when.toLocalTime(), QStringLiteral("MMM dd, yyyy hh:mm AP"));
+}
+
+// A label in "Sub" at `size`, coloured by a tone of the style sheet.
+QLabel *text(const QString &value, qreal size, QFont::Weight weight = QFont::Normal, const char *tone = "body")
+{
+    auto *label = new QLabel(value);
+    label->setFont(Fonts::sub(size, weight));
+    label->setProperty("detailTone", QString::fromLatin1(tone));
+    return label;
+}
+
+// A label in a colour computed at run time (status colours).
+QLabel *coloured(const QString &value, qreal size, QFont::Weight weight, const QColor &color)
+{
+    auto *label = new QLabel(value);
+    label->setFont(Fonts::sub(size, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// Struck through in the hint colour on final orders.
+QLabel *finalised(QLabel *label, bool final)
+{
+    if (final) {
+        QFont font = label->font();
+        font.setStrikeOut(true);
+        label->setFont(font);
+        label->setProperty("detailTone", QStringLiteral("hint"));
+    }
+    return label;
+}
+
+QLabel *icon(const QString &name, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(materialIconPixmap(name, color, size, 2.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QWidget *sectionTitle(const QString &title)
+{
+    auto *label = new QLabel(title.toUpper());
+    label->setObjectName(QStringLiteral("detailSectionTitle"));
+    QFont font = Fonts::sub(12, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(font);
+    label->setContentsMargins(0, 0, 0, 12);
+    return label;
+}
+
+QFrame *card(const char *name = "detailCard", int margin = 16)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    return frame;
+}
+
+QFrame *rule()
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("detailRule"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+// A section: its title over its content, in one column.
+QWidget *section(const QString &title, QWidget *content, int gapAbove = 0)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, gapAbove, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sectionTitle(title));
+    layout->addWidget(content);
+    return box;
+}
+
+QColor primaryColor()
+{
+    return QColor::fromRgba(colors::primary);
+}
+
+// A frame that runs a callback when tapped.
+class TapFrame : public QFrame {
+public:
+    explicit TapFrame(std::function<void()> onTap)
+        : _onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+// A label left, a value right; struck through on final orders.
+QFrame *infoRow(const QString &name, const QString &label, const QString &value, const char *tone, bool final,
+                std::function<void()> onTap = {})
+{
+    const bool tappable = bool(onTap);
+    QFrame *row = tappable ? new TapFrame(std::move(onTap)) : new QFrame;
+    row->setObjectName(name);
+    row->setProperty("detailRowTappable", tappable);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(16);
+    layout->addWidget(finalised(text(label, 14, QFont::Normal, "hint"), final), 0, Qt::AlignTop);
+    QLabel *valueLabel = finalised(text(value, 15, QFont::DemiBold, tone), final);
+    valueLabel->setObjectName(name + QStringLiteral("Value"));
+    valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Long addresses wrap instead of being cut on narrow windows.
+    valueLabel->setWordWrap(true);
+    layout->addWidget(valueLabel, 1);
+    return row;
+}
+
+// A centred spinner in a 40 px band.
+QWidget *loadingBand()
+{
+    auto *band = new QWidget;
+    band->setFixedHeight(40);
+    auto *layout = new QHBoxLayout(band);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new Spinner(band);
+    spinner->setColor(primaryColor());
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return band;
+}
+
+// One row of a line card: an optional icon, a name over an optional
+// second line, and an amount at the right.
+QWidget *lineRow(const QString &iconName, QLabel *title, QLabel *subtitle, QLabel *amount)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (!iconName.isEmpty())
+        layout->addWidget(icon(iconName, primaryColor(), 18), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    if (subtitle)
+        texts->addWidget(subtitle);
+    layout->addLayout(texts, 1);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(amount);
+    return row;
+}
+
+// A card of rows `gap` apart.
+QFrame *rowsCard(const std::vector<QWidget *> &rows, int gap)
+{
+    QFrame *frame = card();
+    auto *layout = static_cast<QVBoxLayout *>(frame->layout());
+    layout->setSpacing(gap);
+    for (QWidget *row : rows)
+        layout->addWidget(row);
+    return frame;
+}
+
+} // namespace
+
+const QStringList &orderStatusSteps()
+{
+    static const QStringList steps{QStringLiteral("received"), QStringLiteral("sorting"),  QStringLiteral("washing"),
+                                   QStringLiteral("drying"),   QStringLiteral("folding"),  QStringLiteral("ready"),
+                                   QStringLiteral("completed")};
+    return steps;
+}
+
+bool isCompletedUnpaid(const db::Order &order)
+{
+    return order.status == QLatin1String("completed") && order.balance > 0;
+}
+
+QColor orderDisplayColor(const db::Order &order)
+{
+    return isCompletedUnpaid(order) ? QColor::fromRgba(colors::orange) : orderStatusColor(QStringView(order.status));
+}
+
+QString weightText(double kilograms)
+{
+    QString out = QString::number(kilograms, 'g', QLocale::FloatingPointShortest);
+    if (!out.contains(QLatin1Char('.')) && !out.contains(QLatin1Char('e')) && !out.contains(QLatin1String("inf"))
+        && !out.contains(QLatin1String("nan")))
+        out += QStringLiteral(".0");
+    return out;
+}
+
+QString serviceQuantityText(const QString &pricingType, qint64 quantity)
+{
+    if (pricingType == QLatin1String("per_load"))
+        return quantity == 1 ? QStringLiteral("1 Load") : QString::number(quantity) + QStringLiteral(" Loads");
+    if (pricingType == QLatin1String("per_item"))
+        return QStringLiteral("Qty: ") + QString::number(quantity);
+    return {};
+}
+
+// ---- TintFrame ----
+
+TintFrame::TintFrame(const QColor &color, qreal fillAlpha, qreal borderAlpha, int radius, QWidget *parent)
+    : QFrame(parent)
+    , _color(color)
+    , _fillAlpha(fillAlpha)
+    , _borderAlpha(borderAlpha)
+    , _radius(radius)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TintFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = _color;
+    fill.setAlphaF(float(_fillAlpha));
+    QColor border = _color;
+    border.setAlphaF(float(_borderAlpha));
+    p.setPen(_borderAlpha > 0 ? QPen(border, 1) : Qt::NoPen);
+    p.setBrush(fill);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, _radius, _radius);
+}
+
+// ---- StatusTimelineBar ----
+
+StatusTimelineBar::StatusTimelineBar(int current, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , _current(current)
+    , _color(color)
+{
+    setObjectName(QStringLiteral("statusTimelineBar"));
+    setMinimumHeight(14);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize StatusTimelineBar::sizeHint() const
+{
+    return {280, 14};
+}
+
+void StatusTimelineBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor off = palette().color(QPalette::Mid);
+    const int steps = int(orderStatusSteps().size());
+    const qreal dot = 14;
+    // The last dot ends at the right edge, so the row spans the card evenly.
+    const qreal segment = (width() - dot) / (steps - 1);
+    const qreal y = (height() - dot) / 2;
+    for (int k = 0; k < steps; ++k) {
+        const qreal x = k * segment;
+        p.setPen(Qt::NoPen);
+        p.setBrush(k <= _current ? _color : off);
+        p.drawEllipse(QRectF(x, y, dot, dot));
+        if (k < steps - 1) {
+            p.setBrush(k < _current ? _color : off);
+            p.drawRect(QRectF(x + dot, height() / 2.0 - 1.5, segment - dot, 3));
+        }
+    }
+}
+
+// ---- blocks ----
+
+QWidget *buildCompletedBanner(const db::Order &order)
+{
+    QColor color;
+    QString iconName;
+    QString caption;
+    if (order.status == QLatin1String("cancelled")) {
+        color = QColor::fromRgba(colors::red);
+        iconName = QStringLiteral("cancel");
+        caption = QStringLiteral("Order Cancelled");
+    } else if (order.balance > 0) {
+        color = QColor::fromRgba(colors::orange);
+        iconName = QStringLiteral("check_circle");
+        caption = QStringLiteral("Completed (Unpaid)");
+    } else {
+        color = QColor::fromRgba(colors::green);
+        iconName = QStringLiteral("check_circle");
+        caption = QStringLiteral("Order Completed");
+    }
+    auto *banner = new TintFrame(color, 0.1, 1.0, 12);
+    banner->setObjectName(QStringLiteral("completedBanner"));
+    auto *layout = new QHBoxLayout(banner);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(12);
+    layout->addWidget(icon(iconName, color, 24));
+    QLabel *label = coloured(caption, 16, QFont::Bold, color);
+    label->setObjectName(QStringLiteral("completedBannerText"));
+    layout->addWidget(label, 1);
+    return banner;
+}
+
+QWidget *buildCustomerCard(const state::AsyncValue<std::optional<db::Customer>> &customer, bool final)
+{
+    const db::Customer *found = nullptr;
+    if (!customer.hasError() && customer.hasValue() && customer.value())
+        found = &*customer.value();
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("detailCustomerCard"));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    layout->addWidget(icon(QStringLiteral("person"), primaryColor(), 28), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *name = finalised(text(found ? found->name : QStringLiteral("Walk-in Customer"), 18, QFont::Bold), final);
+    name->setObjectName(QStringLiteral("customerName"));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    const QString phone = found ? found->phone.value_or(QString()) : QString();
+    if (!phone.isEmpty()) {
+        QLabel *phoneLabel = finalised(text(phone, 13, QFont::Normal, "hint"), final);
+        phoneLabel->setObjectName(QStringLiteral("customerPhone"));
+        texts->addWidget(phoneLabel);
+    }
+    layout->addLayout(texts, 1);
+    return box;
+}
+
+QWidget *buildLinearTimeline(const db::Order &order)
+{
+    const int current = int(orderStatusSteps().indexOf(order.status));
+    const QColor color = orderDisplayColor(order);
+    QFrame *frame = card("detailTimeline", 20);
+    frame->layout()->setContentsMargins(24, 20, 24, 20);
+    auto *layout = static_cast<QVBoxLayout *>(frame->layout());
+    layout->addWidget(new StatusTimelineBar(current, color));
+    layout->addSpacing(16);
+    const QString caption = isCompletedUnpaid(order) ? QStringLiteral("COMPLETED (UNPAID)")
+                                                     : orderStatusLabel(QStringView(order.status)).toUpper();
+    QLabel *label = coloured(caption, 14, QFont::Bold, color);
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(font);
+    label->setObjectName(QStringLiteral("timelineCaption"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return frame;
+}
+
+QWidget *buildOrderHeaderCard(const db::Order &order, bool final, bool manager, std::function<void()> onReleaseDate)
+{
+    QFrame *frame = card("detailHeaderCard", 20);
+    auto *layout = static_cast<QVBoxLayout *>(frame->layout());
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    QLabel *number = finalised(text(order.orderNumber, 20, QFont::Bold), final);
+    number->setObjectName(QStringLiteral("orderNumber"));
+    number->setWordWrap(true);
+    top->addWidget(number, 1);
+    const QColor chipColor = orderDisplayColor(order);
+    auto *chip = new TintFrame(chipColor, 0.1, 0.0, 12);
+    chip->setObjectName(QStringLiteral("statusChip"));
+    auto *chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(12, 4, 12, 4);
+    QLabel *chipText = coloured(orderStatusLabel(QStringView(order.status)), 12, QFont::Bold, chipColor);
+    chipText->setObjectName(QStringLiteral("statusChipText"));
+    chipLayout->addWidget(chipText);
+    top->addWidget(chip, 0, Qt::AlignTop);
+    layout->addLayout(top);
+
+    layout->addSpacing(8);
+    QLabel *claim = text(QStringLiteral("Claim #: ") + order.claimNumber, 13, QFont::Normal, "hint");
+    claim->setObjectName(QStringLiteral("claimLine"));
+    layout->addWidget(claim);
+
+    const auto noteBox = [&](const QString &name, QRgb rgb, const QString &iconName, const QString &value) {
+        const QColor color = QColor::fromRgba(rgb);
+        auto *box = new TintFrame(color, 0.1, 0.3, 12);
+        box->setObjectName(name);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(8);
+        row->addWidget(icon(iconName, color, 18), 0, Qt::AlignTop);
+        QLabel *label = coloured(value, 12, QFont::Normal, color);
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
+        return box;
+    };
+    const QString instructions = order.specialInstructions.value_or(QString());
+    if (!instructions.isEmpty()) {
+        layout->addSpacing(12);
+        layout->addWidget(noteBox(QStringLiteral("instructionsBox"), colors::orange, QStringLiteral("info"), instructions));
+    }
+    const QString condition = order.conditionNotes.value_or(QString());
+    if (!condition.isEmpty()) {
+        layout->addSpacing(8);
+        layout->addWidget(noteBox(QStringLiteral("conditionBox"), colors::red, QStringLiteral("warning"),
+                                  QStringLiteral("Condition: ") + condition));
+    }
+
+    layout->addSpacing(12);
+    layout->addWidget(rule());
+    layout->addSpacing(8);
+    layout->addWidget(infoRow(QStringLiteral("orderDateRow"), QStringLiteral("Order Date"), dateText(order.createdAt),
+                              "body", final));
+    if (order.releaseDate) {
+        layout->addSpacing(8);
+        layout->addWidget(infoRow(QStringLiteral("releaseDateRow"), QStringLiteral("Release Date"),
+                                  dateText(*order.releaseDate), manager ? "primary" : "body", final,
+                                  manager ? std::move(onReleaseDate) : std::function<void()>{}));
+    }
+    layout->addSpacing(8);
+    layout->addWidget(rule());
+    layout->addSpacing(8);
+    if (order.orderType == QLatin1String("delivery")) {
+        layout->addWidget(infoRow(QStringLiteral("orderTypeRow"), QStringLiteral("Order Type"), QStringLiteral("Delivery"),
+                                  "body", final));
+        const QString address = order.deliveryAddress.value_or(QString());
+        if (!address.isEmpty())
+            layout->addWidget(infoRow(QStringLiteral("addressRow"), QStringLiteral("Address"), address, "body", final));
+        if (order.deliveryFee > 0)
+            layout->addWidget(infoRow(QStringLiteral("deliveryFeeRow"), QStringLiteral("Delivery Fee"),
+                                      MoneyUtils::format(order.deliveryFee), "body", final));
+        layout->addSpacing(8);
+        layout->addWidget(rule());
+        layout->addSpacing(8);
+    }
+    layout->addWidget(infoRow(QStringLiteral("totalRow"), QStringLiteral("Total"), MoneyUtils::format(order.totalAmount),
+                              "body", final));
+    layout->addWidget(infoRow(QStringLiteral("paidRow"), QStringLiteral("Paid"), MoneyUtils::format(order.amountPaid),
+                              "body", final));
+    layout->addWidget(infoRow(QStringLiteral("balanceRow"), QStringLiteral("Balance"), MoneyUtils::format(order.balance),
+                              order.balance < 1 ? "green" : "red", final));
+    layout->addWidget(infoRow(QStringLiteral("paymentStatusRow"), QStringLiteral("Payment"),
+                              order.paymentStatus.toUpper(), "body", final));
+    return frame;
+}
+
+QWidget *buildLaundryItemsCard(const state::AsyncValue<std::vector<db::OrderItem>> &items, bool final)
+{
+    QWidget *content = nullptr;
+    if (items.hasError()) {
+        content = text(QStringLiteral("Error: ") + items.errorMessage(), 14, QFont::Normal, "red");
+    } else if (!items.hasValue()) {
+        content = loadingBand();
+    } else if (items.value().empty()) {
+        content = text(QStringLiteral("No items recorded"), 14, QFont::Normal, "hint");
+        content->setObjectName(QStringLiteral("noItemsText"));
+    } else {
+        std::vector<QWidget *> rows;
+        for (const db::OrderItem &item : items.value()) {
+            QLabel *title = finalised(text(laundryCategoryLabel(QStringView(item.category)), 15, QFont::Bold), final);
+            QLabel *weight = finalised(text(weightText(item.weight) + QStringLiteral(" kg"), 12, QFont::Normal, "hint"), final);
+            QLabel *amount = finalised(text(MoneyUtils::format(item.subtotal), 15, QFont::Bold, "primary"), final);
+            rows.push_back(lineRow({}, title, weight, amount));
+        }
+        content = rowsCard(rows, 12);
+    }
+    QWidget *box = section(QStringLiteral("Laundry Items"), content);
+    box->setObjectName(QStringLiteral("laundryItemsSection"));
+    return box;
+}
+
+QWidget *buildServicesCard(const state::AsyncValue<std::vector<db::OrderService>> &services, bool final)
+{
+    if (services.hasError() || !services.hasValue() || services.value().empty())
+        return nullptr;
+    std::vector<QWidget *> rows;
+    for (const db::OrderService &service : services.value()) {
+        QLabel *title = finalised(text(service.serviceName, 15, QFont::DemiBold), final);
+        const QString quantity = serviceQuantityText(service.pricingType, service.quantity);
+        QLabel *sub = quantity.isEmpty() ? nullptr : finalised(text(quantity, 12, QFont::Normal, "hint"), final);
+        QLabel *amount = finalised(text(MoneyUtils::format(service.subtotal), 15, QFont::Bold), final);
+        rows.push_back(lineRow(QStringLiteral("local_laundry_service"), title, sub, amount));
+    }
+    QWidget *box = section(QStringLiteral("Services"), rowsCard(rows, 8));
+    box->setObjectName(QStringLiteral("servicesSection"));
+    return box;
+}
+
+QWidget *buildAddOnsCard(const state::AsyncValue<std::vector<db::OrderAddOn>> &addOns, bool final)
+{
+    if (addOns.hasError() || !addOns.hasValue() || addOns.value().empty())
+        return nullptr;
+    std::vector<QWidget *> rows;
+    for (const db::OrderAddOn &addOn : addOns.value()) {
+        QLabel *title = finalised(
+            text(addOn.productName + QStringLiteral(" (Qty: ") + QString::number(addOn.quantity) + QLatin1Char(')'), 15,
+                 QFont::DemiBold),
+            final);
+        QLabel *amount = finalised(text(MoneyUtils::format(addOn.totalPrice), 15, QFont::Bold), final);
+        rows.push_back(lineRow(QStringLiteral("add_circle_outline"), title, nullptr, amount));
+    }
+    QWidget *box = section(QStringLiteral("Add-ons"), rowsCard(rows, 8));
+    box->setObjectName(QStringLiteral("addOnsSection"));
+    return box;
+}
+
+QWidget *buildPaymentHistoryCard(const state::AsyncValue<std::vector<db::Payment>> &payments)
+{
+    if (payments.hasError() || !payments.hasValue() || payments.value().empty())
+        return nullptr;
+    std::vector<db::Payment> sorted = payments.value();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const db::Payment &a, const db::Payment &b) { return a.paymentDate > b.paymentDate; });
+    std::vector<QWidget *> rows;
+    for (const db::Payment &payment : sorted) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("paymentRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        layout->addWidget(icon(QStringLiteral("payments"), QColor::fromRgba(order_detail_style::paymentGreen), 18),
+                          0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(text(MoneyUtils::format(payment.amount), 15, QFont::Bold));
+        QLabel *sub = text(payment.method.toUpper() + QStringLiteral(" • ") + dateText(payment.paymentDate), 12,
+                           QFont::Normal, "hint");
+        sub->setObjectName(QStringLiteral("paymentLine"));
+        texts->addWidget(sub);
+        layout->addLayout(texts, 1);
+        rows.push_back(row);
+    }
+    QWidget *box = section(QStringLiteral("Payment History"), rowsCard(rows, 12), 24);
+    box->setObjectName(QStringLiteral("paymentHistorySection"));
+    return box;
+}
+
+QWidget *buildCustomerOtherOrders(const state::AsyncValue<std::vector<db::Order>> &orders, const QString &orderId,
+                                  std::function<void(const QString &)> onOpen)
+{
+    if (orders.hasError() || !orders.hasValue())
+        return nullptr;
+    std::vector<QWidget *> rows;
+    for (const db::Order &other : orders.value()) {
+        if (other.id == orderId || other.isDeleted || other.status == QLatin1String("completed")
+            || other.status == QLatin1String("cancelled"))
+            continue;
+        const QString id = other.id;
+        auto *entry = new TapFrame([onOpen, id] {
+            if (onOpen)
+                onOpen(id);
+        });
+        entry->setObjectName(QStringLiteral("otherOrderEntry"));
+        entry->setProperty("orderId", id);
+        auto *layout = new QHBoxLayout(entry);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->setSpacing(12);
+        const QColor statusColor = orderStatusColor(QStringView(other.status));
+        layout->addWidget(icon(QStringLiteral("receipt"), statusColor, 22), 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(text(other.orderNumber, 15, QFont::Bold));
+        texts->addWidget(coloured(orderStatusLabel(QStringView(other.status)), 12, QFont::Normal, statusColor));
+        layout->addLayout(texts, 1);
+        const bool owes = other.balance >= 1;
+        QLabel *amount = text(MoneyUtils::format(owes ? other.balance : other.totalAmount), 15, QFont::Bold,
+                              owes ? "red" : "green");
+        amount->setObjectName(QStringLiteral("otherOrderAmount"));
+        layout->addWidget(amount);
+        rows.push_back(entry);
+    }
+    if (rows.empty())
+        return nullptr;
+    QWidget *box = section(QStringLiteral("Other Active Orders"), rowsCard(rows, 8), 24);
+    box->setObjectName(QStringLiteral("otherOrdersSection"));
+    return box;
+}
+
+} // namespace qv::ui

@@ -1,0 +1,663 @@
+#include "screens/orders/order_detail_screen.h"
+
+#include "screens/orders/delivery_links.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/money_utils.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_provider.h"
+#include "providers/order_provider.h"
+#include "providers/order_read_providers.h"
+#include "providers/payment_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/orders/order_detail_cards.h"
+#include "screens/orders/qr_display_screen.h"
+#include "screens/receipts/receipt_preview_screen.h"
+#include "screens/orders/record_payment_dialog.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/date_time_pickers.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/navigator.h"
+#include "widgets/page_scroll.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+#include "widgets/url_launcher.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+const QString kUserMissing = QStringLiteral("User not found. Please log in again.");
+
+bool isOneOf(const QString &value, std::initializer_list<const char *> options)
+{
+    for (const char *option : options)
+        if (value == QLatin1String(option))
+            return true;
+    return false;
+}
+
+QColor redAccent()
+{
+    return QColor::fromRgba(colors::redAccent);
+}
+
+class UserMissing : public std::runtime_error {
+public:
+    UserMissing()
+        : std::runtime_error(kUserMissing.toStdString())
+    {
+    }
+};
+
+} // namespace
+
+// ---- rules ----
+
+OrderRights orderRights(const QString &role, const QString &status, qint64 balance)
+{
+    const QString who = role.isEmpty() ? QStringLiteral("staff") : role;
+    OrderRights r;
+    r.manager = isOneOf(who, {"owner", "manager"});
+    r.mayUpdate = who != QLatin1String("staff") || isOneOf(status, {"received", "sorting", "washing", "drying", "folding"});
+    r.mayTakePayment = balance >= 1 && status != QLatin1String("cancelled");
+    r.isFinal = isOneOf(status, {"completed", "cancelled"});
+    r.mayCancel = r.manager && !r.isFinal;
+    r.completedUnpaid = status == QLatin1String("completed") && balance > 0;
+    r.showUpdate = r.mayUpdate && !r.isFinal;
+    r.showComplete = r.mayUpdate && !r.isFinal && status != QLatin1String("ready");
+    r.showNotify = isOneOf(status, {"received", "ready"}) || balance > 0;
+    r.showPayment = r.mayTakePayment;
+    r.showCancel = r.mayCancel;
+    return r;
+}
+
+std::optional<QString> nextOrderStatus(const QString &status)
+{
+    const QStringList &steps = orderStatusSteps();
+    const int i = int(steps.indexOf(status));
+    if (i >= int(steps.size()) - 1)
+        return std::nullopt;
+    return steps.at(i + 1);
+}
+
+QString orderAnnouncementText(const QString &customerName, const QString &status, qint64 balance,
+                              const QString &claimCode)
+{
+    QString message;
+    if (status == QLatin1String("ready"))
+        message = QStringLiteral("your laundry is ready for pickup!");
+    else if (balance < 1)
+        message = QStringLiteral("your laundry is being processed.");
+    else
+        message = QStringLiteral("you have a pending balance of ") + MoneyUtils::format(balance) + QLatin1Char('.');
+    return QStringLiteral("Hi ") + customerName + QStringLiteral(", ") + message + QStringLiteral(" (Claim #: ")
+        + claimCode + QStringLiteral("). Thank you!");
+}
+
+// ---- CircleAction ----
+
+CircleAction::CircleAction(const QString &iconName, const QString &label, const QColor &color, QWidget *parent)
+    : QAbstractButton(parent)
+    , _iconName(iconName)
+    , _color(color)
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFont(Fonts::sub(11, QFont::DemiBold));
+}
+
+QSize CircleAction::sizeHint() const
+{
+    return {qMax(72, fontMetrics().horizontalAdvance(text()) + 12), 56 + 6 + fontMetrics().height()};
+}
+
+void CircleAction::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal d = 52;
+    const QRectF circle((width() - d) / 2, 2, d, d);
+    QColor fill = _color;
+    fill.setAlphaF(0.1f);
+    QColor border = _color;
+    border.setAlphaF(0.2f);
+    p.setPen(QPen(border, 1));
+    p.setBrush(underMouse() ? fill.darker(105) : fill);
+    p.drawEllipse(circle);
+    const QPixmap glyph = materialIconPixmap(_iconName, _color, 22, devicePixelRatioF());
+    p.drawPixmap(QPointF(circle.center().x() - 11, circle.center().y() - 11), glyph);
+    p.setPen(_color);
+    p.setFont(font());
+    p.drawText(QRectF(0, circle.bottom() + 6, width(), fontMetrics().height()), Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
+// ---- OrderDetailScreen ----
+
+OrderDetailScreen::OrderDetailScreen(state::ProviderContainer &container, QString orderId, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _orderId(std::move(orderId))
+{
+    setObjectName(QStringLiteral("orderDetailScreen"));
+    setAutoFillBackground(true);
+    const BarredPage barred = barredPage(this, QStringLiteral("Order Details"), true);
+    _layout = barred.column;
+    _appBar = barred.bar;
+    QPointer<OrderDetailScreen> self(this);
+    _printAction = _appBar->addAction(QStringLiteral("print"), QStringLiteral("Print Receipt"), [self] {
+        if (!self)
+            return;
+        if (Navigator *navigator = Navigator::of(self))
+            navigator->push(new ReceiptPreviewScreen(self->_container, self->_orderId));
+    });
+    _printAction->setObjectName(QStringLiteral("printReceiptAction"));
+    _qrAction = _appBar->addAction(QStringLiteral("qr_code"), QStringLiteral("Show QR"), [self] {
+        if (!self)
+            return;
+        if (Navigator *navigator = Navigator::of(self))
+            navigator->push(new QrDisplayScreen(self->_container, self->_orderId));
+    });
+    _qrAction->setObjectName(QStringLiteral("showQrAction"));
+    _printAction->hide();
+    _qrAction->hide();
+
+    const auto changed = [this](const auto &) { scheduleRebuild(); };
+    _subscriptions.push_back(_container.listen(orderDetailProvider(_orderId), changed));
+    _subscriptions.push_back(_container.listen(authProvider, changed));
+    // The notifiers work on this page's behalf: they stay while it is open.
+    _subscriptions.push_back(_container.listen(orderListProvider, [](const auto &) {}));
+    _subscriptions.push_back(_container.listen(paymentNotifierProvider, [](const auto &) {}));
+    // Warm for the payment dialog, which takes the shop's e-wallet images as they are.
+    _subscriptions.push_back(_container.listen(shopSettingsProvider, [](const auto &) {}));
+    rebuild();
+}
+
+OrderDetailScreen::~OrderDetailScreen() = default;
+
+void OrderDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() > kTwoColumnWidth) != _twoColumn)
+        scheduleRebuild();
+}
+
+void OrderDetailScreen::scheduleRebuild()
+{
+    if (_rebuildQueued)
+        return;
+    _rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _rebuildQueued = false;
+        rebuild();
+    });
+}
+
+QString OrderDetailScreen::userId() const
+{
+    const AuthState auth = _container.read(authProvider);
+    if (auth.currentUser && !auth.currentUser->id.isEmpty())
+        return auth.currentUser->id;
+    return auth.localUserId;
+}
+
+void OrderDetailScreen::watchOrderLines(const db::Order &order)
+{
+    if (_linesWatched && _linesCustomerId == order.customerId)
+        return;
+    _lineSubscriptions.clear();
+    _linesWatched = true;
+    _linesCustomerId = order.customerId;
+    const auto changed = [this](const auto &) { scheduleRebuild(); };
+    _lineSubscriptions.push_back(_container.listen(orderItemsProvider(_orderId), changed));
+    _lineSubscriptions.push_back(_container.listen(orderServicesProvider(_orderId), changed));
+    _lineSubscriptions.push_back(_container.listen(orderAddOnsProvider(_orderId), changed));
+    _lineSubscriptions.push_back(_container.listen(orderPaymentsProvider(_orderId), changed));
+    _lineSubscriptions.push_back(_container.listen(customerByIdProvider(order.customerId), changed));
+    _lineSubscriptions.push_back(_container.listen(customerOpenOrdersProvider(order.customerId), changed));
+}
+
+void OrderDetailScreen::rebuild()
+{
+    _twoColumn = width() > kTwoColumnWidth;
+    const auto value = _container.read(orderDetailProvider(_orderId));
+    const int scrolled = _scroll ? _scroll->verticalScrollBar()->value() : 0;
+
+    QWidget *body = nullptr;
+    QScrollArea *scroll = nullptr;
+    _order.reset();
+    if (value.hasError() && !value.hasValue()) {
+        auto *label = new QLabel(QStringLiteral("Error: ") + value.errorMessage());
+        label->setObjectName(QStringLiteral("detailMessage"));
+        label->setProperty("detailTone", QStringLiteral("red"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        body = label;
+    } else if (!value.hasValue()) {
+        body = new QWidget;
+        auto *center = new QVBoxLayout(body);
+        auto *spinner = new Spinner(body);
+        spinner->setObjectName(QStringLiteral("detailSpinner"));
+        spinner->setColor(QColor::fromRgba(colors::primary));
+        center->addWidget(spinner, 0, Qt::AlignCenter);
+    } else if (!value.value()) {
+        auto *label = new QLabel(QStringLiteral("Order not found"));
+        label->setObjectName(QStringLiteral("detailMessage"));
+        label->setProperty("detailTone", QStringLiteral("hint"));
+        label->setFont(Fonts::sub(16));
+        label->setAlignment(Qt::AlignCenter);
+        body = label;
+    } else {
+        _order = *value.value();
+        watchOrderLines(*_order);
+        scroll = pageScroll(buildDetail(*_order));
+        scroll->setObjectName(QStringLiteral("orderDetailScroll"));
+        body = scroll;
+    }
+    _printAction->setVisible(bool(_order));
+    _qrAction->setVisible(bool(_order));
+
+    if (_body) {
+        _layout->removeWidget(_body);
+        _body->hide();
+        _body->deleteLater();
+    }
+    _body = body;
+    _scroll = scroll;
+    _layout->addWidget(_body, 1);
+    // Shown now rather than on the next turn of the event loop, so the page
+    // never stands empty between two builds.
+    _body->show();
+    if (_scroll && scrolled > 0) {
+        QPointer<QScrollArea> target(_scroll);
+        QTimer::singleShot(0, this, [target, scrolled] {
+            if (target)
+                target->verticalScrollBar()->setValue(scrolled);
+        });
+    }
+}
+
+QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
+{
+    const AuthState auth = _container.read(authProvider);
+    const OrderRights rights = orderRights(auth.role, order.status, order.balance);
+    QPointer<OrderDetailScreen> self(this);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("orderDetailBody"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    if (rights.isFinal) {
+        column->addWidget(buildCompletedBanner(order));
+        column->addSpacing(16);
+    }
+    column->addWidget(buildCustomerCard(_container.read(customerByIdProvider(order.customerId)), rights.isFinal));
+    column->addSpacing(16);
+    column->addWidget(buildLinearTimeline(order));
+    column->addSpacing(16);
+
+    if (rights.showComplete) {
+        auto *complete = new QPushButton(QStringLiteral("Complete Order"));
+        complete->setObjectName(QStringLiteral("completeOrderButton"));
+        complete->setIcon(materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(colors::white), 22));
+        complete->setIconSize(QSize(22, 22));
+        complete->setFont(Fonts::sub(16, QFont::Bold));
+        complete->setCursor(Qt::PointingHandCursor);
+        connect(complete, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_completeOrder();
+        });
+        column->addWidget(complete);
+        column->addSpacing(16);
+    }
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    int actionCount = 0;
+    const auto addAction = [&](const char *name, const QString &icon, const QString &label, const QColor &color,
+                               auto run) {
+        auto *action = new CircleAction(icon, label, color);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAbstractButton::clicked, this, [self, run] {
+            if (self)
+                (self->*run)();
+        });
+        actions->addStretch(1);
+        actions->addWidget(action);
+        ++actionCount;
+    };
+    const QColor primary = QColor::fromRgba(colors::primary);
+    if (rights.showUpdate)
+        addAction("updateAction", QStringLiteral("arrow_upward"), QStringLiteral("Update"), primary,
+                  &OrderDetailScreen::_updateStatus);
+    if (rights.showNotify)
+        addAction("notifyAction", QStringLiteral("message"), QStringLiteral("Notify"), primary,
+                  &OrderDetailScreen::_notifyCustomer);
+    if (rights.showPayment)
+        addAction("paymentAction", QStringLiteral("payments"), QStringLiteral("Payment"),
+                  QColor::fromRgba(colors::green), &OrderDetailScreen::_showRecordPaymentDialog);
+    if (actionCount > 0) {
+        actions->addStretch(1);
+        column->addLayout(actions);
+        column->addSpacing(16);
+    } else {
+        delete actions;
+    }
+
+    const bool final = rights.isFinal;
+    QWidget *header = buildOrderHeaderCard(order, final, rights.manager, [self] {
+        if (self)
+            self->_selectReleaseDate();
+    });
+    QWidget *items = buildLaundryItemsCard(_container.read(orderItemsProvider(_orderId)), final);
+    QWidget *services = buildServicesCard(_container.read(orderServicesProvider(_orderId)), final);
+    QWidget *addOns = buildAddOnsCard(_container.read(orderAddOnsProvider(_orderId)), final);
+    const auto stack = [](QVBoxLayout *into, QWidget *widget, bool first) {
+        if (!widget)
+            return;
+        if (!first && into->count() > 0)
+            into->addSpacing(16);
+        into->addWidget(widget);
+    };
+    if (_twoColumn) {
+        auto *columns = new QHBoxLayout;
+        columns->setSpacing(16);
+        auto *left = new QVBoxLayout;
+        left->setSpacing(0);
+        stack(left, items, true);
+        stack(left, services, false);
+        left->addStretch(1);
+        auto *right = new QVBoxLayout;
+        right->setSpacing(0);
+        stack(right, header, true);
+        stack(right, addOns, false);
+        right->addStretch(1);
+        columns->addLayout(left, 1);
+        columns->addLayout(right, 1);
+        column->addLayout(columns);
+    } else {
+        auto *single = new QVBoxLayout;
+        single->setSpacing(0);
+        stack(single, header, true);
+        stack(single, items, false);
+        stack(single, services, false);
+        stack(single, addOns, false);
+        column->addLayout(single);
+    }
+
+    if (QWidget *payments = buildPaymentHistoryCard(_container.read(orderPaymentsProvider(_orderId))))
+        column->addWidget(payments);
+    if (QWidget *others = buildCustomerOtherOrders(_container.read(customerOpenOrdersProvider(order.customerId)),
+                                                   _orderId, [self](const QString &id) {
+                                                       if (self)
+                                                           self->openOther(id);
+                                                   }))
+        column->addWidget(others);
+
+    if (rights.showCancel) {
+        column->addSpacing(16);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel Order"));
+        cancel->setObjectName(QStringLiteral("cancelOrderButton"));
+        cancel->setIcon(materialIcon(QStringLiteral("cancel"), redAccent(), 20));
+        cancel->setFont(Fonts::sub(15, QFont::DemiBold));
+        cancel->setCursor(Qt::PointingHandCursor);
+        connect(cancel, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_showCancelDialog();
+        });
+        column->addWidget(cancel, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+
+    if (final) {
+        auto *fade = new QGraphicsOpacityEffect(content);
+        fade->setOpacity(0.9);
+        content->setGraphicsEffect(fade);
+    }
+    return content;
+}
+
+void OrderDetailScreen::refreshAfterChange(bool listToo)
+{
+    _container.invalidate(orderDetailProvider(_orderId));
+    if (listToo)
+        _container.invalidate(orderListProvider);
+}
+
+void OrderDetailScreen::openOther(const QString &orderId)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new OrderDetailScreen(_container, orderId));
+}
+
+QCoro::Task<> OrderDetailScreen::_updateStatus()
+{
+    if (!_order)
+        co_return;
+    const std::optional<QString> next = nextOrderStatus(_order->status);
+    if (!next)
+        co_return;
+    auto change = _setStatus(*next, QStringLiteral("Failed to update status: "),
+                             QStringLiteral("Status updated to ") + orderStatusLabel(QStringView(*next)));
+    co_await std::move(change);
+}
+
+QCoro::Task<> OrderDetailScreen::_completeOrder()
+{
+    return _setStatus(QStringLiteral("completed"), QStringLiteral("Failed to complete order: "),
+                      QStringLiteral("Order marked as completed"));
+}
+
+QCoro::Task<> OrderDetailScreen::_setStatus(QString status, QString failure, QString success)
+{
+    if (!_order)
+        co_return;
+    const db::Order order = *_order;
+    QPointer<OrderDetailScreen> self(this);
+    state::ProviderContainer &container = _container;
+    try {
+        const QString user = userId();
+        if (user.isEmpty())
+            throw UserMissing();
+        const QString businessId = container.read(authProvider).businessId;
+        OrderListNotifier *orders = container.notifier(orderListProvider);
+        auto write = orders->updateStatus(order.id, status, businessId, user);
+        co_await std::move(write);
+    } catch (...) {
+        if (self)
+            SnackBar::showError(self, failure + errorText(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->refreshAfterChange(true);
+    SnackBar::showSuccess(self, success);
+}
+
+QCoro::Task<> OrderDetailScreen::_notifyCustomer()
+{
+    if (!_order)
+        co_return;
+    const db::Order order = *_order;
+    QPointer<OrderDetailScreen> self(this);
+    state::ProviderContainer &container = _container;
+    std::optional<db::Customer> customer;
+    try {
+        auto lookup = container.future(customerByIdProvider(order.customerId));
+        customer = co_await std::move(lookup);
+    } catch (...) {
+        customer.reset();
+    }
+    if (!self)
+        co_return;
+    const QString phone = customer ? customer->phone.value_or(QString()) : QString();
+    if (phone.isEmpty()) {
+        SnackBar::showWarning(self, QStringLiteral("No phone number available for this customer."));
+        co_return;
+    }
+    const QUrl link = smsLink(phone, orderAnnouncementText(customer->name, order.status, order.balance, order.claimNumber));
+    QString whyNot;
+    if (!launchUrl(container, link, &whyNot))
+        SnackBar::show(self, QStringLiteral("Could not open messaging app."), redAccent());
+}
+
+QCoro::Task<> OrderDetailScreen::_showCancelDialog()
+{
+    if (!_order)
+        co_return;
+    const db::Order order = *_order;
+    const QString businessId = _container.read(authProvider).businessId;
+    const QString user = userId();
+    QPointer<OrderDetailScreen> self(this);
+    state::ProviderContainer &container = _container;
+
+    QPointer<ModalOverlay> overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("detailDialog"));
+    card->setProperty("dialog", QStringLiteral("cancelOrder"));
+    card->setMinimumWidth(340);
+    card->setMaximumWidth(440);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("Cancel Order?"), card);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setFont(Fonts::head(20, QFont::Bold));
+    layout->addWidget(title);
+    auto *message = new QLabel(
+        QStringLiteral("This will mark the order as cancelled. It will remain in the system for audit purposes."), card);
+    message->setObjectName(QStringLiteral("dialogMessage"));
+    message->setProperty("detailTone", QStringLiteral("body"));
+    message->setFont(Fonts::sub(15));
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto *reason = new AppInput(QStringLiteral("Reason *"), card);
+    reason->setObjectName(QStringLiteral("cancelReasonInput"));
+    reason->setMaxLines(1);
+    reason->setText(QStringLiteral("Customer changed mind"));
+    layout->addWidget(reason);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("Close"), card);
+    close->setObjectName(QStringLiteral("closeDialogButton"));
+    close->setFont(Fonts::sub(15, QFont::DemiBold));
+    auto *confirm = new QPushButton(QStringLiteral("Confirm Cancel"), card);
+    confirm->setObjectName(QStringLiteral("confirmCancelButton"));
+    confirm->setFont(Fonts::sub(15, QFont::DemiBold));
+    buttons->addWidget(close);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+
+    QObject::connect(close, &QPushButton::clicked, overlay, [overlay] {
+        if (overlay)
+            overlay->dismiss();
+    });
+    auto running = std::make_shared<bool>(false);
+    QObject::connect(confirm, &QPushButton::clicked, overlay, [=, &container] {
+        if (*running)
+            return;
+        if (user.isEmpty()) {
+            if (self)
+                SnackBar::show(self, kUserMissing, redAccent());
+            return;
+        }
+        *running = true;
+        confirm->setEnabled(false);
+        const QString why = reason->text().trimmed();
+        [](state::ProviderContainer &container, QPointer<OrderDetailScreen> self, QPointer<ModalOverlay> overlay,
+           QPointer<QPushButton> confirm, std::shared_ptr<bool> running, QString orderId, QString businessId,
+           QString user, QString why) -> QCoro::Task<> {
+            try {
+                OrderListNotifier *orders = container.notifier(orderListProvider);
+                auto write = orders->cancelOrder(orderId, businessId, user, why);
+                co_await std::move(write);
+            } catch (...) {
+                // The dialog stays open with its reason, so it can be tried again.
+                *running = false;
+                if (confirm)
+                    confirm->setEnabled(true);
+                if (self)
+                    SnackBar::showError(self, QStringLiteral("Failed to cancel order: ")
+                                                  + errorText(std::current_exception()));
+                co_return;
+            }
+            if (!self)
+                co_return;
+            self->refreshAfterChange(true);
+            if (overlay) {
+                overlay->finish(true);
+                SnackBar::show(self, QStringLiteral("Order cancelled"), QColor::fromRgba(colors::redAccent));
+            }
+        }(container, self, overlay, confirm, running, order.id, businessId, user, why);
+    });
+
+    overlay->setContent(card);
+    card->adjustSize();
+    auto run = overlay->exec();
+    co_await std::move(run);
+}
+
+QCoro::Task<> OrderDetailScreen::_selectReleaseDate()
+{
+    if (!_order)
+        co_return;
+    const db::Order order = *_order;
+    QPointer<OrderDetailScreen> self(this);
+    state::ProviderContainer &container = _container;
+    const QDateTime now = Clock::now();
+    const QDateTime start = order.releaseDate ? order.releaseDate->toLocalTime() : now.toLocalTime();
+    auto dayPick = pickDate(this, QDate(2020, 1, 1), now.addSecs(24 * 3600).toLocalTime().date(), start.date());
+    const std::optional<QDate> day = co_await std::move(dayPick);
+    if (!day || !self)
+        co_return;
+    auto timePick = pickTime(self, start.time());
+    const std::optional<QTime> time = co_await std::move(timePick);
+    if (!time || !self)
+        co_return;
+    const QDateTime picked(*day, QTime(time->hour(), time->minute(), 0), Qt::LocalTime);
+    const QString user = self->userId();
+    if (user.isEmpty())
+        co_return;
+    const QString businessId = container.read(authProvider).businessId;
+    try {
+        OrderListNotifier *orders = container.notifier(orderListProvider);
+        auto write = orders->updateReleaseDate(order.id, picked, businessId, user);
+        co_await std::move(write);
+    } catch (...) {
+        if (self)
+            SnackBar::showError(self, QStringLiteral("Failed to update release date: ")
+                                          + errorText(std::current_exception()));
+        co_return;
+    }
+    if (self)
+        self->refreshAfterChange(false);
+}
+
+QCoro::Task<> OrderDetailScreen::_showRecordPaymentDialog()
+{
+    if (!_order)
+        co_return;
+    auto dialog = showRecordPaymentDialog(this, _container, *_order);
+    co_await std::move(dialog);
+}
+
+} // namespace qv::ui

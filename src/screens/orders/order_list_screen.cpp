@@ -1,0 +1,884 @@
+#include "screens/orders/order_list_screen.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/error_text.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_provider.h"
+#include "screens/frame/nav_entries.h"
+#include "screens/orders/order_cards.h"
+#include "screens/orders/order_navigation.h"
+#include "screens/orders/order_scan.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/navigator.h"
+#include "widgets/page_scroll.h"
+#include "widgets/print_support.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+constexpr int kSearchChunk = 50;
+
+QHash<QString, db::Customer> customerMapOf(const state::AsyncValue<std::vector<db::Customer>> &list)
+{
+    QHash<QString, db::Customer> map;
+    if (list.hasValue()) {
+        for (const db::Customer &c : list.value())
+            map.insert(c.id, c);
+    }
+    return map;
+}
+
+std::optional<db::Customer> customerOf(const QHash<QString, db::Customer> &map, const QString &id)
+{
+    const auto it = map.constFind(id);
+    return it == map.constEnd() ? std::nullopt : std::optional<db::Customer>(*it);
+}
+
+QLabel *textLabel(const QString &text, const char *role, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("orderText", QString::fromLatin1(role));
+    return label;
+}
+
+// A row of the actions sheet.
+QPushButton *sheetEntry(QWidget *sheet, const QString &icon, const QColor &iconColor, const QString &title,
+                        const QString &subtitle, const char *tone)
+{
+    auto *button = new QPushButton(sheet);
+    button->setObjectName(QStringLiteral("orderActionEntry"));
+    button->setProperty("tone", QString::fromLatin1(tone));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(title);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(16);
+    auto *mark = new QLabel(button);
+    mark->setPixmap(materialIconPixmap(icon, iconColor, 24, button->devicePixelRatioF()));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *titleLabel = textLabel(title, tone, button);
+    titleLabel->setObjectName(QStringLiteral("orderActionTitle"));
+    titleLabel->setFont(Fonts::sub(15, QFont::DemiBold));
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *sub = textLabel(subtitle, "hint", button);
+        sub->setFont(Fonts::sub(12));
+        sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    // Its height comes from the style sheet (two lines with a subtitle).
+    button->setProperty("twoLines", !subtitle.isEmpty());
+    return button;
+}
+
+} // namespace
+
+// ---- OrderListScreen ----
+
+OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPage, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _bar(new AppBar(QStringLiteral("Orders"), this))
+    , _selectionBar(new AppBar(QString(), this))
+    , _tabs(new QTabBar(this))
+    , _body(new QStackedLayout)
+    , _loading(new QWidget(this))
+    , _error(new QLabel(this))
+    , _empty(new EmptyState(QStringLiteral("No orders found"), QStringLiteral("receipt_long"), this))
+    , _scroll(nullptr)
+    , _footer(new QWidget(this))
+    , _total(new QLabel(this))
+    , _pageLabel(new QLabel(this))
+    , _previous(new QToolButton(this))
+    , _next(new QToolButton(this))
+    , _fab(new QPushButton(QStringLiteral("New Order"), this))
+{
+    setObjectName(QStringLiteral("orderListScreen"));
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _bar->setShowBack(asPage);
+    _bar->addAction(QStringLiteral("search"), QStringLiteral("Search Orders"), [this] { openSearch(); });
+    _bar->addAction(QStringLiteral("qr_code_scanner"), QStringLiteral("Scan Order/Customer QR"),
+                    [this] { scanOrderQr(this, _container); });
+    _newOrderAction = _bar->addAction(QStringLiteral("add"), QStringLiteral("New Order"), [this] { openNewOrder(); });
+    _newOrderAction->setObjectName(QStringLiteral("orderListNewOrderAction"));
+    _newOrderAction->setText(QStringLiteral("New Order"));
+    _newOrderAction->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QToolButton *sort = _bar->addAction(QStringLiteral("sort"), QStringLiteral("Sort"), {});
+    sort->setObjectName(QStringLiteral("orderSortButton"));
+    auto *menu = new QMenu(sort);
+    menu->setObjectName(QStringLiteral("orderSortMenu"));
+    const std::pair<const char *, db::OrderSort> sorts[] = {{"Newest First", db::OrderSort::dateDesc},
+                                                            {"Oldest First", db::OrderSort::dateAsc},
+                                                            {"Highest Amount", db::OrderSort::amountDesc},
+                                                            {"Lowest Amount", db::OrderSort::amountAsc}};
+    for (const auto &[label, key] : sorts) {
+        const db::OrderSort chosen = key;
+        menu->addAction(QString::fromLatin1(label), this, [this, chosen] { setSort(chosen); });
+    }
+    sort->setMenu(menu);
+    sort->setPopupMode(QToolButton::InstantPopup);
+    column->addWidget(_bar);
+
+    _selectionBar->setObjectName(QStringLiteral("orderSelectionBar"));
+    _selectionBar->setProperty("selectionMode", true);
+    _selectionBar->setTone(AppBar::Tone::primary);
+    _deleteAction = _selectionBar->addAction(QStringLiteral("delete"), QStringLiteral("Delete Selected"), [this] {
+        deleteSelectedOrders();
+    });
+    _deleteAction->setObjectName(QStringLiteral("orderBulkDelete"));
+    _selectionBar->addAction(QStringLiteral("close"), QStringLiteral("Clear Selection"), [this] { clearSelection(); });
+    _selectionBar->hide();
+    column->addWidget(_selectionBar);
+
+    _tabs->setObjectName(QStringLiteral("orderTabs"));
+    _tabs->setExpanding(false);
+    _tabs->setDrawBase(false);
+    _tabs->setUsesScrollButtons(true);
+    for (int i = 0; i < 4; ++i)
+        _tabs->addTab(QString());
+    connect(_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
+    column->addWidget(_tabs);
+
+    auto *spinnerBox = new QVBoxLayout(_loading);
+    spinnerBox->addWidget(new Spinner(_loading), 0, Qt::AlignCenter);
+    _error->setObjectName(QStringLiteral("orderListError"));
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    _error->setProperty("orderText", QStringLiteral("body"));
+    _empty->setObjectName(QStringLiteral("orderListEmpty"));
+    auto *listPage = new QWidget(this);
+    auto *listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto *cards = new QWidget;
+    cards->setObjectName(QStringLiteral("orderCards"));
+    _list = new QVBoxLayout(cards);
+    _list->setContentsMargins(16, 12, 16, 88);
+    _list->setSpacing(10);
+    _scroll = pageScroll(cards);
+    _scroll->setObjectName(QStringLiteral("orderListScroll"));
+    listColumn->addWidget(_scroll, 1);
+
+    _footer->setObjectName(QStringLiteral("orderListFooter"));
+    auto *footer = new QHBoxLayout(_footer);
+    footer->setContentsMargins(16, 6, 16, 6);
+    _total->setObjectName(QStringLiteral("orderListTotal"));
+    _total->setProperty("orderText", QStringLiteral("strong"));
+    footer->addWidget(_total);
+    footer->addStretch(1);
+    _previous->setObjectName(QStringLiteral("orderPreviousPage"));
+    _previous->setToolTip(QStringLiteral("Previous page"));
+    _previous->setIcon(materialIcon(QStringLiteral("chevron_left"), palette().color(QPalette::WindowText), 24));
+    connect(_previous, &QToolButton::clicked, this, [this] { previousPage(); });
+    footer->addWidget(_previous);
+    _pageLabel->setObjectName(QStringLiteral("orderPageLabel"));
+    _pageLabel->setProperty("orderText", QStringLiteral("body"));
+    footer->addWidget(_pageLabel);
+    _next->setObjectName(QStringLiteral("orderNextPage"));
+    _next->setToolTip(QStringLiteral("Next page"));
+    _next->setIcon(materialIcon(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 24));
+    connect(_next, &QToolButton::clicked, this, [this] { nextPage(); });
+    footer->addWidget(_next);
+    listColumn->addWidget(_footer);
+
+    _body->addWidget(_loading);
+    _body->addWidget(_error);
+    _body->addWidget(_empty);
+    _body->addWidget(listPage);
+    column->addLayout(_body, 1);
+
+    _fab->setObjectName(QStringLiteral("orderListFab"));
+    _fab->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::white), 22));
+    _fab->setCursor(Qt::PointingHandCursor);
+    connect(_fab, &QPushButton::clicked, this, [this] { openNewOrder(); });
+
+    _subscriptions.push_back(_container.listen(
+        customerListProvider,
+        [this](const state::AsyncValue<std::vector<db::Customer>> &value) {
+            _customerList = value;
+            if (value.hasValue())
+                _customers = customerMapOf(value);
+            render();
+        },
+        true));
+    _subscriptions.push_back(_container.listen(authProvider, [this](const AuthState &) { render(); }));
+    follow();
+}
+
+OrderListScreen::~OrderListScreen()
+{
+    _pageSubscription.close();
+    _subscriptions.clear();
+}
+
+void OrderListScreen::follow()
+{
+    _pageSubscription = _container.listen(
+        orderListPageProvider(_query),
+        [this](const state::AsyncValue<db::OrderListPage> &value) {
+            _page = value;
+            render();
+        },
+        true);
+}
+
+void OrderListScreen::setTab(int tab)
+{
+    if (tab < 0 || tab > 3)
+        return;
+    if (_tabs->currentIndex() != tab) {
+        _tabs->setCurrentIndex(tab); // comes back here
+        return;
+    }
+    if (_query.tab == db::OrderTab(tab))
+        return;
+    _query.tab = db::OrderTab(tab);
+    _query.page = 1;
+    follow();
+}
+
+void OrderListScreen::setSort(db::OrderSort sort)
+{
+    _query.sort = sort;
+    _query.page = 1;
+    follow();
+}
+
+void OrderListScreen::nextPage()
+{
+    if (_shown && _query.page < _shown->pageCount) {
+        ++_query.page;
+        follow();
+    }
+}
+
+void OrderListScreen::previousPage()
+{
+    if (_query.page > 1) {
+        --_query.page;
+        follow();
+    }
+}
+
+void OrderListScreen::render()
+{
+    // A reload keeps the page shown until its successor arrives.
+    if (_page.hasValue()) {
+        const db::OrderListPage &page = _page.value();
+        if (page.page != _query.page) {
+            // Fewer pages than the one shown: the last page is shown instead.
+            _query.page = page.page;
+            follow();
+            return;
+        }
+        _shown = page;
+    }
+    renderBar();
+    const bool ordersFailed = _page.hasError() && !_page.hasValue();
+    const bool customersFailed = _customerList.hasError() && !_customerList.hasValue();
+    if (ordersFailed || customersFailed) {
+        const std::exception_ptr failure = ordersFailed ? _page.error() : _customerList.error();
+        _error->setText(QStringLiteral("Error: ") + errorText(failure));
+        _body->setCurrentWidget(_error);
+        placeFab();
+        return;
+    }
+    if (!_shown || !_customerList.hasValue()) {
+        _body->setCurrentWidget(_loading);
+        placeFab();
+        return;
+    }
+    const db::OrderListPage &page = *_shown;
+    if (page.entries.empty()) {
+        _body->setCurrentWidget(_empty);
+        placeFab();
+        return;
+    }
+
+    clearLayout(_list);
+    const QSet<QString> selected(_selectedIds.begin(), _selectedIds.end());
+    for (const db::OrderListEntry &entry : page.entries) {
+        if (entry.isGroup()) {
+            auto *card = new GroupedOrderCard(entry.orders, _customers, _selectionMode, selected);
+            connect(card, &GroupedOrderCard::tapped, this, [this](const QString &id) { tapOrder(id); });
+            connect(card, &GroupedOrderCard::longPressed, this, [this](const QString &id) { longPressOrder(id); });
+            _list->addWidget(card);
+        } else {
+            const db::Order &order = entry.order();
+            auto *card = new OrderCard(order, customerOf(_customers, order.customerId), _selectionMode,
+                                       selected.contains(order.id), false);
+            card->setSwipeEnabled(true);
+            const QString id = order.id;
+            connect(card, &OrderCard::tapped, this, [this, id] { tapOrder(id); });
+            connect(card, &OrderCard::longPressed, this, [this, id] { longPressOrder(id); });
+            connect(card, &OrderCard::swiped, this, [this, id] { openActions(id); });
+            _list->addWidget(card);
+        }
+    }
+    _list->addStretch(1);
+    _total->setText(QStringLiteral("Total: ") + QString::number(page.entryCount));
+    _pageLabel->setText(QString::number(page.page) + QStringLiteral(" / ") + QString::number(page.pageCount));
+    _previous->setEnabled(page.page > 1);
+    _next->setEnabled(page.page < page.pageCount);
+    _footer->setVisible(!_selectionMode);
+    _body->setCurrentIndex(3);
+    placeFab();
+}
+
+void OrderListScreen::renderBar()
+{
+    _bar->setVisible(!_selectionMode);
+    _tabs->setVisible(!_selectionMode);
+    _selectionBar->setVisible(_selectionMode);
+    _selectionBar->setTitle(QString::number(_selectedIds.size()) + QStringLiteral(" Selected"));
+    _deleteAction->setVisible(isAdministrator());
+    _newOrderAction->setVisible(width() >= wideFrom);
+    const db::OrderTabCounts counts = _shown ? _shown->counts : db::OrderTabCounts{};
+    const QString names[] = {QStringLiteral("All ("), QStringLiteral("Active ("), QStringLiteral("Ready ("),
+                             QStringLiteral("Completed (")};
+    const qint64 numbers[] = {counts.all, counts.active, counts.ready, counts.completed};
+    for (int i = 0; i < 4; ++i)
+        _tabs->setTabText(i, names[i] + QString::number(numbers[i]) + QLatin1Char(')'));
+}
+
+void OrderListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _newOrderAction->setVisible(width() >= wideFrom);
+    placeFab();
+}
+
+void OrderListScreen::placeFab()
+{
+    const bool show = width() < wideFrom && !_selectionMode;
+    _fab->setVisible(show);
+    if (!show)
+        return;
+    _fab->adjustSize();
+    const int bottom = _footer->isVisible() && _body->currentIndex() == 3 ? _footer->height() : 0;
+    _fab->move(width() - _fab->width() - 16, height() - bottom - _fab->height() - 16);
+    _fab->raise();
+}
+
+const db::Order *OrderListScreen::orderOnPage(const QString &orderId) const
+{
+    if (!_shown)
+        return nullptr;
+    for (const auto &entry : _shown->entries) {
+        for (const auto &order : entry.orders) {
+            if (order.id == orderId)
+                return &order;
+        }
+    }
+    return nullptr;
+}
+
+void OrderListScreen::tapOrder(const QString &orderId)
+{
+    if (_selectionMode)
+        toggleSelection(orderId);
+    else
+        openDetail(orderId);
+}
+
+void OrderListScreen::longPressOrder(const QString &orderId)
+{
+    if (_selectionMode) {
+        toggleSelection(orderId);
+        return;
+    }
+    _selectionMode = true;
+    _selectedIds = QStringList{orderId};
+    render();
+}
+
+void OrderListScreen::toggleSelection(const QString &orderId)
+{
+    if (_selectedIds.removeOne(orderId)) {
+        if (_selectedIds.isEmpty())
+            _selectionMode = false;
+    } else {
+        _selectedIds.append(orderId);
+    }
+    render();
+}
+
+void OrderListScreen::clearSelection()
+{
+    _selectedIds.clear();
+    _selectionMode = false;
+    render();
+}
+
+void OrderListScreen::reloadAfterClose()
+{
+    _container.invalidate(orderListPageProvider);
+}
+
+void OrderListScreen::openDetail(const QString &orderId)
+{
+    QPointer<OrderListScreen> self(this);
+    openOrderDetail(this, _container, orderId, [self] {
+        if (self)
+            self->reloadAfterClose();
+    });
+}
+
+void OrderListScreen::openNewOrder()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    QPointer<OrderListScreen> self(this);
+    QWidget *page = makeScreen(QStringLiteral("NewOrderScreen"), _container, ScreenMode::page);
+    [](Navigator *nav, QWidget *page, QPointer<OrderListScreen> self) -> QCoro::Task<> {
+        auto closed = nav->push(page);
+        co_await std::move(closed);
+        if (self)
+            self->reloadAfterClose();
+    }(navigator, page, self);
+}
+
+void OrderListScreen::openSearch()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    QPointer<OrderListScreen> self(this);
+    auto *search = new OrderSearchDelegate(_container, [self](const QString &orderId) {
+        if (self)
+            self->openDetail(orderId);
+    });
+    navigator->push(search);
+}
+
+QString OrderListScreen::actingUserId() const
+{
+    const AuthState auth = _container.read(authProvider);
+    return auth.currentUser ? auth.currentUser->id : auth.localUserId;
+}
+
+QString OrderListScreen::businessId() const { return _container.read(authProvider).businessId; }
+
+bool OrderListScreen::isAdministrator() const { return qv::isAdministrator(_container.read(authProvider).role); }
+
+void OrderListScreen::openActions(const QString &orderId)
+{
+    const db::Order *found = orderOnPage(orderId);
+    if (!found)
+        return;
+    const db::Order order = *found;
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
+    auto *sheet = new QFrame;
+    sheet->setObjectName(QStringLiteral("orderActionSheet"));
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(0);
+    auto *title = textLabel(QStringLiteral("Order ") + order.orderNumber, "strong", sheet);
+    title->setObjectName(QStringLiteral("orderActionSheetTitle"));
+    title->setFont(Fonts::head(17));
+    title->setContentsMargins(16, 0, 16, 8);
+    column->addWidget(title);
+
+    const bool finished = OrderCard::isFinished(order);
+    const auto add = [&](QPushButton *entry, const QString &action) {
+        QObject::connect(entry, &QPushButton::clicked, overlay, [overlay, action] { overlay->finish(action); });
+        column->addWidget(entry);
+    };
+    if (!finished)
+        add(sheetEntry(sheet, QStringLiteral("check_circle"), QColor::fromRgba(colors::green),
+                       QStringLiteral("Mark as Completed"), {}, "body"),
+            QStringLiteral("complete"));
+    if (isAdministrator()) {
+        if (!finished)
+            add(sheetEntry(sheet, QStringLiteral("cancel"), QColor::fromRgba(colors::orange), QStringLiteral("Cancel Order"),
+                           QStringLiteral("Marks as cancelled and restores inventory"), "body"),
+                QStringLiteral("cancel"));
+        add(sheetEntry(sheet, QStringLiteral("delete_forever"), QColor::fromRgba(colors::redAccent),
+                       QStringLiteral("Delete Permanently"), QStringLiteral("Removes record completely (restores inventory)"),
+                       "danger"),
+            QStringLiteral("delete"));
+    }
+    auto *divider = new QFrame(sheet);
+    divider->setObjectName(QStringLiteral("orderSheetDivider"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    const QColor primary = palette().color(QPalette::Highlight);
+    add(sheetEntry(sheet, QStringLiteral("print"), primary, QStringLiteral("Print Full Receipt"), {}, "primary"),
+        QStringLiteral("print0"));
+    add(sheetEntry(sheet, QStringLiteral("receipt"), primary, QStringLiteral("Print Receipt Only"), {}, "primary"),
+        QStringLiteral("print1"));
+    add(sheetEntry(sheet, QStringLiteral("confirmation_number"), primary, QStringLiteral("Print Claim Stub Only"), {},
+                   "primary"),
+        QStringLiteral("print2"));
+    overlay->setContent(sheet);
+
+    QPointer<OrderListScreen> self(this);
+    [](ModalOverlay *overlay, QPointer<OrderListScreen> self, QString orderId) -> QCoro::Task<> {
+        auto shown = overlay->exec();
+        const std::optional<QVariant> chosen = co_await std::move(shown);
+        if (!self || !chosen)
+            co_return;
+        const QString action = chosen->toString();
+        if (action == QLatin1String("complete"))
+            self->markAsCompleted(orderId);
+        else if (action == QLatin1String("cancel"))
+            self->confirmCancel(orderId);
+        else if (action == QLatin1String("delete"))
+            self->confirmDelete(orderId);
+        else if (action.startsWith(QLatin1String("print")))
+            self->handlePrint(orderId, action.mid(5).toInt());
+    }(overlay, self, orderId);
+}
+
+QCoro::Task<> OrderListScreen::deleteSelectedOrders()
+{
+    QPointer<OrderListScreen> self(this);
+    const QString userId = actingUserId();
+    if (userId.isEmpty()) {
+        SnackBar::show(this, QStringLiteral("User not found. Please log in again."), QColor::fromRgba(colors::redAccent));
+        co_return;
+    }
+    const QString business = businessId();
+    const QStringList ids = _selectedIds;
+    OrderListNotifier *orders = _container.notifier(orderListProvider);
+    QPointer<OrderListNotifier> notifier(orders);
+    try {
+        for (const QString &id : ids) {
+            if (!notifier)
+                co_return;
+            auto removed = notifier->deleteOrder(id, business, userId);
+            co_await std::move(removed);
+        }
+    } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (self)
+            SnackBar::show(self, QStringLiteral("Failed: ") + reason, QColor::fromRgba(colors::redAccent));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->clearSelection();
+    SnackBar::show(self, QStringLiteral("Selected orders deleted"), QColor::fromRgba(colors::redAccent));
+}
+
+QCoro::Task<> OrderListScreen::markAsCompleted(QString orderId)
+{
+    QPointer<OrderListScreen> self(this);
+    const QString userId = actingUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QString business = businessId();
+    state::ProviderContainer *container = &_container;
+    try {
+        auto done = _container.notifier(orderListProvider)
+                        ->updateStatus(orderId, enumName(OrderStatus::completed), business, userId);
+        co_await std::move(done);
+    } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (self)
+            SnackBar::showError(self, QStringLiteral("Failed to mark as completed: ") + reason);
+        co_return;
+    }
+    container->invalidate(orderListPageProvider);
+    if (self)
+        SnackBar::showSuccess(self, QStringLiteral("Order marked as completed"));
+}
+
+namespace {
+
+// A centred dialog card with a title, a body and two buttons; ends with
+// true for the second button. `check` may keep it open by returning false.
+struct DialogParts {
+    ModalOverlay *overlay;
+    QFrame *card;
+    QVBoxLayout *column;
+};
+
+DialogParts dialogCard(QWidget *context, const QString &title, bool danger)
+{
+    auto *overlay = new ModalOverlay(context);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("orderDialog"));
+    card->setMinimumWidth(300);
+    card->setMaximumWidth(420);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(14);
+    auto *heading = textLabel(title, danger ? "danger" : "strong", card);
+    heading->setObjectName(QStringLiteral("orderDialogTitle"));
+    heading->setFont(Fonts::head(19));
+    column->addWidget(heading);
+    return {overlay, card, column};
+}
+
+QPushButton *dialogButtons(const DialogParts &parts, const QString &yes, const char *tone)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *no = new QPushButton(QStringLiteral("No"), parts.card);
+    no->setObjectName(QStringLiteral("orderDialogNo"));
+    no->setCursor(Qt::PointingHandCursor);
+    QObject::connect(no, &QPushButton::clicked, parts.overlay, [overlay = parts.overlay] { overlay->finish(false); });
+    row->addWidget(no);
+    auto *confirm = new QPushButton(yes, parts.card);
+    confirm->setObjectName(QStringLiteral("orderDialogConfirm"));
+    confirm->setProperty("tone", QString::fromLatin1(tone));
+    confirm->setCursor(Qt::PointingHandCursor);
+    row->addWidget(confirm);
+    parts.column->addLayout(row);
+    parts.overlay->setContent(parts.card);
+    return confirm;
+}
+
+} // namespace
+
+QCoro::Task<> OrderListScreen::confirmCancel(QString orderId)
+{
+    QPointer<OrderListScreen> self(this);
+    DialogParts parts = dialogCard(this, QStringLiteral("Cancel Order?"), false);
+    auto *reason = new AppInput(QStringLiteral("Reason for cancellation"), parts.card);
+    reason->setObjectName(QStringLiteral("cancelReasonField"));
+    parts.column->addWidget(reason);
+    QPushButton *confirm = dialogButtons(parts, QStringLiteral("Confirm Cancel"), "warning");
+    ModalOverlay *overlay = parts.overlay;
+    connect(confirm, &QPushButton::clicked, overlay, [overlay, reason] {
+        const QString text = reason->text().trimmed();
+        if (text.isEmpty()) {
+            SnackBar::showError(overlay, QStringLiteral("Please enter a reason"));
+            return;
+        }
+        overlay->finish(text);
+    });
+    auto shown = overlay->exec();
+    const std::optional<QVariant> result = co_await std::move(shown);
+    if (!self || !result || result->typeId() != QMetaType::QString)
+        co_return;
+    const QString why = result->toString();
+    const QString userId = self->actingUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QString business = self->businessId();
+    try {
+        auto cancelled = self->_container.notifier(orderListProvider)->cancelOrder(orderId, business, userId, why);
+        co_await std::move(cancelled);
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        if (self)
+            SnackBar::showError(self, QStringLiteral("Failed to cancel order: ") + text);
+    }
+}
+
+QCoro::Task<> OrderListScreen::confirmDelete(QString orderId)
+{
+    QPointer<OrderListScreen> self(this);
+    const db::Order *order = orderOnPage(orderId);
+    const QString number = order ? order->orderNumber : orderId;
+    DialogParts parts = dialogCard(this, QStringLiteral("Delete Order?"), true);
+    auto *message = textLabel(QStringLiteral("Are you sure you want to permanently delete ") + number
+                                  + QStringLiteral("? This cannot be undone."),
+                              "body", parts.card);
+    message->setWordWrap(true);
+    parts.column->addWidget(message);
+    QPushButton *confirm = dialogButtons(parts, QStringLiteral("Delete Forever"), "danger");
+    ModalOverlay *overlay = parts.overlay;
+    connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    auto shown = overlay->exec();
+    const std::optional<QVariant> result = co_await std::move(shown);
+    if (!self || !result || !result->toBool())
+        co_return;
+    const QString userId = self->actingUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QString business = self->businessId();
+    try {
+        auto removed = self->_container.notifier(orderListProvider)->deleteOrder(orderId, business, userId);
+        co_await std::move(removed);
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        if (self)
+            SnackBar::showError(self, QStringLiteral("Failed to delete order: ") + text);
+    }
+}
+
+QCoro::Task<> OrderListScreen::handlePrint(QString orderId, int mode)
+{
+    QPointer<OrderListScreen> self(this);
+    PrinterService printer = printerServiceFor(_container);
+    try {
+        auto printed = printer.printReceipt(orderId, PrintMode(mode));
+        const PrintOutcome outcome = co_await std::move(printed);
+        if (self)
+            SnackBar::showInfo(self, printOutcomeText(outcome, QStringLiteral("Sent to printer...")));
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        if (self)
+            SnackBar::show(self, QStringLiteral("Print failed: ") + text, QColor::fromRgba(colors::redAccent));
+    }
+}
+
+// ---- OrderSearchDelegate ----
+
+OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
+                                         std::function<void(const QString &)> onSelect, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _onSelect(std::move(onSelect))
+    , _field(new QLineEdit(this))
+    , _clear(new QToolButton(this))
+    , _body(new QStackedLayout)
+    , _none(new QLabel(QStringLiteral("No matching orders found"), this))
+{
+    setObjectName(QStringLiteral("orderSearch"));
+    setAutoFillBackground(true);
+    _query.limit = kSearchChunk;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("orderSearchBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("orderSearchBack"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(materialIcon(QStringLiteral("arrow_back"), palette().color(QPalette::WindowText), 24));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->pop(QString());
+    });
+    row->addWidget(back);
+    _field->setObjectName(QStringLiteral("orderSearchField"));
+    _field->setPlaceholderText(QStringLiteral("Search"));
+    _field->setFont(Fonts::sub(18));
+    _field->setFrame(false);
+    row->addWidget(_field, 1);
+    _clear->setObjectName(QStringLiteral("orderSearchClear"));
+    _clear->setToolTip(QStringLiteral("Clear"));
+    _clear->setIcon(materialIcon(QStringLiteral("clear"), palette().color(QPalette::WindowText), 24));
+    _clear->hide();
+    connect(_clear, &QToolButton::clicked, _field, &QLineEdit::clear);
+    row->addWidget(_clear);
+    column->addWidget(bar);
+
+    auto *cards = new QWidget;
+    cards->setObjectName(QStringLiteral("orderSearchResults"));
+    _list = new QVBoxLayout(cards);
+    _list->setContentsMargins(16, 12, 16, 16);
+    _list->setSpacing(10);
+    _scroll = pageScroll(cards);
+    _none->setObjectName(QStringLiteral("orderSearchNone"));
+    _none->setAlignment(Qt::AlignCenter);
+    _none->setProperty("orderText", QStringLiteral("hint"));
+    _body->addWidget(_scroll);
+    _body->addWidget(_none);
+    column->addLayout(_body, 1);
+
+    connect(_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _clear->setVisible(!text.isEmpty());
+        _query.lowerQuery = text.toLower();
+        _query.limit = kSearchChunk;
+        follow();
+    });
+    // More results as the list reaches its end.
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= _scroll->verticalScrollBar()->maximum() - 40 && qint64(_shown.size()) >= _query.limit) {
+            _query.limit += kSearchChunk;
+            follow();
+        }
+    });
+    _customerSubscription = _container.listen(
+        customerListProvider,
+        [this](const state::AsyncValue<std::vector<db::Customer>> &value) {
+            if (value.hasValue()) {
+                _customers = customerMapOf(value);
+                render();
+            }
+        },
+        true);
+    follow();
+    _field->setFocus();
+}
+
+OrderSearchDelegate::~OrderSearchDelegate()
+{
+    _subscription.close();
+    _customerSubscription.close();
+}
+
+void OrderSearchDelegate::follow()
+{
+    _subscription = _container.listen(
+        orderSearchProvider(_query),
+        [this](const state::AsyncValue<std::vector<db::Order>> &value) {
+            if (value.hasValue()) {
+                _shown = value.value();
+                render();
+            }
+        },
+        true);
+}
+
+QStringList OrderSearchDelegate::shownIds() const
+{
+    QStringList ids;
+    for (const auto &order : _shown)
+        ids << order.id;
+    return ids;
+}
+
+void OrderSearchDelegate::render()
+{
+    if (_shown.empty()) {
+        _body->setCurrentWidget(_none);
+        return;
+    }
+    const int scrolled = _scroll->verticalScrollBar()->value();
+    clearLayout(_list);
+    for (const db::Order &order : _shown) {
+        auto *card = new OrderCard(order, customerOf(_customers, order.customerId), false, false, false);
+        const QString id = order.id;
+        connect(card, &OrderCard::tapped, this, [this, id] {
+            std::function<void(const QString &)> select = _onSelect;
+            if (Navigator *nav = Navigator::of(this))
+                nav->pop(id);
+            if (select)
+                select(id);
+        });
+        _list->addWidget(card);
+    }
+    _list->addStretch(1);
+    _body->setCurrentWidget(_scroll);
+    _scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+} // namespace qv::ui

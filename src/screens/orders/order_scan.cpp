@@ -1,0 +1,51 @@
+#include "screens/orders/order_scan.h"
+
+#include "core/utils/error_text.h"
+#include "providers/order_lookup.h"
+#include "providers/order_provider.h"
+#include "screens/orders/order_navigation.h"
+#include "screens/orders/qr_scanner_screen.h"
+#include "widgets/app_colors.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qv::ui {
+
+QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
+{
+    QPointer<QWidget> page(context);
+    Navigator *navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    auto scan = navigator->pushFor<QString>(new QrScannerScreen(false));
+    const std::optional<QString> text = co_await std::move(scan);
+    if (!page || !text || text->trimmed().isEmpty())
+        co_return;
+
+    db::ScanLookup found;
+    try {
+        auto lookup = lookupScannedOrder(container, *text);
+        found = co_await std::move(lookup);
+    } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (page)
+            SnackBar::showError(page, QStringLiteral("Failed to look up the order: ") + reason);
+        co_return;
+    }
+    if (!page)
+        co_return;
+    if (found.order) {
+        state::ProviderContainer *owner = &container;
+        openOrderDetail(page, container, found.order->id, [owner] { owner->invalidate(orderListProvider); });
+    } else if (found.customer) {
+        SnackBar::showWarning(page, QStringLiteral("No orders found for ") + found.customer->name + QLatin1Char('.'));
+    } else {
+        SnackBar::show(page, QStringLiteral("No matching order or customer found."),
+                       QColor::fromRgba(colors::redAccent));
+    }
+}
+
+} // namespace qv::ui

@@ -1,0 +1,539 @@
+#include "screens/orders/record_payment_dialog.h"
+
+#include "app/order_detail_style.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/money_utils.h"
+#include "providers/order_provider.h"
+#include "providers/order_read_providers.h"
+#include "providers/payment_provider.h"
+#include "providers/receipt_provider.h"
+#include "providers/settings_provider.h"
+#include "widgets/app_colors.h"
+#include "widgets/date_time_pickers.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv::ui {
+
+namespace {
+
+QLabel *caption(const QString &text, qreal size, QFont::Weight weight, const char *tone)
+{
+    auto *label = new QLabel(text);
+    label->setFont(Fonts::sub(size, weight));
+    label->setProperty("detailTone", QString::fromLatin1(tone));
+    return label;
+}
+
+QString dayText(const QDateTime &when)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(when.toLocalTime().date(), QStringLiteral("MMM dd, yyyy"));
+}
+
+QColor redAccent()
+{
+    return QColor::fromRgba(colors::redAccent);
+}
+
+// The scrolling content reports its full height, so the dialog opens as
+// tall as it needs (up to the window) and keeps that size while parts
+// appear and disappear.
+class DialogScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+} // namespace
+
+std::optional<qint64> paymentAmountOf(const QString &text, QString *whyNot)
+{
+    if (text.contains(QLatin1Char('-')) || text.contains(QChar(0x2212))) {
+        if (whyNot)
+            *whyNot = QStringLiteral("The amount cannot be negative.");
+        return std::nullopt;
+    }
+    const std::optional<qint64> amount = MoneyUtils::tryParse(text);
+    if (!amount) {
+        if (whyNot)
+            *whyNot = QStringLiteral("Enter a valid amount");
+        return std::nullopt;
+    }
+    return amount;
+}
+
+qint64 paymentChange(qint64 amount, qint64 balance)
+{
+    return amount > balance ? amount - balance : 0;
+}
+
+qint64 paymentRemaining(qint64 amount, qint64 balance)
+{
+    return amount < balance ? balance - amount : 0;
+}
+
+QDateTime paymentDateFromPicked(QDate day)
+{
+    return QDateTime(day, QTime(0, 0), Qt::LocalTime);
+}
+
+const QList<int> &quickAmountPesos()
+{
+    static const QList<int> pesos{1, 5, 10, 20, 50, 100, 500, 1000};
+    return pesos;
+}
+
+RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db::Order order,
+                                         std::optional<db::ShopSetting> settings, QWidget *page, QWidget *parent)
+    : QFrame(parent)
+    , _container(container)
+    , _order(std::move(order))
+    , _settings(std::move(settings))
+    , _page(page)
+    , _paymentDate(Clock::now())
+{
+    setObjectName(QStringLiteral("detailDialog"));
+    setProperty("dialog", QStringLiteral("recordPayment"));
+    setMinimumWidth(320);
+    setMaximumWidth(450);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new DialogScroll;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    scroll->setWidget(content);
+
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Record Payment"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setFont(Fonts::head(22, QFont::Bold));
+    top->addWidget(title, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("dialogCloseIcon"));
+    close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::PlaceholderText), 22));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (ModalOverlay *overlay = ModalOverlay::current(this))
+            overlay->dismiss();
+    });
+    top->addWidget(close);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+    auto *rule = new QFrame;
+    rule->setObjectName(QStringLiteral("detailRule"));
+    rule->setFixedHeight(1);
+    layout->addWidget(rule);
+    layout->addSpacing(16);
+
+    auto *balanceBox = new QFrame;
+    balanceBox->setObjectName(QStringLiteral("balanceBox"));
+    auto *balanceLayout = new QVBoxLayout(balanceBox);
+    balanceLayout->setContentsMargins(16, 14, 16, 14);
+    balanceLayout->setSpacing(4);
+    balanceLayout->addWidget(caption(QStringLiteral("Outstanding Balance"), 12, QFont::DemiBold, "paymentRed"));
+    QLabel *balance = caption(MoneyUtils::format(_order.balance), 28, QFont::Bold, "paymentRed");
+    balance->setObjectName(QStringLiteral("outstandingBalance"));
+    balanceLayout->addWidget(balance);
+    layout->addWidget(balanceBox);
+    layout->addSpacing(20);
+
+    layout->addWidget(caption(QStringLiteral("Amount Received"), 14, QFont::DemiBold, "hint"));
+    layout->addSpacing(8);
+    _amount = new QLineEdit;
+    _amount->setObjectName(QStringLiteral("paymentAmountField"));
+    _amount->setPlaceholderText(QStringLiteral("0.00"));
+    _amount->setFont(Fonts::sub(20, QFont::Bold));
+    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *inField = new QHBoxLayout(_amount);
+    inField->setContentsMargins(14, 0, 0, 0);
+    _prefix = new QLabel(QStringLiteral("₱ "));
+    _prefix->setObjectName(QStringLiteral("amountPrefix"));
+    _prefix->setFont(Fonts::sub(20, QFont::Bold));
+    _prefix->setProperty("detailTone", QStringLiteral("body"));
+    _prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inField->addWidget(_prefix);
+    inField->addStretch(1);
+    _amount->setTextMargins(_prefix->sizeHint().width(), 0, 0, 0);
+    connect(_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(_amount, &QLineEdit::returnPressed, this, [this] { _record(); });
+    layout->addWidget(_amount);
+    layout->addSpacing(4);
+    _amountProblem = caption(QString(), 12, QFont::Normal, "red");
+    _amountProblem->setObjectName(QStringLiteral("amountProblem"));
+    layout->addWidget(_amountProblem);
+    layout->addSpacing(8);
+
+    _changeBox = new QFrame;
+    _changeBox->setObjectName(QStringLiteral("changeBox"));
+    auto *changeLayout = new QHBoxLayout(_changeBox);
+    changeLayout->setContentsMargins(16, 12, 16, 12);
+    auto *changeSide = new QVBoxLayout;
+    changeSide->setSpacing(2);
+    changeSide->addWidget(caption(QStringLiteral("Change"), 12, QFont::Normal, "hint"));
+    _change = caption(QString(), 16, QFont::Bold, "green");
+    _change->setObjectName(QStringLiteral("changeValue"));
+    changeSide->addWidget(_change);
+    changeLayout->addLayout(changeSide, 1);
+    auto *remainingSide = new QVBoxLayout;
+    remainingSide->setSpacing(2);
+    QLabel *remainingCaption = caption(QStringLiteral("Remaining Balance"), 12, QFont::Normal, "hint");
+    remainingCaption->setAlignment(Qt::AlignRight);
+    remainingSide->addWidget(remainingCaption);
+    _remaining = caption(QString(), 16, QFont::Bold, "red");
+    _remaining->setObjectName(QStringLiteral("remainingValue"));
+    _remaining->setAlignment(Qt::AlignRight);
+    remainingSide->addWidget(_remaining);
+    changeLayout->addLayout(remainingSide, 1);
+    layout->addWidget(_changeBox);
+    layout->addSpacing(12);
+
+    auto *quick = new QGridLayout;
+    quick->setSpacing(8);
+    int index = 0;
+    for (int pesos : quickAmountPesos()) {
+        auto *button = new QPushButton(QStringLiteral("₱") + QString::number(pesos));
+        button->setObjectName(QStringLiteral("quickAmount%1").arg(pesos));
+        button->setProperty("quickAmount", true);
+        button->setFont(Fonts::sub(14, QFont::DemiBold));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, pesos] { addQuickAmount(pesos); });
+        quick->addWidget(button, index / 4, index % 4);
+        ++index;
+    }
+    layout->addLayout(quick);
+    layout->addSpacing(20);
+
+    layout->addWidget(caption(QStringLiteral("Payment Method"), 14, QFont::DemiBold, "hint"));
+    layout->addSpacing(8);
+    layout->addWidget(buildMethodChoice());
+    layout->addSpacing(16);
+
+    _dateRow = new QPushButton;
+    _dateRow->setObjectName(QStringLiteral("paymentDateRow"));
+    _dateRow->setIcon(materialIcon(QStringLiteral("calendar_today"), QColor::fromRgba(colors::primary), 20));
+    _dateRow->setFont(Fonts::sub(14, QFont::DemiBold));
+    _dateRow->setCursor(Qt::PointingHandCursor);
+    connect(_dateRow, &QPushButton::clicked, this, [this] { _chooseDate(); });
+    layout->addWidget(_dateRow);
+
+    const QString gcash = _settings ? _settings->gcashQrPath.value_or(QString()) : QString();
+    const QString maya = _settings ? _settings->mayaQrPath.value_or(QString()) : QString();
+    if (!gcash.isEmpty()) {
+        _gcashTile = buildQrTile(QStringLiteral("gcashQrTile"), QStringLiteral("View GCash QR"), gcash,
+                                 QStringLiteral("GCash QR"));
+        layout->addSpacing(16);
+        layout->addWidget(_gcashTile, 0, Qt::AlignHCenter);
+    }
+    if (!maya.isEmpty()) {
+        _mayaTile = buildQrTile(QStringLiteral("mayaQrTile"), QStringLiteral("View Maya QR"), maya,
+                                QStringLiteral("Maya QR"));
+        layout->addSpacing(16);
+        layout->addWidget(_mayaTile, 0, Qt::AlignHCenter);
+    }
+    layout->addSpacing(20);
+
+    _recordButton = new QPushButton(QStringLiteral("Record Payment"));
+    _recordButton->setObjectName(QStringLiteral("recordPaymentButton"));
+    _recordButton->setFont(Fonts::sub(16, QFont::Bold));
+    _recordButton->setCursor(Qt::PointingHandCursor);
+    connect(_recordButton, &QPushButton::clicked, this, [this] { _record(); });
+    layout->addWidget(_recordButton);
+    layout->addStretch(1);
+
+    refresh();
+}
+
+QSize RecordPaymentDialog::sizeHint() const
+{
+    // Room for the parts that show later (change, e-wallet tile), so the
+    // dialog opens at the height it will need.
+    QSize size = QFrame::sizeHint();
+    if (_changeBox->isHidden()) {
+        _changeBox->ensurePolished();
+        size.rheight() += _changeBox->sizeHint().height() + 12;
+    }
+    int tile = 0;
+    for (QWidget *w : {_gcashTile, _mayaTile}) {
+        if (w && w->isHidden()) {
+            w->ensurePolished();
+            tile = std::max(tile, w->sizeHint().expandedTo(w->minimumSize()).height() + 16);
+        }
+    }
+    size.rheight() += tile;
+    return size;
+}
+
+QWidget *RecordPaymentDialog::buildMethodChoice()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *group = new QButtonGroup(box);
+    group->setExclusive(true);
+    const QList<QPair<QString, QString>> methods{{QStringLiteral("cash"), QStringLiteral("Cash")},
+                                                 {QStringLiteral("gcash"), QStringLiteral("GCash")},
+                                                 {QStringLiteral("maya"), QStringLiteral("Maya")}};
+    for (int i = 0; i < methods.size(); ++i) {
+        const QString value = methods[i].first;
+        auto *button = new QPushButton(methods[i].second);
+        button->setObjectName(QStringLiteral("method_") + value);
+        button->setProperty("methodPart", true);
+        button->setProperty("methodValue", value);
+        button->setProperty("methodEdge", i == 0 ? QStringLiteral("left")
+                                                 : (i == methods.size() - 1 ? QStringLiteral("right") : QString()));
+        button->setCheckable(true);
+        button->setChecked(value == _method);
+        button->setFont(Fonts::sub(14, QFont::DemiBold));
+        button->setCursor(Qt::PointingHandCursor);
+        group->addButton(button);
+        connect(button, &QPushButton::clicked, this, [this, value] { setMethod(value); });
+        row->addWidget(button, 1);
+        _methodButtons.append(button);
+    }
+    return box;
+}
+
+QWidget *RecordPaymentDialog::buildQrTile(const QString &name, const QString &label, const QString &path,
+                                          const QString &title)
+{
+    auto *tile = new QPushButton;
+    tile->setObjectName(name);
+    tile->setCursor(Qt::PointingHandCursor);
+    const QRgb ink = name.startsWith(QLatin1String("gcash")) ? order_detail_style::gcashInk : order_detail_style::mayaInk;
+    auto *layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(24, 12, 24, 12);
+    layout->setSpacing(6);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialIconPixmap(QStringLiteral("qr_code_2"), QColor::fromRgba(ink), 60, 2.0));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon);
+    auto *text = new QLabel(label);
+    text->setFont(Fonts::sub(14, QFont::DemiBold));
+    text->setAlignment(Qt::AlignCenter);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(text);
+    tile->setMinimumSize(220, 60 + 6 + text->sizeHint().height() + 24);
+    connect(tile, &QPushButton::clicked, this, [this, path, title] { _showQrImage(path, title); });
+    return tile;
+}
+
+QString RecordPaymentDialog::amountText() const
+{
+    return _amount->text();
+}
+
+void RecordPaymentDialog::setAmountText(const QString &text)
+{
+    _amount->setText(text);
+}
+
+void RecordPaymentDialog::addQuickAmount(int pesos)
+{
+    const qint64 current = paymentAmountOf(_amount->text()).value_or(0);
+    _amount->setText(MoneyUtils::format(current + qint64(pesos) * 100));
+}
+
+void RecordPaymentDialog::setMethod(const QString &method)
+{
+    _method = method;
+    for (QPushButton *button : _methodButtons)
+        button->setChecked(button->property("methodValue").toString() == method);
+    refresh();
+}
+
+void RecordPaymentDialog::pickDay(QDate day)
+{
+    _paymentDate = paymentDateFromPicked(day);
+    refresh();
+}
+
+QDate RecordPaymentDialog::lastPickableDay() const
+{
+    return Clock::now().toLocalTime().date();
+}
+
+void RecordPaymentDialog::refresh()
+{
+    QString problem;
+    const std::optional<qint64> amount = paymentAmountOf(_amount->text(), &problem);
+    // The text may already carry the peso sign (quick amounts); no second one then.
+    _prefix->setVisible(!_amount->text().trimmed().startsWith(QStringLiteral("₱")));
+    _amount->setTextMargins(_prefix->isVisible() ? _prefix->sizeHint().width() : 0, 0, 0, 0);
+    _amountProblem->setText(amount ? QString() : problem);
+    _amountProblem->setVisible(!amount);
+    const qint64 value = amount.value_or(0);
+    _changeBox->setVisible(value > 0);
+    _change->setText(MoneyUtils::format(paymentChange(value, _order.balance)));
+    const qint64 remaining = paymentRemaining(value, _order.balance);
+    _remaining->setText(MoneyUtils::format(remaining));
+    _remaining->setProperty("detailTone", remaining < 1 ? QStringLiteral("green") : QStringLiteral("red"));
+    _remaining->style()->unpolish(_remaining);
+    _remaining->style()->polish(_remaining);
+    _dateRow->setText(QStringLiteral("  Payment Date: ") + dayText(_paymentDate));
+    if (_gcashTile)
+        _gcashTile->setVisible(_method == QLatin1String("gcash"));
+    if (_mayaTile)
+        _mayaTile->setVisible(_method == QLatin1String("maya"));
+}
+
+QCoro::Task<> RecordPaymentDialog::_record()
+{
+    if (_recording)
+        co_return;
+    QString problem;
+    const std::optional<qint64> amount = paymentAmountOf(_amount->text(), &problem);
+    if (!amount || *amount == 0) {
+        SnackBar::show(this, amount ? QStringLiteral("Enter a valid amount") : problem, redAccent());
+        co_return;
+    }
+    QPointer<RecordPaymentDialog> self(this);
+    QPointer<QWidget> page = _page;
+    state::ProviderContainer &container = _container;
+    const db::Order order = _order;
+    const QString method = _method;
+    const QDateTime when = _paymentDate;
+    _recording = true;
+    _recordButton->setEnabled(false);
+    try {
+        PaymentNotifier *payments = container.notifier(paymentNotifierProvider);
+        auto write = payments->recordPayment(*amount, order.businessId, method, order.id, when);
+        co_await std::move(write);
+    } catch (...) {
+        if (self) {
+            self->_recording = false;
+            self->_recordButton->setEnabled(true);
+            SnackBar::show(self, QStringLiteral("Failed: ") + errorText(std::current_exception()), redAccent());
+        }
+        co_return;
+    }
+    if (self) {
+        self->_recording = false;
+        self->_recordButton->setEnabled(true);
+    }
+    if (!page)
+        co_return;
+    container.invalidate(orderDetailProvider(order.id));
+    container.invalidate(orderListProvider);
+    if (self) {
+        Q_EMIT self->recorded();
+        if (ModalOverlay *overlay = ModalOverlay::current(self))
+            overlay->finish(true);
+    }
+    SnackBar::showSuccess(page, QStringLiteral("Payment recorded successfully"));
+}
+
+QCoro::Task<> RecordPaymentDialog::_chooseDate()
+{
+    QPointer<RecordPaymentDialog> self(this);
+    auto pick = pickDate(this, QDate(2020, 1, 1), lastPickableDay(), _paymentDate.toLocalTime().date());
+    const std::optional<QDate> day = co_await std::move(pick);
+    if (day && self)
+        self->pickDay(*day);
+}
+
+QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
+{
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("detailDialog"));
+    card->setProperty("dialog", QStringLiteral("qrImage"));
+    card->setMinimumWidth(300);
+    card->setMaximumWidth(420);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    auto *heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setFont(Fonts::head(20, QFont::Bold));
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    auto *image = new QLabel;
+    image->setObjectName(QStringLiteral("qrImage"));
+    image->setAlignment(Qt::AlignCenter);
+    image->setMinimumSize(280, 280);
+    auto *spinner = new Spinner(image);
+    spinner->setColor(QColor::fromRgba(colors::primary));
+    auto *imageLayout = new QVBoxLayout(image);
+    imageLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addWidget(image);
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("closeDialogButton"));
+    close->setFont(Fonts::sub(15, QFont::DemiBold));
+    layout->addWidget(close, 0, Qt::AlignRight);
+    QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    overlay->setContent(card);
+    card->adjustSize();
+    QPointer<QLabel> target(image);
+    QPointer<Spinner> busy(spinner);
+    auto shown = overlay->exec();
+
+    std::optional<QImage> picture;
+    try {
+        auto load = _container.future(shopLogoProvider(path));
+        picture = co_await std::move(load);
+    } catch (...) {
+        picture.reset();
+    }
+    if (target) {
+        if (busy)
+            busy->deleteLater();
+        if (picture && !picture->isNull()) {
+            target->setPixmap(QPixmap::fromImage(
+                picture->scaled(280, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        } else {
+            target->setObjectName(QStringLiteral("qrImageMissing"));
+            target->setProperty("detailTone", QStringLiteral("hint"));
+            target->setWordWrap(true);
+            target->setText(QStringLiteral("Could not load the QR image. Check the picture in the shop profile."));
+        }
+    }
+    co_await std::move(shown);
+}
+
+QCoro::Task<bool> showRecordPaymentDialog(QWidget *page, state::ProviderContainer &container, db::Order order)
+{
+    // A snapshot: an image added to the shop profile meanwhile shows next time.
+    std::optional<db::ShopSetting> settings;
+    const auto current = container.read(shopSettingsProvider);
+    if (current.hasValue() && !current.hasError())
+        settings = current.value();
+    auto *overlay = new ModalOverlay(page, ModalOverlay::Placement::center);
+    auto *dialog = new RecordPaymentDialog(container, std::move(order), std::move(settings), page);
+    overlay->setContent(dialog);
+    auto run = overlay->exec();
+    const std::optional<QVariant> result = co_await std::move(run);
+    co_return result && result->toBool();
+}
+
+} // namespace qv::ui

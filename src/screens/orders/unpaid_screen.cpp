@@ -1,0 +1,211 @@
+#include "screens/orders/unpaid_screen.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/money_utils.h"
+#include "providers/customer_provider.h"
+#include "providers/order_read_providers.h"
+#include "screens/orders/delivery_links.h"
+#include "screens/frame/frame_widgets.h"
+#include "screens/orders/order_navigation.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_colors.h"
+#include "widgets/elided_label.h"
+#include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+#include "widgets/url_launcher.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+QLabel *textLabel(const QString &text, const char *role, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("unpaidText", QString::fromLatin1(role));
+    return label;
+}
+
+} // namespace
+
+UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("unpaidScreen"));
+    setAutoFillBackground(true);
+    const auto [layout, bar] = barredPage(this, QStringLiteral("Unpaid Orders"), true);
+    _body = new QStackedWidget(this);
+    layout->addWidget(_body, 1);
+
+    _subscriptions.push_back(_container.listen(unpaidOrdersProvider, [this](const auto &) { render(); }, true));
+    // Watched, not read once: an unwatched list could be disposed while
+    // its read is under way, and every card would lose its name and phone.
+    _subscriptions.push_back(_container.listen(
+        customerListProvider, [this](const state::AsyncValue<std::vector<db::Customer>> &value) { customersChanged(value); },
+        true));
+}
+
+UnpaidScreen::~UnpaidScreen()
+{
+    _subscriptions.clear();
+}
+
+void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value)
+{
+    if (value.isLoading() && !value.hasValue())
+        return;
+    QHash<QString, db::Customer> byId;
+    // A failed read leaves every card a walk-in customer without a phone.
+    if (value.hasValue()) {
+        for (const db::Customer &c : value.value())
+            byId.insert(c.id, c);
+    }
+    _customers = std::move(byId);
+    _customersLoaded = true;
+    render();
+}
+
+QStringList UnpaidScreen::shownOrderIds() const
+{
+    QStringList ids;
+    // Entries of an earlier render linger until deleted: only the shown page counts.
+    QWidget *page = _body->currentWidget();
+    if (!page)
+        return ids;
+    for (QWidget *entry : page->findChildren<QWidget *>(QStringLiteral("unpaidEntry")))
+        ids << entry->property("orderId").toString();
+    return ids;
+}
+
+void UnpaidScreen::render()
+{
+    const auto value = _container.read(unpaidOrdersProvider);
+    clearStack(_body);
+    QWidget *content = nullptr;
+    if (value.hasError()) {
+        auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), "error", _body);
+        error->setObjectName(QStringLiteral("unpaidError"));
+        error->setWordWrap(true);
+        error->setAlignment(Qt::AlignCenter);
+        content = centredOnPage(error, _body);
+    } else if (!value.hasValue()) {
+        content = centredOnPage(new Spinner(_body), _body);
+    } else if (value.value().empty()) {
+        auto *empty = new QWidget(_body);
+        empty->setObjectName(QStringLiteral("unpaidEmpty"));
+        auto *column = new QVBoxLayout(empty);
+        column->setSpacing(8);
+        column->addWidget(iconLabel(QStringLiteral("check_circle_outline"), QColor::fromRgba(colors::green), 80, empty),
+                          0, Qt::AlignHCenter);
+        auto *title = textLabel(QStringLiteral("All orders are fully paid!"), "emptyTitle", empty);
+        title->setFont(Fonts::head(18));
+        column->addWidget(title, 0, Qt::AlignHCenter);
+        column->addWidget(textLabel(QStringLiteral("No outstanding balances."), "hint", empty), 0, Qt::AlignHCenter);
+        content = centredOnPage(empty, _body);
+    } else {
+        auto *column = new QWidget;
+        auto *list = new QVBoxLayout(column);
+        list->setContentsMargins(16, 16, 16, 16);
+        list->setSpacing(12);
+        for (const db::Order &order : value.value())
+            list->addWidget(buildEntry(order, column));
+        list->addStretch(1);
+        QScrollArea *scroll = centredPageScroll(column, 760, 0);
+        scroll->setParent(_body);
+        content = scroll;
+    }
+    _body->addWidget(content);
+    _body->setCurrentWidget(content);
+}
+
+QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)
+{
+    auto *entry = new ContentButton(parent);
+    entry->setObjectName(QStringLiteral("unpaidEntry"));
+    entry->setProperty("orderId", order.id);
+    entry->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(12);
+
+    const auto found = _customers.constFind(order.customerId);
+    const bool known = found != _customers.cend();
+    const QString name = known ? found->name : QStringLiteral("Walk-in Customer");
+    const std::optional<QString> phone = known ? found->phone : std::nullopt;
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto *title = new ElidedLabel(name, entry);
+    title->setObjectName(QStringLiteral("unpaidCustomer"));
+    title->setProperty("unpaidText", QStringLiteral("title"));
+    title->setFont(Fonts::sub(15, QFont::DemiBold));
+    text->addWidget(title);
+    const QString created = QLocale(QLocale::English, QLocale::UnitedStates)
+                                .toString(order.createdAt.toLocalTime(), QStringLiteral("MMM dd"));
+    auto *subtitle = new ElidedLabel(order.orderNumber + QStringLiteral(" • ") + created, entry);
+    subtitle->setObjectName(QStringLiteral("unpaidSubtitle"));
+    subtitle->setProperty("unpaidText", QStringLiteral("hint"));
+    text->addWidget(subtitle);
+    row->addLayout(text, 1);
+
+    auto *figure = new QVBoxLayout;
+    figure->setSpacing(0);
+    auto *balance = textLabel(MoneyUtils::format(order.balance), "balance", entry);
+    balance->setObjectName(QStringLiteral("unpaidBalance"));
+    balance->setFont(Fonts::head(15));
+    balance->setAlignment(Qt::AlignRight);
+    figure->addWidget(balance);
+    auto *caption = textLabel(QStringLiteral("Balance"), "caption", entry);
+    caption->setFont(Fonts::sub(11));
+    caption->setAlignment(Qt::AlignRight);
+    figure->addWidget(caption);
+    row->addLayout(figure);
+
+    auto *sms = new QToolButton(entry);
+    sms->setObjectName(QStringLiteral("smsButton"));
+    sms->setIcon(materialIcon(QStringLiteral("sms"), QColor::fromRgba(colors::blue), 24));
+    sms->setIconSize(QSize(24, 24));
+    sms->setToolTip(QStringLiteral("Send SMS Reminder"));
+    sms->setAccessibleName(QStringLiteral("Send SMS Reminder"));
+    sms->setCursor(Qt::PointingHandCursor);
+    const QString number = order.orderNumber;
+    const qint64 amount = order.balance;
+    connect(sms, &QToolButton::clicked, this, [this, phone, name, number, amount] { sendSms(phone, name, number, amount); });
+    row->addWidget(sms, 0, Qt::AlignVCenter);
+
+    const QString orderId = order.id;
+    connect(entry, &QPushButton::clicked, this, [this, orderId] { openOrderDetail(this, _container, orderId); });
+    return entry;
+}
+
+void UnpaidScreen::sendSms(const std::optional<QString> &phone, const QString &name, const QString &orderNumber,
+                           qint64 balance)
+{
+    if (!phone || phone->isEmpty()) {
+        SnackBar::showError(this, QStringLiteral("No phone number available for this customer."));
+        return;
+    }
+    QString whyNot;
+    if (!launchUrl(_container, smsLink(*phone, paymentReminderText(name, orderNumber, balance)), &whyNot))
+        SnackBar::showError(this, withReason(QStringLiteral("Could not open SMS app."), whyNot));
+}
+
+void UnpaidScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _body)
+        render();
+}
+
+} // namespace qv::ui

@@ -1,0 +1,129 @@
+#include "screens/receipts/printer_settings_screen.h"
+
+#include "app/theme.h"
+#include "providers/receipt_provider.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
+#include "widgets/print_support.h"
+#include "widgets/snack_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+// `tone` picks the colour in the style sheet: "onSurface", "hint" or "green".
+QLabel *text(const QString &value, const QFont &font, const char *tone, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto *label = new QLabel(value);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(align);
+    label->setProperty("printerText", QLatin1String(tone));
+    return label;
+}
+
+} // namespace
+
+PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("printerSettingsScreen"));
+    const QColor primary = Theme::colors(Theme::appliedDark()).primary;
+    const QColor green = QColor::fromRgba(colors::green);
+    const auto [outer, bar] = barredPage(this, QStringLiteral("Printer Settings"), true);
+
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *status = new QFrame;
+    status->setObjectName(QStringLiteral("printerStatusCard"));
+    auto *statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(20, 20, 20, 20);
+    statusLayout->setSpacing(16);
+    auto *badge = new QLabel;
+    badge->setFixedSize(52, 52);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(materialIconPixmap(QStringLiteral("print"), green, 28, devicePixelRatioF()));
+    badge->setObjectName(QStringLiteral("printerStatusBadge"));
+    statusLayout->addWidget(badge);
+    auto *statusTexts = new QVBoxLayout;
+    statusTexts->setSpacing(4);
+    statusTexts->addWidget(text(QStringLiteral("Printer Status"), Fonts::sub(16, QFont::Bold), "onSurface"));
+    QLabel *statusLabel = text(_status, Fonts::sub(14), "green");
+    statusLabel->setObjectName(QStringLiteral("printerStatusText"));
+    statusTexts->addWidget(statusLabel);
+    statusLayout->addLayout(statusTexts, 1);
+    layout->addWidget(status);
+    layout->addSpacing(24);
+
+    auto *info = new QFrame;
+    info->setObjectName(QStringLiteral("printerInfoCard"));
+    auto *infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(16, 16, 16, 16);
+    infoLayout->setSpacing(0);
+    auto *infoIcon = new QLabel;
+    infoIcon->setPixmap(materialIconPixmap(QStringLiteral("local_printshop"), primary, 40, devicePixelRatioF()));
+    infoIcon->setAlignment(Qt::AlignCenter);
+    infoIcon->setObjectName(QStringLiteral("printerInfoIcon"));
+    infoLayout->addWidget(infoIcon);
+    infoLayout->addSpacing(12);
+    infoLayout->addWidget(text(QStringLiteral("Web & Desktop Printing"), Fonts::sub(16, QFont::Bold), "onSurface",
+                               Qt::AlignHCenter));
+    infoLayout->addSpacing(8);
+    infoLayout->addWidget(text(QStringLiteral("On this platform, receipts are generated as high-quality PDFs and printed "
+                                              "via the system's native print dialog. No Bluetooth setup is required."),
+                               Fonts::sub(13), "hint", Qt::AlignHCenter));
+    layout->addWidget(info);
+    layout->addSpacing(24);
+
+    QPointer<PrinterSettingsScreen> self(this);
+    auto *button = new SecondaryButton(QStringLiteral("Print Test Receipt"), QStringLiteral("print"), [self] {
+        if (self)
+            self->_testPrint();
+    });
+    button->setObjectName(QStringLiteral("printTestReceiptButton"));
+    layout->addWidget(button);
+
+    outer->addWidget(centredPageScroll(column, 600, 24), 1);
+}
+
+QCoro::Task<> PrinterSettingsScreen::_testPrint()
+{
+    QPointer<PrinterSettingsScreen> self(this);
+    try {
+        _container.invalidate(latestOrderProvider);
+        auto reading = _container.future(latestOrderProvider);
+        const std::optional<db::Order> order = co_await std::move(reading);
+        if (!order) {
+            if (self)
+                SnackBar::show(this, QStringLiteral("Create an order first to test print"));
+            co_return;
+        }
+        PrinterService printer = printerServiceFor(_container);
+        auto printing = printer.printReceipt(order->id, PrintMode::full);
+        const PrintOutcome outcome = co_await std::move(printing);
+        if (!self)
+            co_return;
+        if (outcome == PrintOutcome::printed)
+            SnackBar::showSuccess(this, QStringLiteral("Test print sent"), true);
+        else
+            SnackBar::show(this, printOutcomeText(outcome, {}));
+    } catch (const std::exception &e) {
+        if (self)
+            SnackBar::show(this, QStringLiteral("Print failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace qv::ui

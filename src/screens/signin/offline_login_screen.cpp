@@ -1,0 +1,611 @@
+#include "screens/signin/offline_login_screen.h"
+
+#include "core/utils/pin_hash.h"
+#include "providers/auth_provider.h"
+#include "providers/profiles_provider.h"
+#include "screens/signin/signin_common.h"
+#include "widgets/app_colors.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+const QString kInvalidPin = QStringLiteral("Invalid PIN. Please try again.");
+
+QString initialOf(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+QLabel *label(const QString &objectName, const QString &text, const QFont &font, bool secondary = false)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    if (secondary)
+        l->setProperty("textRole", QStringLiteral("secondary"));
+    return l;
+}
+
+QLabel *avatar(const QString &name, int size, bool large)
+{
+    auto *a = new QLabel(initialOf(name));
+    a->setObjectName(QStringLiteral("profileAvatar"));
+    a->setProperty("large", large);
+    a->setFixedSize(size, size);
+    a->setAlignment(Qt::AlignCenter);
+    a->setFont(Fonts::head(size * 0.4));
+    return a;
+}
+
+// A text beside a check box that wraps and, like the box's own text,
+// toggles the box when clicked.
+class CheckSentence : public QLabel {
+public:
+    CheckSentence(const QString &text, QCheckBox *box)
+        : QLabel(text)
+        , _box(box)
+    {
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (_box)
+            _box->toggle();
+    }
+
+private:
+    QPointer<QCheckBox> _box;
+};
+
+// A round key of the PIN pad.
+class PinKey : public QAbstractButton {
+public:
+    PinKey(const QString &text, QColor color)
+        : _color(color)
+    {
+        setText(text);
+        setFixedSize(68, 68);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Fonts::head(24, QFont::Medium));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? QColor::fromRgba(colors::grey300) : QColor::fromRgba(colors::grey100));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.setPen(_color);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor _color;
+};
+
+// A tappable profile card: a white rounded box around its content.
+class ProfileCard : public QAbstractButton {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(path, isDown() ? QColor::fromRgba(colors::grey100) : QColor(Qt::white));
+        painter.strokePath(path, QPen(underMouse() ? QColor::fromRgba(colors::primary) : QColor::fromRgba(colors::grey200), 1));
+    }
+};
+
+// Lays child widgets out left to right, wrapping into centred rows.
+class WrapBox : public QWidget {
+public:
+    WrapBox(int spacing, int itemWidth)
+        : _spacing(spacing)
+        , _itemWidth(itemWidth)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void add(QWidget *w)
+    {
+        w->setParent(this);
+        _items.push_back(w);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return {3 * _itemWidth + 2 * _spacing, heightForWidth(3 * _itemWidth + 2 * _spacing)}; }
+    QSize minimumSizeHint() const override { return {_itemWidth, heightForWidth(_itemWidth)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        place(width(), true);
+        setMinimumHeight(heightForWidth(width()));
+    }
+
+private:
+    int place(int width, bool apply) const
+    {
+        const int perRow = std::max(1, (width + _spacing) / (_itemWidth + _spacing));
+        int y = 0;
+        for (std::size_t start = 0; start < _items.size(); start += perRow) {
+            const std::size_t end = std::min(_items.size(), start + std::size_t(perRow));
+            const int count = int(end - start);
+            int rowHeight = 0;
+            for (std::size_t i = start; i < end; ++i)
+                rowHeight = std::max({rowHeight, _items[i]->sizeHint().height(), _items[i]->minimumHeight()});
+            int x = (width - (count * _itemWidth + (count - 1) * _spacing)) / 2;
+            for (std::size_t i = start; i < end; ++i) {
+                if (apply)
+                    _items[i]->setGeometry(x, y, _itemWidth, rowHeight);
+                x += _itemWidth + _spacing;
+            }
+            y += rowHeight + _spacing;
+        }
+        return std::max(0, y - _spacing);
+    }
+
+    int _spacing;
+    int _itemWidth;
+    std::vector<QWidget *> _items;
+};
+
+} // namespace
+
+OfflineLoginScreen::OfflineLoginScreen(state::ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("offlineLoginScreen"));
+    setProperty("signInSurface", QStringLiteral("light"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget;
+    _layout = new QVBoxLayout(page);
+    _layout->setContentsMargins(16, 24, 16, 24);
+    outer->addWidget(signInScroll(page));
+    _rebuild();
+    // The profiles are read once, when the holder first has them; the
+    // subscription keeps the holder (and the owner it knows) at hand.
+    _profilesWatch = _container.listen(
+        offlineProfilesProvider,
+        [this](const state::AsyncValue<OfflineProfiles> &profiles) {
+            if (!_loaded && !profiles.isLoading())
+                _loadUsers();
+        },
+        true);
+}
+
+OfflineLoginScreen::~OfflineLoginScreen() = default;
+
+void OfflineLoginScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(colors::grey50));
+}
+
+void OfflineLoginScreen::_loadUsers()
+{
+    const state::AsyncValue<OfflineProfiles> loaded = _container.read(offlineProfilesProvider);
+    _users = loaded.hasValue() && !loaded.hasError() ? loaded.value().profiles : std::vector<db::User>{};
+    _loaded = true;
+    std::optional<db::User> preselect;
+    if (_users.size() == 1)
+        preselect = _users.front();
+    // A check that failed while the spinner stood in for this screen.
+    const AuthState now = _container.read(authProvider);
+    const bool failedCheck = !now.error.isEmpty() && !now.isLoading;
+    if (failedCheck) {
+        const QString lastChecked = _container.read(lastPinProfileProvider);
+        for (const db::User &user : _users)
+            if (user.id == lastChecked)
+                preselect = user;
+    }
+    _selected = preselect;
+    _pin.clear();
+    _rebuild();
+    if (failedCheck) {
+        SnackBar::showError(this, kInvalidPin, true);
+        _container.notifier(authProvider)->clearError();
+    }
+}
+
+void OfflineLoginScreen::_select(const std::optional<db::User> &user)
+{
+    _selected = user;
+    _pin.clear();
+    _rebuild();
+}
+
+void OfflineLoginScreen::_onKeyPressed(int digit)
+{
+    if (_verifying || !_selected || _pin.size() >= 4)
+        return;
+    _pin.append(QString::number(digit));
+    _rebuild();
+    if (_pin.size() == 4)
+        _verifyPin();
+}
+
+void OfflineLoginScreen::_onDeletePressed()
+{
+    if (_verifying || _pin.isEmpty())
+        return;
+    _pin.chop(1);
+    _rebuild();
+}
+
+QCoro::Task<> OfflineLoginScreen::_verifyPin()
+{
+    if (!_selected)
+        co_return;
+    QPointer<OfflineLoginScreen> self(this);
+    _verifying = true;
+    _rebuild();
+    const QString userId = _selected->id;
+    const QString pin = _pin;
+    _container.notifier(lastPinProfileProvider)->setState(userId);
+    AuthNotifier *auth = _container.notifier(authProvider);
+    bool ok = false;
+    try {
+        ok = co_await auth->loginOffline(userId, pin);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self || ok)
+        co_return;
+    _pin.clear();
+    _verifying = false;
+    _rebuild();
+    SnackBar::showError(this, kInvalidPin, true);
+    auth->clearError();
+}
+
+QCoro::Task<> OfflineLoginScreen::_confirmSwitchToCloud()
+{
+    QPointer<OfflineLoginScreen> self(this);
+    const QString businessId = _container.read(authProvider).businessId;
+    if (!businessId.isEmpty()) {
+        std::optional<db::User> owner;
+        const state::AsyncValue<OfflineProfiles> known = _container.read(offlineProfilesProvider);
+        if (known.hasValue() && !known.isLoading()) {
+            owner = known.value().owner;
+        } else {
+            try {
+                const OfflineProfiles profiles = co_await _container.future(offlineProfilesProvider);
+                owner = profiles.owner;
+            } catch (...) {
+                co_return;
+            }
+            if (!self)
+                co_return;
+        }
+        if (owner && owner->pinCode && !owner->pinCode->isEmpty()) {
+            const std::optional<QString> typed = co_await _showSwitchWarningDialog(this, owner->fullName);
+            if (!self || !typed || typed->isEmpty())
+                co_return;
+            const bool matches = co_await PinHash::verifyAsync(*typed, *owner->pinCode);
+            if (!self)
+                co_return;
+            if (!matches) {
+                SnackBar::showError(this, QStringLiteral("Invalid Owner PIN. Switch denied."), false);
+                co_return;
+            }
+        }
+    }
+    _container.notifier(authProvider)->switchToCloudLogin();
+}
+
+QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog(QWidget *context, QString ownerName)
+{
+    auto *overlay = new ModalOverlay(context);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("switchWarningDialog"));
+    card->setProperty("signInSurface", QStringLiteral("light"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setMaximumWidth(460);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 22, 24, 16);
+    layout->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), QColor::fromRgba(colors::orange), 28));
+    auto *title = new QLabel(QStringLiteral("Warning: Data Loss Risk"));
+    title->setObjectName(QStringLiteral("switchWarningTitle"));
+    title->setWordWrap(true);
+    title->setFont(Fonts::head(19));
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto *intro = new QLabel(QStringLiteral("You are about to switch to the Cloud Login screen."));
+    intro->setWordWrap(true);
+    intro->setFont(Fonts::sub(14));
+    layout->addWidget(intro);
+    auto *risk = new QLabel(QStringLiteral("Risk: If you do not have a cloud account synced, your local offline data "
+                                           "might be lost or reset if the app is reinstalled or cache is cleared."));
+    risk->setObjectName(QStringLiteral("switchRiskText"));
+    risk->setWordWrap(true);
+    risk->setFont(Fonts::sub(13));
+    layout->addWidget(risk);
+    // The box and its sentence, which wraps and toggles the box too.
+    auto *checkRow = new QHBoxLayout;
+    checkRow->setSpacing(10);
+    auto *check = new QCheckBox;
+    check->setObjectName(QStringLiteral("switchRiskCheck"));
+    auto *sentence = new CheckSentence(
+        QStringLiteral("I understand the risks and confirm that I have synced my data to the cloud."), check);
+    sentence->setObjectName(QStringLiteral("switchRiskSentence"));
+    sentence->setFont(Fonts::sub(13));
+    checkRow->addWidget(check, 0, Qt::AlignTop);
+    checkRow->addWidget(sentence, 1);
+    layout->addLayout(checkRow);
+    auto *pinLabel = new QLabel(QStringLiteral("Enter Owner PIN to confirm (") + ownerName + QStringLiteral(")"));
+    pinLabel->setObjectName(QStringLiteral("ownerPinLabel"));
+    pinLabel->setWordWrap(true);
+    pinLabel->setFont(Fonts::sub(13, QFont::DemiBold));
+    layout->addWidget(pinLabel);
+    auto *pin = new QLineEdit;
+    pin->setObjectName(QStringLiteral("ownerPinField"));
+    pin->setEchoMode(QLineEdit::Password);
+    pin->setAlignment(Qt::AlignCenter);
+    pin->setPlaceholderText(QStringLiteral("• • • •"));
+    pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
+    QFont pinFont = Fonts::sub(20);
+    pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    pin->setFont(pinFont);
+    layout->addWidget(pin);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelSwitchButton"));
+    cancel->setFlat(true);
+    cancel->setAutoDefault(false);
+    cancel->setCursor(Qt::PointingHandCursor);
+    auto *proceed = new QPushButton(QStringLiteral("Proceed to Cloud"));
+    proceed->setObjectName(QStringLiteral("proceedToCloudButton"));
+    proceed->setAutoDefault(false);
+    proceed->setEnabled(false);
+    proceed->setCursor(Qt::PointingHandCursor);
+    proceed->setFont(Fonts::sub(14, QFont::DemiBold));
+    actions->addWidget(cancel);
+    actions->addWidget(proceed);
+    layout->addLayout(actions);
+
+    QObject::connect(check, &QCheckBox::toggled, proceed, &QPushButton::setEnabled);
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay, pin] { overlay->finish(pin->text()); });
+    overlay->setContent(card);
+    QTimer::singleShot(0, pin, [pin] { pin->setFocus(); });
+
+    const std::optional<QVariant> result = co_await overlay->exec();
+    if (!result || !result->isValid())
+        co_return std::nullopt;
+    co_return result->toString();
+}
+
+void OfflineLoginScreen::_rebuild()
+{
+    if (_body) {
+        _body->hide();
+        _body->deleteLater();
+    }
+    _body = _selected ? _buildPinPad() : _buildUserSelection();
+    // Centred, as wide as the card allows and never wider than the page.
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addStretch(0);
+    rowLayout->addWidget(_body, 1);
+    rowLayout->addStretch(0);
+    if (_row) {
+        _row->hide();
+        _row->deleteLater();
+    }
+    _row = row;
+    while (_layout->count() > 0) {
+        QLayoutItem *item = _layout->takeAt(0);
+        delete item;
+    }
+    _layout->addStretch(1);
+    _layout->addWidget(_row);
+    _layout->addStretch(1);
+    _row->show();
+}
+
+QWidget *OfflineLoginScreen::_buildUserSelection()
+{
+    if (!_loaded)
+        return new QWidget;
+    if (_users.empty() && !_verifying) {
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("noProfiles"));
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        box->setMaximumWidth(600);
+        auto *layout = new QVBoxLayout(box);
+        layout->setAlignment(Qt::AlignCenter);
+        auto *icon = new QLabel;
+        icon->setPixmap(materialIconPixmap(QStringLiteral("people"), QColor::fromRgba(colors::grey400), 80));
+        icon->setAlignment(Qt::AlignCenter);
+        layout->addWidget(icon);
+        layout->addWidget(label(QStringLiteral("noProfilesText"), QStringLiteral("No offline users found."),
+                                Fonts::sub(16), true));
+        auto *toCloud = new QPushButton(materialIcon(QStringLiteral("cloud"), QColor::fromRgba(colors::blue), 20),
+                                        QStringLiteral("Switch to Cloud Login"));
+        toCloud->setObjectName(QStringLiteral("switchToCloudButton"));
+        toCloud->setProperty("link", QStringLiteral("blue"));
+        toCloud->setFlat(true);
+        toCloud->setCursor(Qt::PointingHandCursor);
+        toCloud->setFont(Fonts::sub(15, QFont::DemiBold));
+        connect(toCloud, &QPushButton::clicked, this, [this] { _confirmSwitchToCloud(); });
+        layout->addWidget(toCloud, 0, Qt::AlignCenter);
+        return box;
+    }
+    auto *card = new GlassCard(0.92);
+    card->setObjectName(QStringLiteral("profileChooser"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->setMaximumWidth(600);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 28, 20, 20);
+    layout->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialIconPixmap(QStringLiteral("lock_person"), QColor::fromRgba(colors::primary), 56));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    layout->addWidget(label(QStringLiteral("chooserTitle"), QStringLiteral("Select Profile"), Fonts::head(24)));
+    layout->addWidget(label(QStringLiteral("chooserSubtitle"), QStringLiteral("Choose an account to log in"),
+                            Fonts::sub(14), true));
+    auto *cards = new WrapBox(24, 140);
+    cards->setObjectName(QStringLiteral("profileCards"));
+    for (const db::User &user : _users)
+        cards->add(_buildUserCard(user));
+    layout->addSpacing(12);
+    layout->addWidget(cards);
+    layout->addSpacing(8);
+    auto *toCloud = new QPushButton(QStringLiteral("Switch to Cloud Login"));
+    toCloud->setObjectName(QStringLiteral("switchToCloudButton"));
+    toCloud->setProperty("link", QStringLiteral("grey"));
+    toCloud->setFlat(true);
+    toCloud->setCursor(Qt::PointingHandCursor);
+    toCloud->setFont(Fonts::sub(14));
+    connect(toCloud, &QPushButton::clicked, this, [this] { _confirmSwitchToCloud(); });
+    layout->addWidget(toCloud, 0, Qt::AlignCenter);
+    return card;
+}
+
+QWidget *OfflineLoginScreen::_buildUserCard(const db::User &user)
+{
+    auto *card = new ProfileCard;
+    card->setObjectName(QStringLiteral("profileCard"));
+    card->setAttribute(Qt::WA_Hover);
+    card->setProperty("userId", user.id);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setToolTip(user.fullName);
+    card->setFixedWidth(140);
+    card->setFixedHeight(150);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(10, 14, 10, 12);
+    layout->setSpacing(6);
+    layout->addWidget(avatar(user.fullName, 56, false), 0, Qt::AlignCenter);
+    auto *name = new ElidedLabel(user.fullName);
+    name->setObjectName(QStringLiteral("profileName"));
+    name->setFont(Fonts::sub(15, QFont::DemiBold));
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    auto *role = new QLabel(user.role.toUpper());
+    role->setObjectName(QStringLiteral("profileRole"));
+    role->setFont(Fonts::sub(10, QFont::DemiBold));
+    role->setAlignment(Qt::AlignCenter);
+    layout->addWidget(role, 0, Qt::AlignCenter);
+    for (QWidget *child : card->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const db::User chosen = user;
+    connect(card, &QPushButton::clicked, this, [this, chosen] { _select(chosen); });
+    return card;
+}
+
+QWidget *OfflineLoginScreen::_buildKey(const QString &text, std::function<void()> onPressed, bool danger)
+{
+    auto *key = new PinKey(text, QColor::fromRgba(danger ? colors::redAccent : colors::onSurfaceLight));
+    connect(key, &QPushButton::clicked, this, std::move(onPressed));
+    return key;
+}
+
+QWidget *OfflineLoginScreen::_buildPinPad()
+{
+    auto *card = new GlassCard(0.92);
+    card->setObjectName(QStringLiteral("pinPad"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->setMaximumWidth(400);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 14, 20, 24);
+    layout->setSpacing(10);
+    auto *change = new QPushButton(materialIcon(QStringLiteral("arrow_back"), QColor::fromRgba(colors::primary), 18),
+                                   QStringLiteral("Change User"));
+    change->setObjectName(QStringLiteral("changeUserButton"));
+    change->setProperty("link", true);
+    change->setFlat(true);
+    change->setFocusPolicy(Qt::NoFocus);
+    change->setCursor(Qt::PointingHandCursor);
+    change->setFont(Fonts::sub(14));
+    connect(change, &QPushButton::clicked, this, [this] { _select(std::nullopt); });
+    layout->addWidget(change, 0, Qt::AlignLeft);
+    layout->addWidget(avatar(_selected->fullName, 84, true), 0, Qt::AlignCenter);
+    auto *name = new ElidedLabel(_selected->fullName);
+    name->setObjectName(QStringLiteral("selectedName"));
+    name->setFont(Fonts::head(20));
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+
+    auto *dots = new QHBoxLayout;
+    dots->setSpacing(14);
+    dots->addStretch(1);
+    for (int i = 0; i < 4; ++i) {
+        auto *dot = new QLabel;
+        dot->setObjectName(QStringLiteral("pinDot"));
+        dot->setProperty("filled", _pin.size() > i);
+        dot->setFixedSize(16, 16);
+        dots->addWidget(dot);
+    }
+    dots->addStretch(1);
+    layout->addSpacing(6);
+    layout->addLayout(dots);
+    layout->addSpacing(10);
+
+    if (_verifying) {
+        auto *spinner = new Spinner;
+        spinner->setObjectName(QStringLiteral("pinSpinner"));
+        layout->addWidget(spinner, 0, Qt::AlignCenter);
+        layout->addSpacing(200);
+        return card;
+    }
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(22);
+    grid->setVerticalSpacing(14);
+    for (int digit = 1; digit <= 9; ++digit) {
+        QWidget *key = _buildKey(QString::number(digit), [this, digit] { _onKeyPressed(digit); });
+        key->setObjectName(QStringLiteral("pinKey%1").arg(digit));
+        grid->addWidget(key, (digit - 1) / 3, (digit - 1) % 3);
+    }
+    QWidget *zero = _buildKey(QStringLiteral("0"), [this] { _onKeyPressed(0); });
+    zero->setObjectName(QStringLiteral("pinKey0"));
+    grid->addWidget(zero, 3, 1);
+    QWidget *del = _buildKey(QStringLiteral("⌫"), [this] { _onDeletePressed(); }, true);
+    del->setObjectName(QStringLiteral("pinKeyDelete"));
+    grid->addWidget(del, 3, 2);
+    auto *gridBox = new QWidget;
+    gridBox->setLayout(grid);
+    layout->addWidget(gridBox, 0, Qt::AlignCenter);
+    return card;
+}
+
+} // namespace qv::ui

@@ -1,0 +1,496 @@
+#include "orders/model/orders_fixture.h"
+
+#include "app/theme.h"
+#include "core/utils/money_utils.h"
+#include "screens/orders/new_order_screen.h"
+#include "screens/orders/new_order_widgets.h"
+#include "screens/receipts/receipt_preview_screen.h"
+#include "widgets/common_widgets.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::ui;
+
+namespace {
+
+class NewOrderScreenTest : public OrdersTest {
+protected:
+    void SetUp() override
+    {
+        OrdersTest::SetUp();
+        chooseBranch(branchA);
+        perKg = addService("Wash & Fold", 4000, "per_kg");
+        perLoad = addService("Dry Clean", 12000, "per_load");
+        fixed = addService("Pressing", 5000, "fixed");
+        softener = addItem("Softener", 1500, 4, branchA);
+        addItem("Shared Detergent", 900, 10, {});      // kept for all branches: not offered
+        addItem("Empty Bleach", 700, 0, branchA);       // nothing in stock: not offered
+        addItem("Other Branch Soap", 800, 5, branchB);  // another branch: not offered
+        navigator = std::make_unique<Navigator>();
+        navigator->setHome(new QWidget);
+        navigator->resize(1280, 800);
+        navigator->show();
+    }
+    void TearDown() override
+    {
+        if (ModalOverlay *overlay = ModalOverlay::current(navigator.get()))
+            overlay->dismiss();
+        navigator->popToHome();
+        QTest::qWait(20);
+        navigator.reset();
+        OrdersTest::TearDown();
+    }
+
+    QString addService(const char *name, qint64 price, const char *type)
+    {
+        auto s = db::ShopServicesCompanion::insert(QString::fromLatin1(business), QString::fromUtf8(name));
+        s.price = price;
+        s.pricingType = QString::fromLatin1(type);
+        return await(database().insertReturning(s)).id;
+    }
+    QString addItem(const char *name, qint64 price, double qty, const std::optional<QString> &branch)
+    {
+        auto item = db::InventoryItemsCompanion::insert(QString::fromLatin1(business), QString::fromUtf8(name));
+        item.currentQty = qty;
+        item.sellingPrice = price;
+        item.branchId = branch;
+        return await(database().insertReturning(item)).id;
+    }
+
+    NewOrderScreen *open()
+    {
+        auto *screen = new NewOrderScreen(*container);
+        navigator->push(screen);
+        EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        QTest::qWait(20);
+        return screen;
+    }
+    // The widget named `name` on the page on top, or in the open sheet or dialog.
+    template <typename W = QWidget>
+    W *find(const QString &name)
+    {
+        if (ModalOverlay *overlay = ModalOverlay::current(navigator.get()))
+            if (W *w = overlay->findChild<W *>(name))
+                return w;
+        return navigator->top()->findChild<W *>(name);
+    }
+    void click(const QString &name)
+    {
+        auto *w = find<QWidget>(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        QTest::qWait(10);
+    }
+    // Presses the plus of a stepper `times` times.
+    void stepUp(const QString &stepper, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            auto *s = find<QtyStepper>(stepper);
+            ASSERT_TRUE(s) << stepper.toStdString();
+            QTest::mouseClick(s->findChild<QToolButton *>("stepperPlus"), Qt::LeftButton);
+            QTest::qWait(10);
+        }
+    }
+    void type(const QString &field, const QString &text)
+    {
+        auto *input = find<AppInput>(field);
+        ASSERT_TRUE(input) << field.toStdString();
+        QTest::keyClicks(input->lineEdit(), text);
+    }
+    void setLine(const QString &field, const QString &text)
+    {
+        auto *edit = find<QLineEdit>(field);
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    QString snack() const
+    {
+        SnackBar *bar = SnackBar::current(navigator.get());
+        return bar ? bar->text() : QString();
+    }
+
+    // Customer, per-kg at 3.5 kg, two loads, a fixed service, a stock
+    // add-on and a custom one, delivery with a fee; then on to payment with
+    // a fixed discount of 20 and 200 received.
+    void fillOrder(NewOrderScreen *screen)
+    {
+        type("customerNameField", "Juan Dela Cruz");
+        type("phoneField", "0917 000 1111");
+        click("segment_delivery");
+        type("deliveryAddressField", "12 Mabini St");
+        type("deliveryFeeField", "50");
+        click("serviceToggle_" + perKg);
+        setLine("weightField", "3.5");
+        stepUp("serviceStepper_" + perLoad, 2);
+        stepUp("serviceStepper_" + fixed);
+
+        click("selectAddOnsButton");
+        ASSERT_TRUE(ModalOverlay::current(navigator.get()));
+        stepUp("addOnStepper_" + softener);
+        click("customAddOnButton");
+        type("customAddOnName", "  Stain Guard ");
+        type("customAddOnPrice", "50");
+        click("addCustomAddOnButton");
+        EXPECT_EQ(snack(), "Custom add-on added: Stain Guard");
+        click("addOnsDoneButton");
+        EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+
+        click("continueToPayButton");
+        ASSERT_TRUE(screen->isPaymentStage());
+        click("discountHeader");
+        auto *discount = find<AppInput>("discountField");
+        discount->setText("20");
+        click("quickAmount_100");
+        click("quickAmount_100");
+        EXPECT_EQ(find<QLineEdit>("amountReceivedField")->text(), "₱200.00");
+    }
+
+    ReceiptPreviewScreen *waitForReceipt()
+    {
+        ReceiptPreviewScreen *preview = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            preview = qobject_cast<ReceiptPreviewScreen *>(navigator->top());
+            return preview != nullptr;
+        }, 10000));
+        return preview;
+    }
+
+    QString perKg, perLoad, fixed, softener;
+    std::unique_ptr<Navigator> navigator;
+};
+
+} // namespace
+
+TEST_F(NewOrderScreenTest, OffersOnlyTheBranchsStockInTheBranchAndStartsFromTheUsualValues)
+{
+    auto *screen = open();
+    std::vector<QString> offered;
+    for (const auto &item : screen->offeredItems())
+        offered.push_back(item.name);
+    EXPECT_EQ(offered, std::vector<QString>{"Softener"});
+    EXPECT_EQ(find<QLineEdit>("weightField")->text(), "1");
+    EXPECT_EQ(find<QLineEdit>("bagsField")->text(), "1");
+    EXPECT_EQ(screen->estimatedCompletion(), now.addSecs(48 * 3600));
+    const auto [first, last] = NewOrderScreen::completionRange(now);
+    EXPECT_EQ(first, now.date());
+    EXPECT_EQ(last, now.date().addDays(30));
+
+    // Nothing chosen: the first check shows, the form stays.
+    click("continueToPayButton");
+    EXPECT_FALSE(screen->isPaymentStage());
+    EXPECT_EQ(snack(), "Please select at least one service.");
+}
+
+TEST_F(NewOrderScreenTest, RingsUpAnOrderSavesItOnceAndShowsItsReceipt)
+{
+    auto *screen = open();
+    fillOrder(screen);
+    if (HasFatalFailure())
+        return;
+    // 3.5 kg x 40 + 2 x 120 + 50 + 15 + 50 + delivery 50 = 545, less 20.
+    const orders::OrderFigures f = screen->figures();
+    EXPECT_EQ(f.subtotal, 54500);
+    EXPECT_EQ(f.total, 52500);
+    EXPECT_EQ(find<QLabel>("totalDueValue")->text(), "₱525.00");
+    EXPECT_EQ(find<QLabel>("changeValue")->text(), "₱0.00");
+    EXPECT_EQ(find<QLabel>("balanceValue")->text(), "₱325.00");
+
+    // A double tap: the second press finds the save running.
+    auto *complete = find<QWidget>("completeOrderButton");
+    QTest::mouseClick(complete, Qt::LeftButton);
+    QTest::mouseClick(complete, Qt::LeftButton);
+    EXPECT_TRUE(screen->isSaving());
+    ReceiptPreviewScreen *preview = waitForReceipt();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(navigator->depth(), 1); // replaced, not stacked
+    QTest::qWait(50);
+
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 1);
+    const db::Order row = order(preview->orderId());
+    EXPECT_EQ(row.totalAmount, 52500);
+    EXPECT_EQ(row.amountPaid, 20000);
+    EXPECT_EQ(row.balance, 32500);
+    EXPECT_EQ(row.deliveryFee, 5000);
+    EXPECT_EQ(row.orderType, "delivery");
+    EXPECT_EQ(row.branchId.value_or(""), branchA);
+    EXPECT_EQ(row.estimatedCompletionDate.value_or(QDateTime()), now.addSecs(48 * 3600));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_items WHERE weight = 3.5 AND subtotal = 14000"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_services"), 3);
+    const auto addOns = sql("SELECT product_name, quantity, total_price, inventory_item_id FROM order_add_ons "
+                            "ORDER BY rowid")
+                            .rows;
+    ASSERT_EQ(addOns.size(), 2u);
+    EXPECT_EQ(db::readText(addOns[0][0]), "Softener");
+    EXPECT_EQ(db::readText(addOns[0][3]), softener);
+    EXPECT_EQ(db::readText(addOns[1][0]), "Stain Guard");
+    EXPECT_EQ(db::readInteger(addOns[1][2]), 5000);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(addOns[1][3]));
+    EXPECT_EQ(stockOf(softener), 3);
+    const auto payment = sql("SELECT amount, method FROM payments").rows;
+    ASSERT_EQ(payment.size(), 1u);
+    EXPECT_EQ(db::readInteger(payment[0][0]), 20000);
+    EXPECT_EQ(db::readText(payment[0][1]), "cash");
+}
+
+TEST_F(NewOrderScreenTest, AFailedSaveKeepsTheStageAndEveryFieldAndCanBeRetried)
+{
+    auto *screen = open();
+    fillOrder(screen);
+    if (HasFatalFailure())
+        return;
+    click("segment_gcash");
+    sql("CREATE TRIGGER refuse_orders BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+
+    click("completeOrderButton");
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith("Failed to save order: "); }));
+    EXPECT_TRUE(snack().contains("disk is full")) << snack().toStdString();
+    EXPECT_FALSE(screen->isSaving());
+    EXPECT_TRUE(screen->isPaymentStage());
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_EQ(find<QLineEdit>("amountReceivedField")->text(), "₱200.00");
+    EXPECT_EQ(find<AppInput>("discountField")->text(), "20");
+    EXPECT_EQ(find<AppInput>("customerNameField")->text(), "Juan Dela Cruz");
+    EXPECT_EQ(screen->selectedAddOns().count(), 2);
+    EXPECT_EQ(screen->figures().total, 52500);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 0);
+
+    // Back to the form and forth again: everything typed is still there.
+    click("appBarBack");
+    EXPECT_FALSE(screen->isPaymentStage());
+    EXPECT_EQ(find<QLineEdit>("weightField")->text(), "3.5");
+    click("continueToPayButton");
+    EXPECT_TRUE(screen->isPaymentStage());
+
+    sql("DROP TRIGGER refuse_orders");
+    click("completeOrderButton");
+    ReceiptPreviewScreen *preview = waitForReceipt();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 1);
+    EXPECT_EQ(order(preview->orderId()).totalAmount, 52500);
+    EXPECT_EQ(sql("SELECT method FROM payments").rows.size(), 1u);
+    EXPECT_EQ(db::readText(sql("SELECT method FROM payments").rows[0][0]), "gcash");
+}
+
+// Two customers of the same name: the one picked is the one the order gets;
+// a name typed without picking is matched by the order writer instead.
+TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
+{
+    const QString first = addCustomer("Maria Santos", "0917 111");
+    const QString second = addCustomer("Maria Santos", "0917 222");
+    addCustomer("Pedro", "0999 ma");
+    for (const QString &picked : {first, second}) {
+        SCOPED_TRACE(picked.toStdString());
+        auto *screen = open();
+        type("customerNameField", "m");
+        EXPECT_TRUE(screen->suggestions().empty());
+        type("customerNameField", "A");
+        EXPECT_EQ(screen->suggestions().size(), 3u); // by name or phone, any case
+        click("suggestion_" + picked);
+        EXPECT_TRUE(screen->suggestions().empty());
+        EXPECT_EQ(screen->pickedCustomerId().value_or(""), picked);
+        EXPECT_EQ(find<AppInput>("phoneField")->text(), picked == first ? "0917 111" : "0917 222");
+        stepUp("serviceStepper_" + fixed);
+        click("continueToPayButton");
+        click("completeOrderButton");
+        ReceiptPreviewScreen *preview = waitForReceipt();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(order(preview->orderId()).customerId, picked);
+        navigator->popToHome();
+        QTest::qWait(20);
+    }
+    // Editing the name after picking drops the pick.
+    auto *screen = open();
+    type("customerNameField", "Ma");
+    click("suggestion_" + second);
+    type("customerNameField", "x");
+    EXPECT_FALSE(screen->pickedCustomerId().has_value());
+}
+
+TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
+{
+    auto *screen = open();
+    click("selectAddOnsButton");
+    stepUp("addOnStepper_" + softener, 3);
+    click("addOnsDoneButton");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+    EXPECT_EQ(screen->selectedAddOns().quantity(softener), 3);
+    EXPECT_EQ(find<QLabel>("addOnName")->text(), "Softener x3");
+    click("removeAddOnButton");
+    QTest::qWait(20);
+    EXPECT_EQ(screen->selectedAddOns().quantity(softener), 2);
+    click("removeAddOnButton");
+    QTest::qWait(20);
+    click("removeAddOnButton");
+    QTest::qWait(20);
+    EXPECT_TRUE(screen->selectedAddOns().isEmpty());
+    EXPECT_TRUE(find<QLabel>("noAddOnsText"));
+
+    // The custom dialog refuses a missing price and stays open.
+    click("selectAddOnsButton");
+    click("customAddOnButton");
+    type("customAddOnName", "Ironing");
+    click("addCustomAddOnButton");
+    EXPECT_EQ(snack(), "Please enter name and price");
+    EXPECT_TRUE(find<QWidget>("customAddOnDialog"));
+}
+
+// Both stages in both themes, wide and narrow: nothing needs more width than
+// the narrow window gives. QUORVANE_SHOTS_DIR=folder keeps the pictures.
+TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
+{
+    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
+    const bool wasDark = Theme::appliedDark();
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    click("serviceToggle_" + perKg);
+    stepUp("serviceStepper_" + perLoad);
+    click("selectAddOnsButton");
+    stepUp("addOnStepper_" + softener);
+    // Light and dark, wide and narrow.
+    auto shoot = [&](const QString &name) {
+        for (const bool dark : {false, true}) {
+            Theme::apply(dark);
+            for (const int width : {1280, 500}) {
+                navigator->resize(width, 800);
+                QTest::qWait(80);
+                EXPECT_LE(screen->minimumSizeHint().width(), 500) << name.toStdString();
+                if (!folder.isEmpty())
+                    navigator->grab().save(QStringLiteral("%1/new-order-%2-%3-%4.png")
+                                               .arg(folder, name, dark ? "dark" : "light")
+                                               .arg(width));
+            }
+        }
+    };
+    shoot("addons");
+    click("addOnsDoneButton");
+    QTest::qWait(50);
+    click("summaryHeader");
+    click("notesHeader");
+    shoot("form");
+    // The lower cards too: laundry details, add-ons, notes.
+    auto *scroll = find<QWidget>("newOrderFormStage")->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500}) {
+            navigator->resize(width, 800);
+            QTest::qWait(80);
+            for (const int part : {1, 2}) {
+                QScrollBar *bar = scroll->verticalScrollBar();
+                bar->setValue(bar->maximum() * part / 2);
+                QTest::qWait(30);
+                if (!folder.isEmpty())
+                    navigator->grab().save(QStringLiteral("%1/new-order-lower%2-%3-%4.png")
+                                               .arg(folder)
+                                               .arg(part)
+                                               .arg(dark ? "dark" : "light")
+                                               .arg(width));
+            }
+        }
+    }
+    click("completionRow");
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("completionDialog") != nullptr; }));
+    shoot("calendar");
+    click("cancelButton");
+    click("selectAddOnsButton");
+    click("customAddOnButton");
+    shoot("custom-addon");
+    ModalOverlay::current(navigator.get())->dismiss();
+    QTest::qWait(30);
+    ModalOverlay::current(navigator.get())->dismiss();
+    QTest::qWait(30);
+    click("continueToPayButton");
+    click("discountHeader");
+    click("segment_maya");
+    click("quickAmount_50");
+    shoot("payment");
+    Theme::apply(wasDark);
+}
+
+TEST_F(NewOrderScreenTest, ClosingThePageMidSaveLetsTheSaveFinishWithoutAReceipt)
+{
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    QTest::mouseClick(find<QWidget>("completeOrderButton"), Qt::LeftButton);
+    ASSERT_TRUE(screen->isSaving());
+    navigator->pop();
+    EXPECT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM orders") == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(navigator->depth(), 0);
+}
+
+TEST_F(NewOrderScreenTest, WithoutServicesAnOwnerIsLedToThePriceList)
+{
+    sql("DELETE FROM shop_services");
+    open();
+    EXPECT_EQ(find<QLabel>("noServicesText")->text(),
+              "No services available for this branch. Please add a service to continue.");
+    click("addServiceButton");
+    EXPECT_EQ(navigator->top()->property("screenName").toString(), "ServicesScreen");
+}
+
+TEST_F(NewOrderScreenTest, WalletQrWithoutAnImageSaysSoAndShowsTheNumber)
+{
+    auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+    s.mayaNumber = QStringLiteral("0917 555 7777");
+    await(database().insert(s));
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    EXPECT_FALSE(find<QWidget>("viewWalletQrButton")->isVisibleTo(screen));
+    click("segment_maya");
+    ASSERT_TRUE(find<QWidget>("viewWalletQrButton")->isVisibleTo(screen));
+    click("viewWalletQrButton");
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("walletQrDialog") != nullptr; }));
+    EXPECT_EQ(find<QLabel>("walletQrTitle")->text(), "Maya QR Code");
+    EXPECT_EQ(find<QLabel>("walletNumber")->text(), "0917 555 7777");
+    QStringList messages;
+    for (QLabel *l : find<QWidget>("walletQrDialog")->findChildren<QLabel *>("walletQrMessage"))
+        messages << l->text();
+    EXPECT_EQ(messages, (QStringList{"QR not configured", "Please upload it in the Shop Profile screen."}));
+    click("walletQrClose");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+}
+
+TEST_F(NewOrderScreenTest, WalletQrShowsTheStoredImageCroppedToItsSquare)
+{
+    const QString file = dataDir.filePath("gcash.png");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(file));
+    auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+    s.gcashQrPath = file;
+    await(database().insert(s));
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    click("segment_gcash");
+    click("viewWalletQrButton");
+    ASSERT_TRUE(waitUntil([&] {
+        auto *image = find<QLabel>("walletQrImage");
+        return image && image->isVisibleTo(find<QWidget>("walletQrDialog"));
+    }));
+    EXPECT_EQ(find<QLabel>("walletQrTitle")->text(), "GCash QR Code");
+    EXPECT_EQ(find<QLabel>("walletQrImage")->pixmap().size(), QSize(250, 250));
+    EXPECT_EQ(find<QWidget>("walletNumber"), nullptr);
+    click("walletQrClose");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+}

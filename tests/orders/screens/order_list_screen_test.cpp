@@ -1,0 +1,258 @@
+// The order list screen over a real database: tabs and their counts,
+// selection and bulk delete, the actions sheet by role and status, and
+// failures shown as red snack bars.
+#include "orders/model/orders_fixture.h"
+
+#include "screens/orders/order_cards.h"
+#include "screens/orders/order_list_screen.h"
+#include "app/theme.h"
+#include "widgets/app_colors.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QLabel>
+#include <QTabBar>
+
+namespace qv::test {
+namespace {
+
+using ui::GroupedOrderCard;
+using ui::OrderCard;
+using ui::OrderListScreen;
+
+class OrderListScreenTest : public OrdersTest {
+protected:
+    void SetUp() override
+    {
+        OrdersTest::SetUp();
+        chooseBranch(branchA);
+    }
+    void TearDown() override
+    {
+        if (auto *overlay = ui::ModalOverlay::current(navigator.get()))
+            overlay->dismiss();
+        navigator.reset();
+        OrdersTest::TearDown();
+    }
+
+    OrderListScreen *open()
+    {
+        navigator = std::make_unique<ui::Navigator>();
+        auto *screen = new OrderListScreen(*container);
+        navigator->setHome(screen);
+        navigator->resize(1000, 800);
+        navigator->show();
+        return screen;
+    }
+    QStringList cardIds(OrderListScreen *screen)
+    {
+        QStringList ids;
+        for (auto *card : screen->findChildren<OrderCard *>()) {
+            if (card->isVisible() && !card->property("orderId").toString().isEmpty())
+                ids << card->orderId();
+        }
+        return ids;
+    }
+    // The card on show (new cards show once the event loop turns).
+    OrderCard *cardOf(OrderListScreen *screen, const QString &id)
+    {
+        OrderCard *found = nullptr;
+        waitUntil([&] {
+            for (auto *card : screen->findChildren<OrderCard *>()) {
+                if (card->orderId() == id && card->isVisible())
+                    found = card;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool snackIs(const QString &text, QRgb colour)
+    {
+        return waitUntil([&] {
+            auto *bar = ui::SnackBar::current(navigator.get());
+            return bar && bar->text() == text && bar->background() == QColor::fromRgba(colour);
+        });
+    }
+    QStringList sheetEntries()
+    {
+        QStringList titles;
+        if (auto *overlay = ui::ModalOverlay::current(navigator.get())) {
+            for (auto *button : overlay->findChildren<QAbstractButton *>(QStringLiteral("orderActionEntry")))
+                titles << button->accessibleName();
+        }
+        return titles;
+    }
+
+    std::unique_ptr<ui::Navigator> navigator;
+};
+
+TEST_F(OrderListScreenTest, TabsCountEveryOrderAndListTheirOwn)
+{
+    const QString a = create(basicOrder(QStringLiteral("Ann")));
+    now = now.addSecs(60);
+    const QString b = create(basicOrder(QStringLiteral("Ben")));
+    now = now.addSecs(60);
+    const QString c = create(basicOrder(QStringLiteral("Cy")));
+    await(orders().updateStatus(b, QStringLiteral("completed"), QString::fromLatin1(business), "owner-1"));
+    await(orders().cancelOrder(c, QString::fromLatin1(business), "owner-1", QStringLiteral("Changed mind")));
+
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 3; }));
+    EXPECT_EQ(cardIds(screen), (QStringList{c, b, a}));
+    const QStringList tabs{screen->tabBar()->tabText(0), screen->tabBar()->tabText(1), screen->tabBar()->tabText(2),
+                           screen->tabBar()->tabText(3)};
+    EXPECT_EQ(tabs, (QStringList{"All (3)", "Active (1)", "Ready (0)", "Completed (1)"}));
+
+    screen->setTab(3);
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == QStringList{b}; }));
+    screen->setTab(2);
+    auto *empty = screen->findChild<QWidget *>(QStringLiteral("orderListEmpty"));
+    ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
+    EXPECT_TRUE(cardIds(screen).isEmpty());
+}
+
+TEST_F(OrderListScreenTest, SelectionAndBulkDelete)
+{
+    const QString a = create(basicOrder(QStringLiteral("Ann")));
+    now = now.addSecs(60);
+    const QString b = create(basicOrder(QStringLiteral("Ben")));
+    now = now.addSecs(60);
+    const QString c = create(basicOrder(QStringLiteral("Cy")));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 3; }));
+
+    Q_EMIT cardOf(screen, a)->longPressed();
+    EXPECT_TRUE(screen->isSelectionMode());
+    Q_EMIT cardOf(screen, a)->tapped();
+    EXPECT_FALSE(screen->isSelectionMode()) << "deselecting the only order leaves selection mode";
+
+    Q_EMIT cardOf(screen, c)->longPressed();
+    Q_EMIT cardOf(screen, a)->tapped();
+    EXPECT_EQ(screen->selectedIds(), (QStringList{c, a}));
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("orderSelectionBar"))->isVisible(), true);
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("orderBulkDelete"))->isVisible());
+
+    await(screen->deleteSelectedOrders());
+    EXPECT_TRUE(snackIs(QStringLiteral("Selected orders deleted"), ui::colors::redAccent));
+    EXPECT_FALSE(screen->isSelectionMode());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders WHERE is_deleted = 1"), 2);
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == QStringList{b}; }));
+}
+
+TEST_F(OrderListScreenTest, ActionsSheetFollowsRoleAndStatus)
+{
+    const QString open1 = create(basicOrder(QStringLiteral("Ann")));
+    now = now.addSecs(60);
+    const QString done = create(basicOrder(QStringLiteral("Ben")));
+    await(orders().updateStatus(done, QStringLiteral("completed"), QString::fromLatin1(business), "owner-1"));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 2; }));
+
+    const QStringList prints{"Print Full Receipt", "Print Receipt Only", "Print Claim Stub Only"};
+    Q_EMIT cardOf(screen, open1)->swiped();
+    ASSERT_TRUE(waitUntil([&] { return !sheetEntries().isEmpty(); }));
+    EXPECT_EQ(sheetEntries(), QStringList({"Mark as Completed", "Cancel Order", "Delete Permanently"}) + prints);
+    ui::ModalOverlay::current(navigator.get())->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return sheetEntries().isEmpty(); }));
+
+    Q_EMIT cardOf(screen, done)->swiped();
+    ASSERT_TRUE(waitUntil([&] { return !sheetEntries().isEmpty(); }));
+    EXPECT_EQ(sheetEntries(), QStringList{"Delete Permanently"} + prints);
+    ui::ModalOverlay::current(navigator.get())->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return sheetEntries().isEmpty(); }));
+
+    // A cashier: no cancel, no delete, no bulk delete.
+    sql("UPDATE users SET role = 'cashier' WHERE id = 'owner-1'");
+    ASSERT_TRUE(await(container->notifier(authProvider)->loginOffline(QStringLiteral("owner-1"), QStringLiteral("1234"))));
+    ASSERT_EQ(authState().role, QStringLiteral("cashier"));
+    Q_EMIT cardOf(screen, open1)->swiped();
+    ASSERT_TRUE(waitUntil([&] { return !sheetEntries().isEmpty(); }));
+    EXPECT_EQ(sheetEntries(), QStringList{"Mark as Completed"} + prints);
+    ui::ModalOverlay::current(navigator.get())->dismiss();
+    Q_EMIT cardOf(screen, open1)->longPressed();
+    EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("orderBulkDelete"))->isVisible());
+}
+
+TEST_F(OrderListScreenTest, MarkCompletedReportsSuccessAndFailure)
+{
+    const QString id = create(basicOrder(QStringLiteral("Ann")));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 1; }));
+    await(screen->markAsCompleted(id));
+    EXPECT_TRUE(snackIs(QStringLiteral("Order marked as completed"), ui::colors::green));
+    EXPECT_EQ(order(id).status, QStringLiteral("completed"));
+
+    await(screen->markAsCompleted(QStringLiteral("no-such-order")));
+    EXPECT_TRUE(waitUntil([&] {
+        auto *bar = ui::SnackBar::current(navigator.get());
+        return bar && bar->text().startsWith(QStringLiteral("Failed to mark as completed: "))
+            && bar->background() == QColor::fromRgba(ui::colors::red);
+    }));
+}
+
+// Draws the list (a group, an owing completed order, a cancelled one), its
+// selection mode and its actions sheet in both themes, wide and narrow; the
+// pictures go to QUORVANE_SHOTS_DIR when it is set.
+TEST_F(OrderListScreenTest, Renders)
+{
+    addCustomer(QStringLiteral("Maria Santos"), QStringLiteral("0917 555 0101"));
+    create(basicOrder(QStringLiteral("Maria Santos")));
+    now = now.addSecs(600);
+    create(basicOrder(QStringLiteral("Maria Santos")));
+    now = now.addSecs(600);
+    const QString owing = create(basicOrder(QStringLiteral("Jose Rizal")));
+    await(orders().updateStatus(owing, QStringLiteral("completed"), QString::fromLatin1(business), "owner-1"));
+    now = now.addSecs(600);
+    const QString cancelled = create(basicOrder(QStringLiteral("Andres B")));
+    await(orders().cancelOrder(cancelled, QString::fromLatin1(business), "owner-1", QStringLiteral("Changed")));
+    now = now.addSecs(600);
+    const QString ready = create(basicOrder(QStringLiteral("Gabriela S")));
+    await(orders().updateStatus(ready, QStringLiteral("ready"), QString::fromLatin1(business), "owner-1"));
+
+    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
+    for (const bool dark : {false, true}) {
+        for (const int width : {1280, 500}) {
+            ui::Theme::apply(dark);
+            OrderListScreen *screen = open();
+            navigator->resize(width, 800);
+            ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 5; }));
+            const QString suffix = QStringLiteral("_%1_%2").arg(width == 1280 ? "wide" : "narrow", dark ? "dark" : "light");
+            const auto shoot = [&](const QString &name) {
+                QTest::qWait(120);
+                const QImage image = navigator->grab().toImage();
+                ASSERT_FALSE(image.isNull());
+                if (!folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    image.save(QDir(folder).filePath(name + suffix + QStringLiteral(".png")));
+                }
+            };
+            shoot(QStringLiteral("orders_list"));
+            Q_EMIT cardOf(screen, ready)->swiped();
+            ASSERT_TRUE(waitUntil([&] { return !sheetEntries().isEmpty(); }));
+            shoot(QStringLiteral("orders_sheet"));
+            ui::ModalOverlay::current(navigator.get())->dismiss();
+            ASSERT_TRUE(waitUntil([&] { return sheetEntries().isEmpty(); }));
+            Q_EMIT cardOf(screen, ready)->longPressed();
+            Q_EMIT cardOf(screen, owing)->tapped();
+            shoot(QStringLiteral("orders_selection"));
+            screen->clearSelection();
+            auto *search = new ui::OrderSearchDelegate(*container, [](const QString &) {});
+            navigator->push(search);
+            search->field()->setText(QStringLiteral("maria"));
+            ASSERT_TRUE(waitUntil([&] { return search->shownIds().size() == 2; }));
+            shoot(QStringLiteral("orders_search"));
+            search->field()->setText(QStringLiteral("no such order"));
+            ASSERT_TRUE(waitUntil([&] { return search->shownIds().isEmpty(); }));
+            navigator.reset();
+        }
+    }
+    ui::Theme::apply(false);
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,94 @@
+// The order list's scan button: the scanner page, then the order it names
+// or the message saying why none opened.
+#include "order_screens_fixture.h"
+
+#include "screens/orders/order_scan.h"
+#include "screens/orders/qr_scanner_screen.h"
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::ui;
+
+namespace {
+
+class OrderScanTest : public OrderScreensTest {
+protected:
+    void SetUp() override
+    {
+        OrderScreensTest::SetUp();
+        QrScannerPlatform none;
+        none.videoInputs = [] { return QList<QCameraDevice>{}; };
+        none.chooseImageFile = [](QWidget *) { return QString(); };
+        previous = QrScannerScreen::setPlatform(none);
+    }
+    void TearDown() override
+    {
+        OrderScreensTest::TearDown();
+        QrScannerScreen::setPlatform(previous);
+    }
+
+    // Presses the scan button on a list page and reads `text` (nothing: backs out).
+    void scan(const std::optional<QString> &text)
+    {
+        if (!navigator)
+            host(new QWidget);
+        navigator->popToHome();
+        if (SnackBar *old = SnackBar::current(navigator.get()))
+            old->dismiss();
+        running.emplace_back(scanOrderQr(navigator->home(), *container));
+        QrScannerScreen *scanner = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (scanner = qobject_cast<QrScannerScreen *>(top())) != nullptr; }));
+        if (text)
+            scanner->handleScan(*text);
+        else
+            navigator->pop();
+        QTest::qWait(50);
+    }
+
+    QString opened() const { return top()->property("screenName").toString(); }
+
+    QrScannerPlatform previous;
+    std::vector<QCoro::Task<>> running;
+};
+
+} // namespace
+
+TEST_F(OrderScanTest, OpensTheOrderOrSaysWhyNot)
+{
+    signInWith(QStringLiteral("owner"), 2);
+    addOrder({.branchId = branchIds[1], .claimNumber = QStringLiteral("AB12CD34")});
+    addCustomer(QStringLiteral("Nobody"));
+
+    scan(QStringLiteral("ab12cd34\n"));
+    ASSERT_TRUE(waitUntil([&] { return opened() == "OrderDetailScreen"; }));
+
+    scan(QStringLiteral(" nobody ") + QChar(0));
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), "No orders found for Nobody.");
+    EXPECT_EQ(SnackBar::current(navigator.get())->background(), QColor::fromRgba(colors::orange));
+    EXPECT_TRUE(opened().isEmpty());
+
+    scan(QStringLiteral("ZZZZ0000"));
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), "No matching order or customer found.");
+    EXPECT_EQ(SnackBar::current(navigator.get())->background(), QColor::fromRgba(colors::redAccent));
+
+    // Backing out, or a blank code, does nothing.
+    for (const std::optional<QString> &nothing : {std::optional<QString>(), std::optional<QString>(QStringLiteral("\n\r "))}) {
+        scan(nothing);
+        QTest::qWait(100);
+        EXPECT_TRUE(snack().isEmpty());
+        EXPECT_EQ(top(), navigator->home());
+    }
+}
+
+TEST_F(OrderScanTest, ADatabaseFailureIsReported)
+{
+    signInWith(QStringLiteral("owner"));
+    await(database().customSelect(QStringLiteral("ALTER TABLE customers RENAME TO customers_elsewhere")));
+    scan(QStringLiteral("AB12CD34"));
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_TRUE(snack().startsWith("Failed to look up the order: ")) << snack().toStdString();
+    EXPECT_TRUE(snack().contains("customers")) << snack().toStdString();
+    EXPECT_EQ(SnackBar::current(navigator.get())->background(), QColor::fromRgba(colors::red));
+}
