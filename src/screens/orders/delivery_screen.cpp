@@ -9,6 +9,7 @@
 #include "providers/customer_provider.h"
 #include "providers/order_provider.h"
 #include "providers/order_read_providers.h"
+#include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
 #include "screens/frame/frame_widgets.h"
 #include "widgets/app_bar.h"
@@ -18,7 +19,6 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
-#include "widgets/url_launcher.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

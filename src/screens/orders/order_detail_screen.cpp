@@ -1,5 +1,6 @@
 #include "screens/orders/order_detail_screen.h"
 
+#include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
 
 #include "core/constants/enums.h"
@@ -27,7 +28,6 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
-#include "widgets/url_launcher.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "core/utils/error_text.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/print_dialog_provider.h"
 #include "screens/frame/nav_entries.h"
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_navigation.h"

@@ -1,6 +1,7 @@
 #include "screens/receipts/printer_settings_screen.h"
 
 #include "app/theme.h"
+#include "providers/print_dialog_provider.h"
 #include "providers/receipt_provider.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_colors.h"

@@ -5,6 +5,7 @@
 #include "core/constants/enums.h"
 #include "core/receipt/receipt_document.h"
 #include "core/utils/money_utils.h"
+#include "providers/print_dialog_provider.h"
 #include "providers/receipt_provider.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_colors.h"
