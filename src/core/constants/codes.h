@@ -39,6 +39,7 @@ inline constexpr QLatin1String percent{"percent"};
 // What an activity line's `related_record` names.
 namespace relatedRecord {
 inline constexpr QLatin1String order{"order"};
+inline constexpr QLatin1String payment{"payment"};
 } // namespace relatedRecord
 
 // A row's `sync_status` and a queue item's `status`.

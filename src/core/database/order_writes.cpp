@@ -508,7 +508,7 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
     tx.update(figures, Col(QStringLiteral("id")).eq(orderId));
 
     logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
-            recorderId, orderId, "payment", now);
+            recorderId, orderId, codes::relatedRecord::payment, now);
     queueRow(tx, op::create, written);
     tx.queueRow<Order>(op::update, orderId);
     return recorded;
