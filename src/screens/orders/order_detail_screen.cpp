@@ -404,7 +404,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
 
 void OrderDetailScreen::refreshAfterChange(bool listToo)
 {
-    _container.invalidate(orderDetailProvider(_orderId));
+    // The order's own holders watch their rows; the list notifier starts over.
     if (listToo)
         _container.invalidate(orderListProvider);
 }

@@ -444,7 +444,6 @@ QCoro::Task<> RecordPaymentDialog::_record()
     }
     if (!page)
         co_return;
-    container.invalidate(orderDetailProvider(order.id));
     container.invalidate(orderListProvider);
     if (self) {
         Q_EMIT self->recorded();

@@ -104,7 +104,6 @@ QCoro::Task<> PrinterSettingsScreen::_testPrint()
 {
     QPointer<PrinterSettingsScreen> self(this);
     try {
-        _container.invalidate(latestOrderProvider);
         auto reading = _container.future(latestOrderProvider);
         const std::optional<db::Order> order = co_await std::move(reading);
         if (!order) {
