@@ -6,9 +6,11 @@
 #include "providers/sync_provider.h"
 #include "providers/database_provider.h"
 #include "providers/first_screen_provider.h"
+#include "providers/print_dialog_provider.h"
 #include "providers/supabase_provider.h"
 #include "services/printer_service.h"
 #include "widgets/fonts.h"
+#include "widgets/print_support.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -58,6 +60,8 @@ int main(int argc, char *argv[])
         // program; it outlives the window, whose screens listen to it.
         qv::state::ProviderContainer container;
         qv::useBackendClient(container, backendClient);
+        // Prints go through the system's print dialog.
+        qv::usePrintDialog(container, std::make_shared<qv::ui::SystemPrintDialog>());
 
         // 4. The sync engine, started for nobody yet (each cloud sign-in
         // starts it again). Reading it also makes the database object.

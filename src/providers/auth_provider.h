@@ -101,6 +101,10 @@ public:
     // Replaces the signed-in local user's PIN ("No offline user found.",
     // "Current PIN is incorrect.").
     QCoro::Task<> changePin(QString currentPin, QString newPin);
+    // Whether `typed` is the PIN of the signed-in business's owner (the
+    // first one stored); false when that owner has no PIN. Leaves the state
+    // as it is; a failure to read or check throws.
+    QCoro::Task<bool> verifyOwnerPin(QString typed);
     // Creates (or links) an employee's account as "staff" of the signed-in
     // owner's business, the owner staying signed in; with a branch ID, also
     // assigns that branch in this business's membership ("Owner context

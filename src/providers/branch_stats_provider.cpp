@@ -1,5 +1,6 @@
 #include "providers/branch_stats_provider.h"
 
+#include "core/constants/enums.h"
 #include "core/state/watched_query.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
@@ -27,9 +28,9 @@ std::vector<BranchStat> branchStats(const std::vector<db::Branch> &branches, con
                 continue;
             stat.revenue += order.totalAmount;
             ++stat.totalOrders;
-            if (order.status == QLatin1String("completed"))
+            if (order.status == enumName(OrderStatus::completed))
                 ++stat.doneOrders;
-            else if (order.status != QLatin1String("cancelled"))
+            else if (order.status != enumName(OrderStatus::cancelled))
                 ++stat.activeOrders;
         }
         stats.push_back(stat);

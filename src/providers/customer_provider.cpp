@@ -1,5 +1,6 @@
 #include "providers/customer_provider.h"
 
+#include "core/constants/enums.h"
 #include "core/database/app_database.h"
 #include "core/state/watched_query.h"
 #include "providers/auth_provider.h"
@@ -37,7 +38,7 @@ const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOpenO
         const auto &t = database->orders();
         db::SelectOptions query;
         query.where = t.customerId.eq(customerId) && t.isDeleted.eq(false)
-            && t.status.ne(QStringLiteral("completed")) && t.status.ne(QStringLiteral("cancelled"));
+            && t.status.ne(enumName(OrderStatus::completed)) && t.status.ne(enumName(OrderStatus::cancelled));
         query.orderBy.push_back(t.createdAt.desc());
         auto read = state::watchSelect<db::Order>(ref, database, query);
         auto rows = co_await read;

@@ -1,5 +1,7 @@
 #include "providers/order_read_providers.h"
 
+#include "core/constants/codes.h"
+#include "core/constants/enums.h"
 #include "core/database/query_helpers.h"
 #include "core/state/watched_query.h"
 #include "providers/auth_provider.h"
@@ -25,7 +27,7 @@ db::SelectOptions unpaidQuery(db::AppDatabase *database, const QString &business
 {
     const auto &t = database->orders();
     db::SelectOptions options;
-    options.where = t.balance.gt(qint64(0)) && t.status.ne(QStringLiteral("cancelled")) && t.isDeleted.eq(false)
+    options.where = t.balance.gt(qint64(0)) && t.status.ne(enumName(OrderStatus::cancelled)) && t.isDeleted.eq(false)
         && t.businessId.eq(businessId) && t.branchId.eq(branchId);
     options.orderBy.push_back(t.createdAt.desc());
     return options;
@@ -34,8 +36,8 @@ db::SelectOptions unpaidQuery(db::AppDatabase *database, const QString &business
 db::SelectOptions deliveryQuery(db::AppDatabase *database, const QString &businessId, const QString &branchId)
 {
     const auto &t = database->orders();
-    db::Expr where = t.businessId.eq(businessId) && t.orderType.eq(QStringLiteral("delivery")) && t.isDeleted.eq(false)
-        && t.status.ne(QStringLiteral("completed")) && t.status.ne(QStringLiteral("cancelled"));
+    db::Expr where = t.businessId.eq(businessId) && t.orderType.eq(QString(codes::orderType::delivery)) && t.isDeleted.eq(false)
+        && t.status.ne(enumName(OrderStatus::completed)) && t.status.ne(enumName(OrderStatus::cancelled));
     if (!branchId.isEmpty())
         where = std::move(where) && t.branchId.eq(branchId);
     db::SelectOptions options;

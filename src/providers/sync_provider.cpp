@@ -10,6 +10,8 @@
 #include "providers/order_provider.h"
 #include "providers/settings_provider.h"
 
+#include <QPointer>
+
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,8 @@ namespace qv {
 
 namespace {
 
-// Holders by what they show. The expense list holder joins this table as
-// it lands.
+// Holders by what they show; a list holder over another synced table needs
+// its row here and in allHolders().
 const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
 {
     static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
@@ -102,5 +104,26 @@ const state::Provider<SyncEngine *> syncEngineProvider{
         return engine;
     },
     state::Lifetime::KeepAlive};
+
+namespace {
+
+// Nothing is shown about the push; rows that fail stay queued.
+QCoro::Task<> pushQuietly(QPointer<SyncEngine> engine)
+{
+    if (!engine)
+        co_return;
+    try {
+        auto push = engine->processOutboundSync();
+        co_await std::move(push);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void pushPendingInBackground(state::ProviderContainer &container)
+{
+    pushQuietly(container.read(syncEngineProvider));
+}
 
 } // namespace qv

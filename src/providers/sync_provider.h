@@ -12,6 +12,10 @@ namespace qv {
 // the holders that show a table it changed are refreshed here.
 extern const state::Provider<SyncEngine *> syncEngineProvider;
 
+// Starts pushing the queued local changes without waiting for it; a failed
+// push leaves them queued for the next one.
+void pushPendingInBackground(state::ProviderContainer &container);
+
 // Refreshes the holders that show `table` ("all": every list holder, in a
 // fixed order; "shop_services" and unknown names: none).
 void invalidateSyncedHolders(state::ProviderContainer &container, const QString &table);

@@ -1,12 +1,9 @@
 #include "providers/theme_provider.h"
 
 #include "core/utils/data_paths.h"
+#include "core/utils/preference_keys.h"
 
 namespace qv {
-
-namespace {
-const QString kThemeModeKey = QStringLiteral("themeMode");
-}
 
 QString themeModeName(ThemeMode mode)
 {
@@ -36,14 +33,14 @@ ThemeModeNotifier::ThemeModeNotifier()
     // The preferences file is small and local: read it at once, so the first
     // picture already has the chosen theme.
     const auto preferences = openPreferences();
-    setState(themeModeFromStored(preferences->value(kThemeModeKey, QStringLiteral("light")).toString()));
+    setState(themeModeFromStored(preferences->value(preferenceKeys::themeMode.key(), preferenceKeys::themeMode.defaultValue()).toString()));
 }
 
 void ThemeModeNotifier::setThemeMode(ThemeMode mode)
 {
     setState(mode);
     const auto preferences = openPreferences();
-    preferences->setValue(kThemeModeKey, themeModeName(mode));
+    preferences->setValue(preferenceKeys::themeMode.key(), themeModeName(mode));
     preferences->sync();
 }
 

@@ -1,6 +1,5 @@
 #include "widgets/print_support.h"
 
-#include "providers/database_provider.h"
 #include "services/receipt_painter.h"
 
 #include <QApplication>
@@ -34,15 +33,6 @@ QCoro::Task<PrintOutcome> SystemPrintDialog::print(receipt::ReceiptDocument docu
     if (!receipt::paintOnto(*printer, document))
         throw std::runtime_error("The printer could not be started.");
     co_return PrintOutcome::printed;
-}
-
-const state::Provider<std::shared_ptr<PrintDialog>> printDialogProvider{
-    "printDialogProvider", [](state::Ref) { return std::shared_ptr<PrintDialog>(std::make_shared<SystemPrintDialog>()); },
-    state::Lifetime::KeepAlive};
-
-PrinterService printerServiceFor(state::ProviderContainer &container)
-{
-    return PrinterService(container.read(databaseProvider), container.read(printDialogProvider).get());
 }
 
 QString printOutcomeText(PrintOutcome outcome, const QString &printedText)

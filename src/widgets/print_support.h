@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/state/container.h"
 #include "services/printer_service.h"
 
 #include <QString>
@@ -17,13 +16,6 @@ class SystemPrintDialog : public PrintDialog {
 public:
     QCoro::Task<PrintOutcome> print(receipt::ReceiptDocument document) override;
 };
-
-// The print dialog every print of the program goes through; tests put a
-// stand-in in its place.
-extern const state::Provider<std::shared_ptr<PrintDialog>> printDialogProvider;
-
-// A printer service over the container's database and print dialog.
-PrinterService printerServiceFor(state::ProviderContainer &container);
 
 // The words callers show for a finished print: "Print cancelled" after a
 // cancelled dialog, else `printedText`.

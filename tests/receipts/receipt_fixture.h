@@ -10,6 +10,7 @@
 #include "services/receipt_painter.h"
 #include "support/await.h"
 #include "support/temp_data_dir.h"
+#include "providers/print_dialog_provider.h"
 #include "widgets/print_support.h"
 
 #include <QDir>
@@ -107,7 +108,7 @@ protected:
     void SetUp() override
     {
         const std::shared_ptr<PrintDialog> stand = recorder;
-        container->overrideWith(ui::printDialogProvider,
+        container->overrideWith(printDialogProvider,
                                 state::Provider<std::shared_ptr<PrintDialog>>(
                                     "printDialogProvider", [stand](state::Ref) { return stand; },
                                     state::Lifetime::KeepAlive));

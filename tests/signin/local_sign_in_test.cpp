@@ -147,6 +147,47 @@ TEST_F(LocalSignInTest, UserWithoutBusinessCannotSignIn)
     EXPECT_FALSE(authState().isLoading);
 }
 
+// ---- Owner PIN ----
+
+// The owner's PIN unlocks what the counter may not do alone; the check
+// leaves the session as it is.
+TEST_F(LocalSignInTest, OwnerPinIsCheckedAgainstThisBusinessOwnerOnly)
+{
+    start(newClient());
+    addLocalUser("olive@example.com", "biz-1", "owner", PinHash::hash("1357"), "Olive");
+    addLocalUser("carl@example.com", "biz-1", "cashier", PinHash::hash("2468"), "Carl");
+    addLocalUser("otto@example.com", "biz-2", "owner", PinHash::hash("9999"), "Otto");
+    settled();
+    ASSERT_TRUE(await(auth().loginOffline(localUser("carl@example.com").id, "2468")));
+    const AuthState signedIn = authState();
+
+    const struct {
+        const char *typed;
+        bool matches;
+    } cases[] = {
+        {"1357", true},
+        {"2468", false}, // the cashier's own PIN
+        {"9999", false}, // another business's owner
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(await(auth().verifyOwnerPin(QString::fromLatin1(c.typed))), c.matches);
+        EXPECT_EQ(authState(), signedIn);
+    }
+}
+
+TEST_F(LocalSignInTest, OwnerWithoutPinMatchesNothing)
+{
+    start(newClient());
+    addLocalUser("olive@example.com", "biz-1", "owner", std::nullopt, "Olive");
+    addLocalUser("carl@example.com", "biz-1", "cashier", PinHash::hash("2468"), "Carl");
+    settled();
+    ASSERT_TRUE(await(auth().loginOffline(localUser("carl@example.com").id, "2468")));
+    EXPECT_FALSE(await(auth().verifyOwnerPin("2468")));
+    EXPECT_FALSE(await(auth().verifyOwnerPin("")));
+}
+
 // ---- PIN change ----
 
 TEST_F(LocalSignInTest, ChangePin)

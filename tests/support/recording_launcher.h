@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/url_launcher.h"
+#include "services/url_launcher.h"
 
 #include <QSet>
 #include <QUrl>
@@ -10,7 +10,7 @@
 namespace qv::test {
 
 // Records the links a screen opens instead of starting the system's apps.
-class RecordingUrlLauncher : public ui::UrlLauncher {
+class RecordingUrlLauncher : public UrlLauncher {
 public:
     bool hasHandler(const QString &scheme) override { return !missingSchemes.contains(scheme); }
     bool open(const QUrl &url) override

@@ -168,7 +168,7 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("expenses"), QStringList{"dashboardStatsProvider"});
     EXPECT_EQ(syncedHolderNames("customers"), QStringList{"customerListProvider"});
     EXPECT_EQ(syncedHolderNames("inventory_items"), (QStringList{"inventoryListProvider", "dashboardStatsProvider"}));
-    // The fixed order; the expense list joins it when it lands.
+    // The fixed order in which a full pull refreshes them.
     EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderTabCountsProvider", "customerListProvider",
                                                      "inventoryListProvider", "shopSettingsProvider", "branchListProvider",
                                                      "dashboardStatsProvider"}));

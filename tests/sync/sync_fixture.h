@@ -206,7 +206,7 @@ protected:
 
     std::optional<json> backendRow(const QString &table, const QString &id) { return server->row(table, id); }
 
-    // Local rows of this business, as the order issue will write them.
+    // Local rows of this business, as the order writes store them.
     db::CustomersCompanion customer(const QString &name) const
     {
         auto c = db::CustomersCompanion::insert(businessId, name);

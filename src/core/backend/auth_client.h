@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backend/auth_types.h"
+#include "core/utils/preference_keys.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +36,7 @@ public:
     using SignUpOptions = qv::backend::SignUpOptions;
 
     // The preferences key that holds the stored session.
-    static constexpr const char *sessionPreference = "backendSession";
+    static constexpr const char *sessionPreference = preferenceKeys::backendSession.name;
 
     explicit AuthClient(SupabaseClient *client);
     ~AuthClient() override;

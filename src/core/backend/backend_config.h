@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/preference_keys.h"
+
 #include <QString>
 #include <QUrl>
 #include <QList>
@@ -13,8 +15,8 @@ struct BackendConfig {
     // Environment variables and preferences keys that hold the two settings.
     static constexpr const char *urlEnvVar = "QUORVANE_BACKEND_URL";
     static constexpr const char *keyEnvVar = "QUORVANE_BACKEND_KEY";
-    static constexpr const char *urlPreference = "backendUrl";
-    static constexpr const char *keyPreference = "backendKey";
+    static constexpr const char *urlPreference = preferenceKeys::backendUrl.name;
+    static constexpr const char *keyPreference = preferenceKeys::backendKey.name;
 
     QUrl baseUrl;     // e.g. https://project.example.co (no trailing path)
     QString anonKey;  // the project's anonymous API key

@@ -31,8 +31,21 @@ inline constexpr QLatin1String perItem{"per_item"};
 inline constexpr QLatin1String fixed{"fixed"};
 } // namespace pricingType
 
+namespace discountType {
+inline constexpr QLatin1String fixed{"fixed"};
+inline constexpr QLatin1String percent{"percent"};
+} // namespace discountType
+
+// What an activity line's `related_record` names.
+namespace relatedRecord {
+inline constexpr QLatin1String order{"order"};
+inline constexpr QLatin1String payment{"payment"};
+} // namespace relatedRecord
+
+// A row's `sync_status` and a queue item's `status`.
 namespace syncStatus {
 inline constexpr QLatin1String pending{"pending"};
+inline constexpr QLatin1String synced{"synced"};
 } // namespace syncStatus
 
 namespace syncOperation {

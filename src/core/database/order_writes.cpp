@@ -1,6 +1,7 @@
 #include "core/database/order_writes.h"
 
 #include "core/constants/codes.h"
+#include "core/constants/enums.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
@@ -13,8 +14,6 @@ using detail::inTableOrder;
 namespace op = codes::syncOperation;
 
 namespace {
-
-const QString kPending = QStringLiteral("pending");
 
 // Reads without announcing anything: the statement writes no table.
 QueryResult query(Transaction &tx, const QString &sql, std::vector<SqlValue> params)
@@ -30,13 +29,13 @@ void queueRow(Transaction &tx, QLatin1String operation, const Row &row)
 }
 
 void logLine(Transaction &tx, const QString &action, const QString &businessId, const QString &employeeId,
-             const QString &relatedId, const char *relatedRecord, const QDateTime &now,
+             const QString &relatedId, QLatin1String relatedRecord, const QDateTime &now,
              std::optional<QString> reason = std::nullopt)
 {
     auto line = ActivityLogsCompanion::insert(businessId, employeeId, action);
     line.id = Ids::uuidV4();
     line.relatedId = std::optional<QString>(relatedId);
-    line.relatedRecord = std::optional<QString>(QString::fromLatin1(relatedRecord));
+    line.relatedRecord = std::optional<QString>(QString(relatedRecord));
     line.reason = std::move(reason);
     line.date = now;
     tx.insert(line);
@@ -72,7 +71,7 @@ void moveStock(Transaction &tx, const QString &itemId, double change, const QStr
     InventoryItemsCompanion stock;
     stock.currentQty = previous + change;
     stock.updatedAt = now;
-    stock.syncStatus = kPending;
+    stock.syncStatus = codes::syncStatus::pending;
     tx.updateSynced(stock, itemId);
 
     auto movement = InventoryMovementsCompanion::insert(businessId, itemId, previous, change, previous + change, reason,
@@ -169,10 +168,10 @@ void queueCustomerAndOrder(Transaction &tx, const Order &order)
 QString paymentStatusFor(qint64 total, qint64 paid)
 {
     if (total - paid <= 0)
-        return QStringLiteral("paid");
+        return codes::paymentStatus::paid;
     if (paid < 1)
-        return QStringLiteral("unpaid");
-    return QStringLiteral("partial");
+        return codes::paymentStatus::unpaid;
+    return codes::paymentStatus::partial;
 }
 
 FirstPayment firstPayment(qint64 paidAmount, qint64 totalAmount)
@@ -285,7 +284,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
     row.createdDeviceId = std::optional<QString>();
     row.specialInstructions = in.specialInstructions;
     row.conditionNotes = in.conditionNotes;
-    row.syncStatus = kPending;
+    row.syncStatus = codes::syncStatus::pending;
     tx.insert(row);
 
     for (const ItemLine &line : in.items) {
@@ -338,7 +337,8 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         tx.insertSynced(payment);
     }
 
-    logLine(tx, QStringLiteral("Created order ") + orderNumber, in.businessId, in.employeeId, orderId, "order", now);
+    logLine(tx, QStringLiteral("Created order ") + orderNumber, in.businessId, in.employeeId, orderId,
+            codes::relatedRecord::order, now);
     queueCustomerAndOrder(tx, reread(tx, orderId));
     return orderId;
 }
@@ -351,12 +351,12 @@ void writeStatusChange(Transaction &tx, const QString &orderId, const QString &n
     OrdersCompanion change;
     change.status = newStatus;
     change.updatedAt = now;
-    change.syncStatus = kPending;
-    if (newStatus == QLatin1String("completed") && !order.releaseDate)
+    change.syncStatus = codes::syncStatus::pending;
+    if (newStatus == enumName(OrderStatus::completed) && !order.releaseDate)
         change.releaseDate = std::optional<QDateTime>(now);
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus), businessId, employeeId, order.id,
-            "order", now);
+            codes::relatedRecord::order, now);
     tx.queueRow<Order>(op::update, orderId);
 }
 
@@ -364,20 +364,20 @@ void writeCancel(Transaction &tx, const QString &orderId, const QString &busines
                  const QString &reason)
 {
     const Order order = requireOrder(tx, orderId);
-    if (order.status == QLatin1String("completed"))
+    if (order.status == enumName(OrderStatus::completed))
         throw OrderError(QStringLiteral("Cannot cancel a completed order."));
     // A second cancel would put the same stock back twice.
-    if (order.status == QLatin1String("cancelled"))
+    if (order.status == enumName(OrderStatus::cancelled))
         throw OrderError(QStringLiteral("This order is already cancelled."));
     const QDateTime now = Clock::now();
     OrdersCompanion change;
-    change.status = QStringLiteral("cancelled");
+    change.status = enumName(OrderStatus::cancelled);
     change.updatedAt = now;
-    change.syncStatus = kPending;
+    change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now);
-    logLine(tx, QStringLiteral("Cancelled order #") + order.orderNumber, businessId, employeeId, order.id, "order", now,
-            reason);
+    logLine(tx, QStringLiteral("Cancelled order #") + order.orderNumber, businessId, employeeId, order.id,
+            codes::relatedRecord::order, now, reason);
     tx.queueRow<Order>(op::update, orderId);
 }
 
@@ -386,14 +386,15 @@ void writeDelete(Transaction &tx, const QString &orderId, const QString &busines
     const Order order = requireOrder(tx, orderId);
     const QDateTime now = Clock::now();
     // A cancelled order's stock went back when it was cancelled.
-    if (order.status != QLatin1String("cancelled"))
+    if (order.status != enumName(OrderStatus::cancelled))
         restoreStock(tx, order, QStringLiteral("Restored from deleted order "), businessId, employeeId, now);
     OrdersCompanion change;
     change.isDeleted = true;
     change.updatedAt = now;
-    change.syncStatus = kPending;
+    change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
-    logLine(tx, QStringLiteral("Deleted order #") + order.orderNumber, businessId, employeeId, order.id, "order", now);
+    logLine(tx, QStringLiteral("Deleted order #") + order.orderNumber, businessId, employeeId, order.id,
+            codes::relatedRecord::order, now);
     tx.queueRow<Order>(op::remove, orderId);
 }
 
@@ -405,10 +406,10 @@ void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &
     OrdersCompanion change;
     change.releaseDate = std::optional<QDateTime>(releaseDate);
     change.updatedAt = now;
-    change.syncStatus = kPending;
+    change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Manually updated release date for order #") + order.orderNumber, businessId, employeeId,
-            order.id, "order", now);
+            order.id, codes::relatedRecord::order, now);
     tx.queueRow<Order>(op::update, orderId);
 }
 
@@ -432,13 +433,13 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
     row.totalAmount = old.totalAmount;
     row.amountPaid = qint64(0);
     row.balance = old.totalAmount;
-    row.paymentStatus = QStringLiteral("unpaid");
+    row.paymentStatus = QString(codes::paymentStatus::unpaid);
     row.deliveryAddress = std::optional<QString>();
     row.estimatedCompletionDate = std::optional<QDateTime>(now.addSecs(172800));
     row.createdAt = now;
     row.updatedAt = now;
     row.createdBy = employeeId;
-    row.syncStatus = kPending;
+    row.syncStatus = codes::syncStatus::pending;
     tx.insert(row);
 
     const Col orderCol(QStringLiteral("order_id"));
@@ -467,7 +468,7 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
     }
 
     logLine(tx, QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, orderNumber), businessId, employeeId,
-            orderId, "order", now);
+            orderId, codes::relatedRecord::order, now);
     queueCustomerAndOrder(tx, reread(tx, orderId));
     return orderId;
 }
@@ -494,7 +495,7 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
     payment.method = method;
     payment.referenceNumber = std::optional<QString>();
     payment.paymentDate = paymentDate;
-    payment.syncStatus = kPending;
+    payment.syncStatus = codes::syncStatus::pending;
     const Payment written = tx.insertReturning(payment);
 
     const qint64 paid = sumOfPayments();
@@ -503,11 +504,11 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
     figures.balance = std::max<qint64>(0, order.totalAmount - paid);
     figures.paymentStatus = paymentStatusFor(order.totalAmount, paid);
     figures.updatedAt = now;
-    figures.syncStatus = kPending;
+    figures.syncStatus = codes::syncStatus::pending;
     tx.update(figures, Col(QStringLiteral("id")).eq(orderId));
 
     logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
-            recorderId, orderId, "payment", now);
+            recorderId, orderId, codes::relatedRecord::payment, now);
     queueRow(tx, op::create, written);
     tx.queueRow<Order>(op::update, orderId);
     return recorded;

@@ -100,8 +100,9 @@ SelectOptions currentOrderOf(const OrdersTable &t, const QString &customerId)
     SelectOptions options;
     options.where = t.customerId.eq(customerId) && t.isDeleted.eq(false);
     // Open orders first, each group newest first; the later stored wins a tie.
-    options.orderBy.push_back(OrderTerm{QStringLiteral("CASE WHEN %1 IN ('completed', 'cancelled') THEN 1 ELSE 0 END ASC")
-                                            .arg(t.status.ref())});
+    options.orderBy.push_back(OrderTerm{QStringLiteral("CASE WHEN %1 IN ('%2', '%3') THEN 1 ELSE 0 END ASC")
+                                            .arg(t.status.ref(), enumName(OrderStatus::completed),
+                                                 enumName(OrderStatus::cancelled))});
     options.orderBy.push_back(t.createdAt.desc());
     options.orderBy.push_back(OrderTerm{QStringLiteral("rowid DESC")});
     options.limit = 1;
@@ -178,7 +179,7 @@ QCoro::Task<std::vector<SyncQueueData>> OrderQueries::getPendingSyncItems()
     AppDatabase &db = database();
     const auto &t = db.syncQueue();
     SelectOptions options;
-    options.where = t.status.eq(QStringLiteral("pending"));
+    options.where = t.status.eq(QString(codes::syncStatus::pending));
     options.orderBy = {t.id.asc()}; // the order of queueing
     const auto rows = co_await db.select<SyncQueueData>(options);
     co_return rows;

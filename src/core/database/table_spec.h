@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/constants/codes.h"
+#include "core/constants/enums.h"
 #include "core/database/sql_value.h"
 
 #include <QString>
@@ -20,6 +22,7 @@ struct ColumnDefault {
 namespace def {
 inline ColumnDefault none() { return {}; }
 inline ColumnDefault literal(const QString &v) { return {ColumnDefault::Literal, v}; }
+inline ColumnDefault literal(QLatin1String v) { return {ColumnDefault::Literal, QString(v)}; }
 inline ColumnDefault literal(const char *v) { return {ColumnDefault::Literal, QString::fromUtf8(v)}; }
 inline ColumnDefault literal(qint64 v) { return {ColumnDefault::Literal, v}; }
 inline ColumnDefault literal(int v) { return {ColumnDefault::Literal, qint64(v)}; }

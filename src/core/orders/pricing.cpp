@@ -267,8 +267,8 @@ qint64 serviceCharge(const PricedService &service, qint64 quantity, qint64 total
 {
     if (service.isPerKg())
         return perKgCharge(service, totalWeightMg);
-    if (service.pricingType == QLatin1String("per_load") || service.pricingType == QLatin1String("per_item")
-        || service.pricingType == QLatin1String("fixed"))
+    if (service.pricingType == codes::pricingType::perLoad || service.pricingType == codes::pricingType::perItem
+        || service.pricingType == codes::pricingType::fixed)
         return clamp64(Wide(service.price) * Wide(quantity));
     return 0;
 }
@@ -286,13 +286,13 @@ OrderFigures priceOrder(const OrderInputs &inputs)
         if (const PricedAddOn *a = findAddOn(inputs, id))
             f.addOnTotal = clamp64(Wide(f.addOnTotal) + Wide(a->sellingPrice) * Wide(qty));
     }
-    f.deliveryFee = inputs.orderType == QLatin1String("delivery") ? MoneyUtils::parse(inputs.deliveryFee) : 0;
+    f.deliveryFee = inputs.orderType == codes::orderType::delivery ? MoneyUtils::parse(inputs.deliveryFee) : 0;
     f.subtotal = clamp64(Wide(f.servicesTotal) + Wide(f.addOnTotal) + Wide(f.deliveryFee));
 
     // A discount takes at most the whole subtotal.
     const qint64 typed = MoneyUtils::parse(inputs.discount);
     const qint64 discountable = std::max<qint64>(f.subtotal, 0);
-    if (inputs.discountType == QLatin1String("percent"))
+    if (inputs.discountType == codes::discountType::percent)
         f.discountAmount = mulDivRound(std::min<qint64>(typed, 10000), discountable, 10000);
     else
         f.discountAmount = std::min(typed, discountable);
@@ -321,7 +321,7 @@ std::optional<QString> firstFailedCheck(const OrderInputs &inputs)
         return QStringLiteral("Please select at least one service.");
     if (inputs.customerName.trimmed().isEmpty())
         return QStringLiteral("Please enter a customer name.");
-    if (inputs.orderType == QLatin1String("delivery") && inputs.address.trimmed().isEmpty())
+    if (inputs.orderType == codes::orderType::delivery && inputs.address.trimmed().isEmpty())
         return QStringLiteral("Please enter a delivery address.");
     bool anyPerKg = false;
     for (const auto &[id, qty] : inputs.selectedServices.entries()) {

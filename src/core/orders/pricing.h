@@ -8,6 +8,7 @@
 // per-kilogram figures come out exact: each figure is rounded once, to the
 // nearest centavo, halves away from zero.
 
+#include "core/constants/codes.h"
 #include "core/database/tables/inventory.h"
 #include "core/database/tables/shop_services.h"
 #include "core/database/tables/shop_settings.h"
@@ -37,7 +38,7 @@ struct PricedService {
     double minWeight = 0.0;
 
     static PricedService from(const db::ShopService &service);
-    bool isPerKg() const { return pricingType == QLatin1String("per_kg"); }
+    bool isPerKg() const { return pricingType == codes::pricingType::perKg; }
 };
 
 // What the pricing needs of an add-on: a stock item or one typed at the counter.
@@ -86,11 +87,11 @@ struct OrderInputs {
     std::vector<PricedAddOn> addOnItems;
     ChosenQuantities selectedAddOns;
     // "walkin", "pickup" or "delivery".
-    QString orderType = QStringLiteral("walkin");
+    QString orderType = codes::orderType::walkin;
     QString deliveryFee;
     QString discount;
     // "fixed" or "percent".
-    QString discountType = QStringLiteral("fixed");
+    QString discountType = codes::discountType::fixed;
     QString adjustment;
     QString amountReceived;
     QString bags;

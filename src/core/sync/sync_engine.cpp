@@ -1,6 +1,8 @@
 #include "core/sync/sync_engine.h"
 
 #include "core/backend/realtime_client.h"
+#include "core/constants/codes.h"
+#include "core/constants/enums.h"
 #include "core/backend/supabase_client.h"
 #include "core/database/app_database.h"
 #include "core/sync/sync_local.h"
@@ -281,7 +283,7 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
         if (!_client)
             co_return ItemOutcome::Failed;
         backend::TableQuery query = _client->from(table);
-        if (item.operation == QLatin1String("DELETE")) {
+        if (item.operation == codes::syncOperation::remove) {
             if (sync::isSoftDeleteTable(table))
                 query.update(json{{"is_deleted", true}}).eq(QStringLiteral("id"), item.recordId);
             else
@@ -390,7 +392,7 @@ QCoro::Task<> SyncEngine::_handleInboundChange(QString table, backend::PostgresC
             }
         } else {
             json map = sync::convertSupabaseToLocal(change.newRow, sync::InboundDates::EpochMillis);
-            map["syncStatus"] = "synced";
+            map["syncStatus"] = codes::syncStatus::synced.latin1();
             auto task = _safeUpsertLocal(table, std::move(map));
             co_await std::move(task);
         }
@@ -501,7 +503,7 @@ QCoro::Task<> SyncEngine::runPull(QString businessId)
         if (!rows.empty()) {
             try {
                 json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
-                map["syncStatus"] = "synced";
+                map["syncStatus"] = codes::syncStatus::synced.latin1();
                 auto store = _safeUpsertLocal(QStringLiteral("shop_settings"), std::move(map));
                 co_await std::move(store);
             } catch (const std::exception &e) {
@@ -588,7 +590,7 @@ QCoro::Task<> SyncEngine::pullMembers(QString businessId)
             user.email = user.id + QStringLiteral("@no-profile.invalid");  // one per member, so two never collide
         user.role = textAt(member, "role");
         if (user.role.isEmpty())
-            user.role = QStringLiteral("staff");
+            user.role = enumName(UserRole::staff);
         users.push_back(std::move(user));
     }
     auto store = sync::storeMembers(*_database, businessId, std::move(users), Clock::now());
@@ -614,7 +616,7 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
         for (json &row : page) {
             try {
                 json map = sync::convertSupabaseToLocal(row, sync::InboundDates::EpochMillis);
-                map["syncStatus"] = "synced";
+                map["syncStatus"] = codes::syncStatus::synced.latin1();
                 sync::fillInboundDefaults(table, map, now);
                 rows.push_back(std::move(map));
             } catch (const std::exception &e) {

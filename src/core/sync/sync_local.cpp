@@ -1,5 +1,7 @@
 #include "core/sync/sync_local.h"
 
+#include "core/constants/codes.h"
+
 #include <QLoggingCategory>
 #include <QSet>
 
@@ -149,7 +151,8 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
         db::Connection &connection = tx.connection();
         const QSet<QString> queued = queuedIds(connection, table);
         const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
-            + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = 'pending' LIMIT 1");
+            + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
+                  .arg(codes::syncStatus::pending);
         for (const Json &map : rows) {
             const QString id = idOf(map);
             if (id.isEmpty()) {
@@ -194,7 +197,8 @@ QCoro::Task<bool> applyInboundDelete(db::AppDatabase &database, QString table, Q
         statement.params = {id};
         if (soft) {
             statement.sql = QStringLiteral("UPDATE ") + quoted(table)
-                + QStringLiteral(" SET \"is_deleted\" = 1, \"sync_status\" = 'synced' WHERE \"id\" = ?");
+                + QStringLiteral(" SET \"is_deleted\" = 1, \"sync_status\" = '%1' WHERE \"id\" = ?")
+                      .arg(codes::syncStatus::synced);
             statement.write = db::WriteKind::Update;
         } else {
             statement.sql = QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE \"id\" = ?");
@@ -237,7 +241,8 @@ QCoro::Task<> markLocalAsSynced(db::AppDatabase &database, QString table, QStrin
     if (!isSoftDeleteTable(table))
         co_return;
     db::Statement statement;
-    statement.sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET \"sync_status\" = 'synced' WHERE \"id\" = ?");
+    statement.sql = QStringLiteral("UPDATE ") + quoted(table)
+        + QStringLiteral(" SET \"sync_status\" = '%1' WHERE \"id\" = ?").arg(codes::syncStatus::synced);
     statement.params = {id};
     statement.table = table;
     statement.write = db::WriteKind::Update;

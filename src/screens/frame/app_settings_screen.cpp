@@ -2,7 +2,7 @@
 
 #include "app/frame_style.h"
 #include "app/theme.h"
-#include "core/utils/data_paths.h"
+#include "core/utils/preference_keys.h"
 #include "providers/theme_provider.h"
 #include "screens/frame/frame_widgets.h"
 #include "widgets/app_bar.h"
@@ -19,15 +19,6 @@
 namespace qv::ui {
 
 namespace {
-
-const QString productSite = QStringLiteral("https://quorvane.app");
-
-QString preference(const char *key, const QString &fallback)
-{
-    const auto prefs = openPreferences();
-    const QString value = prefs->value(QLatin1String(key)).toString().trimmed();
-    return value.isEmpty() ? fallback : value;
-}
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -54,12 +45,12 @@ QPushButton *wideButton(const QString &text, const QString &icon, const QColor &
 
 QString configuredDownloadUrl()
 {
-    return preference("downloadPageUrl", productSite + QStringLiteral("/download-quorvane.html"));
+    return preferenceText(preferenceKeys::downloadPageUrl);
 }
 
 QString configuredWebsiteUrl()
 {
-    return preference("websiteUrl", productSite + QStringLiteral("/view/"));
+    return preferenceText(preferenceKeys::websiteUrl);
 }
 
 AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSettingsOptions options, QWidget *parent)

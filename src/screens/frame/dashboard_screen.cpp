@@ -182,21 +182,8 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
     , _newOrder(new QPushButton(this))
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    if (!_options.backgroundSync) {
-        _options.backgroundSync = [](state::ProviderContainer &c) {
-            SyncEngine *engine = c.read(syncEngineProvider);
-            // Nothing is shown about the push; rows that fail stay queued.
-            [](QPointer<SyncEngine> target) -> QCoro::Task<> {
-                if (!target)
-                    co_return;
-                try {
-                    auto push = target->processOutboundSync();
-                    co_await std::move(push);
-                } catch (...) {
-                }
-            }(engine);
-        };
-    }
+    if (!_options.backgroundSync)
+        _options.backgroundSync = pushPendingInBackground;
 
     const AuthState auth = _container.read(authProvider);
     _role = auth.role;

@@ -1,6 +1,6 @@
 #include "screens/orders/delivery_links.h"
 
-#include "core/utils/data_paths.h"
+#include "core/utils/preference_keys.h"
 #include "core/utils/money_utils.h"
 
 namespace qv::ui {
@@ -9,8 +9,8 @@ namespace {
 
 QString mapsHost()
 {
-    const QString defaultHost = QStringLiteral("https://www.google.com");
-    const QString set = openPreferences()->value(QStringLiteral("mapsSearchHost")).toString().trimmed();
+    const QString defaultHost = preferenceKeys::mapsSearchHost.defaultValue();
+    const QString set = preferenceText(preferenceKeys::mapsSearchHost);
     const QUrl url(set, QUrl::StrictMode);
     if (set.isEmpty() || !url.isValid() || url.host().isEmpty()
         || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))

@@ -9,6 +9,7 @@
 #include "providers/customer_provider.h"
 #include "providers/order_provider.h"
 #include "providers/order_read_providers.h"
+#include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
 #include "screens/frame/frame_widgets.h"
 #include "widgets/app_bar.h"
@@ -18,7 +19,6 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
-#include "widgets/url_launcher.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,9 +37,9 @@ namespace {
 
 enum Tab { allTab = 0, outTab = 1, readyTab = 2 };
 
-const QString outForDelivery = QStringLiteral("outForDelivery");
-const QString delivered = QStringLiteral("delivered");
-const QString ready = QStringLiteral("ready");
+const QString outForDelivery = enumName(OrderStatus::outForDelivery);
+const QString delivered = enumName(OrderStatus::delivered);
+const QString ready = enumName(OrderStatus::ready);
 
 // The order's status as a small rounded chip in the status colour.
 class StatusChip : public QWidget {
@@ -176,9 +176,8 @@ QString DeliveryScreen::nextStatus(const QString &status)
 
 bool DeliveryScreen::mayChangeStatus(const QString &role)
 {
-    static const QStringList allowed{QStringLiteral("owner"), QStringLiteral("manager"), QStringLiteral("staff"),
-                                     QStringLiteral("delivery")};
-    return allowed.contains(role);
+    const std::optional<UserRole> known = tryParseEnum<UserRole>(role);
+    return known && *known != UserRole::cashier;
 }
 
 // Pages of an earlier render linger until deleted: only the shown one counts.

@@ -1,5 +1,6 @@
 // The add-ons of the new-order form: the card, the picker sheet, the custom
 // add-on dialog; and the completion date picker.
+#include "core/constants/codes.h"
 #include "screens/orders/new_order_screen.h"
 
 #include "core/utils/clock.h"
@@ -127,7 +128,7 @@ void NewOrderScreen::addCustomAddOn(const QString &name, const QString &priceTex
     item.sellingPrice = MoneyUtils::parse(priceText);
     item.createdAt = now;
     item.updatedAt = now;
-    item.syncStatus = QStringLiteral("pending");
+    item.syncStatus = codes::syncStatus::pending;
     item.isDeleted = false;
     _inventoryItems.push_back(item);
     _selectedAddOns.set(item.id, 1);

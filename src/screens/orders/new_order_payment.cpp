@@ -177,8 +177,8 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _discountTypeCtrl = new QComboBox(_discountBody);
     _discountTypeCtrl->setObjectName(QStringLiteral("discountTypeField"));
     _discountTypeCtrl->setToolTip(QStringLiteral("Type"));
-    _discountTypeCtrl->addItem(QStringLiteral("Fixed ₱"), QStringLiteral("fixed"));
-    _discountTypeCtrl->addItem(QStringLiteral("Percent %"), QStringLiteral("percent"));
+    _discountTypeCtrl->addItem(QStringLiteral("Fixed ₱"), QString(codes::discountType::fixed));
+    _discountTypeCtrl->addItem(QStringLiteral("Percent %"), QString(codes::discountType::percent));
     discountRow->addWidget(_discountCtrl, 2);
     discountRow->addWidget(_discountTypeCtrl, 1, Qt::AlignVCenter);
     discountLayout->addLayout(discountRow);
@@ -196,14 +196,14 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     });
 
     body->addWidget(fieldHeading(QStringLiteral("Payment Method"), card));
-    _methodCtrl = new SegmentedChoice({{QStringLiteral("cash"), QStringLiteral("Cash")},
-                                       {QStringLiteral("gcash"), QStringLiteral("GCash")},
-                                       {QStringLiteral("maya"), QStringLiteral("Maya")}},
+    _methodCtrl = new SegmentedChoice({{enumName(PaymentMethod::cash), QStringLiteral("Cash")},
+                                       {enumName(PaymentMethod::gcash), QStringLiteral("GCash")},
+                                       {enumName(PaymentMethod::maya), QStringLiteral("Maya")}},
                                       _paymentMethod, card);
     _methodCtrl->setObjectName(QStringLiteral("paymentMethodChoice"));
     body->addWidget(_methodCtrl);
     auto *wallet = new SecondaryButton(QStringLiteral("View GCash QR"), QStringLiteral("qr_code"), [this] {
-        _showQrDialog(_paymentMethod == QLatin1String("maya") ? QStringLiteral("Maya") : QStringLiteral("GCash"));
+        _showQrDialog(_paymentMethod == enumName(PaymentMethod::maya) ? QStringLiteral("Maya") : QStringLiteral("GCash"));
     }, card);
     wallet->setObjectName(QStringLiteral("viewWalletQrButton"));
     _walletButton = wallet;
@@ -299,12 +299,12 @@ void NewOrderScreen::_refreshPayment()
     _discountArrow->setIcon(materialIcon(_discountExpanded ? QStringLiteral("keyboard_arrow_up")
                                                            : QStringLiteral("keyboard_arrow_down"),
                                          QColor::fromRgba(colors::orange), 24));
-    const bool wallet = _paymentMethod != QLatin1String("cash");
+    const bool wallet = _paymentMethod != enumName(PaymentMethod::cash);
     _walletButton->setVisible(wallet);
     if (wallet)
         static_cast<QPushButton *>(_walletButton)
-            ->setText(_paymentMethod == QLatin1String("maya") ? QStringLiteral("View Maya QR")
-                                                               : QStringLiteral("View GCash QR"));
+            ->setText(_paymentMethod == enumName(PaymentMethod::maya) ? QStringLiteral("View Maya QR")
+                                                                    : QStringLiteral("View GCash QR"));
     _changeBox->setVisible(f.paid > 0);
     _changeValue->setText(MoneyUtils::format(f.change));
     _balanceRow->setVisible(f.balance > 0);
@@ -459,7 +459,7 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     const orders::OrderInputs in = inputs();
     const orders::OrderFigures f = orders::priceOrder(in);
     orders::OrderLines lines = orders::buildOrderLines(in);
-    const bool delivery = _orderType == QLatin1String("delivery");
+    const bool delivery = _orderType == codes::orderType::delivery;
 
     CreateOrderArgs args;
     args.addOns = lines.addOns;

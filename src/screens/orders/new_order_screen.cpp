@@ -1,5 +1,6 @@
 #include "screens/orders/new_order_screen.h"
 
+#include "core/constants/codes.h"
 #include "core/constants/enums.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_utils.h"
@@ -69,11 +70,11 @@ private:
 
 QString priceSuffix(const QString &pricingType)
 {
-    if (pricingType == QLatin1String("per_item"))
+    if (pricingType == codes::pricingType::perItem)
         return QStringLiteral("/item");
-    if (pricingType == QLatin1String("per_load"))
+    if (pricingType == codes::pricingType::perLoad)
         return QStringLiteral("/load");
-    if (pricingType == QLatin1String("per_kg"))
+    if (pricingType == codes::pricingType::perKg)
         return QStringLiteral("/kg");
     return {};
 }
@@ -342,9 +343,9 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     body->addWidget(_phoneCtrl);
 
     body->addWidget(fieldHeading(QStringLiteral("Order Type"), card));
-    auto *type = new SegmentedChoice({{QStringLiteral("walkin"), QStringLiteral("Walk-in")},
-                                      {QStringLiteral("pickup"), QStringLiteral("Pickup")},
-                                      {QStringLiteral("delivery"), QStringLiteral("Delivery")}},
+    auto *type = new SegmentedChoice({{codes::orderType::walkin, QStringLiteral("Walk-in")},
+                                      {codes::orderType::pickup, QStringLiteral("Pickup")},
+                                      {codes::orderType::delivery, QStringLiteral("Delivery")}},
                                      _orderType, card);
     type->setObjectName(QStringLiteral("orderTypeChoice"));
     body->addWidget(type);
@@ -366,7 +367,7 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     // Switching away hides the two fields and keeps what they hold.
     connect(type, &SegmentedChoice::valueChanged, this, [this](const QString &value) {
         _orderType = value;
-        _deliveryFields->setVisible(value == QLatin1String("delivery"));
+        _deliveryFields->setVisible(value == codes::orderType::delivery);
         _refreshFigures();
     });
     return card;
@@ -505,7 +506,7 @@ void NewOrderScreen::_refreshServices()
 
         const qint64 qty = _selectedServices.quantity(service.id);
         const QString id = service.id;
-        if (service.pricingType == QLatin1String("per_kg")) {
+        if (service.pricingType == codes::pricingType::perKg) {
             const bool chosen = qty > 0;
             auto *toggle = roundIconButton(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
                                            chosen ? colors::green : colors::primary, 32,
@@ -621,7 +622,7 @@ void NewOrderScreen::_refreshLaundry()
     bool perKg = false;
     for (const auto &[id, qty] : _selectedServices.entries()) {
         for (const auto &s : _services)
-            perKg = perKg || (s.id == id && s.pricingType == QLatin1String("per_kg"));
+            perKg = perKg || (s.id == id && s.pricingType == codes::pricingType::perKg);
     }
     _weightSection->setVisible(perKg);
 }
@@ -660,9 +661,9 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
     body->setContentsMargins(0, 0, 8, 10);
     body->setSpacing(12);
     body->addWidget(fieldHeading(QStringLiteral("Priority"), _notesBody));
-    auto *priority = new SegmentedChoice({{QStringLiteral("normal"), QStringLiteral("Normal")},
-                                          {QStringLiteral("express"), QStringLiteral("Express")},
-                                          {QStringLiteral("urgent"), QStringLiteral("Urgent")}},
+    auto *priority = new SegmentedChoice({{codes::priority::normal, QStringLiteral("Normal")},
+                                          {codes::priority::express, QStringLiteral("Express")},
+                                          {codes::priority::urgent, QStringLiteral("Urgent")}},
                                          _priority, _notesBody);
     priority->setObjectName(QStringLiteral("priorityChoice"));
     connect(priority, &SegmentedChoice::valueChanged, this, [this](const QString &v) { _priority = v; });

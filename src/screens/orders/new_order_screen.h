@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/constants/codes.h"
+#include "core/constants/enums.h"
 #include "core/database/tables/customers.h"
 #include "core/database/tables/inventory.h"
 #include "core/database/tables/shop_services.h"
@@ -122,11 +124,11 @@ private:
     bool _summaryExpanded = false;
     bool _discountExpanded = false;
 
-    QString _orderType = QStringLiteral("walkin");
-    QString _category = QStringLiteral("regularClothes");
-    QString _priority = QStringLiteral("normal");
-    QString _discountType = QStringLiteral("fixed");
-    QString _paymentMethod = QStringLiteral("cash");
+    QString _orderType = codes::orderType::walkin;
+    QString _category = enumName(LaundryCategory::regularClothes);
+    QString _priority = codes::priority::normal;
+    QString _discountType = codes::discountType::fixed;
+    QString _paymentMethod = enumName(PaymentMethod::cash);
     QDateTime _estimatedCompletion;
 
     std::vector<db::Customer> _customers;

@@ -1,7 +1,9 @@
 #include "screens/orders/order_detail_cards.h"
 
 #include "app/order_detail_style.h"
+#include "core/constants/codes.h"
 #include "core/constants/enums.h"
+#include "core/orders/order_rules.h"
 #include "core/utils/money_utils.h"
 #include "widgets/app_colors.h"
 #include "widgets/fonts.h"
@@ -202,17 +204,9 @@ QFrame *rowsCard(const std::vector<QWidget *> &rows, int gap)
 
 } // namespace
 
-const QStringList &orderStatusSteps()
-{
-    static const QStringList steps{QStringLiteral("received"), QStringLiteral("sorting"),  QStringLiteral("washing"),
-                                   QStringLiteral("drying"),   QStringLiteral("folding"),  QStringLiteral("ready"),
-                                   QStringLiteral("completed")};
-    return steps;
-}
-
 bool isCompletedUnpaid(const db::Order &order)
 {
-    return order.status == QLatin1String("completed") && order.balance > 0;
+    return order.status == enumName(OrderStatus::completed) && order.balance > 0;
 }
 
 QColor orderDisplayColor(const db::Order &order)
@@ -231,9 +225,9 @@ QString weightText(double kilograms)
 
 QString serviceQuantityText(const QString &pricingType, qint64 quantity)
 {
-    if (pricingType == QLatin1String("per_load"))
+    if (pricingType == codes::pricingType::perLoad)
         return quantity == 1 ? QStringLiteral("1 Load") : QString::number(quantity) + QStringLiteral(" Loads");
-    if (pricingType == QLatin1String("per_item"))
+    if (pricingType == codes::pricingType::perItem)
         return QStringLiteral("Qty: ") + QString::number(quantity);
     return {};
 }
@@ -286,7 +280,7 @@ void StatusTimelineBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor off = palette().color(QPalette::Mid);
-    const int steps = int(orderStatusSteps().size());
+    const int steps = int(orders::orderStatusSteps().size());
     const qreal dot = 14;
     // The last dot ends at the right edge, so the row spans the card evenly.
     const qreal segment = (width() - dot) / (steps - 1);
@@ -310,7 +304,7 @@ QWidget *buildCompletedBanner(const db::Order &order)
     QColor color;
     QString iconName;
     QString caption;
-    if (order.status == QLatin1String("cancelled")) {
+    if (order.status == enumName(OrderStatus::cancelled)) {
         color = QColor::fromRgba(colors::red);
         iconName = QStringLiteral("cancel");
         caption = QStringLiteral("Order Cancelled");
@@ -364,7 +358,7 @@ QWidget *buildCustomerCard(const state::AsyncValue<std::optional<db::Customer>> 
 
 QWidget *buildLinearTimeline(const db::Order &order)
 {
-    const int current = int(orderStatusSteps().indexOf(order.status));
+    const int current = orders::orderStatusStep(order.status);
     const QColor color = orderDisplayColor(order);
     QFrame *frame = card("detailTimeline", 20);
     frame->layout()->setContentsMargins(24, 20, 24, 20);
@@ -449,7 +443,7 @@ QWidget *buildOrderHeaderCard(const db::Order &order, bool final, bool manager, 
     layout->addSpacing(8);
     layout->addWidget(rule());
     layout->addSpacing(8);
-    if (order.orderType == QLatin1String("delivery")) {
+    if (order.orderType == codes::orderType::delivery) {
         layout->addWidget(infoRow(QStringLiteral("orderTypeRow"), QStringLiteral("Order Type"), QStringLiteral("Delivery"),
                                   "body", final));
         const QString address = order.deliveryAddress.value_or(QString());
@@ -571,8 +565,7 @@ QWidget *buildCustomerOtherOrders(const state::AsyncValue<std::vector<db::Order>
         return nullptr;
     std::vector<QWidget *> rows;
     for (const db::Order &other : orders.value()) {
-        if (other.id == orderId || other.isDeleted || other.status == QLatin1String("completed")
-            || other.status == QLatin1String("cancelled"))
+        if (other.id == orderId || other.isDeleted || qv::orders::isFinalStatus(other.status))
             continue;
         const QString id = other.id;
         auto *entry = new TapFrame([onOpen, id] {

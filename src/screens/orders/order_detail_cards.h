@@ -22,8 +22,6 @@ namespace qv::ui {
 // (completed or cancelled) draw their texts struck through in the hint
 // colour where the page says so.
 
-// The seven steps of the status workflow, in order.
-const QStringList &orderStatusSteps();
 // Completed with something left to pay.
 bool isCompletedUnpaid(const db::Order &order);
 // The colour an order shows in: its status colour, orange when completed unpaid.

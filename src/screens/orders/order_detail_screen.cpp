@@ -1,8 +1,10 @@
 #include "screens/orders/order_detail_screen.h"
 
+#include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
 
 #include "core/constants/enums.h"
+#include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/money_utils.h"
@@ -26,7 +28,6 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
-#include "widgets/url_launcher.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -46,14 +47,6 @@ namespace {
 
 const QString kUserMissing = QStringLiteral("User not found. Please log in again.");
 
-bool isOneOf(const QString &value, std::initializer_list<const char *> options)
-{
-    for (const char *option : options)
-        if (value == QLatin1String(option))
-            return true;
-    return false;
-}
-
 QColor redAccent()
 {
     return QColor::fromRgba(colors::redAccent);
@@ -71,38 +64,11 @@ public:
 
 // ---- rules ----
 
-OrderRights orderRights(const QString &role, const QString &status, qint64 balance)
-{
-    const QString who = role.isEmpty() ? QStringLiteral("staff") : role;
-    OrderRights r;
-    r.manager = isOneOf(who, {"owner", "manager"});
-    r.mayUpdate = who != QLatin1String("staff") || isOneOf(status, {"received", "sorting", "washing", "drying", "folding"});
-    r.mayTakePayment = balance >= 1 && status != QLatin1String("cancelled");
-    r.isFinal = isOneOf(status, {"completed", "cancelled"});
-    r.mayCancel = r.manager && !r.isFinal;
-    r.completedUnpaid = status == QLatin1String("completed") && balance > 0;
-    r.showUpdate = r.mayUpdate && !r.isFinal;
-    r.showComplete = r.mayUpdate && !r.isFinal && status != QLatin1String("ready");
-    r.showNotify = isOneOf(status, {"received", "ready"}) || balance > 0;
-    r.showPayment = r.mayTakePayment;
-    r.showCancel = r.mayCancel;
-    return r;
-}
-
-std::optional<QString> nextOrderStatus(const QString &status)
-{
-    const QStringList &steps = orderStatusSteps();
-    const int i = int(steps.indexOf(status));
-    if (i >= int(steps.size()) - 1)
-        return std::nullopt;
-    return steps.at(i + 1);
-}
-
 QString orderAnnouncementText(const QString &customerName, const QString &status, qint64 balance,
                               const QString &claimCode)
 {
     QString message;
-    if (status == QLatin1String("ready"))
+    if (status == enumName(OrderStatus::ready))
         message = QStringLiteral("your laundry is ready for pickup!");
     else if (balance < 1)
         message = QStringLiteral("your laundry is being processed.");
@@ -297,7 +263,7 @@ void OrderDetailScreen::rebuild()
 QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
 {
     const AuthState auth = _container.read(authProvider);
-    const OrderRights rights = orderRights(auth.role, order.status, order.balance);
+    const orders::OrderRights rights = orders::orderRights(auth.role, order.status, order.balance);
     QPointer<OrderDetailScreen> self(this);
 
     auto *content = new QWidget;
@@ -438,7 +404,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
 
 void OrderDetailScreen::refreshAfterChange(bool listToo)
 {
-    _container.invalidate(orderDetailProvider(_orderId));
+    // The order's own holders watch their rows; the list notifier starts over.
     if (listToo)
         _container.invalidate(orderListProvider);
 }
@@ -453,7 +419,7 @@ QCoro::Task<> OrderDetailScreen::_updateStatus()
 {
     if (!_order)
         co_return;
-    const std::optional<QString> next = nextOrderStatus(_order->status);
+    const std::optional<QString> next = orders::nextOrderStatus(_order->status);
     if (!next)
         co_return;
     auto change = _setStatus(*next, QStringLiteral("Failed to update status: "),
@@ -463,7 +429,7 @@ QCoro::Task<> OrderDetailScreen::_updateStatus()
 
 QCoro::Task<> OrderDetailScreen::_completeOrder()
 {
-    return _setStatus(QStringLiteral("completed"), QStringLiteral("Failed to complete order: "),
+    return _setStatus(enumName(OrderStatus::completed), QStringLiteral("Failed to complete order: "),
                       QStringLiteral("Order marked as completed"));
 }
 

@@ -22,32 +22,6 @@ namespace qv::ui {
 
 class AppBar;
 
-// What the signed-in person may do with an order, from their role (empty
-// counts as staff), the order's status text and its balance in centavos.
-struct OrderRights {
-    bool manager = false;        // owner or manager
-    bool mayUpdate = false;      // staff only up to folding
-    bool mayTakePayment = false; // something left to pay, not cancelled
-    bool mayCancel = false;      // managers, on open orders
-    bool isFinal = false;        // completed or cancelled
-    bool completedUnpaid = false;
-
-    // What the page offers.
-    bool showUpdate = false;
-    bool showComplete = false; // not at "ready": Update completes there
-    bool showNotify = false;
-    bool showPayment = false;
-    bool showCancel = false;
-
-    bool operator==(const OrderRights &) const = default;
-};
-
-OrderRights orderRights(const QString &role, const QString &status, qint64 balance);
-
-// The status one Update moves an order to: the next workflow step, or
-// "received" for a status outside the workflow; none at "completed".
-std::optional<QString> nextOrderStatus(const QString &status);
-
 // The SMS the Notify action writes.
 QString orderAnnouncementText(const QString &customerName, const QString &status, qint64 balance,
                               const QString &claimCode);

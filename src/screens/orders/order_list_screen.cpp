@@ -4,6 +4,7 @@
 #include "core/utils/error_text.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_provider.h"
+#include "providers/print_dialog_provider.h"
 #include "screens/frame/nav_entries.h"
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_navigation.h"
@@ -597,7 +598,6 @@ QCoro::Task<> OrderListScreen::markAsCompleted(QString orderId)
     if (userId.isEmpty())
         co_return;
     const QString business = businessId();
-    state::ProviderContainer *container = &_container;
     try {
         auto done = _container.notifier(orderListProvider)
                         ->updateStatus(orderId, enumName(OrderStatus::completed), business, userId);
@@ -608,7 +608,6 @@ QCoro::Task<> OrderListScreen::markAsCompleted(QString orderId)
             SnackBar::showError(self, QStringLiteral("Failed to mark as completed: ") + reason);
         co_return;
     }
-    container->invalidate(orderListPageProvider);
     if (self)
         SnackBar::showSuccess(self, QStringLiteral("Order marked as completed"));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/database/queries_orders.h"
+#include "core/database/tables/customers.h"
+#include "core/database/tables/orders.h"
 #include "core/state/container.h"
 #include "providers/order_provider.h"
 

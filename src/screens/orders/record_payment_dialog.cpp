@@ -1,5 +1,6 @@
 #include "screens/orders/record_payment_dialog.h"
 
+#include "core/constants/enums.h"
 #include "app/order_detail_style.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
@@ -300,9 +301,9 @@ QWidget *RecordPaymentDialog::buildMethodChoice()
     row->setSpacing(0);
     auto *group = new QButtonGroup(box);
     group->setExclusive(true);
-    const QList<QPair<QString, QString>> methods{{QStringLiteral("cash"), QStringLiteral("Cash")},
-                                                 {QStringLiteral("gcash"), QStringLiteral("GCash")},
-                                                 {QStringLiteral("maya"), QStringLiteral("Maya")}};
+    const QList<QPair<QString, QString>> methods{{enumName(PaymentMethod::cash), QStringLiteral("Cash")},
+                                                 {enumName(PaymentMethod::gcash), QStringLiteral("GCash")},
+                                                 {enumName(PaymentMethod::maya), QStringLiteral("Maya")}};
     for (int i = 0; i < methods.size(); ++i) {
         const QString value = methods[i].first;
         auto *button = new QPushButton(methods[i].second);
@@ -402,9 +403,9 @@ void RecordPaymentDialog::refresh()
     _remaining->style()->polish(_remaining);
     _dateRow->setText(QStringLiteral("  Payment Date: ") + dayText(_paymentDate));
     if (_gcashTile)
-        _gcashTile->setVisible(_method == QLatin1String("gcash"));
+        _gcashTile->setVisible(_method == enumName(PaymentMethod::gcash));
     if (_mayaTile)
-        _mayaTile->setVisible(_method == QLatin1String("maya"));
+        _mayaTile->setVisible(_method == enumName(PaymentMethod::maya));
 }
 
 QCoro::Task<> RecordPaymentDialog::_record()
@@ -443,7 +444,6 @@ QCoro::Task<> RecordPaymentDialog::_record()
     }
     if (!page)
         co_return;
-    container.invalidate(orderDetailProvider(order.id));
     container.invalidate(orderListProvider);
     if (self) {
         Q_EMIT self->recorded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/constants/enums.h"
 #include "core/database/tables/orders.h"
 #include "core/database/tables/shop_settings.h"
 #include "core/state/container.h"
@@ -73,7 +74,7 @@ private:
     db::Order _order;
     std::optional<db::ShopSetting> _settings;
     QPointer<QWidget> _page;
-    QString _method = QStringLiteral("cash");
+    QString _method = enumName(PaymentMethod::cash);
     QDateTime _paymentDate;
     bool _recording = false;
     QLineEdit *_amount;

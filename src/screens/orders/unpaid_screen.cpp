@@ -4,6 +4,7 @@
 #include "core/utils/money_utils.h"
 #include "providers/customer_provider.h"
 #include "providers/order_read_providers.h"
+#include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
 #include "screens/frame/frame_widgets.h"
 #include "screens/orders/order_navigation.h"
@@ -14,7 +15,6 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
-#include "widgets/url_launcher.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

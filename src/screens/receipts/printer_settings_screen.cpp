@@ -1,6 +1,7 @@
 #include "screens/receipts/printer_settings_screen.h"
 
 #include "app/theme.h"
+#include "providers/print_dialog_provider.h"
 #include "providers/receipt_provider.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_colors.h"
@@ -103,7 +104,6 @@ QCoro::Task<> PrinterSettingsScreen::_testPrint()
 {
     QPointer<PrinterSettingsScreen> self(this);
     try {
-        _container.invalidate(latestOrderProvider);
         auto reading = _container.future(latestOrderProvider);
         const std::optional<db::Order> order = co_await std::move(reading);
         if (!order) {

@@ -1,9 +1,11 @@
 #include "screens/receipts/receipt_preview_screen.h"
 
+#include "core/constants/codes.h"
 #include "app/receipt_style.h"
 #include "core/constants/enums.h"
 #include "core/receipt/receipt_document.h"
 #include "core/utils/money_utils.h"
+#include "providers/print_dialog_provider.h"
 #include "providers/receipt_provider.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_colors.h"
@@ -114,9 +116,9 @@ QString categoryLabel(const QString &code)
 QString serviceDetail(const db::OrderService &service)
 {
     QString quantity;
-    if (service.pricingType == QLatin1String("per_load"))
+    if (service.pricingType == codes::pricingType::perLoad)
         quantity = service.quantity == 1 ? QStringLiteral("1 Load") : QString::number(service.quantity) + QStringLiteral(" Loads");
-    else if (service.pricingType == QLatin1String("per_item"))
+    else if (service.pricingType == codes::pricingType::perItem)
         quantity = QStringLiteral("Qty: ") + QString::number(service.quantity);
     else
         return {};

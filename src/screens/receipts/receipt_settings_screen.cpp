@@ -194,7 +194,6 @@ QCoro::Task<> ReceiptSettingsScreen::_previewReceipt()
     QPointer<ReceiptSettingsScreen> self(this);
     std::optional<db::Order> order;
     try {
-        _container.invalidate(latestOrderProvider);
         auto reading = _container.future(latestOrderProvider);
         order = co_await std::move(reading);
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "screens/signin/offline_login_screen.h"
 
-#include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
 #include "providers/profiles_provider.h"
 #include "screens/signin/signin_common.h"
@@ -311,7 +310,13 @@ QCoro::Task<> OfflineLoginScreen::_confirmSwitchToCloud()
             const std::optional<QString> typed = co_await _showSwitchWarningDialog(this, owner->fullName);
             if (!self || !typed || typed->isEmpty())
                 co_return;
-            const bool matches = co_await PinHash::verifyAsync(*typed, *owner->pinCode);
+            bool matches = false;
+            try {
+                auto check = _container.notifier(authProvider)->verifyOwnerPin(*typed);
+                matches = co_await std::move(check);
+            } catch (const std::exception &) {
+                matches = false;
+            }
             if (!self)
                 co_return;
             if (!matches) {

@@ -11,7 +11,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
-#include "widgets/url_launcher.h"
+#include "providers/url_launcher_provider.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -30,9 +30,9 @@ class DetailTest : public OrdersTest {
 protected:
     void SetUp() override
     {
-        const std::shared_ptr<ui::UrlLauncher> stand = launcher;
-        container->overrideWith(ui::urlLauncherProvider,
-                                state::Provider<std::shared_ptr<ui::UrlLauncher>>(
+        const std::shared_ptr<UrlLauncher> stand = launcher;
+        container->overrideWith(urlLauncherProvider,
+                                state::Provider<std::shared_ptr<UrlLauncher>>(
                                     "urlLauncherProvider", [stand](state::Ref) { return stand; },
                                     state::Lifetime::KeepAlive));
         OrdersTest::SetUp();

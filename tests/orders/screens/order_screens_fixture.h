@@ -4,7 +4,7 @@
 
 #include "providers/branch_provider.h"
 #include "support/recording_launcher.h"
-#include "widgets/url_launcher.h"
+#include "providers/url_launcher_provider.h"
 
 #include <QDateTime>
 
@@ -38,10 +38,10 @@ protected:
         business = signInLocal(role, branches);
         launcher = std::make_shared<RecordingUrlLauncher>();
         std::shared_ptr<RecordingUrlLauncher> recorder = launcher;
-        container->overrideWith(ui::urlLauncherProvider,
-                                state::Provider<std::shared_ptr<ui::UrlLauncher>>(
+        container->overrideWith(urlLauncherProvider,
+                                state::Provider<std::shared_ptr<UrlLauncher>>(
                                     "recordingLauncher", [recorder](state::Ref) {
-                                        return std::shared_ptr<ui::UrlLauncher>(recorder);
+                                        return std::shared_ptr<UrlLauncher>(recorder);
                                     }));
         return business;
     }

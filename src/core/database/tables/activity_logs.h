@@ -15,7 +15,7 @@ namespace qv::db {
     X(relatedId, "related_id", Text, Null, none(), "")                              \
     X(date, "date", DateTime, NotNull, now(), "")                                   \
     X(reason, "reason", Text, Null, none(), "")                                     \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct ActivityLog;
 

@@ -12,7 +12,7 @@ namespace qv::db {
     X(address, "address", Text, Null, none(), "")                                \
     X(createdAt, "created_at", DateTime, NotNull, now(), "")                     \
     X(updatedAt, "updated_at", DateTime, NotNull, now(), "")                     \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")          \
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "") \
     X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
 
 struct Branch;

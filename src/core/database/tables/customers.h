@@ -16,7 +16,7 @@ namespace qv::db {
     X(createdAt, "created_at", DateTime, NotNull, now(), "")                     \
     X(updatedAt, "updated_at", DateTime, NotNull, now(), "")                     \
     X(lastOrderDate, "last_order_date", DateTime, Null, none(), "")              \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")          \
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "") \
     X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
 
 struct Customer;

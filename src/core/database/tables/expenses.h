@@ -13,12 +13,12 @@ namespace qv::db {
     X(category, "category", Text, NotNull, none(), "")                              \
     X(description, "description", Text, Null, none(), "")                          \
     X(expenseDate, "expense_date", DateTime, NotNull, now(), "")                    \
-    X(paymentMethod, "payment_method", Text, NotNull, literal("cash"), "")          \
+    X(paymentMethod, "payment_method", Text, NotNull, literal(enumName(PaymentMethod::cash)), "") \
     X(recordedBy, "recorded_by", Text, NotNull, none(), "REFERENCES users (id)")    \
     X(receiptPhotoPath, "receipt_photo_path", Text, Null, none(), "")               \
     X(isVoided, "is_voided", Boolean, NotNull, literal(false), "")                  \
     X(voidReason, "void_reason", Text, Null, none(), "")                            \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")             \
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "") \
     X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
 
 struct Expense;

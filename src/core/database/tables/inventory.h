@@ -21,7 +21,7 @@ namespace qv::db {
     X(imagePath, "image_path", Text, Null, none(), "")                       \
     X(createdAt, "created_at", DateTime, NotNull, now(), "")                 \
     X(updatedAt, "updated_at", DateTime, NotNull, now(), "")                 \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")      \
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "") \
     X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
 
 // One change of one item's stock; never changed after it is written here.
@@ -35,7 +35,7 @@ namespace qv::db {
     X(reason, "reason", Text, NotNull, none(), "")                                         \
     X(employeeId, "employee_id", Text, NotNull, none(), "REFERENCES users (id)")           \
     X(date, "date", DateTime, NotNull, now(), "")                                          \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct InventoryItem;
 struct InventoryMovement;

@@ -16,7 +16,7 @@ namespace qv::db {
     X(weight, "weight", Real, NotNull, literal(0.0), "")                                      \
     X(pricePerKg, "price_per_kg", Integer, NotNull, literal(0), "")                           \
     X(subtotal, "subtotal", Integer, NotNull, literal(0), "")                                 \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 #define QV_ORDER_SERVICES_COLUMNS(X)                                                          \
     X(id, "id", Text, NotNull, uuid(), "")                                                    \
@@ -24,10 +24,10 @@ namespace qv::db {
     X(orderId, "order_id", Text, NotNull, none(), "REFERENCES orders (id) ON DELETE CASCADE") \
     X(serviceName, "service_name", Text, NotNull, none(), "")                                 \
     X(price, "price", Integer, NotNull, literal(0), "")                                       \
-    X(pricingType, "pricing_type", Text, NotNull, literal("fixed"), "")                       \
+    X(pricingType, "pricing_type", Text, NotNull, literal(codes::pricingType::fixed), "")     \
     X(quantity, "quantity", Integer, NotNull, literal(1), "")                                 \
     X(subtotal, "subtotal", Integer, NotNull, literal(0), "")                                 \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 #define QV_ORDER_ADD_ONS_COLUMNS(X)                                                           \
     X(id, "id", Text, NotNull, uuid(), "")                                                    \
@@ -39,18 +39,18 @@ namespace qv::db {
     X(totalPrice, "total_price", Integer, NotNull, literal(0), "")                            \
     X(inventoryLinked, "inventory_linked", Boolean, NotNull, literal(false), "")              \
     X(inventoryItemId, "inventory_item_id", Text, Null, none(), "REFERENCES inventory_items (id)") \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 #define QV_PAYMENTS_COLUMNS(X)                                                                \
     X(id, "id", Text, NotNull, uuid(), "")                                                    \
     X(businessId, "business_id", Text, NotNull, none(), "")                                   \
     X(orderId, "order_id", Text, NotNull, none(), "REFERENCES orders (id)")                   \
     X(amount, "amount", Integer, NotNull, none(), "")                                         \
-    X(method, "method", Text, NotNull, literal("cash"), "")                                   \
+    X(method, "method", Text, NotNull, literal(enumName(PaymentMethod::cash)), "")            \
     X(referenceNumber, "reference_number", Text, Null, none(), "")                            \
     X(paymentDate, "payment_date", DateTime, NotNull, now(), "")                              \
     X(recordedBy, "recorded_by", Text, NotNull, none(), "REFERENCES users (id)")              \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct OrderItem;
 struct OrderService;

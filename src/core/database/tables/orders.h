@@ -13,13 +13,13 @@ namespace qv::db {
     X(orderNumber, "order_number", Text, NotNull, none(), "UNIQUE")                           \
     X(claimNumber, "claim_number", Text, NotNull, none(), "UNIQUE")                           \
     X(customerId, "customer_id", Text, NotNull, none(), "REFERENCES customers (id)")          \
-    X(orderType, "order_type", Text, NotNull, literal("walkin"), "")                          \
-    X(status, "status", Text, NotNull, literal("received"), "")                               \
-    X(priority, "priority", Text, NotNull, literal("normal"), "")                             \
+    X(orderType, "order_type", Text, NotNull, literal(codes::orderType::walkin), "")          \
+    X(status, "status", Text, NotNull, literal(enumName(OrderStatus::received)), "")          \
+    X(priority, "priority", Text, NotNull, literal(codes::priority::normal), "")              \
     X(totalAmount, "total_amount", Integer, NotNull, literal(0), "")                          \
     X(amountPaid, "amount_paid", Integer, NotNull, literal(0), "")                            \
     X(balance, "balance", Integer, NotNull, literal(0), "")                                   \
-    X(paymentStatus, "payment_status", Text, NotNull, literal("unpaid"), "")                  \
+    X(paymentStatus, "payment_status", Text, NotNull, literal(codes::paymentStatus::unpaid), "") \
     X(deliveryAddress, "delivery_address", Text, Null, none(), "")                            \
     X(deliveryFee, "delivery_fee", Integer, NotNull, literal(0), "")                          \
     X(estimatedCompletionDate, "estimated_completion_date", DateTime, Null, none(), "")       \
@@ -30,7 +30,7 @@ namespace qv::db {
     X(createdDeviceId, "created_device_id", Text, Null, none(), "")                           \
     X(specialInstructions, "special_instructions", Text, Null, none(), "")                    \
     X(conditionNotes, "condition_notes", Text, Null, none(), "")                              \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")                       \
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")      \
     X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
 
 struct Order;

@@ -17,7 +17,7 @@ namespace qv::db {
     X(expectedCash, "expected_cash", Integer, NotNull, literal(0), "")            \
     X(actualCash, "actual_cash", Integer, Null, none(), "")                       \
     X(notes, "notes", Text, Null, none(), "")                                     \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct Shift;
 

@@ -11,13 +11,13 @@ namespace qv::db {
     X(branchId, "branch_id", Text, Null, none(), "")                         \
     X(name, "name", Text, NotNull, none(), "")                               \
     X(price, "price", Integer, NotNull, literal(0), "")                      \
-    X(pricingType, "pricing_type", Text, NotNull, literal("per_kg"), "")     \
+    X(pricingType, "pricing_type", Text, NotNull, literal(codes::pricingType::perKg), "") \
     X(minCharge, "min_charge", Integer, NotNull, literal(0), "")             \
     X(minWeight, "min_weight", Real, NotNull, literal(0.0), "")              \
     X(estimatedDuration, "estimated_duration", Text, Null, none(), "")       \
     X(isActive, "is_active", Boolean, NotNull, literal(true), "")            \
     X(category, "category", Text, Null, none(), "")                          \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct ShopService;
 

@@ -42,7 +42,7 @@ namespace qv::db {
     X(showClaimStub, "show_claim_stub", Boolean, NotNull, literal(true), "")               \
     X(createdAt, "created_at", DateTime, NotNull, now(), "")                               \
     X(updatedAt, "updated_at", DateTime, NotNull, now(), "")                               \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")                    \
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")   \
     X(isDeleted, "is_deleted", Boolean, NotNull, literal(false), "")
 
 struct ShopSetting;

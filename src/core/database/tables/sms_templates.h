@@ -13,7 +13,7 @@ namespace qv::db {
     X(ready, "ready", Text, NotNull, literal("Hi {name}, your laundry is ready for pickup! Claim#: {claim_number}"), "") \
     X(payment, "payment", Text, NotNull, literal("Hi {name}, this is a reminder for your balance of {balance}."), "") \
     X(updatedAt, "updated_at", DateTime, NotNull, now(), "")                                                   \
-    X(syncStatus, "sync_status", Text, NotNull, literal("pending"), "")
+    X(syncStatus, "sync_status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct SmsTemplate;
 

@@ -15,7 +15,7 @@ namespace qv::db {
     X(createdAt, "created_at", DateTime, NotNull, now(), "")                              \
     X(retryCount, "retry_count", Integer, NotNull, literal(0), "")                        \
     X(lastError, "last_error", Text, Null, none(), "")                                    \
-    X(status, "status", Text, NotNull, literal("pending"), "")
+    X(status, "status", Text, NotNull, literal(codes::syncStatus::pending), "")
 
 struct SyncQueueData;
 
