@@ -1,5 +1,5 @@
 #include "app/root_view.h"
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "core/backend/backend_config.h"
 #include "core/state/container.h"
 #include "core/backend/supabase_client.h"

@@ -1,7 +1,8 @@
 #include "app/root_view.h"
 
 #include "app/splash_screen.h"
-#include "app/theme.h"
+#include "providers/theme_provider.h"
+#include "widgets/style/theme.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/offline_login_screen.h"
 #include "screens/frame/branch_gate_screen.h"
@@ -41,7 +42,7 @@ QuorvaneApp::QuorvaneApp(state::ProviderContainer &container,
 
     // The theme first, so the splash is drawn in it.
     _subscriptions.push_back(_container.listen(
-        themeModeProvider, [](ThemeMode mode) { Theme::apply(Theme::isDark(mode)); }, true));
+        themeModeProvider, [](ThemeMode mode) { Theme::apply(themeModeIsDark(mode, Theme::platformDark())); }, true));
 
     // Watching the first-screen input from the start lets the sign-in state
     // settle while the splash shows.

@@ -1,6 +1,6 @@
 #include "app/splash_screen.h"
 
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 
 #include <QGraphicsOpacityEffect>

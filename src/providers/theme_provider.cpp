@@ -27,6 +27,19 @@ ThemeMode themeModeFromStored(const QString &stored)
     return ThemeMode::light;
 }
 
+bool themeModeIsDark(ThemeMode mode, bool platformDark)
+{
+    switch (mode) {
+    case ThemeMode::light:
+        return false;
+    case ThemeMode::dark:
+        return true;
+    case ThemeMode::system:
+        break;
+    }
+    return platformDark;
+}
+
 ThemeModeNotifier::ThemeModeNotifier()
     : state::StateNotifier<ThemeMode>(ThemeMode::light)
 {

@@ -14,6 +14,10 @@ QString themeModeName(ThemeMode mode);
 // value, other case) is light.
 ThemeMode themeModeFromStored(const QString &stored);
 
+// Whether a mode shows the dark theme; "system" follows `platformDark`, the
+// platform's own palette before any theme was applied.
+bool themeModeIsDark(ThemeMode mode, bool platformDark);
+
 // The theme mode the user chose, kept in the preferences under "themeMode".
 class ThemeModeNotifier : public state::StateNotifier<ThemeMode> {
 public:

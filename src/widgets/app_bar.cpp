@@ -1,6 +1,7 @@
 #include "widgets/app_bar.h"
+#include "widgets/style/scales.h"
 
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 
@@ -35,8 +36,8 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     setObjectName(QStringLiteral("appBar"));
     setProperty("appBar", true);
     setFixedHeight(56);
-    _layout->setContentsMargins(8, 0, 8, 0);
-    _layout->setSpacing(4);
+    _layout->setContentsMargins(space::small, 0, space::small, 0);
+    _layout->setSpacing(space::tiny);
 
     _back->setObjectName(QStringLiteral("appBarBack"));
     _back->hide();
@@ -51,7 +52,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     _layout->addWidget(_back);
 
     _title->setObjectName(QStringLiteral("appBarTitle"));
-    _title->setFont(Fonts::head(20, QFont::Bold));
+    _title->setFont(Fonts::head(fontSize::heading, QFont::Bold));
     _layout->addWidget(_title, 1);
 }
 

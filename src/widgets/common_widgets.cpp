@@ -1,7 +1,9 @@
 #include "widgets/common_widgets.h"
+#include "widgets/style/scales.h"
 
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
+#include "widgets/dialog_card.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/spinner.h"
 
@@ -250,11 +252,11 @@ AppInput::AppInput(const QString &label, QWidget *parent)
     setObjectName(QStringLiteral("appInput"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(space::tiny);
     layout->addWidget(_field);
 
     _errorLabel->setObjectName(QStringLiteral("appInputError"));
-    _errorLabel->setFont(Fonts::sub(12));
+    _errorLabel->setFont(Fonts::sub(fontSize::small));
     _errorLabel->setWordWrap(true);
     _errorLabel->hide();
     layout->addWidget(_errorLabel);
@@ -313,7 +315,7 @@ void AppInput::setMaxLines(int lines)
         _lineEdit = new QLineEdit;
         _lineEdit->setObjectName(QStringLiteral("appInputEditor"));
         _lineEdit->setFrame(false);
-        _lineEdit->setFont(Fonts::sub(16));
+        _lineEdit->setFont(Fonts::sub(fontSize::subtitle));
         _lineEdit->setText(current);
         connect(_lineEdit, &QLineEdit::textChanged, this, [this] { _applyFilters(); });
         _field->setEditor(_lineEdit);
@@ -321,7 +323,7 @@ void AppInput::setMaxLines(int lines)
         _textEdit = new QPlainTextEdit;
         _textEdit->setObjectName(QStringLiteral("appInputEditor"));
         _textEdit->setFrameShape(QFrame::NoFrame);
-        _textEdit->setFont(Fonts::sub(16));
+        _textEdit->setFont(Fonts::sub(fontSize::subtitle));
         _textEdit->setTabChangesFocus(true);
         _textEdit->setPlainText(current);
         connect(_textEdit, &QPlainTextEdit::textChanged, this, [this] { _applyFilters(); });
@@ -467,7 +469,7 @@ PrimaryButton::PrimaryButton(const QString &label, QWidget *parent)
     setObjectName(QStringLiteral("primaryButton"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setFont(Fonts::head(16, QFont::Bold));
+    setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
     _spin->setStartValue(0.0);
     _spin->setEndValue(1.0);
     _spin->setDuration(1400);
@@ -570,7 +572,7 @@ SecondaryButton::SecondaryButton(const QString &label, const QString &iconName, 
     setObjectName(QStringLiteral("secondaryButton"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setFont(Fonts::sub(16, QFont::DemiBold));
+    setFont(Fonts::sub(fontSize::subtitle, QFont::DemiBold));
     setEnabled(bool(_onPressed));
     connect(this, &QPushButton::clicked, this, [this] {
         if (_onPressed)
@@ -626,7 +628,7 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
     setObjectName(QStringLiteral("emptyState"));
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(16);
+    layout->setSpacing(space::regular);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("emptyStateIcon"));
@@ -636,7 +638,7 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
 
     auto *text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("emptyStateMessage"));
-    text->setFont(Fonts::sub(16));
+    text->setFont(Fonts::sub(fontSize::subtitle));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMinimumWidth(280);
@@ -645,77 +647,34 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
 
 // ---- confirmDialog ----
 
-namespace {
-
-// The card of a dialog: rounded corners in the card colour.
-class DialogCard : public QFrame {
-public:
-    explicit DialogCard(QWidget *parent = nullptr)
-        : QFrame(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 18, 18);
-        painter.fillPath(path, isDarkPalette(this) ? rgba(colors::cardDark) : QColor(Qt::white));
-    }
-};
-
-} // namespace
-
 QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &title, const QString &message)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::center);
-    auto *card = new DialogCard;
-    card->setObjectName(QStringLiteral("confirmDialog"));
-    card->setMinimumWidth(360);
-    card->setMaximumWidth(420);
+    ConfirmOptions options;
+    auto ask = confirmDialog(context, title, message, options);
+    co_return co_await std::move(ask);
+}
 
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setFont(Fonts::head(20, QFont::Bold));
-    titleLabel->setWordWrap(true);
-    layout->addWidget(titleLabel);
-
-    auto *messageLabel = new QLabel(message, card);
-    messageLabel->setObjectName(QStringLiteral("dialogMessage"));
-    messageLabel->setFont(Fonts::sub(15));
-    messageLabel->setWordWrap(true);
-    layout->addWidget(messageLabel);
-    layout->addSpacing(8);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(Fonts::sub(15, QFont::DemiBold));
-    auto *confirm = new QPushButton(QStringLiteral("Confirm"), card);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setCursor(Qt::PointingHandCursor);
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, QString title, QString message,
+                                               ConfirmOptions options)
+{
+    auto *card = new DialogCard(QStringLiteral("confirmDialog"), DialogLook{.minimumWidth = 360, .maximumWidth = 420});
+    const DialogAction tone = options.destructive ? DialogAction::destructive : DialogAction::confirm;
+    card->addTitle(title, tone);
+    card->addMessage(message);
+    card->column()->addSpacing(space::small);
+    card->actionRow()->setSpacing(space::small);
+    QPushButton *cancel = card->addAction(options.cancelText, QStringLiteral("cancelButton"), DialogAction::cancel);
+    cancel->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
+    QPushButton *confirm = card->addAction(options.confirmText, QStringLiteral("confirmButton"), tone);
     confirm->setDefault(true);
-    confirm->setFont(Fonts::sub(15, QFont::DemiBold));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    confirm->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
+    card->finishOn(cancel, false);
+    card->finishOn(confirm, true);
 
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
-    QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
-
-    overlay->setContent(card);
-    card->adjustSize();
+    card->open(context);
     confirm->setFocus();
-    const std::optional<QVariant> result = co_await overlay->exec();
+    auto run = card->exec();
+    const std::optional<QVariant> result = co_await std::move(run);
     if (!result)
         co_return std::nullopt;
     co_return result->toBool();

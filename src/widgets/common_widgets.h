@@ -178,4 +178,14 @@ private:
 // dialog is dismissed by tapping outside (or Escape). Callers act only on true.
 QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, const QString &title, const QString &message);
 
+// The texts of the buttons, and whether confirming cannot be undone (a red
+// title and button).
+struct ConfirmOptions {
+    QString confirmText = QStringLiteral("Confirm");
+    QString cancelText = QStringLiteral("Cancel");
+    bool destructive = false;
+};
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *context, QString title, QString message,
+                                               ConfirmOptions options);
+
 } // namespace qv::ui

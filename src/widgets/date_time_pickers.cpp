@@ -1,5 +1,6 @@
 #include "widgets/date_time_pickers.h"
 
+#include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 
@@ -15,32 +16,25 @@ namespace qv::ui {
 namespace {
 
 // The dialog card with a title, the picker and Cancel / OK; OK finishes
-// the overlay with what `value` reads then.
-QFrame *pickerCard(ModalOverlay *overlay, const QString &title, QWidget *picker, std::function<QVariant()> value)
+// with what `value` reads then.
+DialogCard *pickerCard(const QString &title, QWidget *picker, std::function<QVariant()> value)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("detailDialog"));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title, card);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setFont(Fonts::head(18, QFont::Bold));
-    layout->addWidget(heading);
-    layout->addWidget(picker);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("pickerCancel"));
+    DialogLook look;
+    look.radius = radius::xlarge;
+    look.margins = {space::xlarge, space::large, space::xlarge, space::regular};
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("detailDialog"), look);
+    card->addTitle(title, Fonts::head(fontSize::title, QFont::Bold))->setWordWrap(false);
+    card->column()->addWidget(picker);
+    QPushButton *cancel = card->addAction(QStringLiteral("Cancel"), QStringLiteral("pickerCancel"), DialogAction::cancel);
     cancel->setFlat(true);
-    auto *ok = new QPushButton(QStringLiteral("OK"), card);
-    ok->setObjectName(QStringLiteral("pickerOk"));
+    QPushButton *ok = card->addAction(QStringLiteral("OK"), QStringLiteral("pickerOk"));
     ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
-    QObject::connect(ok, &QPushButton::clicked, overlay, [overlay, value] { overlay->finish(value()); });
+    card->dismissOn(cancel);
+    QObject::connect(ok, &QPushButton::clicked, card, [card, value] {
+        if (card->overlay())
+            card->overlay()->finish(value());
+    });
     return card;
 }
 
@@ -48,7 +42,6 @@ QFrame *pickerCard(ModalOverlay *overlay, const QString &title, QWidget *picker,
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate last, QDate initial)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::center);
     auto *calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar->setDateRange(first, last);
@@ -56,13 +49,12 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
     calendar->setMinimumSize(320, 260);
-    QFrame *card = pickerCard(overlay, QStringLiteral("Select date"), calendar,
-                              [calendar] { return QVariant(calendar->selectedDate()); });
+    DialogCard *card = pickerCard(QStringLiteral("Select date"), calendar,
+                                  [calendar] { return QVariant(calendar->selectedDate()); });
+    ModalOverlay *overlay = card->open(context);
     QObject::connect(calendar, &QCalendarWidget::activated, overlay,
                      [overlay](QDate day) { overlay->finish(QVariant(day)); });
-    overlay->setContent(card);
-    card->adjustSize();
-    auto run = overlay->exec();
+    auto run = card->exec();
     const std::optional<QVariant> result = co_await std::move(run);
     if (!result || !result->toDate().isValid())
         co_return std::nullopt;
@@ -72,20 +64,18 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
 
 QCoro::Task<std::optional<QTime>> pickTime(QWidget *context, QTime initial)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::center);
     auto *edit = new QTimeEdit(QTime(initial.hour(), initial.minute()));
     edit->setObjectName(QStringLiteral("timePickerEdit"));
     edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
-    edit->setFont(Fonts::sub(22, QFont::DemiBold));
+    edit->setFont(Fonts::sub(fontSize::headingLarge, QFont::DemiBold));
     edit->setMinimumWidth(220);
     // Typed or wheeled section by section; the bare spin arrows do not take the theme.
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setAlignment(Qt::AlignCenter);
     edit->setToolTip(QStringLiteral("Type the time, or use the arrow keys or the mouse wheel on the hour, minutes or AM/PM"));
-    QFrame *card = pickerCard(overlay, QStringLiteral("Select time"), edit, [edit] { return QVariant(edit->time()); });
-    overlay->setContent(card);
-    card->adjustSize();
-    auto run = overlay->exec();
+    DialogCard *card = pickerCard(QStringLiteral("Select time"), edit, [edit] { return QVariant(edit->time()); });
+    card->open(context);
+    auto run = card->exec();
     const std::optional<QVariant> result = co_await std::move(run);
     if (!result || !result->toTime().isValid())
         co_return std::nullopt;

@@ -1,4 +1,5 @@
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
 
 #include "widgets/fonts.h"
 
@@ -92,12 +93,12 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 14, 8, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(space::regular, space::mediumLarge, space::small, space::mediumLarge);
+    layout->setSpacing(space::small);
 
     _label->setObjectName(QStringLiteral("snackBarText"));
     _label->setWordWrap(true);
-    _label->setFont(Fonts::sub(14));
+    _label->setFont(Fonts::sub(fontSize::body));
     layout->addWidget(_label, 1);
 
     if (!options.actionLabel.isEmpty()) {
@@ -105,7 +106,7 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
         _action->setObjectName(QStringLiteral("snackBarAction"));
         _action->setFlat(true);
         _action->setCursor(Qt::PointingHandCursor);
-        _action->setFont(Fonts::sub(14, QFont::DemiBold));
+        _action->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
         connect(_action, &QPushButton::clicked, this, [this] {
             auto onAction = _options.onAction;
             dismiss();
@@ -114,7 +115,7 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
         });
         layout->addWidget(_action);
     } else {
-        layout->addSpacing(8);
+        layout->addSpacing(space::small);
     }
 
     _timer->setSingleShot(true);

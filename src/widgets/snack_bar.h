@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/style/palette.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class Spinner : public QWidget {
     Q_OBJECT
 public:
     explicit Spinner(QWidget *parent = nullptr, int diameter = 36, qreal strokeWidth = 4,
-                     QColor color = QColor::fromRgba(0xFF4A90D9));
+                     QColor color = QColor::fromRgba(colors::seed));
 
     void setColor(const QColor &color);
     QSize sizeHint() const override;

@@ -1,6 +1,6 @@
 #include "app/root_view.h"
 #include "app/splash_screen.h"
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "support/await.h"
 #include "support/temp_data_dir.h"
 #include "widgets/navigator.h"

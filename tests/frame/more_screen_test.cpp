@@ -1,7 +1,7 @@
 // The More menu: header, counts, search, Reports card, tiles and badge.
 #include "frame/frame_fixture.h"
 
-#include "screens/frame/frame_widgets.h"
+#include "widgets/tile_grid.h"
 #include "screens/frame/more_screen.h"
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The navigation table: who sees which entry on each surface.
-#include "screens/frame/frame_widgets.h"
+#include "screens/frame/more_screen.h"
 #include "screens/frame/nav_entries.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 // pictures go to QUORVANE_SHOTS_DIR when it is set, so they can be looked at.
 #include "frame/frame_fixture.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "screens/frame/app_settings_screen.h"
 #include "screens/frame/branch_gate_screen.h"
 #include "screens/frame/dashboard_screen.h"

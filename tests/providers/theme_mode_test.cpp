@@ -53,3 +53,17 @@ TEST_F(ThemeModeTest, SetThemeModeAppliesThenStores)
     state::ProviderContainer restarted;
     EXPECT_EQ(restarted.read(themeModeProvider), ThemeMode::system);
 }
+
+TEST(ThemeModeIsDark, SystemFollowsThePlatformTheOthersAreFixed)
+{
+    const struct {
+        ThemeMode mode;
+        bool platformDark;
+        bool dark;
+    } cases[] = {
+        {ThemeMode::light, true, false}, {ThemeMode::dark, false, true},
+        {ThemeMode::system, true, true}, {ThemeMode::system, false, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(themeModeIsDark(c.mode, c.platformDark), c.dark) << themeModeName(c.mode).toStdString();
+}

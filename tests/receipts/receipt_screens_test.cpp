@@ -1,6 +1,6 @@
 #include "receipt_fixture.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "providers/receipt_provider.h"
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_preview_screen.h"

@@ -1,7 +1,7 @@
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "support/await.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "core/database/app_database.h"
 #include "core/state/container.h"
 #include "providers/database_provider.h"

@@ -30,7 +30,7 @@ QColor orderStatusColor(OrderStatus status)
     case OrderStatus::delivered:
         return QColor::fromRgba(0xFF16A085);
     }
-    return QColor::fromRgba(0xFF4A90D9);
+    return orderStatusColor(OrderStatus::received);
 }
 
 QString orderStatusLabel(QStringView statusText)

@@ -1,10 +1,11 @@
 #include "screens/frame/app_settings_screen.h"
 
-#include "app/frame_style.h"
-#include "app/theme.h"
 #include "core/utils/preference_keys.h"
+#include "widgets/style/frame_style.h"
+#include "widgets/style/theme.h"
 #include "providers/theme_provider.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/content_button.h"
+#include "widgets/text_roles.h"
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
@@ -19,14 +20,6 @@
 namespace qv::ui {
 
 namespace {
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("caption", true);
-    label->setFont(Fonts::sub(13, QFont::Bold));
-    return label;
-}
 
 QPushButton *wideButton(const QString &text, const QString &icon, const QColor &iconColor, const char *name,
                         QWidget *parent)
@@ -76,7 +69,7 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
     root->addWidget(centredPageScroll(content, 600, QMargins(16, 24, 16, 24)), 1);
 
     // Appearance.
-    column->addWidget(caption(QStringLiteral("Appearance"), content));
+    column->addWidget(textLabel(QStringLiteral("Appearance"), TextRole::caption, TextTone::hint, content));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     const std::pair<ThemeMode, const char *> modes[] = {
@@ -89,7 +82,7 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
         segment->setProperty("segment", places[i]);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setIcon(materialIcon(QString::fromLatin1(icons[i]), frame::frameColors(Theme::appliedDark()).brand, 18));
+        segment->setIcon(materialIcon(QString::fromLatin1(icons[i]), themeColors(Theme::appliedDark()).primary, 18));
         segment->setFont(Fonts::sub(14));
         _modes->addButton(segment, int(modes[i].first));
         segments->addWidget(segment, 1);
@@ -112,13 +105,13 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
 
     // Downloads and links.
     column->addSpacing(12);
-    column->addWidget(caption(QStringLiteral("Downloads & Links"), content));
+    column->addWidget(textLabel(QStringLiteral("Downloads & Links"), TextRole::caption, TextTone::hint, content));
     auto *download = wideButton(QStringLiteral("Download APK (Android Only)"), QStringLiteral("android"), Qt::white,
                                 "downloadApkButton", content);
     connect(download, &QPushButton::clicked, this, [this] { downloadApk(); });
     column->addWidget(download);
     auto *website = wideButton(QStringLiteral("Go to Website"), QStringLiteral("language"),
-                               QColor::fromRgba(frame::brand), "websiteButton", content);
+                               QColor::fromRgba(colors::seed), "websiteButton", content);
     connect(website, &QPushButton::clicked, this, [this] { goToWebsite(); });
     column->addWidget(website);
     auto *address = new QLabel(_options.websiteUrl, content);
@@ -130,14 +123,14 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
 
     // About.
     column->addSpacing(12);
-    column->addWidget(caption(QStringLiteral("About"), content));
+    column->addWidget(textLabel(QStringLiteral("About"), TextRole::caption, TextTone::hint, content));
     auto *about = new QFrame(content);
     about->setObjectName(QStringLiteral("aboutTile"));
     about->setProperty("frameCard", true);
     auto *aboutRow = new QHBoxLayout(about);
     aboutRow->setContentsMargins(16, 14, 16, 14);
     aboutRow->setSpacing(16);
-    aboutRow->addWidget(iconLabel(QStringLiteral("info"), QColor::fromRgba(frame::brand), 28, about));
+    aboutRow->addWidget(iconLabel(QStringLiteral("info"), QColor::fromRgba(colors::seed), 28, about));
     auto *aboutText = new QVBoxLayout;
     aboutText->setSpacing(2);
     auto *version = new QLabel(QStringLiteral("Quorvane v4.2.10"), about);

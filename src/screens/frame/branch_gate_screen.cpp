@@ -1,11 +1,13 @@
 #include "screens/frame/branch_gate_screen.h"
 
-#include "app/frame_style.h"
+#include "widgets/style/frame_style.h"
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/branch_stats_provider.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/tile_grid.h"
+#include "widgets/content_button.h"
+#include "widgets/elided_label.h"
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
@@ -61,7 +63,7 @@ QPushButton *branchCard(const db::Branch &branch, const BranchStat *stat, QWidge
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(iconLabel(QStringLiteral("store"), QColor::fromRgba(frame::brand), 32, card), 0, Qt::AlignTop);
+    top->addWidget(iconLabel(QStringLiteral("store"), QColor::fromRgba(colors::seed), 32, card), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     auto *name = new ElidedLabel(branch.name, card);
@@ -128,7 +130,7 @@ BranchGateScreen::BranchGateScreen(state::ProviderContainer &container, QWidget 
         _container.notifier(authProvider)->logout();
     });
     signOut->setObjectName(QStringLiteral("gateSignOut"));
-    signOut->setIcon(materialIcon(QStringLiteral("logout"), QColor::fromRgba(frame::redAccent), 24));
+    signOut->setIcon(materialIcon(QStringLiteral("logout"), QColor::fromRgba(colors::redAccent), 24));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -178,7 +180,7 @@ void BranchGateScreen::rebuild()
         auto *column = new QVBoxLayout(empty);
         column->setSpacing(12);
         column->addStretch(1);
-        column->addWidget(iconLabel(QStringLiteral("storefront"), QColor::fromRgba(frame::grey), 80, empty), 0,
+        column->addWidget(iconLabel(QStringLiteral("storefront"), QColor::fromRgba(colors::grey), 80, empty), 0,
                           Qt::AlignHCenter);
         auto *title = new QLabel(QStringLiteral("No Branches Found"), empty);
         title->setObjectName(QStringLiteral("noBranchesTitle"));

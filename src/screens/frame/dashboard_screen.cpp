@@ -1,13 +1,14 @@
 #include "screens/frame/dashboard_screen.h"
 
-#include "app/frame_style.h"
-#include "app/theme.h"
+#include "widgets/style/frame_style.h"
+#include "widgets/style/theme.h"
 #include "providers/sync_provider.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/order_provider.h"
 #include "providers/order_read_providers.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/content_button.h"
+#include "widgets/elided_label.h"
 #include "screens/frame/nav_entries.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
@@ -47,7 +48,7 @@ QPushButton *navButton(const QString &title, const QString &icon, bool bottom, Q
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
     button->setAccessibleName(title);
-    auto *iconBox = iconLabel(icon, frame::frameColors(currentlyDark()).muted, bottom ? 24 : 22, button);
+    auto *iconBox = iconLabel(icon, themeColors(currentlyDark()).muted, bottom ? 24 : 22, button);
     iconBox->setObjectName(QStringLiteral("navIcon"));
     auto *label = new ElidedLabel(title, button);
     label->setObjectName(QStringLiteral("navLabel"));
@@ -74,10 +75,10 @@ QPushButton *navButton(const QString &title, const QString &icon, bool bottom, Q
 
 void markButton(QPushButton *button, bool selected)
 {
-    const frame::FrameColors colors = frame::frameColors(currentlyDark());
+    const ThemeColors palette = themeColors(currentlyDark());
     if (auto *icon = button->findChild<QLabel *>(QStringLiteral("navIcon"))) {
         const bool bottom = button->property("navItem").toString() == QLatin1String("bottom");
-        setIcon(icon, button->property("navIcon").toString(), selected ? colors.brand : colors.muted, bottom ? 24 : 22);
+        setIcon(icon, button->property("navIcon").toString(), selected ? palette.primary : palette.muted, bottom ? 24 : 22);
     }
     setStyleProperty(button, "selected", selected);
 }
@@ -127,7 +128,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const frame::FrameColors colors = frame::frameColors(currentlyDark());
+        const ThemeColors palette = themeColors(currentlyDark());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath bar;
@@ -137,8 +138,8 @@ protected:
             notch.addEllipse(QPointF(width() / 2.0, 0), notchRadius, notchRadius);
             bar = bar.subtracted(notch);
         }
-        painter.fillPath(bar, colors.card);
-        painter.setPen(QPen(colors.divider, 1));
+        painter.fillPath(bar, palette.card);
+        painter.setPen(QPen(palette.divider, 1));
         if (_notched) {
             const qreal left = width() / 2.0 - notchRadius;
             const qreal right = width() / 2.0 + notchRadius;
@@ -246,7 +247,7 @@ QWidget *DashboardScreen::bottomBar() const
 void DashboardScreen::buildNavigation()
 {
     const UserRole role = roleOf(_role);
-    const frame::FrameColors colors = frame::frameColors(currentlyDark());
+    const ThemeColors palette = themeColors(currentlyDark());
 
     // Sidebar, from scratch.
     delete _sidebar->layout();
@@ -265,7 +266,7 @@ void DashboardScreen::buildNavigation()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 0, 16, 0);
     headerRow->setSpacing(12);
-    headerRow->addWidget(iconLabel(QStringLiteral("local_laundry_service"), colors.brand, 32, header));
+    headerRow->addWidget(iconLabel(QStringLiteral("local_laundry_service"), palette.primary, 32, header));
     auto *product = new ElidedLabel(QStringLiteral("Quorvane"), header);
     product->setObjectName(QStringLiteral("sidebarProduct"));
     product->setFont(Fonts::head(22, QFont::Bold));
@@ -311,11 +312,11 @@ void DashboardScreen::buildNavigation()
     auto *actionList = new QVBoxLayout(actions);
     actionList->setContentsMargins(12, 8, 12, 12);
     actionList->setSpacing(4);
-    auto *settings = actionButton(QStringLiteral("Settings"), QStringLiteral("settings"), "settings", colors.brand, actions);
+    auto *settings = actionButton(QStringLiteral("Settings"), QStringLiteral("settings"), "settings", palette.primary, actions);
     connect(settings, &QPushButton::clicked, this, [this] { openSettings(); });
     actionList->addWidget(settings);
     auto *logout = actionButton(QStringLiteral("Logout"), QStringLiteral("logout"), "logout",
-                                QColor::fromRgba(frame::redAccent), actions);
+                                QColor::fromRgba(colors::redAccent), actions);
     connect(logout, &QPushButton::clicked, this, [this] { handleLogout(); });
     actionList->addWidget(logout);
     side->addWidget(actions);

@@ -1,11 +1,13 @@
 #include "screens/frame/more_screen.h"
 
-#include "app/frame_style.h"
-#include "app/theme.h"
+#include "widgets/style/frame_style.h"
+#include "widgets/style/theme.h"
 #include "providers/auth_provider.h"
 #include "providers/order_read_providers.h"
 #include "providers/settings_provider.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/tile_grid.h"
+#include "widgets/content_button.h"
+#include "widgets/elided_label.h"
 #include "screens/frame/nav_entries.h"
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -73,6 +77,11 @@ QPushButton *menuTile(const NavEntry &entry, int badge, QWidget *parent)
 }
 
 } // namespace
+
+int moreColumns(int width)
+{
+    return std::clamp(width / 212, 2, 4);
+}
 
 MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
@@ -153,9 +162,9 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     _search->setObjectName(QStringLiteral("moreSearch"));
     _search->setPlaceholderText(QStringLiteral("Search menu..."));
     const bool dark = Theme::appliedDark();
-    _search->addAction(materialIcon(QStringLiteral("search"), frame::frameColors(dark).hint, 20),
+    _search->addAction(materialIcon(QStringLiteral("search"), themeColors(dark).hint, 20),
                        QLineEdit::LeadingPosition);
-    auto *clear = _search->addAction(materialIcon(QStringLiteral("clear"), frame::frameColors(dark).hint, 20),
+    auto *clear = _search->addAction(materialIcon(QStringLiteral("clear"), themeColors(dark).hint, 20),
                                      QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("moreSearchClear"));
     clear->setToolTip(QStringLiteral("Clear"));

@@ -54,4 +54,8 @@ private:
     std::vector<state::Subscription> _subscriptions;
 };
 
+// The columns of the More grid: the width / 212 rounded down, at least 2 and
+// at most 4.
+int moreColumns(int width);
+
 } // namespace qv::ui

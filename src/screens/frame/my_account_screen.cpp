@@ -1,9 +1,9 @@
 #include "screens/frame/my_account_screen.h"
 
-#include "app/frame_style.h"
-#include "app/theme.h"
+#include "widgets/style/frame_style.h"
+#include "widgets/style/theme.h"
 #include "providers/auth_provider.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/content_button.h"
 #include "screens/frame/nav_entries.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
@@ -182,7 +182,7 @@ void MyAccountScreen::rebuild()
     if (_formOffline == offline)
         return;
     _formOffline = offline;
-    const QColor brand = QColor::fromRgba(frame::brand);
+    const QColor brand = QColor::fromRgba(colors::seed);
     setIcon(_changeIcon, offline ? QStringLiteral("lock") : QStringLiteral("password"), brand, 28);
     _changeTitle->setText(offline ? QStringLiteral("Change PIN") : QStringLiteral("Change Password"));
     _hint->setText(offline ? QStringLiteral("PIN must be exactly 4 numeric digits.")

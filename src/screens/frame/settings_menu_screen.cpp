@@ -1,9 +1,11 @@
 #include "screens/frame/settings_menu_screen.h"
 
-#include "app/frame_style.h"
-#include "app/theme.h"
+#include "widgets/style/frame_style.h"
+#include "widgets/style/theme.h"
 #include "providers/auth_provider.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/tile_grid.h"
+#include "widgets/content_button.h"
+#include "widgets/elided_label.h"
 #include "screens/frame/nav_entries.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
@@ -37,7 +39,7 @@ QPushButton *entryTile(const NavEntry &entry, QWidget *parent)
     auto *label = new ElidedLabel(entry.title, tile);
     label->setFont(Fonts::head(16, QFont::Bold));
     row->addWidget(label, 1);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), frame::frameColors(Theme::appliedDark()).hint, 24, tile));
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), themeColors(Theme::appliedDark()).hint, 24, tile));
     return tile;
 }
 
@@ -49,7 +51,7 @@ QFrame *restrictionCard(QWidget *parent)
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
     column->addStretch(1);
-    column->addWidget(iconLabel(QStringLiteral("lock"), frame::frameColors(Theme::appliedDark()).disabled, 40, card),
+    column->addWidget(iconLabel(QStringLiteral("lock"), themeColors(Theme::appliedDark()).disabled, 40, card),
                       0, Qt::AlignHCenter);
     auto *text = new QLabel(QStringLiteral("Administrative settings are restricted.\nPlease contact an Owner or Manager."),
                             card);

@@ -11,9 +11,10 @@
 #include "providers/order_read_providers.h"
 #include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/async_body.h"
+#include "widgets/content_button.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
@@ -134,7 +135,7 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
     _tabStrip->hide();
     layout->addWidget(_tabStrip);
 
-    _body = new QStackedWidget(this);
+    _body = new AsyncBody(this);
     _body->setObjectName(QStringLiteral("deliveryBody"));
     layout->addWidget(_body, 1);
 
@@ -202,61 +203,67 @@ QStringList DeliveryScreen::shownOrderIds(int tab) const
 void DeliveryScreen::render()
 {
     const auto value = _container.read(deliveryOrdersProvider);
-    clearStack(_body);
     _nameLabels.clear();
     _orders.clear();
-
-    QWidget *content = nullptr;
-    if (value.hasError()) {
-        auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), "error", _body);
-        error->setObjectName(QStringLiteral("deliveryError"));
-        error->setWordWrap(true);
-        error->setAlignment(Qt::AlignCenter);
-        content = centredOnPage(error, _body);
-        _tabStrip->hide();
-    } else if (!value.hasValue()) {
-        content = centredOnPage(new Spinner(_body), _body);
-        _tabStrip->hide();
-    } else {
+    if (!value.hasError() && value.hasValue()) {
         _orders = value.value();
         _hasReady = std::any_of(_orders.begin(), _orders.end(), [](const db::Order &o) { return o.status == ready; });
         updateTabIcons();
-        _tabStrip->show();
-        if (_orders.empty()) {
-            auto *empty = new QWidget(_body);
-            empty->setObjectName(QStringLiteral("deliveryEmpty"));
-            auto *column = new QVBoxLayout(empty);
-            column->setSpacing(8);
-            auto *icon = iconLabel(QStringLiteral("local_shipping"), palette().color(QPalette::PlaceholderText), 80, empty);
-            icon->setObjectName(QStringLiteral("deliveryEmptyIcon"));
-            column->addWidget(icon, 0, Qt::AlignHCenter);
-            auto *title = textLabel(QStringLiteral("No active deliveries"), "emptyTitle", empty);
-            title->setFont(Fonts::head(20));
-            column->addWidget(title, 0, Qt::AlignHCenter);
-            column->addWidget(textLabel(QStringLiteral("New delivery orders will appear here."), "hint", empty), 0,
-                              Qt::AlignHCenter);
-            content = centredOnPage(empty, _body);
-        } else {
-            auto *pages = new QStackedWidget(_body);
-            pages->setObjectName(QStringLiteral("deliveryPages"));
-            std::vector<db::Order> out;
-            std::vector<db::Order> readyOnes;
-            for (const db::Order &o : _orders) {
-                if (o.status == outForDelivery)
-                    out.push_back(o);
-                else if (o.status == ready)
-                    readyOnes.push_back(o);
-            }
-            pages->addWidget(buildOrderList(_orders, pages));
-            pages->addWidget(buildOrderList(out, pages));
-            pages->addWidget(buildOrderList(readyOnes, pages));
-            pages->setCurrentIndex(_tabs->currentIndex());
-            content = pages;
-        }
     }
-    _body->addWidget(content);
-    _body->setCurrentWidget(content);
+    const AsyncBody::Shown shown =
+        _body->show(value, AsyncBody::Parts<std::vector<db::Order>>{
+                               .error = [this](const QString &message) { return buildError(message); },
+                               .empty = [this] { return buildEmpty(); },
+                               .content = [this](const std::vector<db::Order> &orders) { return buildPages(orders); },
+                           });
+    _tabStrip->setVisible(shown == AsyncBody::Shown::empty || shown == AsyncBody::Shown::content);
     showCustomerNames();
+}
+
+QWidget *DeliveryScreen::buildError(const QString &message)
+{
+    auto *error = textLabel(QStringLiteral("Error: ") + message, "error", _body);
+    error->setObjectName(QStringLiteral("deliveryError"));
+    error->setWordWrap(true);
+    error->setAlignment(Qt::AlignCenter);
+    return centredOnPage(error, _body);
+}
+
+QWidget *DeliveryScreen::buildEmpty()
+{
+    auto *empty = new QWidget(_body);
+    empty->setObjectName(QStringLiteral("deliveryEmpty"));
+    auto *column = new QVBoxLayout(empty);
+    column->setSpacing(8);
+    auto *icon = iconLabel(QStringLiteral("local_shipping"), palette().color(QPalette::PlaceholderText), 80, empty);
+    icon->setObjectName(QStringLiteral("deliveryEmptyIcon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = textLabel(QStringLiteral("No active deliveries"), "emptyTitle", empty);
+    title->setFont(Fonts::head(20));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("New delivery orders will appear here."), "hint", empty), 0,
+                      Qt::AlignHCenter);
+    return centredOnPage(empty, _body);
+}
+
+// One page per tab: all, out for delivery, ready for pickup.
+QWidget *DeliveryScreen::buildPages(const std::vector<db::Order> &orders)
+{
+    auto *pages = new QStackedWidget(_body);
+    pages->setObjectName(QStringLiteral("deliveryPages"));
+    std::vector<db::Order> out;
+    std::vector<db::Order> readyOnes;
+    for (const db::Order &o : orders) {
+        if (o.status == outForDelivery)
+            out.push_back(o);
+        else if (o.status == ready)
+            readyOnes.push_back(o);
+    }
+    pages->addWidget(buildOrderList(orders, pages));
+    pages->addWidget(buildOrderList(out, pages));
+    pages->addWidget(buildOrderList(readyOnes, pages));
+    pages->setCurrentIndex(_tabs->currentIndex());
+    return pages;
 }
 
 void DeliveryScreen::updateTabIcons()

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace qv::ui {
 
+class AsyncBody;
 class ElidedLabel;
 
 // The delivery board: the open delivery orders as cards under three tabs
@@ -48,6 +49,9 @@ protected:
 private:
     void render();
     QStackedWidget *currentPages() const;
+    QWidget *buildError(const QString &message);
+    QWidget *buildEmpty();
+    QWidget *buildPages(const std::vector<db::Order> &orders);
     QWidget *buildOrderList(const std::vector<db::Order> &orders, QWidget *parent);
     QWidget *buildDeliveryCard(const db::Order &order, QWidget *parent);
     void updateTabIcons();
@@ -59,7 +63,7 @@ private:
     state::ProviderContainer &_container;
     QWidget *_tabStrip = nullptr;
     QTabBar *_tabs = nullptr;
-    QStackedWidget *_body = nullptr;
+    AsyncBody *_body = nullptr;
     std::vector<db::Order> _orders;
     bool _hasReady = false;
     std::optional<QHash<QString, db::Customer>> _customers;

@@ -7,8 +7,9 @@
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
 #include "screens/orders/new_order_widgets.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
+#include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/page_scroll.h"
@@ -244,34 +245,20 @@ void NewOrderScreen::_rebuildPickerList()
 QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
 {
     QPointer<NewOrderScreen> self(this);
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("customAddOnDialog"));
-    card->setMinimumWidth(320);
-    card->setMaximumWidth(420);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Add Custom Add-on"), card);
-    title->setFont(Fonts::head(19, QFont::Bold));
-    layout->addWidget(title);
-    auto *name = new AppInput(QStringLiteral("Add-on Name"), card);
-    name->setObjectName(QStringLiteral("customAddOnName"));
-    auto *price = new AppInput(QStringLiteral("Price (₱)"), card);
-    price->setObjectName(QStringLiteral("customAddOnPrice"));
+    DialogLook look;
+    look.minimumWidth = 320;
+    look.maximumWidth = 420;
+    look.margins = {space::xlarge, space::largePlus, space::xlarge, space::regular};
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("customAddOnDialog"), look);
+    card->addTitle(QStringLiteral("Add Custom Add-on"), Fonts::head(19, QFont::Bold))->setWordWrap(false);
+    AppInput *name = card->addTextField(QStringLiteral("Add-on Name"), QStringLiteral("customAddOnName"));
+    AppInput *price = card->addTextField(QStringLiteral("Price (₱)"), QStringLiteral("customAddOnPrice"));
     price->setKeyboardType(InputKind::decimal);
-    layout->addWidget(name);
-    layout->addWidget(price);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton *cancel = card->addAction(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), DialogAction::cancel);
     cancel->setFlat(true);
-    auto *add = new QPushButton(QStringLiteral("Add"), card);
-    add->setObjectName(QStringLiteral("addCustomAddOnButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(add);
-    layout->addLayout(buttons);
+    QPushButton *add = card->addAction(QStringLiteral("Add"), QStringLiteral("addCustomAddOnButton"));
+    ModalOverlay *overlay = card->open(this);
     connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
     connect(add, &QPushButton::clicked, overlay, [this, overlay, name, price] {
         if (name->text().isEmpty() || price->text().isEmpty()) {
@@ -283,8 +270,7 @@ QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
         overlay->finish(QVariant());
         SnackBar::showSuccess(this, QStringLiteral("Custom add-on added: ") + typed, true);
     });
-    overlay->setContent(card);
-    auto shown = overlay->exec();
+    auto shown = card->exec();
     co_await shown;
 }
 
@@ -292,33 +278,26 @@ QCoro::Task<> NewOrderScreen::_pickCompletionDate()
 {
     QPointer<NewOrderScreen> self(this);
     const auto [first, last] = completionRange(Clock::now());
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("completionDialog"));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 12);
+    DialogLook look;
+    look.margins = {space::regular, space::regular, space::regular, space::medium};
+    look.spacing = -1;
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("completionDialog"), look);
     auto *calendar = new QCalendarWidget(card);
     calendar->setObjectName(QStringLiteral("completionCalendar"));
     calendar->setMinimumDate(first);
     calendar->setMaximumDate(last);
     calendar->setSelectedDate(_estimatedCompletion.date());
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    layout->addWidget(calendar);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    card->column()->addWidget(calendar);
+    QPushButton *cancel = card->addAction(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), DialogAction::cancel);
     cancel->setFlat(true);
-    auto *ok = new QPushButton(QStringLiteral("OK"), card);
-    ok->setObjectName(QStringLiteral("completionOkButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    QPushButton *ok = card->addAction(QStringLiteral("OK"), QStringLiteral("completionOkButton"));
+    ModalOverlay *overlay = card->open(this);
     connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
     connect(ok, &QPushButton::clicked, overlay, [overlay, calendar] { overlay->finish(calendar->selectedDate()); });
     connect(calendar, &QCalendarWidget::activated, overlay, [overlay](QDate d) { overlay->finish(d); });
-    overlay->setContent(card);
-    auto shown = overlay->exec();
+    auto shown = card->exec();
     const std::optional<QVariant> picked = co_await shown;
     if (!self || !picked || !picked->toDate().isValid())
         co_return;

@@ -9,9 +9,11 @@
 #include "providers/settings_provider.h"
 #include "screens/orders/new_order_widgets.h"
 #include "screens/receipts/receipt_preview_screen.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
+#include "widgets/dialog_card.h"
+#include "widgets/flow_layout.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scroll.h"
@@ -65,51 +67,6 @@ QPushButton *quickButton(const QString &text, const QString &objectName, const c
     b->setFont(Fonts::sub(14, QFont::DemiBold));
     return b;
 }
-
-// Buttons laid out in rows that wrap at the width given.
-class WrapRow : public QWidget {
-public:
-    explicit WrapRow(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    void add(QWidget *w)
-    {
-        w->setParent(this);
-        _items.push_back(w);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return QSize(300, heightForWidth(300)); }
-    QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-
-private:
-    int place(int width, bool apply) const
-    {
-        constexpr int gap = 8;
-        int x = 0;
-        int y = 0;
-        int rowHeight = 0;
-        for (QWidget *w : _items) {
-            const QSize s = w->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += rowHeight + gap;
-                rowHeight = 0;
-            }
-            if (apply)
-                w->setGeometry(x, y, s.width(), s.height());
-            x += s.width() + gap;
-            rowHeight = std::max(rowHeight, s.height());
-        }
-        return y + rowHeight;
-    }
-    std::vector<QWidget *> _items;
-};
 
 } // namespace
 
@@ -234,20 +191,22 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
         _refreshFigures();
     });
 
-    auto *quick = new WrapRow(card);
+    auto *quick = new QWidget(card);
     quick->setObjectName(QStringLiteral("quickAmounts"));
+    auto *quickFlow = new FlowLayout(quick, space::small);
+    quickFlow->setPreferredWidth(300);
     auto *exact = quickButton(QStringLiteral("Exact"), QStringLiteral("exactButton"), "green", quick);
     connect(exact, &QPushButton::clicked, this,
             [this] { _amountReceivedCtrl->setText(MoneyUtils::format(figures().total)); });
-    quick->add(exact);
+    quickFlow->addWidget(exact);
     auto *clear = quickButton(QStringLiteral("Clear"), QStringLiteral("clearAmountButton"), "red", quick);
     connect(clear, &QPushButton::clicked, this, [this] { _amountReceivedCtrl->clear(); });
-    quick->add(clear);
+    quickFlow->addWidget(clear);
     for (const qint64 pesos : {1, 10, 20, 50, 100, 500, 1000}) {
         auto *b = quickButton(QStringLiteral("₱") + QString::number(pesos),
                               QStringLiteral("quickAmount_") + QString::number(pesos), "plain", quick);
         connect(b, &QPushButton::clicked, this, [this, pesos] { _addPesos(pesos); });
-        quick->add(b);
+        quickFlow->addWidget(b);
     }
     body->addWidget(quick);
 
@@ -328,13 +287,12 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
         number = (maya ? settings->mayaNumber : settings->gcashNumber).value_or(QString()).trimmed();
     }
 
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("walletQrDialog"));
+    DialogLook look;
+    look.margins = {space::large, space::large, space::large, space::regular};
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("walletQrDialog"), look);
     card->setFixedWidth(300);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = card->column();
     auto *title = new QLabel(wallet + QStringLiteral(" QR Code"), card);
     title->setObjectName(QStringLiteral("walletQrTitle"));
     title->setFont(Fonts::head(19, QFont::Bold));
@@ -397,8 +355,8 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
     auto *close = new QPushButton(QStringLiteral("Close"), card);
     close->setObjectName(QStringLiteral("walletQrClose"));
     layout->addWidget(close);
-    connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
-    overlay->setContent(card);
+    card->dismissOn(close);
+    ModalOverlay *overlay = card->open(this);
 
     state::Subscription imageSubscription;
     if (image) {

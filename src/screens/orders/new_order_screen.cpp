@@ -13,7 +13,7 @@
 #include "screens/orders/new_order_widgets.h"
 #include "screens/orders/qr_scanner_screen.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"

@@ -1,7 +1,7 @@
 #include "screens/orders/new_order_widgets.h"
 
 #include "core/orders/pricing.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 
 #include <QButtonGroup>
@@ -106,30 +106,6 @@ void SegmentedChoice::setValue(const QString &value)
     _value = value;
     for (size_t i = 0; i < _values.size(); ++i)
         _group->button(int(i))->setChecked(_values[i] == value);
-}
-
-FormCard::FormCard(const QString &title, const QString &iconName, QWidget *parent)
-    : QFrame(parent)
-{
-    setProperty("newOrderCard", true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 16);
-    layout->setSpacing(12);
-    _header = new QWidget(this);
-    auto *headerRow = new QHBoxLayout(_header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
-    auto *icon = new QLabel(_header);
-    icon->setPixmap(materialIconPixmap(iconName, QColor::fromRgba(colors::primary), 22));
-    auto *label = new QLabel(title, _header);
-    label->setObjectName(QStringLiteral("cardTitle"));
-    label->setFont(Fonts::head(17, QFont::Bold));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(label, 1);
-    layout->addWidget(_header);
-    _body = new QVBoxLayout;
-    _body->setSpacing(12);
-    layout->addLayout(_body);
 }
 
 QLabel *fieldHeading(const QString &text, QWidget *parent)

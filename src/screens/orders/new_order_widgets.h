@@ -1,7 +1,9 @@
 #pragma once
 
-// Small controls of the new-order screen: the quantity stepper, the
-// segmented choice row and the card frame with its title.
+// Small controls of the new-order screen: the quantity stepper and the
+// segmented choice row.
+
+#include "widgets/form_card.h"
 
 #include <QFrame>
 #include <QString>
@@ -58,21 +60,6 @@ private:
     QString _value;
     QButtonGroup *_group;
     std::vector<QString> _values;
-};
-
-// A rounded card with an icon and a title at the top; content goes into body().
-class FormCard : public QFrame {
-    Q_OBJECT
-public:
-    FormCard(const QString &title, const QString &iconName, QWidget *parent = nullptr);
-
-    QVBoxLayout *body() const { return _body; }
-    // The header row, for cards that put a button at its right.
-    QWidget *header() const { return _header; }
-
-private:
-    QWidget *_header;
-    QVBoxLayout *_body;
 };
 
 // A label in the form's small heading style.

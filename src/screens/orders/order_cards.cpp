@@ -3,7 +3,7 @@
 #include "core/constants/enums.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/money_utils.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 

@@ -1,11 +1,11 @@
 #include "screens/orders/order_detail_cards.h"
 
-#include "app/order_detail_style.h"
 #include "core/constants/codes.h"
+#include "widgets/style/order_detail_style.h"
 #include "core/constants/enums.h"
 #include "core/orders/order_rules.h"
 #include "core/utils/money_utils.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 #include "widgets/spinner.h"
 

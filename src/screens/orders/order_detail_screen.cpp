@@ -19,9 +19,10 @@
 #include "screens/receipts/receipt_preview_screen.h"
 #include "screens/orders/record_payment_dialog.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/date_time_pickers.h"
+#include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
@@ -496,42 +497,26 @@ QCoro::Task<> OrderDetailScreen::_showCancelDialog()
     QPointer<OrderDetailScreen> self(this);
     state::ProviderContainer &container = _container;
 
-    QPointer<ModalOverlay> overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("detailDialog"));
+    DialogLook look;
+    look.radius = radius::xlarge;
+    look.minimumWidth = 340;
+    look.maximumWidth = 440;
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("detailDialog"), look);
     card->setProperty("dialog", QStringLiteral("cancelOrder"));
-    card->setMinimumWidth(340);
-    card->setMaximumWidth(440);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Cancel Order?"), card);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setFont(Fonts::head(20, QFont::Bold));
-    layout->addWidget(title);
-    auto *message = new QLabel(
-        QStringLiteral("This will mark the order as cancelled. It will remain in the system for audit purposes."), card);
-    message->setObjectName(QStringLiteral("dialogMessage"));
+    card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(20, QFont::Bold))->setWordWrap(false);
+    QLabel *message = card->addMessage(
+        QStringLiteral("This will mark the order as cancelled. It will remain in the system for audit purposes."),
+        Fonts::sub(15));
     message->setProperty("detailTone", QStringLiteral("body"));
-    message->setFont(Fonts::sub(15));
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    auto *reason = new AppInput(QStringLiteral("Reason *"), card);
-    reason->setObjectName(QStringLiteral("cancelReasonInput"));
+    AppInput *reason = card->addTextField(QStringLiteral("Reason *"), QStringLiteral("cancelReasonInput"));
     reason->setMaxLines(1);
     reason->setText(QStringLiteral("Customer changed mind"));
-    layout->addWidget(reason);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Close"), card);
-    close->setObjectName(QStringLiteral("closeDialogButton"));
+    QPushButton *close = card->addAction(QStringLiteral("Close"), QStringLiteral("closeDialogButton"), DialogAction::cancel);
     close->setFont(Fonts::sub(15, QFont::DemiBold));
-    auto *confirm = new QPushButton(QStringLiteral("Confirm Cancel"), card);
-    confirm->setObjectName(QStringLiteral("confirmCancelButton"));
+    QPushButton *confirm = card->addAction(QStringLiteral("Confirm Cancel"), QStringLiteral("confirmCancelButton"));
     confirm->setFont(Fonts::sub(15, QFont::DemiBold));
-    buttons->addWidget(close);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    QPointer<ModalOverlay> overlay = card->open(this);
 
     QObject::connect(close, &QPushButton::clicked, overlay, [overlay] {
         if (overlay)
@@ -576,9 +561,7 @@ QCoro::Task<> OrderDetailScreen::_showCancelDialog()
         }(container, self, overlay, confirm, running, order.id, businessId, user, why);
     });
 
-    overlay->setContent(card);
-    card->adjustSize();
-    auto run = overlay->exec();
+    auto run = card->exec();
     co_await std::move(run);
 }
 

@@ -10,8 +10,9 @@
 #include "screens/orders/order_navigation.h"
 #include "screens/orders/order_scan.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
+#include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
@@ -614,47 +615,31 @@ QCoro::Task<> OrderListScreen::markAsCompleted(QString orderId)
 
 namespace {
 
-// A centred dialog card with a title, a body and two buttons; ends with
-// true for the second button. `check` may keep it open by returning false.
-struct DialogParts {
-    ModalOverlay *overlay;
-    QFrame *card;
-    QVBoxLayout *column;
-};
-
-DialogParts dialogCard(QWidget *context, const QString &title, bool danger)
+// The order dialogs' card: a title in the tone of the action, a body and
+// No / the action, which the caller connects.
+DialogCard *orderDialog(const QString &title, bool danger)
 {
-    auto *overlay = new ModalOverlay(context);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("orderDialog"));
-    card->setMinimumWidth(300);
-    card->setMaximumWidth(420);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(14);
+    DialogLook look;
+    look.radius = radius::large;
+    look.minimumWidth = 300;
+    look.maximumWidth = 420;
+    look.margins = {space::xlarge, space::large, space::xlarge, space::regular};
+    look.spacing = space::mediumLarge;
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("orderDialog"), look);
     auto *heading = textLabel(title, danger ? "danger" : "strong", card);
     heading->setObjectName(QStringLiteral("orderDialogTitle"));
     heading->setFont(Fonts::head(19));
-    column->addWidget(heading);
-    return {overlay, card, column};
+    card->column()->addWidget(heading);
+    return card;
 }
 
-QPushButton *dialogButtons(const DialogParts &parts, const QString &yes, const char *tone)
+QPushButton *orderDialogButtons(DialogCard *card, const QString &yes, const char *tone)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *no = new QPushButton(QStringLiteral("No"), parts.card);
-    no->setObjectName(QStringLiteral("orderDialogNo"));
-    no->setCursor(Qt::PointingHandCursor);
-    QObject::connect(no, &QPushButton::clicked, parts.overlay, [overlay = parts.overlay] { overlay->finish(false); });
-    row->addWidget(no);
-    auto *confirm = new QPushButton(yes, parts.card);
-    confirm->setObjectName(QStringLiteral("orderDialogConfirm"));
+    QPushButton *no = card->addAction(QStringLiteral("No"), QStringLiteral("orderDialogNo"), DialogAction::cancel);
+    card->finishOn(no, false);
+    QPushButton *confirm = card->addAction(yes, QStringLiteral("orderDialogConfirm"));
     confirm->setProperty("tone", QString::fromLatin1(tone));
-    confirm->setCursor(Qt::PointingHandCursor);
-    row->addWidget(confirm);
-    parts.column->addLayout(row);
-    parts.overlay->setContent(parts.card);
     return confirm;
 }
 
@@ -663,12 +648,10 @@ QPushButton *dialogButtons(const DialogParts &parts, const QString &yes, const c
 QCoro::Task<> OrderListScreen::confirmCancel(QString orderId)
 {
     QPointer<OrderListScreen> self(this);
-    DialogParts parts = dialogCard(this, QStringLiteral("Cancel Order?"), false);
-    auto *reason = new AppInput(QStringLiteral("Reason for cancellation"), parts.card);
-    reason->setObjectName(QStringLiteral("cancelReasonField"));
-    parts.column->addWidget(reason);
-    QPushButton *confirm = dialogButtons(parts, QStringLiteral("Confirm Cancel"), "warning");
-    ModalOverlay *overlay = parts.overlay;
+    DialogCard *card = orderDialog(QStringLiteral("Cancel Order?"), false);
+    AppInput *reason = card->addTextField(QStringLiteral("Reason for cancellation"), QStringLiteral("cancelReasonField"));
+    QPushButton *confirm = orderDialogButtons(card, QStringLiteral("Confirm Cancel"), "warning");
+    ModalOverlay *overlay = card->open(this);
     connect(confirm, &QPushButton::clicked, overlay, [overlay, reason] {
         const QString text = reason->text().trimmed();
         if (text.isEmpty()) {
@@ -701,16 +684,16 @@ QCoro::Task<> OrderListScreen::confirmDelete(QString orderId)
     QPointer<OrderListScreen> self(this);
     const db::Order *order = orderOnPage(orderId);
     const QString number = order ? order->orderNumber : orderId;
-    DialogParts parts = dialogCard(this, QStringLiteral("Delete Order?"), true);
+    DialogCard *card = orderDialog(QStringLiteral("Delete Order?"), true);
     auto *message = textLabel(QStringLiteral("Are you sure you want to permanently delete ") + number
                                   + QStringLiteral("? This cannot be undone."),
-                              "body", parts.card);
+                              "body", card);
     message->setWordWrap(true);
-    parts.column->addWidget(message);
-    QPushButton *confirm = dialogButtons(parts, QStringLiteral("Delete Forever"), "danger");
-    ModalOverlay *overlay = parts.overlay;
-    connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
-    auto shown = overlay->exec();
+    card->column()->addWidget(message);
+    QPushButton *confirm = orderDialogButtons(card, QStringLiteral("Delete Forever"), "danger");
+    card->finishOn(confirm, true);
+    card->open(this);
+    auto shown = card->exec();
     const std::optional<QVariant> result = co_await std::move(shown);
     if (!self || !result || !result->toBool())
         co_return;

@@ -5,7 +5,7 @@
 #include "providers/order_provider.h"
 #include "screens/orders/order_navigation.h"
 #include "screens/orders/qr_scanner_screen.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 

@@ -5,6 +5,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
+#include "widgets/text_roles.h"
 #include "widgets/spinner.h"
 
 #include <QLabel>
@@ -41,16 +42,15 @@ protected:
     }
 };
 
+// A centred line in the hint colour that can be selected and copied.
 QLabel *hintLabel(const QString &text, const QString &objectName)
 {
-    auto *l = new QLabel(text);
-    l->setObjectName(objectName);
-    l->setFont(Fonts::sub(14));
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
+    QLabel *label = textLabel(text, TextRole::body, TextTone::hint);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "core/utils/qr_codes.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"

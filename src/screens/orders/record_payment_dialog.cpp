@@ -1,7 +1,7 @@
 #include "screens/orders/record_payment_dialog.h"
 
 #include "core/constants/enums.h"
-#include "app/order_detail_style.h"
+#include "widgets/style/order_detail_style.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/money_utils.h"
@@ -10,7 +10,7 @@
 #include "providers/payment_provider.h"
 #include "providers/receipt_provider.h"
 #include "providers/settings_provider.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/date_time_pickers.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
@@ -106,26 +106,33 @@ const QList<int> &quickAmountPesos()
     return pesos;
 }
 
+// The dialog scrolls inside the card, so the card has no margins of its own.
+DialogLook RecordPaymentDialog::look()
+{
+    DialogLook look;
+    look.radius = radius::xlarge;
+    look.minimumWidth = 320;
+    look.maximumWidth = 450;
+    look.margins = {};
+    look.standardStyle = false;
+    return look;
+}
+
 RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db::Order order,
                                          std::optional<db::ShopSetting> settings, QWidget *page, QWidget *parent)
-    : QFrame(parent)
+    : DialogCard(QStringLiteral("detailDialog"), look(), parent)
     , _container(container)
     , _order(std::move(order))
     , _settings(std::move(settings))
     , _page(page)
     , _paymentDate(Clock::now())
 {
-    setObjectName(QStringLiteral("detailDialog"));
     setProperty("dialog", QStringLiteral("recordPayment"));
-    setMinimumWidth(320);
-    setMaximumWidth(450);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new DialogScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    column()->addWidget(scroll);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -464,20 +471,17 @@ QCoro::Task<> RecordPaymentDialog::_chooseDate()
 
 QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
 {
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::center);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("detailDialog"));
+    DialogLook qrLook;
+    qrLook.radius = radius::xlarge;
+    qrLook.minimumWidth = 300;
+    qrLook.maximumWidth = 420;
+    qrLook.margins = {space::xlarge, space::large, space::xlarge, space::regular};
+    qrLook.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("detailDialog"), qrLook);
     card->setProperty("dialog", QStringLiteral("qrImage"));
-    card->setMinimumWidth(300);
-    card->setMaximumWidth(420);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setFont(Fonts::head(20, QFont::Bold));
+    QLabel *heading = card->addTitle(title, Fonts::head(20, QFont::Bold));
+    heading->setWordWrap(false);
     heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading);
     auto *image = new QLabel;
     image->setObjectName(QStringLiteral("qrImage"));
     image->setAlignment(Qt::AlignCenter);
@@ -486,17 +490,16 @@ QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
     spinner->setColor(QColor::fromRgba(colors::primary));
     auto *imageLayout = new QVBoxLayout(image);
     imageLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    layout->addWidget(image);
+    card->column()->addWidget(image);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeDialogButton"));
     close->setFont(Fonts::sub(15, QFont::DemiBold));
-    layout->addWidget(close, 0, Qt::AlignRight);
-    QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
-    overlay->setContent(card);
-    card->adjustSize();
+    card->column()->addWidget(close, 0, Qt::AlignRight);
+    card->dismissOn(close);
+    card->open(this);
     QPointer<QLabel> target(image);
     QPointer<Spinner> busy(spinner);
-    auto shown = overlay->exec();
+    auto shown = card->exec();
 
     std::optional<QImage> picture;
     try {
@@ -528,10 +531,9 @@ QCoro::Task<bool> showRecordPaymentDialog(QWidget *page, state::ProviderContaine
     const auto current = container.read(shopSettingsProvider);
     if (current.hasValue() && !current.hasError())
         settings = current.value();
-    auto *overlay = new ModalOverlay(page, ModalOverlay::Placement::center);
     auto *dialog = new RecordPaymentDialog(container, std::move(order), std::move(settings), page);
-    overlay->setContent(dialog);
-    auto run = overlay->exec();
+    dialog->open(page);
+    auto run = dialog->exec();
     const std::optional<QVariant> result = co_await std::move(run);
     co_return result && result->toBool();
 }

@@ -4,10 +4,10 @@
 #include "core/database/tables/orders.h"
 #include "core/database/tables/shop_settings.h"
 #include "core/state/container.h"
+#include "widgets/dialog_card.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFrame>
 #include <QPointer>
 #include <QString>
 
@@ -39,7 +39,7 @@ const QList<int> &quickAmountPesos();
 // with quick amounts, change and remaining balance, method, date up to
 // today and the shop's e-wallet QR images. The amount recorded is capped
 // at the balance by the payment operation itself.
-class RecordPaymentDialog : public QFrame {
+class RecordPaymentDialog : public DialogCard {
     Q_OBJECT
 public:
     RecordPaymentDialog(state::ProviderContainer &container, db::Order order, std::optional<db::ShopSetting> settings,
@@ -63,6 +63,7 @@ Q_SIGNALS:
     void recorded();
 
 private:
+    static DialogLook look();
     void refresh();
     QWidget *buildMethodChoice();
     QWidget *buildQrTile(const QString &name, const QString &label, const QString &path, const QString &title);

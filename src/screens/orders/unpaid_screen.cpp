@@ -6,10 +6,11 @@
 #include "providers/order_read_providers.h"
 #include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
-#include "screens/frame/frame_widgets.h"
+#include "widgets/async_body.h"
+#include "widgets/content_button.h"
 #include "screens/orders/order_navigation.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
@@ -45,7 +46,7 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     setObjectName(QStringLiteral("unpaidScreen"));
     setAutoFillBackground(true);
     const auto [layout, bar] = barredPage(this, QStringLiteral("Unpaid Orders"), true);
-    _body = new QStackedWidget(this);
+    _body = new AsyncBody(this);
     layout->addWidget(_body, 1);
 
     _subscriptions.push_back(_container.listen(unpaidOrdersProvider, [this](const auto &) { render(); }, true));
@@ -91,42 +92,49 @@ QStringList UnpaidScreen::shownOrderIds() const
 void UnpaidScreen::render()
 {
     const auto value = _container.read(unpaidOrdersProvider);
-    clearStack(_body);
-    QWidget *content = nullptr;
-    if (value.hasError()) {
-        auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), "error", _body);
-        error->setObjectName(QStringLiteral("unpaidError"));
-        error->setWordWrap(true);
-        error->setAlignment(Qt::AlignCenter);
-        content = centredOnPage(error, _body);
-    } else if (!value.hasValue()) {
-        content = centredOnPage(new Spinner(_body), _body);
-    } else if (value.value().empty()) {
-        auto *empty = new QWidget(_body);
-        empty->setObjectName(QStringLiteral("unpaidEmpty"));
-        auto *column = new QVBoxLayout(empty);
-        column->setSpacing(8);
-        column->addWidget(iconLabel(QStringLiteral("check_circle_outline"), QColor::fromRgba(colors::green), 80, empty),
-                          0, Qt::AlignHCenter);
-        auto *title = textLabel(QStringLiteral("All orders are fully paid!"), "emptyTitle", empty);
-        title->setFont(Fonts::head(18));
-        column->addWidget(title, 0, Qt::AlignHCenter);
-        column->addWidget(textLabel(QStringLiteral("No outstanding balances."), "hint", empty), 0, Qt::AlignHCenter);
-        content = centredOnPage(empty, _body);
-    } else {
-        auto *column = new QWidget;
-        auto *list = new QVBoxLayout(column);
-        list->setContentsMargins(16, 16, 16, 16);
-        list->setSpacing(12);
-        for (const db::Order &order : value.value())
-            list->addWidget(buildEntry(order, column));
-        list->addStretch(1);
-        QScrollArea *scroll = centredPageScroll(column, 760, 0);
-        scroll->setParent(_body);
-        content = scroll;
-    }
-    _body->addWidget(content);
-    _body->setCurrentWidget(content);
+    _body->show(value, AsyncBody::Parts<std::vector<db::Order>>{
+                           .error = [this](const QString &message) { return buildError(message); },
+                           .empty = [this] { return buildEmpty(); },
+                           .content = [this](const std::vector<db::Order> &orders) { return buildList(orders); },
+                       });
+}
+
+QWidget *UnpaidScreen::buildError(const QString &message)
+{
+    auto *error = textLabel(QStringLiteral("Error: ") + message, "error", _body);
+    error->setObjectName(QStringLiteral("unpaidError"));
+    error->setWordWrap(true);
+    error->setAlignment(Qt::AlignCenter);
+    return centredOnPage(error, _body);
+}
+
+QWidget *UnpaidScreen::buildEmpty()
+{
+    auto *empty = new QWidget(_body);
+    empty->setObjectName(QStringLiteral("unpaidEmpty"));
+    auto *column = new QVBoxLayout(empty);
+    column->setSpacing(8);
+    column->addWidget(iconLabel(QStringLiteral("check_circle_outline"), QColor::fromRgba(colors::green), 80, empty), 0,
+                      Qt::AlignHCenter);
+    auto *title = textLabel(QStringLiteral("All orders are fully paid!"), "emptyTitle", empty);
+    title->setFont(Fonts::head(18));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("No outstanding balances."), "hint", empty), 0, Qt::AlignHCenter);
+    return centredOnPage(empty, _body);
+}
+
+QWidget *UnpaidScreen::buildList(const std::vector<db::Order> &orders)
+{
+    auto *column = new QWidget;
+    auto *list = new QVBoxLayout(column);
+    list->setContentsMargins(16, 16, 16, 16);
+    list->setSpacing(12);
+    for (const db::Order &order : orders)
+        list->addWidget(buildEntry(order, column));
+    list->addStretch(1);
+    QScrollArea *scroll = centredPageScroll(column, 760, 0);
+    scroll->setParent(_body);
+    return scroll;
 }
 
 QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)

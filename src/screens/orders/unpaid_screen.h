@@ -12,9 +12,10 @@
 #include <optional>
 #include <vector>
 
-class QStackedWidget;
 
 namespace qv::ui {
+
+class AsyncBody;
 
 // The active branch's orders that still have a balance, newest first: tap
 // one to open it, or send its customer a payment reminder by SMS.
@@ -35,12 +36,15 @@ protected:
 private:
     void customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value);
     void render();
+    QWidget *buildError(const QString &message);
+    QWidget *buildEmpty();
+    QWidget *buildList(const std::vector<db::Order> &orders);
     QWidget *buildEntry(const db::Order &order, QWidget *parent);
     void sendSms(const std::optional<QString> &phone, const QString &name, const QString &orderNumber,
                  qint64 balance);
 
     state::ProviderContainer &_container;
-    QStackedWidget *_body = nullptr;
+    AsyncBody *_body = nullptr;
     QHash<QString, db::Customer> _customers;
     bool _customersLoaded = false;
     std::vector<state::Subscription> _subscriptions;

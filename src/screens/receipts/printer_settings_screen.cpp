@@ -1,10 +1,10 @@
 #include "screens/receipts/printer_settings_screen.h"
 
-#include "app/theme.h"
 #include "providers/print_dialog_provider.h"
+#include "widgets/style/theme.h"
 #include "providers/receipt_provider.h"
 #include "widgets/app_bar.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"

@@ -7,7 +7,7 @@
 #include "screens/orders/qr_scanner_screen.h"
 #include "screens/signin/setup_screen.h"
 #include "screens/signin/signin_common.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"

@@ -3,8 +3,10 @@
 #include "providers/auth_provider.h"
 #include "providers/profiles_provider.h"
 #include "screens/signin/signin_common.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
+#include "widgets/dialog_card.h"
+#include "widgets/flow_layout.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -121,59 +123,6 @@ protected:
         painter.fillPath(path, isDown() ? QColor::fromRgba(colors::grey100) : QColor(Qt::white));
         painter.strokePath(path, QPen(underMouse() ? QColor::fromRgba(colors::primary) : QColor::fromRgba(colors::grey200), 1));
     }
-};
-
-// Lays child widgets out left to right, wrapping into centred rows.
-class WrapBox : public QWidget {
-public:
-    WrapBox(int spacing, int itemWidth)
-        : _spacing(spacing)
-        , _itemWidth(itemWidth)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    void add(QWidget *w)
-    {
-        w->setParent(this);
-        _items.push_back(w);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return {3 * _itemWidth + 2 * _spacing, heightForWidth(3 * _itemWidth + 2 * _spacing)}; }
-    QSize minimumSizeHint() const override { return {_itemWidth, heightForWidth(_itemWidth)}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        place(width(), true);
-        setMinimumHeight(heightForWidth(width()));
-    }
-
-private:
-    int place(int width, bool apply) const
-    {
-        const int perRow = std::max(1, (width + _spacing) / (_itemWidth + _spacing));
-        int y = 0;
-        for (std::size_t start = 0; start < _items.size(); start += perRow) {
-            const std::size_t end = std::min(_items.size(), start + std::size_t(perRow));
-            const int count = int(end - start);
-            int rowHeight = 0;
-            for (std::size_t i = start; i < end; ++i)
-                rowHeight = std::max({rowHeight, _items[i]->sizeHint().height(), _items[i]->minimumHeight()});
-            int x = (width - (count * _itemWidth + (count - 1) * _spacing)) / 2;
-            for (std::size_t i = start; i < end; ++i) {
-                if (apply)
-                    _items[i]->setGeometry(x, y, _itemWidth, rowHeight);
-                x += _itemWidth + _spacing;
-            }
-            y += rowHeight + _spacing;
-        }
-        return std::max(0, y - _spacing);
-    }
-
-    int _spacing;
-    int _itemWidth;
-    std::vector<QWidget *> _items;
 };
 
 } // namespace
@@ -330,15 +279,15 @@ QCoro::Task<> OfflineLoginScreen::_confirmSwitchToCloud()
 
 QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog(QWidget *context, QString ownerName)
 {
-    auto *overlay = new ModalOverlay(context);
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("switchWarningDialog"));
+    DialogLook look;
+    look.maximumWidth = 460;
+    look.margins = {space::xlarge, space::largePlus, space::xlarge, space::regular};
+    look.standardStyle = false;
+    auto *card = new DialogCard(QStringLiteral("switchWarningDialog"), look);
+    // Light in both themes, like the sign-in pages.
+    card->setFill(Qt::white);
     card->setProperty("signInSurface", QStringLiteral("light"));
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setMaximumWidth(460);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 22, 24, 16);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = card->column();
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel;
@@ -389,30 +338,24 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     pin->setFont(pinFont);
     layout->addWidget(pin);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelSwitchButton"));
+    QPushButton *cancel = card->addAction(QStringLiteral("Cancel"), QStringLiteral("cancelSwitchButton"),
+                                          DialogAction::cancel);
     cancel->setFlat(true);
     cancel->setAutoDefault(false);
-    cancel->setCursor(Qt::PointingHandCursor);
-    auto *proceed = new QPushButton(QStringLiteral("Proceed to Cloud"));
-    proceed->setObjectName(QStringLiteral("proceedToCloudButton"));
+    QPushButton *proceed = card->addAction(QStringLiteral("Proceed to Cloud"), QStringLiteral("proceedToCloudButton"),
+                                           DialogAction::destructive);
     proceed->setAutoDefault(false);
     proceed->setEnabled(false);
-    proceed->setCursor(Qt::PointingHandCursor);
     proceed->setFont(Fonts::sub(14, QFont::DemiBold));
-    actions->addWidget(cancel);
-    actions->addWidget(proceed);
-    layout->addLayout(actions);
 
     QObject::connect(check, &QCheckBox::toggled, proceed, &QPushButton::setEnabled);
-    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+    card->dismissOn(cancel);
+    ModalOverlay *overlay = card->open(context);
     QObject::connect(proceed, &QPushButton::clicked, overlay, [overlay, pin] { overlay->finish(pin->text()); });
-    overlay->setContent(card);
     QTimer::singleShot(0, pin, [pin] { pin->setFocus(); });
 
-    const std::optional<QVariant> result = co_await overlay->exec();
+    auto shown = card->exec();
+    const std::optional<QVariant> result = co_await std::move(shown);
     if (!result || !result->isValid())
         co_return std::nullopt;
     co_return result->toString();
@@ -489,10 +432,14 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
     layout->addWidget(label(QStringLiteral("chooserTitle"), QStringLiteral("Select Profile"), Fonts::head(24)));
     layout->addWidget(label(QStringLiteral("chooserSubtitle"), QStringLiteral("Choose an account to log in"),
                             Fonts::sub(14), true));
-    auto *cards = new WrapBox(24, 140);
+    auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("profileCards"));
+    auto *cardFlow = new FlowLayout(cards, space::xlarge);
+    cardFlow->setRowAlignment(Qt::AlignHCenter);
+    cardFlow->setItemWidth(140);
+    cardFlow->setPreferredWidth(3 * 140 + 2 * space::xlarge);
     for (const db::User &user : _users)
-        cards->add(_buildUserCard(user));
+        cardFlow->addWidget(_buildUserCard(user));
     layout->addSpacing(12);
     layout->addWidget(cards);
     layout->addSpacing(8);

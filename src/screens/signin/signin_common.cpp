@@ -1,6 +1,6 @@
 #include "screens/signin/signin_common.h"
 
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/snack_bar.h"
 
 #include <QLayout>

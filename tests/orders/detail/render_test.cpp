@@ -3,7 +3,7 @@
 // QUORVANE_SHOTS_DIR when it is set, so they can be looked at.
 #include "detail_fixture.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 
 #include <QDir>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "orders/model/orders_fixture.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "core/utils/money_utils.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/new_order_widgets.h"

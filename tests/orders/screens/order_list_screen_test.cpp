@@ -5,8 +5,8 @@
 
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_list_screen.h"
-#include "app/theme.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/theme.h"
+#include "widgets/style/palette.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"

@@ -2,7 +2,7 @@
 // narrow. The pictures go to QUORVANE_SHOTS_DIR when it is set.
 #include "order_screens_fixture.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/orders/unpaid_screen.h"
 

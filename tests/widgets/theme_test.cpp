@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "widgets/fonts.h"
 
 #include <QFontInfo>

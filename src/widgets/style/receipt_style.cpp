@@ -1,7 +1,7 @@
-#include "app/receipt_style.h"
+#include "widgets/style/receipt_style.h"
 
-#include "app/theme.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/theme.h"
+#include "widgets/style/palette.h"
 
 #include <QList>
 #include <QPair>
@@ -44,26 +44,15 @@ QLabel#printerStatusBadge { background: %greenWash%; border-radius: 26px; border
 QFrame#printerInfoCard { background: %primaryWash%; border-radius: 12px; }
 QLabel#printerInfoIcon { background: transparent; }
 )");
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("inkSoft"), QColor::fromRgba(paperInkSoft)},
-        {QStringLiteral("ink"), QColor::fromRgba(paperInk)},
-        {QStringLiteral("paperGreen"), QColor::fromRgba(paperGreen)},
-        {QStringLiteral("paperOrange"), QColor::fromRgba(paperOrange)},
-        {QStringLiteral("grey600"), QColor::fromRgba(colors::grey600)},
-        {QStringLiteral("grey300"), QColor::fromRgba(colors::grey300)},
-        {QStringLiteral("grey100"), QColor::fromRgba(colors::grey100)},
-        {QStringLiteral("white"), QColor::fromRgba(colors::white)},
-        {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.15)},
-        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
-        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.1)},
-        {QStringLiteral("primary"), theme.primary},
-        {QStringLiteral("onSurface"), theme.onSurface},
-        {QStringLiteral("hint"), theme.hint},
-        {QStringLiteral("divider"), theme.divider},
-        {QStringLiteral("card"), theme.card},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    sheet = fillColors(sheet, dark,
+                       {
+                           {QStringLiteral("inkSoft"), QColor::fromRgba(paperInkSoft)},
+                           {QStringLiteral("ink"), QColor::fromRgba(paperInk)},
+                           {QStringLiteral("paperGreen"), QColor::fromRgba(paperGreen)},
+                           {QStringLiteral("paperOrange"), QColor::fromRgba(paperOrange)},
+                           {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.15)},
+                           {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.1)},
+                       });
     return sheet;
 }
 

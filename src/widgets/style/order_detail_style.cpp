@@ -1,7 +1,7 @@
-#include "app/order_detail_style.h"
+#include "widgets/style/order_detail_style.h"
 
-#include "app/theme.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/theme.h"
+#include "widgets/style/palette.h"
 
 #include <QList>
 #include <QPair>
@@ -36,7 +36,6 @@ QFrame[detailRowTappable="true"]:hover { background: %primaryWash%; border-radiu
 QFrame#otherOrderEntry:hover { background: %primaryWash%; border-radius: 8px; }
 
 /* dialogs of the order detail */
-QFrame#detailDialog { background: %card%; border-radius: 24px; }
 QFrame#detailDialog QLabel { background: transparent; }
 QFrame#detailDialog QLabel#dialogTitle { color: %onSurface%; }
 QFrame#detailDialog QScrollArea, QFrame#detailDialog QScrollArea > QWidget > QWidget { background: transparent; }
@@ -73,39 +72,25 @@ QPushButton#recordPaymentButton:disabled { background: %disabledGreen%; }
 QPushButton#pickerOk { background: %primary%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
 QLabel#qrImageMissing { color: %hint%; }
 )");
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("divider40"), colors::withAlpha(theme.divider.rgba(), 0.4)},
-        {QStringLiteral("primary20"), colors::withAlpha(theme.primary.rgba(), 20.0 / 255.0)},
-        {QStringLiteral("primary30"), colors::withAlpha(theme.primary.rgba(), 0.3)},
-        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.1)},
-        {QStringLiteral("primaryContainer"), theme.primaryContainer},
-        {QStringLiteral("onPrimaryContainer"), theme.onPrimaryContainer},
-        {QStringLiteral("primary"), theme.primary},
-        {QStringLiteral("onSurface"), theme.onSurface},
-        {QStringLiteral("inputOutline"), theme.inputOutline},
-        {QStringLiteral("inputFill"), theme.inputFill},
-        {QStringLiteral("hint"), theme.hint},
-        {QStringLiteral("divider"), theme.divider},
-        {QStringLiteral("card"), theme.card},
-        {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
-        {QStringLiteral("disabledGreen"), colors::withAlpha(colors::green, 0.5)},
-        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
-        {QStringLiteral("redAccent"), QColor::fromRgba(colors::redAccent)},
-        {QStringLiteral("redWash"), colors::withAlpha(colors::redAccent, 0.1)},
-        {QStringLiteral("red10"), colors::withAlpha(colors::red, 10.0 / 255.0)},
-        {QStringLiteral("red30"), colors::withAlpha(colors::red, 30.0 / 255.0)},
-        {QStringLiteral("red"), QColor::fromRgba(colors::red)},
-        {QStringLiteral("orange"), QColor::fromRgba(colors::orange)},
-        {QStringLiteral("balanceRed"), QColor::fromRgba(balanceRed)},
-        {QStringLiteral("gcashTileBorder"), QColor::fromRgba(gcashTileBorder)},
-        {QStringLiteral("gcashTile"), QColor::fromRgba(gcashTile)},
-        {QStringLiteral("gcashInk"), QColor::fromRgba(gcashInk)},
-        {QStringLiteral("mayaTileBorder"), QColor::fromRgba(mayaTileBorder)},
-        {QStringLiteral("mayaTile"), QColor::fromRgba(mayaTile)},
-        {QStringLiteral("mayaInk"), QColor::fromRgba(mayaInk)},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    sheet = fillColors(sheet, dark,
+                       {
+                           {QStringLiteral("divider40"), colors::withAlpha(theme.divider.rgba(), 0.4)},
+                           {QStringLiteral("primary20"), colors::withAlpha(theme.primary.rgba(), 20.0 / 255.0)},
+                           {QStringLiteral("primary30"), colors::withAlpha(theme.primary.rgba(), 0.3)},
+                           {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.1)},
+                           {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
+                           {QStringLiteral("disabledGreen"), colors::withAlpha(colors::green, 0.5)},
+                           {QStringLiteral("redWash"), colors::withAlpha(colors::redAccent, 0.1)},
+                           {QStringLiteral("red10"), colors::withAlpha(colors::red, 10.0 / 255.0)},
+                           {QStringLiteral("red30"), colors::withAlpha(colors::red, 30.0 / 255.0)},
+                           {QStringLiteral("balanceRed"), QColor::fromRgba(balanceRed)},
+                           {QStringLiteral("gcashTileBorder"), QColor::fromRgba(gcashTileBorder)},
+                           {QStringLiteral("gcashTile"), QColor::fromRgba(gcashTile)},
+                           {QStringLiteral("gcashInk"), QColor::fromRgba(gcashInk)},
+                           {QStringLiteral("mayaTileBorder"), QColor::fromRgba(mayaTileBorder)},
+                           {QStringLiteral("mayaTile"), QColor::fromRgba(mayaTile)},
+                           {QStringLiteral("mayaInk"), QColor::fromRgba(mayaInk)},
+                       });
     return sheet;
 }
 

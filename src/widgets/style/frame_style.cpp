@@ -1,33 +1,22 @@
-#include "app/frame_style.h"
+#include "widgets/style/frame_style.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 
 #include <QList>
 #include <QPair>
 
 namespace qv::ui::frame {
 
-namespace {
-
-QColor tint(QRgb rgb, qreal alpha)
-{
-    QColor c = QColor::fromRgba(rgb);
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
-} // namespace
-
 const QList<QPair<QString, QRgb>> &accents()
 {
     static const QList<QPair<QString, QRgb>> list{
-        {QStringLiteral("brand"), brand},         {QStringLiteral("deepOrange"), deepOrange},
-        {QStringLiteral("orange"), orange},       {QStringLiteral("indigo"), indigo},
-        {QStringLiteral("teal"), teal},           {QStringLiteral("lightBlue"), lightBlue},
-        {QStringLiteral("deepPurple"), deepPurple}, {QStringLiteral("blue"), blue},
-        {QStringLiteral("purple"), purple},       {QStringLiteral("blueGrey"), blueGrey},
-        {QStringLiteral("brown"), brown},         {QStringLiteral("grey"), grey},
-        {QStringLiteral("green"), green},         {QStringLiteral("redAccent"), redAccent},
+        {QStringLiteral("brand"), colors::seed},         {QStringLiteral("deepOrange"), colors::deepOrange},
+        {QStringLiteral("orange"), colors::orange},       {QStringLiteral("indigo"), colors::indigo},
+        {QStringLiteral("teal"), colors::teal},           {QStringLiteral("lightBlue"), colors::lightBlue},
+        {QStringLiteral("deepPurple"), colors::deepPurple}, {QStringLiteral("blue"), colors::blue},
+        {QStringLiteral("purple"), colors::purple},       {QStringLiteral("blueGrey"), colors::blueGrey},
+        {QStringLiteral("brown"), colors::brown},         {QStringLiteral("grey"), colors::grey},
+        {QStringLiteral("green"), colors::green},         {QStringLiteral("redAccent"), colors::redAccent},
     };
     return list;
 }
@@ -38,32 +27,17 @@ QColor accent(const QString &name)
         if (key == name)
             return QColor::fromRgba(rgb);
     }
-    return QColor::fromRgba(brand);
-}
-
-FrameColors frameColors(bool dark)
-{
-    const ThemeColors theme = Theme::colors(dark);
-    FrameColors c;
-    c.brand = QColor::fromRgba(brand);
-    c.card = theme.card;
-    c.surface = theme.surface;
-    c.text = theme.onSurface;
-    c.hint = theme.hint;
-    c.muted = dark ? QColor(0xFFB0B0B0) : QColor(0xFF757575);
-    c.disabled = dark ? QColor(255, 255, 255, 97) : QColor(0, 0, 0, 97);
-    c.divider = theme.divider;
-    c.white = Qt::white;
-    return c;
+    return QColor::fromRgba(colors::seed);
 }
 
 QString frameStyleSheet(bool dark)
 {
-    const FrameColors c = frameColors(dark);
+    const ThemeColors c = themeColors(dark);
+    const QColor brand = c.primary;
     QString sheet = QStringLiteral(R"(
 /* main frame */
 QFrame#frameSidebar { background: %card%; border: none; border-right: 1px solid %divider%; }
-QLabel#sidebarProduct { color: %text%; background: transparent; }
+QLabel#sidebarProduct { color: %onSurface%; background: transparent; }
 QFrame#frameBody { background: %surface%; border: none; }
 QLabel#comingSoon { color: %hint%; background: transparent; }
 
@@ -73,15 +47,15 @@ QPushButton[navItem="side"] {
 QPushButton[navItem="side"]:hover { background: %hover%; }
 QPushButton[navItem="side"][selected="true"] { background: %brandWash%; }
 QPushButton[navItem] QLabel { background: transparent; color: %muted%; }
-QPushButton[navItem][selected="true"] QLabel#navLabel { color: %brand%; font-weight: bold; }
+QPushButton[navItem][selected="true"] QLabel#navLabel { color: %primary%; font-weight: bold; }
 QPushButton[navItem="bottom"] { background: transparent; border: none; border-radius: 12px; padding: 0; min-height: 50px; }
 QPushButton[navItem="bottom"]:hover { background: %hover%; }
-QPushButton[navAction="settings"] QLabel { color: %brand%; }
+QPushButton[navAction="settings"] QLabel { color: %primary%; }
 QPushButton[navAction="logout"] QLabel { color: %redAccent%; }
 QPushButton[navAction="logout"]:hover { background: %redWash%; }
 
 QPushButton#newOrderButton {
-    background: %brand%; border: none; border-radius: 28px; padding: 0;
+    background: %primary%; border: none; border-radius: 28px; padding: 0;
     min-width: 56px; max-width: 56px; min-height: 56px; max-height: 56px;
 }
 QPushButton#newOrderButton:hover { background: %brandHover%; }
@@ -94,8 +68,8 @@ QFrame[frameCard="true"] { background: %card%; border: 1px solid %cardEdge%; bor
 QFrame[frameCard="true"] QLabel { background: transparent; }
 
 /* More menu */
-QLabel#moreAvatar { background: %brandWash%; color: %brand%; border-radius: 12px; }
-QLabel[statValue="true"] { color: %text%; }
+QLabel#moreAvatar { background: %brandWash%; color: %primary%; border-radius: 12px; }
+QLabel[statValue="true"] { color: %onSurface%; }
 QLabel[statLabel="true"] { color: %hint%; }
 #reportsCard {
     border: none; border-radius: 16px; padding: 0; min-height: 84px; max-height: 84px;
@@ -108,8 +82,8 @@ QPushButton[menuTile="true"], QPushButton[settingsEntry="true"] {
     background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; min-height: 0;
 }
 QPushButton[settingsEntry="true"] { min-height: 72px; }
-QPushButton[menuTile="true"]:hover, QPushButton[settingsEntry="true"]:hover { border: 1px solid %brand%; background: %cardHover%; }
-QPushButton[menuTile="true"] QLabel, QPushButton[settingsEntry="true"] QLabel { background: transparent; color: %text%; }
+QPushButton[menuTile="true"]:hover, QPushButton[settingsEntry="true"]:hover { border: 1px solid %primary%; background: %cardHover%; }
+QPushButton[menuTile="true"] QLabel, QPushButton[settingsEntry="true"] QLabel { background: transparent; color: %onSurface%; }
 QPushButton[menuTile="true"] QLabel[hintText="true"] { color: %hint%; }
 QLabel#tileBadge { background: %red%; color: white; border-radius: 9px; padding: 0 7px; font-weight: bold; }
 
@@ -117,10 +91,10 @@ QLabel#tileBadge { background: %red%; color: white; border-radius: 9px; padding:
 QFrame#restrictionCard { background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; }
 QFrame#restrictionCard QLabel { color: %hint%; background: transparent; }
 QPushButton[segment="true"] {
-    background: transparent; color: %text%; border: 1px solid %outline%; border-radius: 0; padding: 10px 16px;
+    background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 0; padding: 10px 16px;
 }
 QPushButton[segment="first"], QPushButton[segment="middle"], QPushButton[segment="last"] {
-    background: transparent; color: %text%; border: 1px solid %outline%; padding: 10px 16px; min-height: 20px;
+    background: transparent; color: %onSurface%; border: 1px solid %outline%; padding: 10px 16px; min-height: 20px;
 }
 QPushButton[segment="first"] { border-top-left-radius: 20px; border-bottom-left-radius: 20px; border-top-right-radius: 0; border-bottom-right-radius: 0; }
 QPushButton[segment="middle"] { border-radius: 0; border-left: none; border-right: none; }
@@ -129,14 +103,14 @@ QPushButton[segment]:hover { background: %hover%; }
 QPushButton[segment]:checked { background: %brandWash2%; color: %brandText%; font-weight: bold; }
 QPushButton#downloadApkButton { background: %green%; color: white; }
 QPushButton#downloadApkButton:hover { background: %greenHover%; }
-QPushButton#websiteButton { background: transparent; color: %brand%; border: 1px solid %brand%; }
+QPushButton#websiteButton { background: transparent; color: %primary%; border: 1px solid %primary%; }
 QPushButton#websiteButton:hover { background: %brandWash%; }
 QLabel#websiteAddress { color: %grey%; text-decoration: underline; background: transparent; }
 
 /* my account */
 QFrame#profileCard {
     border: none; border-radius: 20px;
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %brand%, stop:1 %brandDeep%);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %primary%, stop:1 %brandDeep%);
 }
 QFrame#profileCard QLabel { color: white; background: transparent; }
 QFrame#profileCard QLabel#profileAvatar { background: %whiteWash%; border-radius: 40px; }
@@ -148,56 +122,41 @@ QLabel#notLoggedIn { color: %grey%; background: transparent; }
 QPushButton[branchCard="true"] {
     background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; min-height: 0;
 }
-QPushButton[branchCard="true"]:hover { border: 1px solid %brand%; background: %cardHover%; }
-QPushButton[branchCard="true"] QLabel { background: transparent; color: %text%; }
+QPushButton[branchCard="true"]:hover { border: 1px solid %primary%; background: %cardHover%; }
+QPushButton[branchCard="true"] QLabel { background: transparent; color: %onSurface%; }
 QPushButton[branchCard="true"] QLabel[hintText="true"] { color: %hint%; }
 QFrame#salesBox { background: %greenWash%; border-radius: 10px; }
 QFrame#salesBox QLabel { color: %green%; }
-QLabel#noBranchesTitle { color: %text%; background: transparent; }
+QLabel#noBranchesTitle { color: %onSurface%; background: transparent; }
 QLabel#gateError { color: %red%; background: transparent; }
 )");
     // One tinted icon box and one figure chip per accent.
     for (const auto &[name, rgb] : accents()) {
         sheet += QStringLiteral("QLabel[tileIcon=\"%1\"], QPushButton QLabel[tileIcon=\"%1\"] { background: %2; border-radius: 10px; }\n")
-                     .arg(name, cssColor(tint(rgb, 0.15)));
+                     .arg(name, cssColor(colors::withAlpha(rgb, 0.15)));
         sheet += QStringLiteral("QFrame[statChip=\"%1\"] { background: %2; border-radius: 10px; }\n"
                                 "QFrame[statChip=\"%1\"] QLabel { color: %3; background: transparent; }\n")
-                     .arg(name, cssColor(tint(rgb, dark ? 0.18 : 0.10)), cssColor(QColor::fromRgba(rgb)));
+                     .arg(name, cssColor(colors::withAlpha(rgb, dark ? 0.18 : 0.10)), cssColor(QColor::fromRgba(rgb)));
     }
 
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("brandWash2"), tint(brand, dark ? 0.30 : 0.18)},
-        {QStringLiteral("brandWash"), tint(brand, 0.10)},
-        {QStringLiteral("brandHover"), c.brand.lighter(108)},
-        {QStringLiteral("brandPressed"), c.brand.darker(115)},
-        {QStringLiteral("brandDeep"), c.brand.darker(140)},
-        {QStringLiteral("brandText"), dark ? c.brand.lighter(130) : c.brand.darker(120)},
-        {QStringLiteral("brand"), c.brand},
-        {QStringLiteral("card"), c.card},
-        {QStringLiteral("cardEdge"), dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15)},
-        {QStringLiteral("cardHover"), dark ? QColor(0xFF252A30) : QColor(0xFFF7FAFE)},
-        {QStringLiteral("surface"), c.surface},
-        {QStringLiteral("text"), c.text},
-        {QStringLiteral("hint"), c.hint},
-        {QStringLiteral("muted"), c.muted},
-        {QStringLiteral("divider"), c.divider},
-        {QStringLiteral("outline"), dark ? QColor(255, 255, 255, 61) : QColor(0, 0, 0, 40)},
-        {QStringLiteral("hover"), dark ? QColor(255, 255, 255, 15) : QColor(0, 0, 0, 10)},
-        {QStringLiteral("redAccent"), QColor::fromRgba(redAccent)},
-        {QStringLiteral("redWash"), tint(redAccent, 0.10)},
-        {QStringLiteral("red"), QColor::fromRgba(red)},
-        {QStringLiteral("greenWash"), tint(green, dark ? 0.18 : 0.12)},
-        {QStringLiteral("greenHover"), QColor::fromRgba(green).lighter(108)},
-        {QStringLiteral("green"), QColor::fromRgba(green)},
-        {QStringLiteral("grey"), QColor::fromRgba(grey)},
-        {QStringLiteral("whiteWash"), QColor(255, 255, 255, 56)},
-        {QStringLiteral("whiteSoft"), QColor(255, 255, 255, 210)},
-        {QStringLiteral("reportsStart"), QColor::fromRgba(reportsStart)},
-        {QStringLiteral("reportsEnd"), QColor::fromRgba(reportsEnd)},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
-    return sheet;
+    return fillColors(sheet, dark,
+                      {
+                          {QStringLiteral("brandWash2"), colors::withAlpha(colors::seed, dark ? 0.30 : 0.18)},
+                          {QStringLiteral("brandWash"), colors::withAlpha(colors::seed, 0.10)},
+                          {QStringLiteral("brandHover"), brand.lighter(108)},
+                          {QStringLiteral("brandPressed"), brand.darker(115)},
+                          {QStringLiteral("brandDeep"), brand.darker(140)},
+                          {QStringLiteral("brandText"), dark ? brand.lighter(130) : brand.darker(120)},
+                          {QStringLiteral("cardEdge"), dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15)},
+                          {QStringLiteral("cardHover"), dark ? QColor(0xFF252A30) : QColor(0xFFF7FAFE)},
+                          {QStringLiteral("outline"), dark ? QColor(255, 255, 255, 61) : QColor(0, 0, 0, 40)},
+                          {QStringLiteral("hover"), dark ? QColor(255, 255, 255, 15) : QColor(0, 0, 0, 10)},
+                          {QStringLiteral("redWash"), colors::withAlpha(colors::redAccent, 0.10)},
+                          {QStringLiteral("greenWash"), colors::withAlpha(colors::green, dark ? 0.18 : 0.12)},
+                          {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).lighter(108)},
+                          {QStringLiteral("whiteWash"), QColor(255, 255, 255, 56)},
+                          {QStringLiteral("whiteSoft"), QColor(255, 255, 255, 210)},
+                      });
 }
 
 } // namespace qv::ui::frame

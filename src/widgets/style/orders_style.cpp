@@ -1,8 +1,8 @@
-#include "app/orders_style.h"
+#include "widgets/style/orders_style.h"
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "core/constants/enums.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 
 #include <QList>
 #include <QPair>
@@ -83,7 +83,6 @@ QPushButton#orderActionEntry { background: transparent; border: none; text-align
 QPushButton#orderActionEntry[twoLines="true"] { min-height: 68px; max-height: 68px; }
 QPushButton#orderActionEntry:hover { background: %hover%; }
 QFrame#orderSheetDivider { background: %divider%; border: none; margin: 6px 0; }
-QFrame#orderDialog { background: %card%; border-radius: 20px; }
 QPushButton#orderDialogNo { background: transparent; color: %primary%; border: none; padding: 8px 14px; font-weight: 600; }
 QPushButton#orderDialogConfirm { color: %white%; border: none; border-radius: 10px; padding: 8px 16px; font-weight: 600; }
 QPushButton#orderDialogConfirm[tone="warning"] { background: %orange%; }
@@ -95,31 +94,18 @@ QFrame#orderSearchBar QToolButton { background: transparent; border: none; }
 QLineEdit#orderSearchField { background: transparent; border: none; color: %onSurface%; }
 QLabel#orderSearchNone { color: %hint%; font-size: 15px; }
 )");
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("surface"), theme.surface},
-        {QStringLiteral("card"), theme.card},
-        {QStringLiteral("appBar"), theme.appBar},
-        {QStringLiteral("onAppBarSoft"), colors::withAlpha(theme.onAppBar.rgba(), 0.7)},
-        {QStringLiteral("onAppBar"), theme.onAppBar},
-        {QStringLiteral("onSurface"), theme.onSurface},
-        {QStringLiteral("hint"), theme.hint},
-        {QStringLiteral("disabled"), colors::withAlpha(theme.onSurface.rgba(), 0.38)},
-        {QStringLiteral("finished"), dark ? colors::withAlpha(colors::white, 0.05) : colors::withAlpha(colors::grey300, 0.45)},
-        {QStringLiteral("divider40"), colors::withAlpha(theme.divider.rgba(), 0.4)},
-        {QStringLiteral("divider"), theme.divider},
-        {QStringLiteral("hover"), colors::withAlpha(theme.primary.rgba(), 0.08)},
-        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.10)},
-        {QStringLiteral("primary40"), colors::withAlpha(theme.primary.rgba(), 0.40)},
-        {QStringLiteral("primary20"), colors::withAlpha(theme.primary.rgba(), 0.20)},
-        {QStringLiteral("primary"), theme.primary},
-        {QStringLiteral("orangeWash"), colors::withAlpha(colors::orange, 0.05)},
-        {QStringLiteral("orange"), QColor::fromRgba(colors::orange)},
-        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
-        {QStringLiteral("redAccent"), QColor::fromRgba(colors::redAccent)},
-        {QStringLiteral("white"), QColor::fromRgba(colors::white)},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    sheet = fillColors(sheet, dark,
+                       {
+                           {QStringLiteral("onAppBarSoft"), colors::withAlpha(theme.onAppBar.rgba(), 0.7)},
+                           {QStringLiteral("disabled"), colors::withAlpha(theme.onSurface.rgba(), 0.38)},
+                           {QStringLiteral("finished"), dark ? colors::withAlpha(colors::white, 0.05) : colors::withAlpha(colors::grey300, 0.45)},
+                           {QStringLiteral("divider40"), colors::withAlpha(theme.divider.rgba(), 0.4)},
+                           {QStringLiteral("hover"), colors::withAlpha(theme.primary.rgba(), 0.08)},
+                           {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.10)},
+                           {QStringLiteral("primary40"), colors::withAlpha(theme.primary.rgba(), 0.40)},
+                           {QStringLiteral("primary20"), colors::withAlpha(theme.primary.rgba(), 0.20)},
+                           {QStringLiteral("orangeWash"), colors::withAlpha(colors::orange, 0.05)},
+                       });
     for (OrderStatus status : enumValues<OrderStatus>())
         sheet += accentRules(enumName(status), orderStatusColor(status));
     sheet += accentRules(QStringLiteral("owing"), QColor::fromRgba(colors::orange));

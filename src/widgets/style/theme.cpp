@@ -1,16 +1,17 @@
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 
-#include "app/delivery_style.h"
-#include "app/frame_style.h"
-#include "app/new_order_style.h"
-#include "app/order_detail_style.h"
-#include "app/orders_style.h"
-#include "app/receipt_style.h"
+#include "widgets/style/delivery_style.h"
+#include "widgets/style/frame_style.h"
+#include "widgets/style/new_order_style.h"
+#include "widgets/style/order_detail_style.h"
+#include "widgets/style/orders_style.h"
+#include "widgets/style/receipt_style.h"
 
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include <optional>
@@ -31,16 +32,7 @@ QColor rgba(QRgb value)
     return QColor::fromRgba(value);
 }
 
-// A tone of the seed's hue at the given lightness (0..1), for the colours
-// the theme table leaves to the seed.
-QColor seedTone(qreal lightness, qreal saturationScale = 1.0)
-{
-    const QColor base = rgba(Theme::seed).toHsl();
-    return QColor::fromHslF(base.hslHueF(), std::min<float>(1.0f, base.hslSaturationF() * float(saturationScale)),
-                            float(lightness));
-}
-
-std::optional<bool> &platformDark()
+std::optional<bool> &platformDarkSeen()
 {
     static std::optional<bool> dark;
     return dark;
@@ -71,40 +63,87 @@ QString cssColor(const QColor &color)
                                       .arg(color.alphaF(), 0, 'f', 2);
 }
 
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    QStyle *style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    const auto children = widget->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
+    widget->update();
+}
+
+QString fillColors(QString sheet, bool dark, const QList<QPair<QString, QColor>> &extra)
+{
+    const ThemeColors c = themeColors(dark);
+    const auto fill = [&sheet](const QString &name, const QColor &color) {
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    };
+    for (const auto &[name, color] : extra)
+        fill(name, color);
+    if (!sheet.contains(QLatin1Char('%')))
+        return sheet;
+    const QList<QPair<QString, QColor>> roles = {
+        {QStringLiteral("primary"), c.primary},
+        {QStringLiteral("onPrimary"), c.onPrimary},
+        {QStringLiteral("primaryContainer"), c.primaryContainer},
+        {QStringLiteral("onPrimaryContainer"), c.onPrimaryContainer},
+        {QStringLiteral("surface"), c.surface},
+        {QStringLiteral("onSurface"), c.onSurface},
+        {QStringLiteral("card"), c.card},
+        {QStringLiteral("divider"), c.divider},
+        {QStringLiteral("appBar"), c.appBar},
+        {QStringLiteral("onAppBar"), c.onAppBar},
+        {QStringLiteral("inputFill"), c.inputFill},
+        {QStringLiteral("inputOutline"), c.inputOutline},
+        {QStringLiteral("hint"), c.hint},
+        {QStringLiteral("error"), c.error},
+        {QStringLiteral("muted"), c.muted},
+        {QStringLiteral("disabled"), c.disabled},
+    };
+    for (const auto &[name, color] : roles)
+        fill(name, color);
+    static const QList<QPair<QString, QRgb>> swatches = {
+        {QStringLiteral("white"), colors::white},
+        {QStringLiteral("grey50"), colors::grey50},
+        {QStringLiteral("grey100"), colors::grey100},
+        {QStringLiteral("grey200"), colors::grey200},
+        {QStringLiteral("grey300"), colors::grey300},
+        {QStringLiteral("grey400"), colors::grey400},
+        {QStringLiteral("grey600"), colors::grey600},
+        {QStringLiteral("grey700"), colors::grey700},
+        {QStringLiteral("grey"), colors::grey},
+        {QStringLiteral("red"), colors::red},
+        {QStringLiteral("green"), colors::green},
+        {QStringLiteral("blue"), colors::blue},
+        {QStringLiteral("orange"), colors::orange},
+        {QStringLiteral("onSurfaceLight"), colors::onSurfaceLight},
+        {QStringLiteral("redAccent"), colors::redAccent},
+        {QStringLiteral("redAccent100"), colors::redAccent100},
+        {QStringLiteral("red50"), colors::red50},
+        {QStringLiteral("red100"), colors::red100},
+        {QStringLiteral("red800"), colors::red800},
+        {QStringLiteral("blueAccent"), colors::blueAccent},
+        {QStringLiteral("blue50"), colors::blue50},
+        {QStringLiteral("blue200"), colors::blue200},
+        {QStringLiteral("blue700"), colors::blue700},
+        {QStringLiteral("reportsStart"), colors::reportsStart},
+        {QStringLiteral("reportsEnd"), colors::reportsEnd},
+    };
+    for (const auto &[name, rgb] : swatches)
+        fill(name, QColor::fromRgba(rgb));
+    return sheet;
+}
 
 ThemeColors Theme::colors(bool dark)
 {
-    ThemeColors c;
-    c.dark = dark;
-    c.primary = rgba(seed);
-    c.onPrimary = Qt::white;
-    c.error = rgba(colors::red);
-    if (!dark) {
-        c.primaryContainer = seedTone(0.90);
-        c.onPrimaryContainer = seedTone(0.15);
-        c.surface = rgba(colors::surfaceLight);
-        c.onSurface = rgba(colors::onSurfaceLight);
-        c.card = Qt::white;
-        c.divider = rgba(colors::grey200);
-        c.appBar = rgba(seed);
-        c.onAppBar = Qt::white;
-        c.inputFill = rgba(colors::grey50);
-        c.inputOutline = rgba(colors::grey200);
-        c.hint = QColor(0, 0, 0, 138); // black at 54 %
-    } else {
-        c.primaryContainer = seedTone(0.25, 0.8);
-        c.onPrimaryContainer = seedTone(0.90);
-        c.surface = rgba(colors::surfaceDark);
-        c.onSurface = Qt::white;
-        c.card = rgba(colors::cardDark);
-        c.divider = QColor(255, 255, 255, 61); // white at 24 %
-        c.appBar = rgba(colors::cardDark);
-        c.onAppBar = Qt::white;
-        c.inputFill = rgba(colors::inputFillDark);
-        c.inputOutline = QColor(255, 255, 255, 61);
-        c.hint = QColor(255, 255, 255, 153); // white at 60 %
-    }
-    return c;
+    return themeColors(dark);
 }
 
 QPalette Theme::palette(bool dark)
@@ -179,6 +218,9 @@ QComboBox QAbstractItemView {
 }
 
 QFrame[card="true"] { background: %card%; border-radius: 12px; }
+QFrame[formCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame[formCard="true"] QLabel { background: transparent; }
+QFrame[formCard="true"] QLabel#cardTitle { color: %onSurface%; }
 QFrame[divider="true"] { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
 QWidget[appBar="true"] { background: %appBar%; }
 QWidget[appBar="true"] QLabel { color: %onAppBar%; background: transparent; }
@@ -198,6 +240,16 @@ QProgressBar::chunk { background: %primary%; border-radius: 2px; }
 QTabBar::tab { background: transparent; color: %hint%; padding: 10px 16px; border: none; }
 QTabBar::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; }
 
+/* Text tones of the named text roles. */
+QLabel[textTone] { background: transparent; }
+QLabel[textTone="muted"] { color: %grey600%; }
+QLabel[textTone="hint"] { color: %hint%; }
+QLabel[textTone="primary"] { color: %primary%; }
+QLabel[textTone="success"] { color: %green%; }
+QLabel[textTone="warning"] { color: %orange%; }
+QLabel[textTone="danger"] { color: %red%; }
+QLabel[textTone="onPrimary"] { color: white; }
+
 /* Shared controls that are not painted. */
 QLabel#appInputError { color: %error%; background: transparent; padding-left: 16px; }
 QWidget[inputLook="translucent"] QLabel#appInputError { color: %redAccent100%; }
@@ -213,12 +265,17 @@ QWidget[inputLook="translucent"] QPlainTextEdit#appInputEditor { color: white; }
 QLabel#emptyStateMessage { color: %grey600%; background: transparent; }
 QLabel#snackBarText, QPushButton#snackBarAction { color: white; background: transparent; border: none; }
 QPushButton#snackBarAction { padding: 4px 8px; }
-#confirmDialog QLabel { color: %onSurface%; background: transparent; }
-#confirmDialog QPushButton#cancelButton {
+/* Dialog cards in the shared look. */
+QFrame[dialogStyle="standard"] QLabel { color: %onSurface%; background: transparent; }
+QFrame[dialogStyle="standard"] QLabel#dialogTitle[tone="destructive"] { color: %redAccent%; }
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="cancel"] {
     color: %grey%; background: transparent; padding: 10px 16px; border-radius: 10px;
 }
-#confirmDialog QPushButton#cancelButton:hover { background: %greyWash%; }
-#confirmDialog QPushButton#confirmButton { padding: 10px 20px; border-radius: 10px; }
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="cancel"]:hover { background: %greyWash%; }
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="confirm"],
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"] { padding: 10px 20px; border-radius: 10px; }
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"] { background: %redAccent%; color: white; }
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"]:hover { background: %redAccentHover%; }
 
 /* Over the blue gradient of the sign-in and setup screens: white text in
    both themes. */
@@ -264,7 +321,6 @@ QLabel#profileRole {
 }
 QLabel#pinDot { background: transparent; border: 2px solid %grey400%; border-radius: 8px; }
 QLabel#pinDot[filled="true"] { background: %blueAccent%; border: none; }
-QWidget#switchWarningDialog { background: white; border-radius: 18px; }
 QWidget#switchWarningDialog QLabel#switchRiskText {
     background: %red50%; color: %red800%; border: 1px solid %red100%; border-radius: 8px; padding: 10px;
 }
@@ -294,83 +350,40 @@ QScrollBar::handle:horizontal { background: %scrollHandle%; border-radius: 4px; 
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )");
-    const QColor disabledFill = dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31);
-    const QColor disabledText = dark ? QColor(255, 255, 255, 97) : QColor(0, 0, 0, 97);
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("primaryHover"), c.primary.lighter(108)},
-        {QStringLiteral("primaryPressed"), c.primary.darker(115)},
-        {QStringLiteral("primaryWash"), colors::withAlpha(seed, 0.10)},
-        {QStringLiteral("primaryContainer"), c.primaryContainer},
-        {QStringLiteral("onPrimaryContainer"), c.onPrimaryContainer},
-        {QStringLiteral("primary"), c.primary},
-        {QStringLiteral("surface"), c.surface},
-        {QStringLiteral("onSurface"), c.onSurface},
-        {QStringLiteral("card"), c.card},
-        {QStringLiteral("divider"), c.divider},
-        {QStringLiteral("appBar"), c.appBar},
-        {QStringLiteral("onAppBar"), c.onAppBar},
-        {QStringLiteral("inputFill"), c.inputFill},
-        {QStringLiteral("inputOutline"), c.inputOutline},
-        {QStringLiteral("hint"), c.hint},
-        {QStringLiteral("disabledFill"), disabledFill},
-        {QStringLiteral("disabledText"), disabledText},
-        {QStringLiteral("scrollHandle"), dark ? QColor(255, 255, 255, 70) : QColor(0, 0, 0, 60)},
-        {QStringLiteral("error"), c.error},
-        {QStringLiteral("onSurfaceLight"), rgba(colors::onSurfaceLight)},
-        {QStringLiteral("greyWash"), colors::withAlpha(colors::grey, 0.12)},
-        {QStringLiteral("grey100"), rgba(colors::grey100)},
-        {QStringLiteral("grey200"), rgba(colors::grey200)},
-        {QStringLiteral("grey300"), rgba(colors::grey300)},
-        {QStringLiteral("grey400"), rgba(colors::grey400)},
-        {QStringLiteral("grey600"), rgba(colors::grey600)},
-        {QStringLiteral("grey700"), rgba(colors::grey700)},
-        {QStringLiteral("grey"), rgba(colors::grey)},
-        {QStringLiteral("blue50"), rgba(colors::blue50)},
-        {QStringLiteral("blue200"), rgba(colors::blue200)},
-        {QStringLiteral("blue700"), rgba(colors::blue700)},
-        {QStringLiteral("blueAccent"), rgba(colors::blueAccent)},
-        {QStringLiteral("blue"), rgba(colors::blue)},
-        {QStringLiteral("red50"), rgba(colors::red50)},
-        {QStringLiteral("red100"), rgba(colors::red100)},
-        {QStringLiteral("red800"), rgba(colors::red800)},
-        {QStringLiteral("redAccent"), rgba(colors::redAccent)},
-        {QStringLiteral("redAccent100"), rgba(colors::redAccent100)},
-        {QStringLiteral("white85"), colors::withAlpha(colors::white, 0.85)},
-        {QStringLiteral("white70"), colors::withAlpha(colors::white, 0.70)},
-        {QStringLiteral("white40"), colors::withAlpha(colors::white, 0.40)},
-        {QStringLiteral("white35"), colors::withAlpha(colors::white, 0.35)},
-        {QStringLiteral("white18"), colors::withAlpha(colors::white, 0.18)},
-        {QStringLiteral("white12"), colors::withAlpha(colors::white, 0.12)},
-        {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
-    sheet.replace(QStringLiteral("%arrowShade%"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    sheet = fillColors(sheet, dark,
+                       {
+                           {QStringLiteral("primaryHover"), c.primary.lighter(108)},
+                           {QStringLiteral("primaryPressed"), c.primary.darker(115)},
+                           {QStringLiteral("primaryWash"), colors::withAlpha(seed, 0.10)},
+                           {QStringLiteral("disabledFill"), dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31)},
+                           {QStringLiteral("disabledText"), c.disabled},
+                           {QStringLiteral("scrollHandle"), dark ? QColor(255, 255, 255, 70) : QColor(0, 0, 0, 60)},
+                           {QStringLiteral("greyWash"), colors::withAlpha(colors::grey, 0.12)},
+                           {QStringLiteral("redAccentHover"), QColor::fromRgba(colors::redAccent).lighter(108)},
+                           {QStringLiteral("white85"), colors::withAlpha(colors::white, 0.85)},
+                           {QStringLiteral("white70"), colors::withAlpha(colors::white, 0.70)},
+                           {QStringLiteral("white40"), colors::withAlpha(colors::white, 0.40)},
+                           {QStringLiteral("white35"), colors::withAlpha(colors::white, 0.35)},
+                           {QStringLiteral("white18"), colors::withAlpha(colors::white, 0.18)},
+                           {QStringLiteral("white12"), colors::withAlpha(colors::white, 0.12)},
+                           {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
+                       });
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
         + order_detail_style::orderDetailStyleSheet(dark)
         + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark)
         + orders_style::ordersStyleSheet(dark);
 }
 
-bool Theme::isDark(ThemeMode mode)
+bool Theme::platformDark()
 {
-    switch (mode) {
-    case ThemeMode::light:
-        return false;
-    case ThemeMode::dark:
-        return true;
-    case ThemeMode::system:
-        break;
-    }
-    if (!platformDark())
-        platformDark() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    return *platformDark();
+    if (!platformDarkSeen())
+        platformDarkSeen() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return *platformDarkSeen();
 }
 
 void Theme::apply(bool dark)
 {
-    if (!platformDark())
-        platformDark() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    platformDark();
     if (appliedOnce() && applied() == dark)
         return;
     Fonts::ensureLoaded();

@@ -1,7 +1,7 @@
-#include "app/delivery_style.h"
+#include "widgets/style/delivery_style.h"
 
-#include "app/theme.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/theme.h"
+#include "widgets/style/palette.h"
 
 #include <QList>
 #include <QPair>
@@ -42,24 +42,15 @@ QLabel[unpaidText="balance"], QLabel[unpaidText="error"] { color: %red%; }
 QLabel[unpaidText] { background: transparent; }
 QToolButton#smsButton { border-radius: 22px; padding: 10px; }
 )");
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("appBar"), theme.appBar},
-        {QStringLiteral("tabText"), colors::withAlpha(colors::white, 0.70)},
-        {QStringLiteral("cardHover"), dark ? QColor::fromRgba(colors::inputFillDark) : QColor::fromRgba(colors::grey50)},
-        {QStringLiteral("card"), theme.card},
-        {QStringLiteral("divider"), theme.divider},
-        {QStringLiteral("onSurface"), theme.onSurface},
-        {QStringLiteral("hint"), theme.hint},
-        {QStringLiteral("red"), theme.error},
-        {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
-        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
-        {QStringLiteral("blueHover"), QColor::fromRgba(colors::blue).darker(110)},
-        {QStringLiteral("blue"), QColor::fromRgba(colors::blue)},
-        {QStringLiteral("disabledFill"), dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31)},
-        {QStringLiteral("disabledText"), dark ? QColor(255, 255, 255, 97) : QColor(0, 0, 0, 97)},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    sheet = fillColors(sheet, dark,
+                       {
+                           {QStringLiteral("tabText"), colors::withAlpha(colors::white, 0.70)},
+                           {QStringLiteral("cardHover"), dark ? QColor::fromRgba(colors::inputFillDark) : QColor::fromRgba(colors::grey50)},
+                           {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
+                           {QStringLiteral("blueHover"), QColor::fromRgba(colors::blue).darker(110)},
+                           {QStringLiteral("disabledFill"), dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 31)},
+                           {QStringLiteral("disabledText"), dark ? QColor(255, 255, 255, 97) : QColor(0, 0, 0, 97)},
+                       });
     return sheet;
 }
 

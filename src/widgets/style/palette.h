@@ -2,10 +2,12 @@
 
 #include <QColor>
 
-// Colours shared by the widgets and the theme.
+// The colours of the program in one place: the named swatches the rules and
+// painters pick from, and for each theme the colour of every role.
 namespace qv::ui::colors {
 
-inline constexpr QRgb primary = 0xFF4A90D9; // the seed colour
+inline constexpr QRgb seed = 0xFF4A90D9; // every theme is derived from it
+inline constexpr QRgb primary = seed;
 inline constexpr QRgb surfaceLight = 0xFFF5F7FA;
 inline constexpr QRgb onSurfaceLight = 0xFF2C3E50;
 inline constexpr QRgb surfaceDark = 0xFF121212;
@@ -28,6 +30,18 @@ inline constexpr QRgb green = 0xFF4CAF50;
 inline constexpr QRgb blue = 0xFF2196F3;
 inline constexpr QRgb orange = 0xFFFF9800;
 inline constexpr QRgb snackDefault = 0xFF323232;
+
+// Accents of the menus' tiles and figures (Material shades).
+inline constexpr QRgb deepOrange = 0xFFFF5722;
+inline constexpr QRgb indigo = 0xFF3F51B5;
+inline constexpr QRgb teal = 0xFF009688;
+inline constexpr QRgb lightBlue = 0xFF03A9F4;
+inline constexpr QRgb deepPurple = 0xFF673AB7;
+inline constexpr QRgb purple = 0xFF9C27B0;
+inline constexpr QRgb blueGrey = 0xFF607D8B;
+inline constexpr QRgb brown = 0xFF795548;
+inline constexpr QRgb reportsStart = 0xFF0B8A8F;
+inline constexpr QRgb reportsEnd = 0xFF12B5B0;
 
 // Accents of the sign-in screens.
 inline constexpr QRgb redAccent = 0xFFFF5252;
@@ -55,3 +69,31 @@ inline QColor withAlpha(QRgb rgb, qreal alpha)
 }
 
 } // namespace qv::ui::colors
+
+namespace qv::ui {
+
+// The colour of each role in one theme; themeColors() holds the table for
+// light and for dark.
+struct ThemeColors {
+    bool dark = false;
+    QColor primary;
+    QColor onPrimary;
+    QColor primaryContainer;
+    QColor onPrimaryContainer;
+    QColor surface;   // page background
+    QColor onSurface; // text on pages
+    QColor card;
+    QColor divider;
+    QColor appBar;
+    QColor onAppBar;
+    QColor inputFill;
+    QColor inputOutline;
+    QColor hint;
+    QColor error;
+    QColor muted;    // unselected navigation entries
+    QColor disabled; // disabled text and icons (the restriction card's lock)
+};
+
+ThemeColors themeColors(bool dark);
+
+} // namespace qv::ui

@@ -1,54 +1,8 @@
-#include "screens/frame/frame_widgets.h"
-
-#include "widgets/fonts.h"
-
-#include <QEvent>
-#include <QLayout>
-#include <QStyle>
+#include "widgets/tile_grid.h"
 
 #include <algorithm>
 
 namespace qv::ui {
-
-QSize ContentButton::sizeHint() const
-{
-    return layout() ? layout()->sizeHint().expandedTo(minimumSize()) : QPushButton::sizeHint();
-}
-
-QSize ContentButton::minimumSizeHint() const
-{
-    return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
-}
-
-QLabel *iconLabel(const QString &iconName, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    setIcon(label, iconName, color, size);
-    return label;
-}
-
-void setIcon(QLabel *label, const QString &iconName, const QColor &color, int size)
-{
-    label->setPixmap(materialIconPixmap(iconName, color, size, label->devicePixelRatioF()));
-    label->setProperty("iconName", iconName);
-}
-
-void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
-{
-    if (widget->property(name) == value)
-        return;
-    widget->setProperty(name, value);
-    QStyle *style = widget->style();
-    style->unpolish(widget);
-    style->polish(widget);
-    const auto children = widget->findChildren<QWidget *>();
-    for (QWidget *child : children) {
-        child->style()->unpolish(child);
-        child->style()->polish(child);
-    }
-    widget->update();
-}
 
 TileGrid::TileGrid(Columns columns, CellHeight cellHeight, int spacing, QWidget *parent)
     : QWidget(parent)
@@ -111,11 +65,6 @@ void TileGrid::place()
         _tiles[std::size_t(i)]->setGeometry(column * (cellWidth + _spacing), row * (cellHeight + _spacing), cellWidth,
                                             cellHeight);
     }
-}
-
-int moreColumns(int width)
-{
-    return std::clamp(width / 212, 2, 4);
 }
 
 } // namespace qv::ui

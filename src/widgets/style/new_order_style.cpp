@@ -1,7 +1,7 @@
-#include "app/new_order_style.h"
+#include "widgets/style/new_order_style.h"
 
-#include "app/theme.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/theme.h"
+#include "widgets/style/palette.h"
 
 #include <QList>
 #include <QPair>
@@ -70,36 +70,24 @@ QFrame#addOnsSheet QLabel { background: transparent; }
 QFrame#sheetHandle { background: %handle%; border-radius: 2px; }
 QFrame[newOrderPickerRow="plain"] { background: transparent; border: 1px solid %divider%; border-radius: 12px; }
 QFrame[newOrderPickerRow="chosen"] { background: %primaryWash%; border: 2px solid %primary%; border-radius: 12px; }
-QFrame#customAddOnDialog, QFrame#completionDialog, QFrame#walletQrDialog { background: %card%; border-radius: 18px; }
 QFrame#customAddOnDialog QLabel, QFrame#completionDialog QLabel, QFrame#walletQrDialog QLabel { background: transparent; }
 QFrame#walletQrSquare { background: white; border-radius: 12px; }
 QLabel[walletQrText="true"] { color: %grey600%; }
 )");
-    const QList<QPair<QString, QColor>> values = {
-        {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.10)},
-        {QStringLiteral("primaryOutline"), colors::withAlpha(theme.primary.rgba(), 0.30)},
-        {QStringLiteral("primary"), theme.primary},
-        {QStringLiteral("onSurface"), theme.onSurface},
-        {QStringLiteral("card"), theme.card},
-        {QStringLiteral("divider"), theme.divider},
-        {QStringLiteral("inputFill"), theme.inputFill},
-        {QStringLiteral("inputOutline"), theme.inputOutline},
-        {QStringLiteral("hint"), theme.hint},
-        {QStringLiteral("shade"), dark ? QColor(255, 255, 255, 10) : QColor::fromRgba(colors::grey50)},
-        {QStringLiteral("errorWash"), colors::withAlpha(colors::red, 0.10)},
-        {QStringLiteral("errorOutline"), colors::withAlpha(colors::red, 0.30)},
-        {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.12)},
-        {QStringLiteral("greenOutline"), colors::withAlpha(colors::green, 0.35)},
-        {QStringLiteral("green"), QColor::fromRgba(colors::green)},
-        {QStringLiteral("redAccent"), QColor::fromRgba(colors::redAccent)},
-        {QStringLiteral("orangeOutline"), colors::withAlpha(colors::orange, 0.45)},
-        {QStringLiteral("warning"), dark ? QColor::fromRgba(colors::orange) : QColor::fromRgba(colors::orange).darker(125)},
-        {QStringLiteral("scrim"), QColor(0, 0, 0, 102)},
-        {QStringLiteral("handle"), dark ? QColor::fromRgba(colors::grey600) : QColor::fromRgba(colors::grey400)},
-        {QStringLiteral("grey600"), QColor::fromRgba(colors::grey600)},
-    };
-    for (const auto &[name, color] : values)
-        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));
+    sheet = fillColors(sheet, dark,
+                       {
+                           {QStringLiteral("primaryWash"), colors::withAlpha(theme.primary.rgba(), 0.10)},
+                           {QStringLiteral("primaryOutline"), colors::withAlpha(theme.primary.rgba(), 0.30)},
+                           {QStringLiteral("shade"), dark ? QColor(255, 255, 255, 10) : QColor::fromRgba(colors::grey50)},
+                           {QStringLiteral("errorWash"), colors::withAlpha(colors::red, 0.10)},
+                           {QStringLiteral("errorOutline"), colors::withAlpha(colors::red, 0.30)},
+                           {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.12)},
+                           {QStringLiteral("greenOutline"), colors::withAlpha(colors::green, 0.35)},
+                           {QStringLiteral("orangeOutline"), colors::withAlpha(colors::orange, 0.45)},
+                           {QStringLiteral("warning"), dark ? QColor::fromRgba(colors::orange) : QColor::fromRgba(colors::orange).darker(125)},
+                           {QStringLiteral("scrim"), QColor(0, 0, 0, 102)},
+                           {QStringLiteral("handle"), dark ? QColor::fromRgba(colors::grey600) : QColor::fromRgba(colors::grey400)},
+                       });
     return sheet;
 }
 

@@ -1,0 +1,97 @@
+#include "widgets/text_roles.h"
+
+#include "widgets/fonts.h"
+#include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
+
+#include <QLabel>
+
+namespace qv::ui {
+
+namespace {
+
+const char *toneName(TextTone tone)
+{
+    switch (tone) {
+    case TextTone::muted:
+        return "muted";
+    case TextTone::hint:
+        return "hint";
+    case TextTone::primary:
+        return "primary";
+    case TextTone::success:
+        return "success";
+    case TextTone::warning:
+        return "warning";
+    case TextTone::danger:
+        return "danger";
+    case TextTone::onPrimary:
+        return "onPrimary";
+    case TextTone::normal:
+        break;
+    }
+    return "normal";
+}
+
+} // namespace
+
+QFont textFont(TextRole role)
+{
+    switch (role) {
+    case TextRole::display:
+        return Fonts::head(fontSize::display, QFont::Bold);
+    case TextRole::headline:
+        return Fonts::head(fontSize::headline, QFont::Bold);
+    case TextRole::title:
+        return Fonts::head(fontSize::heading, QFont::Bold);
+    case TextRole::heading:
+        return Fonts::head(fontSize::title, QFont::Bold);
+    case TextRole::cardTitle:
+        return Fonts::head(fontSize::subtitleLarge, QFont::Bold);
+    case TextRole::subtitle:
+        return Fonts::sub(fontSize::subtitle, QFont::Bold);
+    case TextRole::bodyLarge:
+        return Fonts::sub(fontSize::bodyLarge);
+    case TextRole::bodyStrong:
+        return Fonts::sub(fontSize::bodyLarge, QFont::DemiBold);
+    case TextRole::body:
+        return Fonts::sub(fontSize::body);
+    case TextRole::label:
+        return Fonts::sub(fontSize::body, QFont::DemiBold);
+    case TextRole::caption:
+        return Fonts::sub(fontSize::caption, QFont::Bold);
+    case TextRole::small:
+        return Fonts::sub(fontSize::small);
+    case TextRole::overline: {
+        QFont font = Fonts::sub(fontSize::small, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        return font;
+    }
+    case TextRole::money:
+        return Fonts::sub(fontSize::bodyLarge, QFont::Bold);
+    case TextRole::moneyLarge:
+        return Fonts::sub(fontSize::amount, QFont::Bold);
+    }
+    return Fonts::sub(fontSize::body);
+}
+
+QLabel *textLabel(const QString &text, TextRole role, QWidget *parent)
+{
+    return textLabel(text, role, TextTone::normal, parent);
+}
+
+QLabel *textLabel(const QString &text, TextRole role, TextTone tone, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(textFont(role));
+    if (tone != TextTone::normal)
+        label->setProperty("textTone", QString::fromLatin1(toneName(tone)));
+    return label;
+}
+
+void setTextTone(QLabel *label, TextTone tone)
+{
+    setStyleProperty(label, "textTone", QString::fromLatin1(toneName(tone)));
+}
+
+} // namespace qv::ui

@@ -1,0 +1,296 @@
+#include "support/await.h"
+#include "widgets/async_body.h"
+#include "widgets/common_widgets.h"
+#include "widgets/dialog_card.h"
+#include "widgets/flow_layout.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/text_roles.h"
+#include "widgets/tile_grid.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace qv::ui;
+
+namespace {
+
+QWidget *fixedBox(int width, int height)
+{
+    auto *box = new QWidget;
+    box->setFixedSize(width, height);
+    return box;
+}
+
+template <typename T>
+QCoro::Task<> recordInto(QCoro::Task<T> task, std::optional<T> *out)
+{
+    *out = co_await std::move(task);
+}
+
+class KitWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 600);
+        window.setCentralWidget(new QWidget);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    template <typename W>
+    W *find(const char *name)
+    {
+        return window.findChild<W *>(QString::fromLatin1(name));
+    }
+
+    QMainWindow window;
+};
+
+} // namespace
+
+TEST(FlowLayout, WrapsItemsIntoRowsAtTheWidthGiven)
+{
+    // Five boxes 50 wide with 10 between them: how many fit a row decides the
+    // height, and where the rows sit decides each box's place.
+    const struct {
+        int width;
+        Qt::Alignment rows;
+        int height;
+        QPoint fourth;
+    } cases[] = {
+        {290, Qt::AlignLeft, 20, QPoint(180, 0)},       // all five in one row
+        {289, Qt::AlignLeft, 20 + 10 + 20, QPoint(180, 0)}, // the fifth wraps
+        {110, Qt::AlignLeft, 3 * 20 + 2 * 10, QPoint(60, 30)},
+        {50, Qt::AlignLeft, 5 * 20 + 4 * 10, QPoint(0, 90)},
+        {170, Qt::AlignHCenter, 20 + 10 + 20, QPoint(30, 30)}, // second row of two, centred
+    };
+    for (const auto &c : cases) {
+        QWidget host;
+        auto *flow = new FlowLayout(&host, 10);
+        flow->setRowAlignment(c.rows);
+        std::vector<QWidget *> boxes;
+        for (int i = 0; i < 5; ++i) {
+            boxes.push_back(fixedBox(50, 20));
+            flow->addWidget(boxes.back());
+        }
+        EXPECT_EQ(flow->heightForWidth(c.width), c.height) << c.width;
+        flow->setGeometry(QRect(0, 0, c.width, c.height));
+        EXPECT_EQ(boxes[3]->geometry().topLeft(), c.fourth) << c.width;
+    }
+}
+
+TEST(FlowLayout, GivesEveryItemOneWidthAndItsRowsHeight)
+{
+    QWidget host;
+    auto *flow = new FlowLayout(&host, 24);
+    flow->setItemWidth(140);
+    QWidget *low = fixedBox(80, 30);
+    low->setMinimumSize(0, 0);
+    low->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    low->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    flow->addWidget(low);
+    QWidget *tall = new QLabel(QStringLiteral("a\nb\nc\nd\ne\nf"));
+    flow->addWidget(tall);
+    const int height = flow->heightForWidth(400);
+    flow->setGeometry(QRect(0, 0, 400, height));
+    EXPECT_EQ(low->width(), 140);
+    EXPECT_EQ(tall->width(), 140);
+    EXPECT_EQ(low->height(), tall->height()) << "one row, one height";
+    EXPECT_EQ(flow->sizeHint().width(), 140) << "the widest item without a preferred width";
+}
+
+TEST(FlowLayout, HiddenItemsTakeNoPlace)
+{
+    QWidget host;
+    auto *flow = new FlowLayout(&host, 8);
+    QWidget *first = fixedBox(100, 20);
+    QWidget *hidden = fixedBox(100, 20);
+    flow->addWidget(first);
+    flow->addWidget(hidden);
+    hidden->hide();
+    EXPECT_EQ(flow->heightForWidth(150), 20);
+}
+
+TEST(TileGrid, HasItsHeightForTheWidthItGetsBeforeItsFirstLayout)
+{
+    // A page at 1280 wide asks a new grid (never laid out) for its height:
+    // four columns of 140-high tiles, not two.
+    auto *grid = new TileGrid([](int width) { return std::clamp(width / 212, 2, 4); }, [](int) { return 140; }, 12);
+    for (int i = 0; i < 8; ++i)
+        grid->addTile(new QPushButton);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(grid);
+    column->addStretch(1);
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(page);
+    scroll.resize(1280, 300);
+    scroll.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnCount(), 4);
+    EXPECT_EQ(grid->height(), 2 * 140 + 12);
+    EXPECT_EQ(page->height(), 16 + 2 * 140 + 12 + 16) << "no room below the last row but the margin";
+}
+
+TEST_F(KitWindowTest, DialogCardEndsWithItsActionsOrNothing)
+{
+    const struct {
+        const char *button;
+        std::optional<QVariant> expected;
+    } cases[] = {{"keepButton", QVariant(false)}, {"deleteButton", QVariant(true)}, {"leaveButton", std::nullopt}};
+    for (const auto &c : cases) {
+        auto *card = new DialogCard(QStringLiteral("kitDialog"));
+        card->addTitle(QStringLiteral("Delete Customer?"), DialogAction::destructive);
+        card->addMessage(QStringLiteral("This cannot be undone."));
+        card->finishOn(card->addAction(QStringLiteral("Keep"), QStringLiteral("keepButton"), DialogAction::cancel),
+                       false);
+        card->finishOn(card->addAction(QStringLiteral("Delete"), QStringLiteral("deleteButton"),
+                                       DialogAction::destructive),
+                       true);
+        card->dismissOn(card->addAction(QStringLiteral("Leave"), QStringLiteral("leaveButton")));
+        card->open(&window);
+        std::optional<std::optional<QVariant>> answer;
+        recordInto(card->exec(), &answer);
+        ASSERT_EQ(find<QWidget>("kitDialog"), card);
+        EXPECT_EQ(find<QLabel>("dialogTitle")->property("tone").toString(), "destructive");
+        EXPECT_EQ(find<QPushButton>("deleteButton")->property("dialogAction").toString(), "destructive");
+        QTest::mouseClick(find<QPushButton>(c.button), Qt::LeftButton);
+        ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); })) << c.button;
+        EXPECT_EQ(*answer, c.expected) << c.button;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(find<QWidget>("kitDialog"), nullptr) << "the card goes with its overlay";
+    }
+}
+
+TEST_F(KitWindowTest, DialogCardTakesItsShapeFromItsLook)
+{
+    DialogLook look;
+    look.radius = 24;
+    look.minimumWidth = 340;
+    look.maximumWidth = 440;
+    auto *card = new DialogCard(QStringLiteral("kitDialog"), look);
+    card->addMessage(QStringLiteral("short"));
+    card->open(&window);
+    std::optional<std::optional<QVariant>> answer;
+    recordInto(card->exec(), &answer);
+    EXPECT_EQ(card->radius(), 24);
+    EXPECT_GE(card->width(), 340);
+    EXPECT_LE(card->width(), 440);
+    EXPECT_EQ(card->geometry().center().x(), window.rect().center().x()) << "centred";
+    ModalOverlay::current(&window)->dismiss();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+}
+
+TEST_F(KitWindowTest, TextDialogKeepsAskingUntilTheFieldHasText)
+{
+    std::optional<std::optional<QString>> answer;
+    recordInto(textDialog(&window, {.title = QStringLiteral("Rename branch"), .fieldLabel = QStringLiteral("Name"),
+                                    .confirmText = QStringLiteral("Rename"), .emptyError = QStringLiteral("Enter a name")}),
+               &answer);
+    auto *field = find<AppInput>("dialogTextField");
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("   "));
+    QTest::mouseClick(find<QPushButton>("confirmButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer.has_value()) << "an empty field keeps the dialog open";
+    EXPECT_EQ(field->errorText(), "Enter a name");
+    field->setText(QStringLiteral("  North  "));
+    QTest::mouseClick(find<QPushButton>("confirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::optional<QString>(QStringLiteral("North")));
+}
+
+TEST_F(KitWindowTest, DestructiveConfirmSaysWhatItDoes)
+{
+    std::optional<std::optional<bool>> answer;
+    recordInto(confirmDialog(&window, QStringLiteral("Delete Forever?"), QStringLiteral("This cannot be undone."),
+                             ConfirmOptions{.confirmText = QStringLiteral("Delete"), .destructive = true}),
+               &answer);
+    auto *confirm = find<QPushButton>("confirmButton");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->text(), "Delete");
+    EXPECT_EQ(confirm->property("dialogAction").toString(), "destructive");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::optional<bool>(true));
+}
+
+TEST(AsyncBody, ShowsThePartForEachStateOfTheValue)
+{
+    using Value = qv::state::AsyncValue<std::vector<int>>;
+    const auto failure = std::make_exception_ptr(std::runtime_error("disk full"));
+    const struct {
+        Value value;
+        AsyncBody::Shown shown;
+        QString text; // the shown page's label
+    } cases[] = {
+        {Value(), AsyncBody::Shown::loading, QString()},
+        {Value::data({}), AsyncBody::Shown::empty, "nothing yet"},
+        {Value::data({1, 2}), AsyncBody::Shown::content, "2 entries"},
+        {Value::loading(std::vector<int>{7}), AsyncBody::Shown::content, "1 entries"}, // kept while reloading
+        {Value::error(failure, std::vector<int>{7}), AsyncBody::Shown::error, "failed: disk full"},
+    };
+    AsyncBody body;
+    for (const auto &c : cases) {
+        const AsyncBody::Shown shown =
+            body.show(c.value, AsyncBody::Parts<std::vector<int>>{
+                                   .error = [](const QString &m) { return new QLabel("failed: " + m); },
+                                   .empty = [] { return new QLabel("nothing yet"); },
+                                   .content = [](const std::vector<int> &v) {
+                                       return new QLabel(QString::number(v.size()) + " entries");
+                                   },
+                               });
+        EXPECT_EQ(shown, c.shown) << c.text.toStdString();
+        EXPECT_EQ(body.shown(), c.shown);
+        EXPECT_EQ(body.count(), 1) << "the page shown before goes";
+        auto *label = qobject_cast<QLabel *>(body.currentWidget());
+        EXPECT_EQ(label ? label->text() : QString(), c.text);
+    }
+}
+
+TEST(AsyncBody, DefaultPartsNameTheFailure)
+{
+    AsyncBody body;
+    body.show(qv::state::AsyncValue<std::vector<int>>::error(std::make_exception_ptr(std::runtime_error("offline"))),
+              AsyncBody::Parts<std::vector<int>>{.content = [](const std::vector<int> &) { return new QWidget; }});
+    auto *error = body.currentWidget()->findChild<QLabel *>("asyncBodyError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->text().startsWith("Error: ")) << error->text().toStdString();
+    EXPECT_TRUE(error->text().contains("offline"));
+}
+
+TEST(TextRoles, EachRoleHasItsFontAndTone)
+{
+    const struct {
+        TextRole role;
+        QString family;
+        int size;
+        int weight;
+    } cases[] = {
+        {TextRole::title, "Head", 20, QFont::Bold},    {TextRole::heading, "Head", 18, QFont::Bold},
+        {TextRole::body, "Sub", 14, QFont::Normal},    {TextRole::label, "Sub", 14, QFont::DemiBold},
+        {TextRole::caption, "Sub", 13, QFont::Bold},   {TextRole::money, "Sub", 15, QFont::Bold},
+        {TextRole::overline, "Sub", 12, QFont::Bold},
+    };
+    for (const auto &c : cases) {
+        const QFont font = textFont(c.role);
+        EXPECT_EQ(font.family(), c.family) << int(c.role);
+        EXPECT_EQ(font.pixelSize(), c.size) << int(c.role);
+        EXPECT_EQ(font.weight(), c.weight) << int(c.role);
+    }
+    std::unique_ptr<QLabel> plain(textLabel(QStringLiteral("Total"), TextRole::body));
+    EXPECT_FALSE(plain->property("textTone").isValid()) << "the page's text colour";
+    std::unique_ptr<QLabel> due(textLabel(QStringLiteral("₱120.00"), TextRole::money, TextTone::danger));
+    EXPECT_EQ(due->property("textTone").toString(), "danger");
+    EXPECT_EQ(due->font().pixelSize(), 15);
+}
