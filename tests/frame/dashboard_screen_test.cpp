@@ -217,7 +217,7 @@ TEST_F(DashboardScreenTest, BadgeAndFiguresFromTheOrders)
         {"delivery", "cancelled", 0}, {"walkin", "washing", 10000},
     };
     for (const Row &row : rows) {
-        addOrder(database(), business,
+        addOrder(business,
                  {.branchId = branchIds.front(), .status = row.status, .orderType = row.type, .balance = row.balance});
     }
     Clock::setSource([] { return at(20, 59); });

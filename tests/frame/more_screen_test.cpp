@@ -74,9 +74,9 @@ TEST_F(MoreScreenTest, CountsOfTheWholeBusinessAreReadAgainOnEachKeystroke)
     paused.isActive = false;
     await(database().insert(paused));
     await(database().insert(db::ShopServicesCompanion::insert(business, "Wash")));
-    addOrder(database(), business, {.branchId = branchIds[0]});
-    addOrder(database(), business, {.branchId = branchIds[1]}); // another branch counts too
-    addOrder(database(), business, {.branchId = branchIds[0], .deleted = true});
+    addOrder(business, {.branchId = branchIds[0]});
+    addOrder(business, {.branchId = branchIds[1]}); // another branch counts too
+    addOrder(business, {.branchId = branchIds[0], .deleted = true});
     await(database().insert(db::InventoryItemsCompanion::insert(business, "Soap")));
 
     showMore();
@@ -130,7 +130,7 @@ TEST_F(MoreScreenTest, DeliveryBoardPillCountsOpenDeliveries)
 
     // The open deliveries are read when the menu is built.
     for (const char *status : {"received", "ready", "outForDelivery", "completed"})
-        addOrder(database(), business, {.branchId = branchIds[0], .status = status, .orderType = "delivery"});
+        addOrder(business, {.branchId = branchIds[0], .status = status, .orderType = "delivery"});
     showMore();
     EXPECT_TRUE(waitUntil([&] { return pill() == "3 low"; })) << pill().toStdString();
     EXPECT_EQ(more()->tileTitles(), (QStringList{"Delivery Board", "Shifts", "My Account", "Settings"}));

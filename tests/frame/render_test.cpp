@@ -35,10 +35,10 @@ protected:
         for (int i = 0; i < 3; ++i)
             await(database().insert(db::CustomersCompanion::insert(business, QStringLiteral("Customer %1").arg(i))));
         await(database().insert(db::ShopServicesCompanion::insert(business, QStringLiteral("Wash & Fold"))));
-        addOrder(database(), business, {.branchId = branchIds.back(), .status = "washing", .orderType = "delivery",
+        addOrder(business, {.branchId = branchIds.back(), .status = "washing", .orderType = "delivery",
                                         .total = 45000, .balance = 45000});
-        addOrder(database(), business, {.branchId = branchIds.back(), .status = "completed", .total = 125050});
-        addOrder(database(), business, {.branchId = branchIds.front(), .status = "cancelled", .total = 9900});
+        addOrder(business, {.branchId = branchIds.back(), .status = "completed", .total = 125050});
+        addOrder(business, {.branchId = branchIds.front(), .status = "cancelled", .total = 9900});
     }
 
     // Draws what the window shows now; the same picture is checked to be drawn.

@@ -9,6 +9,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,18 +54,11 @@ protected:
 
     QString addService(const char *name, qint64 price, const char *type)
     {
-        auto s = db::ShopServicesCompanion::insert(QString::fromLatin1(business), QString::fromUtf8(name));
-        s.price = price;
-        s.pricingType = QString::fromLatin1(type);
-        return await(database().insertReturning(s)).id;
+        return seeds.service({.name = QString::fromUtf8(name), .price = price, .pricingType = QString::fromLatin1(type)});
     }
     QString addItem(const char *name, qint64 price, double qty, const std::optional<QString> &branch)
     {
-        auto item = db::InventoryItemsCompanion::insert(QString::fromLatin1(business), QString::fromUtf8(name));
-        item.currentQty = qty;
-        item.sellingPrice = price;
-        item.branchId = branch;
-        return await(database().insertReturning(item)).id;
+        return seeds.item({.name = QString::fromUtf8(name), .qty = qty, .price = price, .branch = branch});
     }
 
     NewOrderScreen *open()
@@ -75,50 +69,32 @@ protected:
         QTest::qWait(20);
         return screen;
     }
+    ScreenDriver driver() const { return ScreenDriver(navigator.get(), navigator->top()); }
     // The widget named `name` on the page on top, or in the open sheet or dialog.
     template <typename W = QWidget>
     W *find(const QString &name)
     {
-        if (ModalOverlay *overlay = ModalOverlay::current(navigator.get()))
-            if (W *w = overlay->findChild<W *>(name))
-                return w;
-        return navigator->top()->findChild<W *>(name);
+        return driver().findAny<W>(name);
     }
-    void click(const QString &name)
-    {
-        auto *w = find<QWidget>(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        QTest::qWait(10);
-    }
+    void click(const QString &name) { ASSERT_TRUE(ScreenDriver::click(find<QWidget>(name))) << name.toStdString(); }
     // Presses the plus of a stepper `times` times.
     void stepUp(const QString &stepper, int times = 1)
     {
         for (int i = 0; i < times; ++i) {
             auto *s = find<QtyStepper>(stepper);
             ASSERT_TRUE(s) << stepper.toStdString();
-            QTest::mouseClick(s->findChild<QToolButton *>("stepperPlus"), Qt::LeftButton);
-            QTest::qWait(10);
+            ASSERT_TRUE(ScreenDriver::click(s->findChild<QToolButton *>("stepperPlus")));
         }
     }
     void type(const QString &field, const QString &text)
     {
-        auto *input = find<AppInput>(field);
-        ASSERT_TRUE(input) << field.toStdString();
-        QTest::keyClicks(input->lineEdit(), text);
+        ASSERT_TRUE(driver().type(field, text, /*append=*/true));
     }
     void setLine(const QString &field, const QString &text)
     {
-        auto *edit = find<QLineEdit>(field);
-        ASSERT_TRUE(edit) << field.toStdString();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        ASSERT_TRUE(driver().type(field, text));
     }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(navigator.get());
-        return bar ? bar->text() : QString();
-    }
+    QString snack() const { return driver().snack(); }
 
     // Customer, per-kg at 3.5 kg, two loads, a fixed service, a stock
     // add-on and a custom one, delivery with a fee; then on to payment with
