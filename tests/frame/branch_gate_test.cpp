@@ -108,7 +108,7 @@ TEST_F(BranchGateTest, CardsChooseTheBranchAndAPushedGateCloses)
     // Pushed as a page, it closes once a branch is chosen.
     auto *pushed = new BranchGateScreen(*container);
     navigator->push(pushed);
-    QTest::qWait(10);
+    settle();
     ASSERT_EQ(top(), pushed);
     ASSERT_TRUE(waitUntil([&] { return pushed->cardNames().size() == 2; }));
     click(pushed->findChildren<QPushButton *>("branchCard").at(0));

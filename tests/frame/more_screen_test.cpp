@@ -123,10 +123,10 @@ TEST_F(MoreScreenTest, DeliveryBoardPillCountsOpenDeliveries)
         auto *badge = tile ? tile->findChild<QLabel *>("tileBadge") : nullptr;
         return badge ? badge->text() : QString();
     };
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: no pill may appear
     EXPECT_EQ(pill(), "");
     navigator.reset();
-    QTest::qWait(10);
+    settle();
 
     // The open deliveries are read when the menu is built.
     for (const char *status : {"received", "ready", "outForDelivery", "completed"})
@@ -154,7 +154,7 @@ TEST_F(MoreScreenTest, TilesFlowInColumnsByWidthAndOpenTheirScreensAsPages)
     click(more()->findChild<QPushButton *>("tileShiftScreen"));
     EXPECT_EQ(top()->objectName(), "shiftScreen");
     navigator->pop();
-    QTest::qWait(10);
+    settle();
     EXPECT_EQ(search()->text(), "shi") << "back from a page, the search stays";
 
     search()->clear();

@@ -11,6 +11,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -60,13 +61,22 @@ inline void settleAnimations(QWidget *window, int timeoutMs = 2000)
     settle();
 }
 
+// Whether a loading spinner shows anywhere under `window`.
+inline bool showsSpinner(QWidget *window)
+{
+    for (ui::Spinner *spinner : window->findChildren<ui::Spinner *>())
+        if (spinner->isVisibleTo(window))
+            return true;
+    return false;
+}
+
 // The snack bar's colour, as the house names its outcomes.
 enum class SnackKind { none, plain, error, success, info, warning, neutral };
 
 inline SnackKind snackKindOf(const QColor &background)
 {
     const QRgb rgb = background.rgba();
-    if (rgb == ui::colors::red)
+    if (rgb == ui::colors::red || rgb == ui::colors::redAccent)
         return SnackKind::error;
     if (rgb == ui::colors::green)
         return SnackKind::success;

@@ -47,7 +47,7 @@ protected:
         if (ModalOverlay *overlay = ModalOverlay::current(navigator.get()))
             overlay->dismiss();
         navigator->popToHome();
-        QTest::qWait(20);
+        settle();
         navigator.reset();
         OrdersTest::TearDown();
     }
@@ -66,7 +66,7 @@ protected:
         auto *screen = new NewOrderScreen(*container);
         navigator->push(screen);
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
-        QTest::qWait(20);
+        settle();
         return screen;
     }
     ScreenDriver driver() const { return ScreenDriver(navigator.get(), navigator->top()); }
@@ -190,7 +190,7 @@ TEST_F(NewOrderScreenTest, RingsUpAnOrderSavesItOnceAndShowsItsReceipt)
     ReceiptPreviewScreen *preview = waitForReceipt();
     ASSERT_TRUE(preview);
     EXPECT_EQ(navigator->depth(), 1); // replaced, not stacked
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: the second press must save nothing
 
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 1);
     const db::Order row = order(preview->orderId());
@@ -283,7 +283,7 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
         ASSERT_TRUE(preview);
         EXPECT_EQ(order(preview->orderId()).customerId, picked);
         navigator->popToHome();
-        QTest::qWait(20);
+        settle();
     }
     // Editing the name after picking drops the pick.
     auto *screen = open();
@@ -303,12 +303,12 @@ TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
     EXPECT_EQ(screen->selectedAddOns().quantity(softener), 3);
     EXPECT_EQ(find<QLabel>("addOnName")->text(), "Softener x3");
     click("removeAddOnButton");
-    QTest::qWait(20);
+    waitUntil([&] { return screen->selectedAddOns().quantity(softener) == 2; });
     EXPECT_EQ(screen->selectedAddOns().quantity(softener), 2);
     click("removeAddOnButton");
-    QTest::qWait(20);
+    waitUntil([&] { return screen->selectedAddOns().quantity(softener) == 1; });
     click("removeAddOnButton");
-    QTest::qWait(20);
+    waitUntil([&] { return screen->selectedAddOns().isEmpty(); });
     EXPECT_TRUE(screen->selectedAddOns().isEmpty());
     EXPECT_TRUE(find<QLabel>("noAddOnsText"));
 
@@ -325,7 +325,6 @@ TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
 // the narrow window gives. QUORVANE_SHOTS_DIR=folder keeps the pictures.
 TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
 {
-    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
     const bool wasDark = Theme::appliedDark();
     auto *screen = open();
     type("customerNameField", "Juan Dela Cruz");
@@ -339,18 +338,14 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
             Theme::apply(dark);
             for (const int width : {1280, 500}) {
                 navigator->resize(width, 800);
-                QTest::qWait(80);
+                render(navigator.get(), QStringLiteral("new-order-%1-%2-%3").arg(name, dark ? "dark" : "light").arg(width));
                 EXPECT_LE(screen->minimumSizeHint().width(), 500) << name.toStdString();
-                if (!folder.isEmpty())
-                    navigator->grab().save(QStringLiteral("%1/new-order-%2-%3-%4.png")
-                                               .arg(folder, name, dark ? "dark" : "light")
-                                               .arg(width));
             }
         }
     };
     shoot("addons");
     click("addOnsDoneButton");
-    QTest::qWait(50);
+    waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; });
     click("summaryHeader");
     click("notesHeader");
     shoot("form");
@@ -361,17 +356,13 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
         Theme::apply(dark);
         for (const int width : {1280, 500}) {
             navigator->resize(width, 800);
-            QTest::qWait(80);
+            settleAnimations(navigator.get());
             for (const int part : {1, 2}) {
                 QScrollBar *bar = scroll->verticalScrollBar();
                 bar->setValue(bar->maximum() * part / 2);
-                QTest::qWait(30);
-                if (!folder.isEmpty())
-                    navigator->grab().save(QStringLiteral("%1/new-order-lower%2-%3-%4.png")
-                                               .arg(folder)
-                                               .arg(part)
-                                               .arg(dark ? "dark" : "light")
-                                               .arg(width));
+                settle();
+                saveShot(navigator->grab().toImage(),
+                         QStringLiteral("new-order-lower%1-%2-%3").arg(part).arg(dark ? "dark" : "light").arg(width));
             }
         }
     }
@@ -382,10 +373,11 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     click("selectAddOnsButton");
     click("customAddOnButton");
     shoot("custom-addon");
-    ModalOverlay::current(navigator.get())->dismiss();
-    QTest::qWait(30);
-    ModalOverlay::current(navigator.get())->dismiss();
-    QTest::qWait(30);
+    for (int open = 0; open < 2; ++open) {
+        const QPointer<ModalOverlay> overlay = ModalOverlay::current(navigator.get());
+        overlay->dismiss();
+        waitUntil([&] { return ModalOverlay::current(navigator.get()) != overlay; });
+    }
     click("continueToPayButton");
     click("discountHeader");
     click("segment_maya");
@@ -405,7 +397,7 @@ TEST_F(NewOrderScreenTest, ClosingThePageMidSaveLetsTheSaveFinishWithoutAReceipt
     ASSERT_TRUE(screen->isSaving());
     navigator->pop();
     EXPECT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM orders") == 1; }));
-    QTest::qWait(100);
+    QTest::qWait(100); // bounded on purpose: no receipt may open
     EXPECT_EQ(navigator->depth(), 0);
 }
 
