@@ -75,7 +75,10 @@ protected:
     bool waitForSnack(const QString &text) { return driver().waitForSnack(text); }
     void click(const QString &name)
     {
-        ASSERT_TRUE(ScreenDriver::press(navigator->top()->findChild<QAbstractButton *>(name))) << name.toStdString();
+        auto *button = navigator->top()->findChild<QAbstractButton *>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        ScreenDriver::press(button);
     }
 
     std::unique_ptr<Navigator> navigator;

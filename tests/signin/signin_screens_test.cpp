@@ -84,8 +84,14 @@ protected:
         return app->findChild<T *>(name);
     }
     AppInput *input(const QString &name) const { return find<AppInput>(name); }
-    void type(const QString &name, const QString &text) { ASSERT_TRUE(driver().type(name, text)) << name.toStdString(); }
-    void click(const QString &name) { ASSERT_TRUE(ScreenDriver::press(find<QAbstractButton>(name))) << name.toStdString(); }
+    void type(const QString &name, const QString &text) { ASSERT_TRUE(ScreenDriver::typeInto(input(name), text)) << name.toStdString(); }
+    void click(const QString &name)
+    {
+        auto *button = find<QAbstractButton>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        ScreenDriver::press(button);
+    }
     QString snack() const { return driver().snack(); }
     bool waitForSnack(const QString &text) { return driver().waitForSnack(text, 15000); }
     void typePin(const QString &pin)

@@ -170,9 +170,9 @@ public:
         return {};
     }
 
-    // Clicks the shown widget named `name` (a button must be enabled) with
-    // the mouse, or, when no widget has that name, the shown button whose
-    // text it is; then runs what the click queued.
+    // Clicks the shown widget named `name` with the mouse, or, when no
+    // widget has that name, the shown button whose text it is; then runs
+    // what the click queued. Fails when there is none or it is disabled.
     ::testing::AssertionResult click(const QString &nameOrText) const
     {
         QWidget *target = find(nameOrText);
@@ -180,8 +180,12 @@ public:
             target = findByText<QAbstractButton>(nameOrText);
         if (!target)
             return ::testing::AssertionFailure() << "nothing shown to click: " << nameOrText.toStdString();
+        if (!target->isEnabled())
+            return ::testing::AssertionFailure() << describe(target).toStdString() << " is disabled";
         return click(target);
     }
+    // Clicks `target` (a disabled one ignores it, as it would a user's
+    // click) and runs what the click queued.
     static ::testing::AssertionResult click(QWidget *target)
     {
         ::testing::AssertionResult pressed = press(target);
@@ -194,8 +198,6 @@ public:
     {
         if (!target)
             return ::testing::AssertionFailure() << "no widget to click";
-        if (!target->isEnabled())
-            return ::testing::AssertionFailure() << describe(target).toStdString() << " is disabled";
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         return ::testing::AssertionSuccess();
     }
@@ -204,25 +206,31 @@ public:
     // AppInput or a line edit), after emptying it unless `append`.
     ::testing::AssertionResult type(const QString &name, const QString &text, bool append = false) const
     {
-        QWidget *w = find(name);
-        QLineEdit *edit = nullptr;
-        if (auto *input = qobject_cast<ui::AppInput *>(w)) {
+        ::testing::AssertionResult typed = typeInto(find(name), text, append);
+        if (!typed)
+            typed << " (" << name.toStdString() << ")";
+        return typed;
+    }
+    static ::testing::AssertionResult typeInto(QWidget *field, const QString &text, bool append = false)
+    {
+        if (auto *input = qobject_cast<ui::AppInput *>(field)) {
             if (!append)
                 input->setText({});
-            edit = input->lineEdit();
-            if (!edit) {
-                auto *multi = qobject_cast<QPlainTextEdit *>(input->editor());
-                QTest::keyClicks(multi, text);
-                return ::testing::AssertionSuccess();
-            }
-        } else if ((edit = qobject_cast<QLineEdit *>(w)) && !append) {
-            edit->selectAll();
-            edit->del();
+            if (QLineEdit *edit = input->lineEdit())
+                QTest::keyClicks(edit, text);
+            else
+                QTest::keyClicks(input->editor(), text);
+            return ::testing::AssertionSuccess();
         }
-        if (!edit)
-            return ::testing::AssertionFailure() << "no text field shown: " << name.toStdString();
-        QTest::keyClicks(edit, text);
-        return ::testing::AssertionSuccess();
+        if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+            if (!append) {
+                edit->selectAll();
+                edit->del();
+            }
+            QTest::keyClicks(edit, text);
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no text field to type into";
     }
 
     // The snack bar showing now: its text (empty when none) and colour.

@@ -116,7 +116,13 @@ protected:
         QWidget *widget = find(name);
         return widget && widget->isVisible();
     }
-    void click(const QString &name) { ASSERT_TRUE(ScreenDriver::click(find<QAbstractButton>(name))) << name.toStdString(); }
+    void click(const QString &name)
+    {
+        auto *button = find<QAbstractButton>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        ScreenDriver::click(button);
+    }
     QString textOf(const QString &name) const
     {
         auto *label = find<QLabel>(name);

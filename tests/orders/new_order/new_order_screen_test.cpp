@@ -88,11 +88,11 @@ protected:
     }
     void type(const QString &field, const QString &text)
     {
-        ASSERT_TRUE(driver().type(field, text, /*append=*/true));
+        ASSERT_TRUE(ScreenDriver::typeInto(find<AppInput>(field), text, /*append=*/true)) << field.toStdString();
     }
     void setLine(const QString &field, const QString &text)
     {
-        ASSERT_TRUE(driver().type(field, text));
+        ASSERT_TRUE(ScreenDriver::typeInto(find<QLineEdit>(field), text)) << field.toStdString();
     }
     QString snack() const { return driver().snack(); }
 
