@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -67,6 +68,40 @@ inline bool showsSpinner(QWidget *window)
     for (ui::Spinner *spinner : window->findChildren<ui::Spinner *>())
         if (spinner->isVisibleTo(window))
             return true;
+    return false;
+}
+
+// What `window` shows, with turning spinners blanked out.
+inline QImage stillPart(QWidget *window)
+{
+    QImage image = window->grab().toImage();
+    QPainter painter(&image); // logical coordinates, whatever the pixel ratio
+    for (ui::Spinner *spinner : window->findChildren<ui::Spinner *>())
+        if (spinner->isVisibleTo(window))
+            painter.fillRect(QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size()), Qt::black);
+    painter.end();
+    return image;
+}
+
+// Waits until the picture of `window` (spinners aside) has stayed the same
+// for `stillMs` - data read on another thread has arrived and been laid
+// out - or `timeoutMs` has passed. For pictures, not for assertions.
+inline bool waitForStillPicture(QWidget *window, int stillMs = 150, int timeoutMs = 3000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QImage last = stillPart(window);
+    QDeadlineTimer still(stillMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(25);
+        settle();
+        QImage now = stillPart(window);
+        if (now != last) {
+            last = std::move(now);
+            still.setRemainingTime(stillMs);
+        } else if (still.hasExpired()) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -377,12 +412,13 @@ inline void saveShot(const QImage &image, const QString &name)
     image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-// Draws `window` as it shows now, once its animations have ended: fails the
-// test naming every widget whose one-line text is cut (but those in
-// `allowed`), saves the picture as `name` and gives it.
+// Draws `window` once its animations have ended and its picture stands
+// still: fails the test naming every widget whose one-line text is cut (but
+// those in `allowed`), saves the picture as `name` and gives it.
 inline QImage render(QWidget *window, const QString &name, const ClipAllowList &allowed = {})
 {
     settleAnimations(window);
+    waitForStillPicture(window);
     const QImage image = window->grab().toImage();
     const QStringList cut = clippedTexts(window, allowed);
     EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " cuts text:\n" << cut.join(QLatin1Char('\n')).toStdString();

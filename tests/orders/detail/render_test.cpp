@@ -60,6 +60,7 @@ protected:
                 const QString shot = QStringLiteral("%1-%2-%3").arg(name, dark ? "dark" : "light").arg(size.width());
                 SCOPED_TRACE(shot.toStdString());
                 settleAnimations(navigator.get());
+                waitForStillPicture(navigator.get());
                 EXPECT_EQ(cutTexts(navigator.get()), QStringList());
                 saveShot(navigator->grab().toImage(), shot);
                 if (auto *scroll = top()->findChild<QScrollArea *>(QStringLiteral("orderDetailScroll")); scroll && !dialog()) {

@@ -357,6 +357,7 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
         for (const int width : {1280, 500}) {
             navigator->resize(width, 800);
             settleAnimations(navigator.get());
+            waitForStillPicture(navigator.get());
             for (const int part : {1, 2}) {
                 QScrollBar *bar = scroll->verticalScrollBar();
                 bar->setValue(bar->maximum() * part / 2);

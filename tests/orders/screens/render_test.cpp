@@ -31,8 +31,9 @@ protected:
         for (const Look &look : looks()) {
             Theme::apply(look.dark);
             QWidget *screen = host(make(), look.width, 800);
-            if (ready)
+            if (ready) {
                 EXPECT_TRUE(waitUntil([&] { return ready(screen); })) << name.toStdString();
+            }
             const QImage image = render(navigator.get(), name + QLatin1Char('_') + look.name());
             ASSERT_FALSE(image.isNull());
             navigator->popToHome();
