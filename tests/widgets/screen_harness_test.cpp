@@ -90,7 +90,7 @@ TEST_F(ScreenHarnessTest, DriverLooksInTheDialogFirstAndAtShownWidgetsOnly)
     auto *inDialog = new QPushButton(QStringLiteral("Save"), card);
     inDialog->setObjectName("save");
     overlay->setContent(card);
-    overlay->show();
+    QCoro::Task<std::optional<QVariant>> open = overlay->exec();
     settle();
     EXPECT_EQ(driver.find<QPushButton>("save"), inDialog);
     overlay->dismiss();
