@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "support/await.h"
+#include "support/seeds.h"
 #include "support/temp_data_dir.h"
 
 #include <QSignalSpy>
@@ -26,6 +27,7 @@ protected:
     }
 
     std::unique_ptr<db::AppDatabase> db;
+    Seeds seeds{[this]() -> db::AppDatabase & { return *db; }};
 };
 
 } // namespace qv::test

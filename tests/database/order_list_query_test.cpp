@@ -3,6 +3,7 @@
 // random branches.
 #include "core/database/app_database.h"
 #include "support/await.h"
+#include "support/seeds.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -38,30 +39,21 @@ protected:
     void add(const QString &name, const QString &customer, const char *status, int minute, qint64 amount = 1000,
              const QString &branchId = branch, bool deleted = false)
     {
-        OrdersCompanion o;
-        o.id = name;
-        o.businessId = biz;
-        o.branchId = branchId;
-        o.orderNumber = QStringLiteral("QV-biz1-") + name;
-        o.claimNumber = QStringLiteral("Claim") + name;
-        o.customerId = customer;
-        o.createdBy = QStringLiteral("u1");
-        o.status = QString::fromLatin1(status);
-        o.totalAmount = amount;
-        o.createdAt = t0.addSecs(60 * minute);
-        o.updatedAt = t0;
-        o.isDeleted = deleted;
-        await(db->insert(o));
+        seeds.order({.customerId = customer,
+                     .id = name,
+                     .branch = branchId,
+                     .number = QStringLiteral("QV-biz1-") + name,
+                     .claim = QStringLiteral("Claim") + name,
+                     .status = QString::fromLatin1(status),
+                     .total = amount,
+                     .createdAt = t0.addSecs(60 * minute),
+                     .updatedAt = t0,
+                     .createdBy = QStringLiteral("u1"),
+                     .deleted = deleted});
     }
     void addCustomer(const QString &id, const QString &name, std::optional<QString> phone, bool deleted = false)
     {
-        CustomersCompanion c;
-        c.id = id;
-        c.businessId = biz;
-        c.name = name;
-        c.phone = phone;
-        c.isDeleted = deleted;
-        await(db->insert(c));
+        seeds.customer({.name = name, .id = id, .phone = phone, .deleted = deleted});
     }
 
     OrderListPage page(OrderTab tab, OrderSort sort = OrderSort::dateDesc, int page = 1)
@@ -90,6 +82,7 @@ protected:
     }
 
     std::unique_ptr<AppDatabase> db;
+    test::Seeds seeds{[this]() -> AppDatabase & { return *db; }, biz};
 };
 
 // Ann has two open orders and a completed one, Ben one open order, Cy a

@@ -17,10 +17,7 @@ protected:
     QString addCustomer(const QString &business, const QString &name, std::optional<QString> phone = std::nullopt,
                         bool deleted = false)
     {
-        auto c = CustomersCompanion::insert(business, name);
-        c.phone = phone;
-        c.isDeleted = deleted;
-        return await(db->insertReturning(c)).id;
+        return seeds.customer({.name = name, .phone = phone, .deleted = deleted, .business = business});
     }
 
     QStringList names(const std::vector<Customer> &customers)

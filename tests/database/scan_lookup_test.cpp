@@ -13,9 +13,7 @@ class ScanLookupTest : public test::DbTest {
 protected:
     QString addCustomer(const QString &name, const QString &business = QStringLiteral("biz"), bool deleted = false)
     {
-        auto c = CustomersCompanion::insert(business, name);
-        c.isDeleted = deleted;
-        return await(db->insertReturning(c)).id;
+        return seeds.customer({.name = name, .deleted = deleted, .business = business});
     }
 
     struct Row {
@@ -30,18 +28,17 @@ protected:
     };
     QString addOrder(const Row &r)
     {
-        OrdersCompanion o;
-        o.id = r.id;
-        o.businessId = r.business;
-        o.branchId = r.branch;
-        o.orderNumber = QStringLiteral("QV-") + r.id;
-        o.claimNumber = r.claim.isEmpty() ? QStringLiteral("CL") + r.id : r.claim;
-        o.customerId = r.customer;
-        o.status = r.status;
-        o.createdAt = QDateTime(QDate(2026, 3, r.day), QTime(9, 0));
-        o.createdBy = QStringLiteral("u1");
-        o.isDeleted = r.deleted;
-        return await(db->insertReturning(o)).id;
+        return seeds.order({.customerId = r.customer,
+                            .id = r.id,
+                            .branch = r.branch,
+                            .number = QStringLiteral("QV-") + r.id,
+                            .claim = r.claim.isEmpty() ? QStringLiteral("CL") + r.id : r.claim,
+                            .status = r.status,
+                            .total = 0,
+                            .createdAt = QDateTime(QDate(2026, 3, r.day), QTime(9, 0)),
+                            .createdBy = QStringLiteral("u1"),
+                            .deleted = r.deleted,
+                            .business = r.business});
     }
 
     // What the lookup finds for a raw scanned text: "order id", "customer name"

@@ -68,8 +68,8 @@ TEST_F(BranchGateTest, FiguresOfTheMonthPerBranch)
         {.branchId = b, .status = "completed", .total = 30000, .createdAt = local(2026, 3, 2)},
     };
     for (const OrderRow &order : orders)
-        addOrder(database(), business, order);
-    addOrder(database(), "other-shop", {.branchId = a, .total = 999, .createdAt = local(2026, 3, 5)});
+        addOrder(business, order);
+    addOrder("other-shop", {.branchId = a, .total = 999, .createdAt = local(2026, 3, 5)});
 
     const std::vector<BranchStat> expected{
         {.branchId = a, .revenue = 41050, .totalOrders = 4, .activeOrders = 2, .doneOrders = 1},
@@ -78,7 +78,7 @@ TEST_F(BranchGateTest, FiguresOfTheMonthPerBranch)
     EXPECT_EQ(stats(), expected);
 
     // A new order is counted at once.
-    addOrder(database(), business, {.branchId = b, .status = "ready", .total = 500, .createdAt = local(2026, 3, 14)});
+    addOrder(business, {.branchId = b, .status = "ready", .total = 500, .createdAt = local(2026, 3, 14)});
     EXPECT_TRUE(waitUntil([&] {
         const auto value = container->read(branchStatsProvider);
         return value.isData() && value.value().size() == 2 && value.value()[1].totalOrders == 2;
@@ -88,7 +88,7 @@ TEST_F(BranchGateTest, FiguresOfTheMonthPerBranch)
 TEST_F(BranchGateTest, CardsChooseTheBranchAndAPushedGateCloses)
 {
     const QString business = signInLocal("owner", 2);
-    addOrder(database(), business, {.branchId = branchIds[1], .status = "completed", .total = 125050});
+    addOrder(business, {.branchId = branchIds[1], .status = "completed", .total = 125050});
     auto *screen = host(new BranchGateScreen(*container));
     ASSERT_TRUE(waitUntil([&] { return screen->cardNames().size() == 2; }));
     EXPECT_EQ(screen->cardNames(), (QStringList{"Branch A", "Branch B"}));
@@ -108,7 +108,7 @@ TEST_F(BranchGateTest, CardsChooseTheBranchAndAPushedGateCloses)
     // Pushed as a page, it closes once a branch is chosen.
     auto *pushed = new BranchGateScreen(*container);
     navigator->push(pushed);
-    QTest::qWait(10);
+    settle();
     ASSERT_EQ(top(), pushed);
     ASSERT_TRUE(waitUntil([&] { return pushed->cardNames().size() == 2; }));
     click(pushed->findChildren<QPushButton *>("branchCard").at(0));

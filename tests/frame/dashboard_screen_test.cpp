@@ -184,7 +184,7 @@ TEST_F(DashboardScreenTest, OnlyTabZeroAndTheNewOrderPageRefreshTheHomeFigures)
 
     for (const char *name : {"sideTab1", "sideTab2", "sideTab4", "sideShiftScreen"})
         click(button(name));
-    QTest::qWait(30);
+    QTest::qWait(30); // bounded on purpose: no build may follow
     EXPECT_EQ(statsBuilds, 1) << "other tabs leave the figures";
 
     click(button("sideTab0"));
@@ -196,7 +196,7 @@ TEST_F(DashboardScreenTest, OnlyTabZeroAndTheNewOrderPageRefreshTheHomeFigures)
     // Closing the new-order page, without saving, refreshes too.
     click(frame()->newOrderButton());
     ASSERT_EQ(top()->objectName(), "newOrderScreen");
-    QTest::qWait(30);
+    QTest::qWait(30); // bounded on purpose: opening the page refreshes nothing
     EXPECT_EQ(statsBuilds, 3);
     navigator->pop();
     EXPECT_TRUE(waitUntil([&] { return statsBuilds == 4; }));
@@ -217,7 +217,7 @@ TEST_F(DashboardScreenTest, BadgeAndFiguresFromTheOrders)
         {"delivery", "cancelled", 0}, {"walkin", "washing", 10000},
     };
     for (const Row &row : rows) {
-        addOrder(database(), business,
+        addOrder(business,
                  {.branchId = branchIds.front(), .status = row.status, .orderType = row.type, .balance = row.balance});
     }
     Clock::setSource([] { return at(20, 59); });
@@ -266,7 +266,7 @@ TEST_F(DashboardScreenTest, OnePushPerNewFrame)
     navigator->hide();
     navigator->show();
     frame()->changeTab(2);
-    QTest::qWait(30);
+    QTest::qWait(30); // bounded on purpose: no second push may start
     EXPECT_EQ(pushes, 1) << "showing the same frame again starts no push";
 
     navigator->setHome(new DashboardScreen(*container, {[this](state::ProviderContainer &) { ++pushes; }}));
@@ -280,7 +280,7 @@ TEST_F(DashboardScreenTest, SettingsIsAPageAndLogoutEndsTheSession)
     click(button("settingsAction"));
     EXPECT_EQ(top()->objectName(), "settingsMenuScreen");
     navigator->pop();
-    QTest::qWait(10);
+    settle();
 
     click(button("logoutAction"));
     EXPECT_TRUE(waitUntil([&] { return authState().requiresOfflineLogin; })) << "back to the PIN screen";

@@ -4,6 +4,8 @@
 
 #include "core/utils/pin_hash.h"
 #include "widgets/navigator.h"
+#include "support/screen_harness.h"
+#include "support/seeds.h"
 #include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
@@ -14,6 +16,35 @@
 
 namespace qv::test {
 
+// An order row of a business, written as given.
+struct OrderRow {
+    QString branchId;
+    QString status = QStringLiteral("received");
+    QString orderType = QStringLiteral("walkin");
+    qint64 total = 10000;
+    qint64 balance = 0;
+    QDateTime createdAt = QDateTime::currentDateTime();
+    bool deleted = false;
+};
+
+inline void addOrder(Seeds &seeds, const QString &business, const OrderRow &row)
+{
+    static int number = 0;
+    ++number;
+    seeds.order({.customerId = QStringLiteral("customer"),
+                 .branch = row.branchId.isEmpty() ? std::nullopt : std::optional<QString>(row.branchId),
+                 .number = QStringLiteral("ORD-%1").arg(number),
+                 .claim = QStringLiteral("CL-%1").arg(number),
+                 .type = row.orderType,
+                 .status = row.status,
+                 .total = row.total,
+                 .balance = row.balance,
+                 .createdAt = row.createdAt,
+                 .createdBy = QStringLiteral("user"),
+                 .deleted = row.deleted,
+                 .business = business});
+}
+
 // A signed-in shop on this computer (a local user of a chosen role, signed
 // in with a PIN) and a window whose navigator can host the screen under test.
 class FrameTest : public AuthTest {
@@ -22,7 +53,7 @@ protected:
     {
         if (navigator)
             navigator->popToHome();
-        QTest::qWait(10);
+        settle();
         navigator.reset();
         AuthTest::TearDown();
     }
@@ -58,36 +89,31 @@ protected:
         navigator->setHome(screen);
         navigator->resize(width, height);
         navigator->show();
-        QTest::qWait(10);
+        settle();
         return screen;
     }
 
     void resizeTo(int width, int height = 800)
     {
         navigator->resize(width, height);
-        QTest::qWait(10);
+        settle();
     }
 
     QWidget *top() const { return navigator->top(); }
+    ScreenDriver driver() const { return ScreenDriver(navigator.get(), navigator->top()); }
 
+    // On the page on top, shown or not.
     template <typename T = QWidget>
     T *find(const QString &name) const
     {
         return navigator->top()->findChild<T *>(name);
     }
 
-    void click(QAbstractButton *button)
-    {
-        ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(10);
-    }
+    void click(QAbstractButton *button) { ASSERT_TRUE(ScreenDriver::click(button)); }
 
-    QString snack() const
-    {
-        ui::SnackBar *bar = ui::SnackBar::current(navigator.get());
-        return bar ? bar->text() : QString();
-    }
+    QString snack() const { return driver().snack(); }
+
+    void addOrder(const QString &business, const OrderRow &row) { qv::test::addOrder(seeds, business, row); }
 
     std::unique_ptr<ui::Navigator> navigator;
     std::vector<QString> branchIds;
@@ -99,38 +125,3 @@ private:
 
 } // namespace qv::test
 
-namespace qv::test {
-
-// An order row of a business, written as given.
-struct OrderRow {
-    QString branchId;
-    QString status = QStringLiteral("received");
-    QString orderType = QStringLiteral("walkin");
-    qint64 total = 10000;
-    qint64 balance = 0;
-    QDateTime createdAt = QDateTime::currentDateTime();
-    bool deleted = false;
-};
-
-inline void addOrder(db::AppDatabase &database, const QString &business, const OrderRow &row)
-{
-    static int number = 0;
-    ++number;
-    db::OrdersCompanion order;
-    order.businessId = business;
-    if (!row.branchId.isEmpty())
-        order.branchId = row.branchId;
-    order.orderNumber = QStringLiteral("ORD-%1").arg(number);
-    order.claimNumber = QStringLiteral("CL-%1").arg(number);
-    order.customerId = QStringLiteral("customer");
-    order.orderType = row.orderType;
-    order.status = row.status;
-    order.totalAmount = row.total;
-    order.balance = row.balance;
-    order.createdAt = row.createdAt;
-    order.createdBy = QStringLiteral("user");
-    order.isDeleted = row.deleted;
-    await(database.insert(order));
-}
-
-} // namespace qv::test

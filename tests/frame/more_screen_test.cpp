@@ -74,9 +74,9 @@ TEST_F(MoreScreenTest, CountsOfTheWholeBusinessAreReadAgainOnEachKeystroke)
     paused.isActive = false;
     await(database().insert(paused));
     await(database().insert(db::ShopServicesCompanion::insert(business, "Wash")));
-    addOrder(database(), business, {.branchId = branchIds[0]});
-    addOrder(database(), business, {.branchId = branchIds[1]}); // another branch counts too
-    addOrder(database(), business, {.branchId = branchIds[0], .deleted = true});
+    addOrder(business, {.branchId = branchIds[0]});
+    addOrder(business, {.branchId = branchIds[1]}); // another branch counts too
+    addOrder(business, {.branchId = branchIds[0], .deleted = true});
     await(database().insert(db::InventoryItemsCompanion::insert(business, "Soap")));
 
     showMore();
@@ -123,14 +123,14 @@ TEST_F(MoreScreenTest, DeliveryBoardPillCountsOpenDeliveries)
         auto *badge = tile ? tile->findChild<QLabel *>("tileBadge") : nullptr;
         return badge ? badge->text() : QString();
     };
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: no pill may appear
     EXPECT_EQ(pill(), "");
     navigator.reset();
-    QTest::qWait(10);
+    settle();
 
     // The open deliveries are read when the menu is built.
     for (const char *status : {"received", "ready", "outForDelivery", "completed"})
-        addOrder(database(), business, {.branchId = branchIds[0], .status = status, .orderType = "delivery"});
+        addOrder(business, {.branchId = branchIds[0], .status = status, .orderType = "delivery"});
     showMore();
     EXPECT_TRUE(waitUntil([&] { return pill() == "3 low"; })) << pill().toStdString();
     EXPECT_EQ(more()->tileTitles(), (QStringList{"Delivery Board", "Shifts", "My Account", "Settings"}));
@@ -154,7 +154,7 @@ TEST_F(MoreScreenTest, TilesFlowInColumnsByWidthAndOpenTheirScreensAsPages)
     click(more()->findChild<QPushButton *>("tileShiftScreen"));
     EXPECT_EQ(top()->objectName(), "shiftScreen");
     navigator->pop();
-    QTest::qWait(10);
+    settle();
     EXPECT_EQ(search()->text(), "shi") << "back from a page, the search stays";
 
     search()->clear();

@@ -140,7 +140,7 @@ TEST_F(MyAccountScreenTest, PinFormTakesFourDigitsAndChangesThePin)
     // Enter in a field submits nothing.
     fill("4321", "1111", "1111");
     QTest::keyClick(account()->confirmField()->lineEdit(), Qt::Key_Return);
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: nothing may be submitted
     EXPECT_TRUE(pinMatches("4321"));
 
     fill("9999", "1111", "1111");

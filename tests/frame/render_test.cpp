@@ -10,7 +10,6 @@
 #include "screens/frame/my_account_screen.h"
 #include "screens/frame/settings_menu_screen.h"
 
-#include <QDir>
 #include <QImage>
 
 using namespace qv;
@@ -35,40 +34,33 @@ protected:
         for (int i = 0; i < 3; ++i)
             await(database().insert(db::CustomersCompanion::insert(business, QStringLiteral("Customer %1").arg(i))));
         await(database().insert(db::ShopServicesCompanion::insert(business, QStringLiteral("Wash & Fold"))));
-        addOrder(database(), business, {.branchId = branchIds.back(), .status = "washing", .orderType = "delivery",
+        addOrder(business, {.branchId = branchIds.back(), .status = "washing", .orderType = "delivery",
                                         .total = 45000, .balance = 45000});
-        addOrder(database(), business, {.branchId = branchIds.back(), .status = "completed", .total = 125050});
-        addOrder(database(), business, {.branchId = branchIds.front(), .status = "cancelled", .total = 9900});
+        addOrder(business, {.branchId = branchIds.back(), .status = "completed", .total = 125050});
+        addOrder(business, {.branchId = branchIds.front(), .status = "cancelled", .total = 9900});
     }
 
-    // Draws what the window shows now; the same picture is checked to be drawn.
+    // Draws what the window shows now, with no one-line text cut; the
+    // picture is checked to be drawn whole.
     void shoot(const QString &name)
     {
-        QTest::qWait(150);
-        const QImage image = navigator->grab().toImage();
+        const QImage image = render(navigator.get(), name);
         ASSERT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_EQ(image.size(), navigator->size() * image.devicePixelRatio());
-        const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-        }
     }
 
     template <typename Make>
     void shootBoth(const QString &name, Make make, const std::function<void()> &after = {})
     {
-        for (const bool dark : {false, true}) {
-            for (const int width : {1280, 500}) {
-                Theme::apply(dark);
-                host(make(), width, 800);
-                if (after)
-                    after();
-                shoot(QStringLiteral("%1_%2_%3").arg(name, width == 1280 ? "wide" : "narrow", dark ? "dark" : "light"));
-                navigator->popToHome();
-                navigator.reset();
-                QTest::qWait(10);
-            }
+        for (const Look &look : looks()) {
+            Theme::apply(look.dark);
+            host(make(), look.width, 800);
+            if (after)
+                after();
+            shoot(name + QLatin1Char('_') + look.name());
+            navigator->popToHome();
+            navigator.reset();
+            settle();
         }
     }
 };

@@ -23,7 +23,7 @@ protected:
     {
         if (app)
             app->navigator()->popToHome();
-        QTest::qWait(20);
+        settle();
         app.reset();
         FrameTest::TearDown();
     }

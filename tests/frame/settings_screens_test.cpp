@@ -64,7 +64,7 @@ TEST_F(SettingsScreensTest, OneColumnUpTo600ThenTwoAndEntriesOpenPages)
     click(entry);
     EXPECT_EQ(top()->objectName(), "receiptSettingsScreen");
     navigator->pop();
-    QTest::qWait(10);
+    settle();
     click(menu()->findChild<QPushButton *>("entryAppSettingsScreen"));
     EXPECT_EQ(top()->objectName(), "appSettingsScreen");
 }

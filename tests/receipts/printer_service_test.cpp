@@ -181,7 +181,7 @@ TEST_F(PrinterServiceTest, LogoFailuresStillPrint)
     await(database().update(change, database().shopSettings().id.eq(settingsId)));
     const qsizetype before = qsizetype(hang.sockets.size());
     await(service.printReceipt(orderId, PrintMode::claimStubOnly));
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: no request may arrive late
     EXPECT_EQ(qsizetype(hang.sockets.size()), before);
 }
 

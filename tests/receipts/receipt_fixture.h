@@ -9,6 +9,7 @@
 #include "services/printer_service.h"
 #include "services/receipt_painter.h"
 #include "support/await.h"
+#include "support/seeds.h"
 #include "support/temp_data_dir.h"
 #include "providers/print_dialog_provider.h"
 #include "widgets/print_support.h"
@@ -113,11 +114,8 @@ protected:
                                     "printDialogProvider", [stand](state::Ref) { return stand; },
                                     state::Lifetime::KeepAlive));
         Clock::setSource([] { return QDateTime(QDate(2026, 3, 7), QTime(15, 5), QTimeZone::systemTimeZone()); });
-        auto user = db::UsersCompanion::insert(QStringLiteral("Ana"), QStringLiteral("ana@example.com"),
-                                               QStringLiteral("owner"));
-        user.businessId = QStringLiteral("biz");
-        user.pinCode = QStringLiteral("1234");
-        await(database().insert(user));
+        seeds.user({.fullName = QStringLiteral("Ana"), .email = QStringLiteral("ana@example.com"),
+                    .role = QStringLiteral("owner"), .pin = QStringLiteral("1234")});
         ASSERT_TRUE(waitUntil([&] { return !container->read(authProvider).isLoading; }));
         ASSERT_EQ(container->read(authProvider).businessId, QStringLiteral("biz"));
     }
@@ -132,22 +130,17 @@ protected:
     QString addSettings(const std::function<void(db::ShopSettingsCompanion &)> &change = {},
                         const QString &businessId = QStringLiteral("biz"))
     {
-        auto s = db::ShopSettingsCompanion::insert(businessId);
-        s.shopName = QStringLiteral("Bubbles Laundry");
-        s.address = QStringLiteral("12 Rizal St., Quezon City");
-        s.phone = QStringLiteral("0917 555 0101");
-        s.receiptFooter = QStringLiteral("Salamat po!");
-        if (change)
-            change(s);
-        return await(database().insertReturning(s)).id;
+        return seeds.shop({.name = QStringLiteral("Bubbles Laundry"),
+                           .address = QStringLiteral("12 Rizal St., Quezon City"),
+                           .phone = QStringLiteral("0917 555 0101"),
+                           .footer = QStringLiteral("Salamat po!"),
+                           .business = businessId},
+                          change);
     }
 
     QString addCustomer(const QString &name = QStringLiteral("Maria Santos"), bool deleted = false)
     {
-        auto c = db::CustomersCompanion::insert(QStringLiteral("biz"), name);
-        c.phone = QStringLiteral("0917 000 1111");
-        c.isDeleted = deleted;
-        return await(database().insertReturning(c)).id;
+        return seeds.customer({.name = name, .phone = QStringLiteral("0917 000 1111"), .deleted = deleted});
     }
 
     struct OrderFields {
@@ -165,57 +158,33 @@ protected:
 
     QString addOrder(const QString &customerId, const OrderFields &fields)
     {
-        db::OrdersCompanion o;
-        o.businessId = fields.businessId;
-        o.orderNumber = fields.number;
-        o.claimNumber = fields.claim;
-        o.customerId = customerId;
-        o.orderType = fields.type;
-        o.totalAmount = fields.total;
-        o.amountPaid = fields.paid;
-        o.balance = fields.balance;
-        o.deliveryFee = fields.deliveryFee;
-        o.isDeleted = fields.deleted;
-        o.createdAt = fields.createdAt;
-        o.createdBy = QStringLiteral("user-1");
-        return await(database().insertReturning(o)).id;
+        return seeds.order({.customerId = customerId,
+                            .number = fields.number,
+                            .claim = fields.claim,
+                            .type = fields.type,
+                            .total = fields.total,
+                            .balance = fields.balance,
+                            .paid = fields.paid,
+                            .deliveryFee = fields.deliveryFee,
+                            .createdAt = fields.createdAt,
+                            .createdBy = QStringLiteral("user-1"),
+                            .deleted = fields.deleted,
+                            .business = fields.businessId});
     }
     QString addOrder(const QString &customerId) { return addOrder(customerId, OrderFields{}); }
 
     void addItem(const QString &orderId, const QString &category, double weight, qint64 pricePerKg, qint64 subtotal)
     {
-        db::OrderItemsCompanion i;
-        i.businessId = QStringLiteral("biz");
-        i.orderId = orderId;
-        i.category = category;
-        i.weight = weight;
-        i.pricePerKg = pricePerKg;
-        i.subtotal = subtotal;
-        await(database().insert(i));
+        seeds.orderItem(orderId, category, weight, pricePerKg, subtotal);
     }
     void addService(const QString &orderId, const QString &name, const QString &pricingType, qint64 quantity,
                     qint64 price)
     {
-        db::OrderServicesCompanion s;
-        s.businessId = QStringLiteral("biz");
-        s.orderId = orderId;
-        s.serviceName = name;
-        s.pricingType = pricingType;
-        s.quantity = quantity;
-        s.price = price;
-        s.subtotal = price * quantity;
-        await(database().insert(s));
+        seeds.orderService(orderId, name, pricingType, quantity, price);
     }
     void addAddOn(const QString &orderId, const QString &name, qint64 quantity, qint64 total)
     {
-        db::OrderAddOnsCompanion a;
-        a.businessId = QStringLiteral("biz");
-        a.orderId = orderId;
-        a.productName = name;
-        a.quantity = quantity;
-        a.unitPrice = total / qMax<qint64>(quantity, 1);
-        a.totalPrice = total;
-        await(database().insert(a));
+        seeds.orderAddOn(orderId, name, quantity, total);
     }
 
     // A full order: two items, one service, one add-on.
@@ -235,6 +204,7 @@ protected:
     std::shared_ptr<RecordingPrintDialog> recorder = std::make_shared<RecordingPrintDialog>();
     RecordingPrintDialog &dialog = *recorder;
     std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
+    Seeds seeds{[this]() -> db::AppDatabase & { return database(); }, QStringLiteral("biz")};
 };
 
 } // namespace qv::test

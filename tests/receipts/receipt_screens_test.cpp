@@ -8,6 +8,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QTest>
@@ -31,7 +32,7 @@ protected:
     void TearDown() override
     {
         navigator->popToHome();
-        QTest::qWait(20);
+        settle();
         navigator.reset();
         ReceiptTest::TearDown();
     }
@@ -40,7 +41,7 @@ protected:
     S *open(S *screen)
     {
         navigator->push(screen);
-        QTest::qWait(20);
+        settle();
         return screen;
     }
     ReceiptPreviewScreen *openPreview(const QString &orderId)
@@ -51,7 +52,7 @@ protected:
             const auto order = container->read(receiptOrderProvider(orderId));
             return !lines.isLoading() && !order.isLoading() && !container->read(receiptConfigProvider).isLoading();
         }));
-        QTest::qWait(30);
+        settle();
         return screen;
     }
 
@@ -69,18 +70,15 @@ protected:
         auto *label = navigator->top()->findChild<QLabel *>(row + QStringLiteral("Value"));
         return label && label->isVisibleTo(navigator->top()) ? label->text() : QString();
     }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(navigator.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForSnack(const QString &text) { return waitUntil([&] { return snack() == text; }); }
+    ScreenDriver driver() const { return ScreenDriver(navigator.get(), navigator->top()); }
+    QString snack() const { return driver().snack(); }
+    bool waitForSnack(const QString &text) { return driver().waitForSnack(text); }
     void click(const QString &name)
     {
         auto *button = navigator->top()->findChild<QAbstractButton *>(name);
         ASSERT_TRUE(button) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
+        ScreenDriver::press(button);
     }
 
     std::unique_ptr<Navigator> navigator;
@@ -123,7 +121,7 @@ TEST_F(ReceiptScreensTest, PreviewSwitchesToTwoPanesAt900)
     } cases[] = {{900, true}, {899, false}, {1280, true}, {500, false}};
     for (const auto &c : cases) {
         navigator->resize(c.width, 800);
-        QTest::qWait(30);
+        waitUntil([&] { return screen->isTwoPane() == c.twoPane; });
         EXPECT_EQ(screen->isTwoPane(), c.twoPane) << c.width;
         EXPECT_TRUE(texts().contains("Order Saved Successfully!"));
     }
@@ -233,9 +231,9 @@ TEST_F(ReceiptScreensTest, LeavingWhilePrintingShowsNothingLater)
     click("printReceiptButton");
     ASSERT_TRUE(waitUntil([&] { return dialog.documents.size() == 1; }));
     navigator->pop();
-    QTest::qWait(30);
+    settle();
     gate.complete(true);
-    QTest::qWait(100);
+    QTest::qWait(100); // bounded on purpose: nothing may show once the page is gone
     EXPECT_EQ(snack(), QString());
 }
 
@@ -252,7 +250,7 @@ TEST_F(ReceiptScreensTest, ReceiptSwitchesAreSaved)
         return row && !row->showClaimStub;
     }));
     EXPECT_TRUE(waitUntil([&] { return !screen->switchFor("showClaimStub")->isChecked(); }));
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: the switch must not flip back
     EXPECT_FALSE(screen->switchFor("showClaimStub")->isChecked());
     EXPECT_TRUE(screen->switchFor("showLogo")->isChecked());
     // The next full print leaves the stub out.
@@ -341,7 +339,6 @@ TEST_F(ReceiptScreensTest, ScreensFitWideAndNarrowInBothThemes)
 {
     addSettings();
     const QString orderId = addFullOrder();
-    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
     const bool wasDark = Theme::appliedDark();
     for (const bool dark : {false, true}) {
         Theme::apply(dark);
@@ -358,15 +355,11 @@ TEST_F(ReceiptScreensTest, ScreensFitWideAndNarrowInBothThemes)
             open(screen);
             for (const int width : {1280, 500}) {
                 navigator->resize(width, 800);
-                QTest::qWait(80);
+                render(navigator.get(), QStringLiteral("%1-%2-%3").arg(QLatin1String(s.name), dark ? "dark" : "light").arg(width));
                 EXPECT_LE(screen->minimumSizeHint().width(), 500) << s.name;
-                if (!folder.isEmpty())
-                    navigator->grab().save(QStringLiteral("%1/%2-%3-%4.png")
-                                               .arg(folder, QLatin1String(s.name), dark ? "dark" : "light")
-                                               .arg(width));
             }
             navigator->pop();
-            QTest::qWait(20);
+            settle();
         }
     }
     Theme::apply(wasDark);
@@ -389,7 +382,7 @@ TEST_F(ReceiptScreensTest, PreviewShowsTheLogoOnlyWhenItLoads)
     change.logoPath = dataDir.filePath("missing.png");
     await(database().update(change, database().shopSettings().id.eq(settingsId)));
     EXPECT_TRUE(waitUntil([&] { return !logoLabel() || !logoLabel()->isVisibleTo(navigator->top()); }));
-    QTest::qWait(150);
+    QTest::qWait(150); // bounded on purpose: the logo must not come back
     for (QLabel *label : navigator->top()->findChildren<QLabel *>("receiptLogo"))
         EXPECT_FALSE(label->isVisibleTo(navigator->top()));
     EXPECT_TRUE(texts().contains("Bubbles Laundry"));

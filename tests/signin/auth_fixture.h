@@ -8,6 +8,7 @@
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 #include "providers/supabase_provider.h"
+#include "support/seeds.h"
 
 #include <memory>
 
@@ -93,22 +94,17 @@ protected:
     void addLocalUser(const QString &email, const QString &businessId, const QString &role,
                       std::optional<QString> pin = std::nullopt, const QString &fullName = QStringLiteral("Local User"))
     {
-        auto user = db::UsersCompanion::insert(fullName, email, role);
-        user.businessId = businessId;
-        if (pin)
-            user.pinCode = *pin;
-        await(database().insert(user));
+        seeds.user({.fullName = fullName, .email = email, .role = role, .pin = pin, .business = businessId});
     }
     QString addBranch(const QString &businessId, const QString &name, bool deleted = false)
     {
-        auto branch = db::BranchesCompanion::insert(businessId, name);
-        branch.isDeleted = deleted;
-        const db::Branch row = await(database().insertReturning(branch));
-        return row.id;
+        return seeds.branch({.name = name, .deleted = deleted, .business = businessId});
     }
 
     std::unique_ptr<state::ProviderContainer> container;
     QSet<QString> accounts;
+    // Rows of the container's database, each naming its business.
+    Seeds seeds{[this]() -> db::AppDatabase & { return database(); }, {}};
 };
 
 } // namespace qv::test

@@ -223,7 +223,7 @@ TEST_F(AuthTest, SignInEventWhileLoadingIsIgnored)
     ASSERT_TRUE(state.currentUser);
     EXPECT_EQ(state.currentUser->id, ownerId) << "the running step completes the session itself";
     EXPECT_EQ(state.businessId, ownerId);
-    QTest::qWait(200);
+    QTest::qWait(200); // bounded on purpose: a late event must change nothing
     EXPECT_EQ(authState().businessId, ownerId) << "the event was not handled later either";
     EXPECT_NE(otherId, ownerId);
 }
@@ -294,7 +294,7 @@ TEST_F(AuthTest, LogoutOfACloudSessionSignsOutAndClearsTheBranch)
     EXPECT_EQ(authState(), AuthState::loggedOut()) << "even when the backend sign-out fails";
     EXPECT_FALSE(client.auth().hasSession());
     EXPECT_EQ(activeBranch(), ActiveBranchState{});
-    QTest::qWait(100);
+    QTest::qWait(100); // bounded on purpose: no late event signs anyone back in
     EXPECT_EQ(authState(), AuthState::loggedOut());
 }
 

@@ -112,7 +112,7 @@ TEST_F(CloudSignInTest, OwnerTabOutcomes)
             EXPECT_EQ(state.businessId, "");
             EXPECT_FALSE(client.auth().hasSession()) << "nobody stays signed in after a refusal";
         }
-        QTest::qWait(20);
+        QTest::qWait(20); // bounded on purpose: late sign-in events must change nothing
         EXPECT_EQ(authState().error, c.error) << "late sign-in events change nothing";
         container.reset();
     }

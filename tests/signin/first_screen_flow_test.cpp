@@ -1,4 +1,5 @@
 #include "signin/auth_fixture.h"
+#include "support/screen_harness.h"
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
@@ -46,7 +47,7 @@ protected:
     {
         EXPECT_TRUE(waitUntil([&] { return app->currentScreen() && *app->currentScreen() != FirstScreen::loading; },
                               15000));
-        QTest::qWait(50); // later changes of the same turn
+        settle(); // later changes of the same turn
         return app->navigator()->home()->objectName();
     }
 

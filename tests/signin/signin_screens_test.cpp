@@ -11,6 +11,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "support/screen_harness.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,7 +44,7 @@ protected:
     {
         if (app)
             app->navigator()->popToHome();
-        QTest::qWait(20);
+        settle();
         app.reset();
         QrScannerScreen::setPlatform(previousPlatform);
         AuthTest::TearDown();
@@ -69,43 +70,30 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] { return app->currentScreen() && *app->currentScreen() != FirstScreen::loading && !authState().isLoading; },
             15000));
-        QTest::qWait(30);
+        settle();
         return app->navigator()->home()->objectName();
     }
 
+    ScreenDriver driver() const { return ScreenDriver(app.get(), app->navigator()->top()); }
+    // In the open dialog or on the page on top, shown or not; else anywhere in the window.
     template <typename T = QWidget>
     T *find(const QString &name) const
     {
-        if (ModalOverlay *overlay = ModalOverlay::current(app.get())) {
-            if (T *inDialog = overlay->findChild<T *>(name))
-                return inDialog;
-        }
-        T *widget = app->navigator()->top()->findChild<T *>(name);
-        if (!widget)
-            widget = app->findChild<T *>(name);
-        return widget;
+        if (T *widget = driver().findAny<T>(name))
+            return widget;
+        return app->findChild<T *>(name);
     }
     AppInput *input(const QString &name) const { return find<AppInput>(name); }
-    void type(const QString &name, const QString &text)
-    {
-        AppInput *field = input(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        field->setText({});
-        QTest::keyClicks(field->lineEdit(), text);
-    }
+    void type(const QString &name, const QString &text) { ASSERT_TRUE(ScreenDriver::typeInto(input(name), text)) << name.toStdString(); }
     void click(const QString &name)
     {
         auto *button = find<QAbstractButton>(name);
         ASSERT_TRUE(button) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
+        ScreenDriver::press(button);
     }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(app.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForSnack(const QString &text) { return waitUntil([&] { return snack() == text; }, 15000); }
+    QString snack() const { return driver().snack(); }
+    bool waitForSnack(const QString &text) { return driver().waitForSnack(text, 15000); }
     void typePin(const QString &pin)
     {
         for (const QChar c : pin)
@@ -136,10 +124,10 @@ TEST_F(SignInScreensTest, SignInScreenSwitchesToTwoColumnsAbove700)
     ASSERT_TRUE(screen);
     EXPECT_FALSE(screen->isTwoColumn());
     app->resize(701, 800);
-    QTest::qWait(20);
+    waitUntil([&] { return screen->isTwoColumn(); });
     EXPECT_TRUE(screen->isTwoColumn());
     app->resize(700, 800);
-    QTest::qWait(20);
+    waitUntil([&] { return !screen->isTwoColumn(); });
     EXPECT_FALSE(screen->isTwoColumn());
 }
 
@@ -160,7 +148,7 @@ TEST_F(SignInScreensTest, LogInFollowsTheTypingAndForgotPasswordDoesNothing)
     EXPECT_FALSE(authState().isLoading);
 
     click("forgotPasswordButton");
-    QTest::qWait(20);
+    QTest::qWait(20); // bounded on purpose: the button must start nothing
     EXPECT_EQ(app->navigator()->depth(), 0);
     EXPECT_TRUE(snack().isEmpty());
 
@@ -196,7 +184,7 @@ TEST_F(SignInScreensTest, ScanWithoutCameraSaysSoAndAScannedIdLandsAsRead)
     EXPECT_FALSE(scanner->hasCamera());
     EXPECT_TRUE(scanner->findChild<QWidget *>("cameraProblem")->isVisible());
     app->navigator()->pop();
-    QTest::qWait(20);
+    waitUntil([&] { return input("employeeBusinessIdInput") && input("employeeBusinessIdInput")->text() == "typed"; });
     EXPECT_EQ(input("employeeBusinessIdInput")->text(), "typed") << "backing out leaves the field";
 
     scan->trigger();
@@ -370,7 +358,7 @@ TEST_F(SignInScreensTest, SwitchToCloudAsksForTheOwnerPin)
     find<QCheckBox>("switchRiskCheck")->click();
     find<QPushButton>("proceedToCloudButton")->click();
     ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) == nullptr; }));
-    QTest::qWait(20);
+    QTest::qWait(20); // bounded on purpose: the sign-in must not switch
     EXPECT_EQ(app->navigator()->home()->objectName(), "offlineLoginScreen");
 
     ASSERT_TRUE(openDialog());
@@ -712,7 +700,7 @@ TEST_F(SignInScreensTest, LightSurfacesStayReadableInTheDarkTheme)
     ASSERT_TRUE(waitUntil([&] { return pinScreen() && pinScreen()->isLoaded(); }));
     click("switchToCloudButton");
     ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(app.get()) != nullptr; }));
-    QTest::qWait(30);
+    settleAnimations(app.get());
 
     // Dark text on the white card, the chooser and the form, whatever the theme.
     const auto darkText = [](QWidget *surface) {
@@ -734,7 +722,7 @@ TEST_F(SignInScreensTest, LightSurfacesStayReadableInTheDarkTheme)
 
     auto *form = new RegisterBusinessScreen(*container);
     app->navigator()->push(form);
-    QTest::qWait(30);
+    settleAnimations(app.get());
     EXPECT_EQ(darkText(form->findChild<QWidget *>("registerCard")), QStringList());
     container->notifier(themeModeProvider)->setThemeMode(ThemeMode::light);
 }

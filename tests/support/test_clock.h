@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/utils/clock.h"
+#include "core/utils/random_source.h"
 
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace qv::test {
@@ -51,6 +53,32 @@ public:
 
 private:
     std::function<QString()> _previous;
+};
+
+} // namespace qv::test
+
+namespace qv::test {
+
+// Claim codes (and anything else drawn from RandomSource) come from `source`
+// for the life of the object - by default a walk through the alphabet, so
+// no code is met by chance - then from the default generator again.
+class ScopedDraws {
+public:
+    ScopedDraws()
+        : ScopedDraws(walk())
+    {
+    }
+    explicit ScopedDraws(std::function<int(int)> source) { RandomSource::setSource(std::move(source)); }
+    ~ScopedDraws() { RandomSource::setSource({}); }
+    ScopedDraws(const ScopedDraws &) = delete;
+    ScopedDraws &operator=(const ScopedDraws &) = delete;
+
+    // 0, 1, 2, ... modulo each draw's bound.
+    static std::function<int(int)> walk()
+    {
+        auto next = std::make_shared<quint64>(0);
+        return [next](int bound) { return int((*next)++ % quint64(bound)); };
+    }
 };
 
 } // namespace qv::test

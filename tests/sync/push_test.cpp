@@ -265,7 +265,7 @@ TEST_F(PushTest, TimerAndConnectivityWakeThePush)
     // A change to "none" does nothing; any other kind pushes and pulls.
     QSignalSpy pulls(c.engine.get(), &SyncEngine::pullFinished);
     c.connectivity->report(sync::ConnectivityResult::None);
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: no pull may start
     EXPECT_EQ(pulls.count(), 0);
     c.connectivity->report(sync::ConnectivityResult::Online);
     EXPECT_TRUE(pulls.wait(5000));
@@ -278,7 +278,7 @@ TEST_F(PushTest, ItemsQueuedInAnOfflineSessionWaitForTheCloudSession)
     c.engine->init();
     c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
     c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ben")));
-    QTest::qWait(100);
+    QTest::qWait(100); // bounded on purpose: an offline session pushes nothing
     EXPECT_EQ(c.queueSize(), 2);
     for (const auto &item : c.queue())
         EXPECT_EQ(item.status, "pending");

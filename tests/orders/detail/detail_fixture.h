@@ -6,6 +6,7 @@
 #include "screens/orders/order_detail_screen.h"
 #include "screens/orders/record_payment_dialog.h"
 #include "support/recording_launcher.h"
+#include "support/screen_harness.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
@@ -48,7 +49,7 @@ protected:
         while (ui::ModalOverlay *overlay = ui::ModalOverlay::current(navigator.get()))
             overlay->dismiss();
         navigator->popToHome();
-        QTest::qWait(20);
+        settle();
         navigator.reset();
         ui::SnackBar::setDisplayDuration(std::chrono::milliseconds(4000));
         OrdersTest::TearDown();
@@ -64,35 +65,25 @@ protected:
     QString addOrderFor(const QString &customerId, const QString &status, qint64 balance,
                         const QString &number = QStringLiteral("QV-1"), const QString &claim = QStringLiteral("Ab3xQ9"))
     {
-        db::OrdersCompanion o;
-        o.businessId = QString::fromLatin1(business);
-        o.branchId = branchA;
-        o.orderNumber = number;
-        o.claimNumber = claim;
-        o.customerId = customerId;
-        o.status = status;
-        o.totalAmount = 25000;
-        o.amountPaid = 25000 - balance;
-        o.balance = balance;
-        o.paymentStatus = balance == 0 ? QStringLiteral("paid")
-                                       : (balance == 25000 ? QStringLiteral("unpaid") : QStringLiteral("partial"));
-        o.createdAt = now.addDays(-1);
-        o.updatedAt = now.addDays(-1);
-        o.createdBy = QStringLiteral("owner-1");
-        return await(database().insertReturning(o)).id;
+        return seeds.order({.customerId = customerId,
+                            .branch = branchA,
+                            .number = number,
+                            .claim = claim,
+                            .status = status,
+                            .total = 25000,
+                            .balance = balance,
+                            .paid = 25000 - balance,
+                            .paymentStatus = balance == 0 ? QStringLiteral("paid")
+                                                          : (balance == 25000 ? QStringLiteral("unpaid") : QStringLiteral("partial")),
+                            .createdAt = now.addDays(-1),
+                            .updatedAt = now.addDays(-1),
+                            .createdBy = QStringLiteral("owner-1")});
     }
 
     // A weighed line of `orderId`.
     void addItem(const QString &orderId, const QString &category, double weight, qint64 pricePerKg, qint64 subtotal)
     {
-        db::OrderItemsCompanion item;
-        item.businessId = QString::fromLatin1(business);
-        item.orderId = orderId;
-        item.category = category;
-        item.weight = weight;
-        item.pricePerKg = pricePerKg;
-        item.subtotal = subtotal;
-        await(database().insert(item));
+        seeds.orderItem(orderId, category, weight, pricePerKg, subtotal);
     }
 
     ui::OrderDetailScreen *openDetail(const QString &orderId)
@@ -100,7 +91,7 @@ protected:
         auto *screen = new ui::OrderDetailScreen(*container, orderId);
         navigator->push(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->order().has_value() && lineHoldersSettled(orderId); }));
-        QTest::qWait(30);
+        settle();
         return screen;
     }
     bool lineHoldersSettled(const QString &orderId)
@@ -110,24 +101,15 @@ protected:
     }
 
     QWidget *top() const { return navigator->top(); }
-    QWidget *dialog() const
-    {
-        ui::ModalOverlay *overlay = ui::ModalOverlay::current(navigator.get());
-        return overlay ? overlay->content() : nullptr;
-    }
+    ScreenDriver driver() const { return ScreenDriver(navigator.get(), top()); }
+    QWidget *dialog() const { return driver().dialog(); }
+    // In the open dialog, shown or not; else shown on the page.
     template <typename T = QWidget>
     T *find(const QString &name) const
     {
-        if (QWidget *d = dialog()) {
-            if (d->objectName() == name)
-                return qobject_cast<T *>(d);
-            if (T *inDialog = d->findChild<T *>(name))
-                return inDialog;
-        }
-        for (T *widget : top()->findChildren<T *>(name))
-            if (widget->isVisibleTo(top()))
-                return widget;
-        return nullptr;
+        if (T *inDialog = driver().inDialog<T>(name))
+            return inDialog;
+        return driver().find<T>(name);
     }
     bool shows(const QString &name) const
     {
@@ -139,21 +121,16 @@ protected:
         auto *button = find<QAbstractButton>(name);
         ASSERT_TRUE(button) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-        button->click();
-        QTest::qWait(10);
+        ScreenDriver::click(button);
     }
     QString textOf(const QString &name) const
     {
         auto *label = find<QLabel>(name);
         return label ? label->text() : QString();
     }
-    QString snack() const
-    {
-        ui::SnackBar *bar = ui::SnackBar::current(navigator.get());
-        return bar ? bar->text() : QString();
-    }
-    bool waitForSnack(const QString &text) { return waitUntil([&] { return snack() == text; }); }
-    bool waitForSnackStarting(const QString &text) { return waitUntil([&] { return snack().startsWith(text); }); }
+    QString snack() const { return driver().snack(); }
+    bool waitForSnack(const QString &text) { return driver().waitForSnack(text); }
+    bool waitForSnackStarting(const QString &text) { return driver().waitForSnackStarting(text); }
 
     // The page's current order as read from the database.
     QString statusOf(const QString &orderId) { return order(orderId).status; }

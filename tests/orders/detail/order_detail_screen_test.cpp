@@ -271,7 +271,7 @@ TEST_F(OrderDetailScreenTest, ReleaseDateIsReadOnlyForOthers)
     await(database().update(stamp, database().orders().id.eq(id)));
     openDetail(id);
     QTest::mouseClick(find<QFrame>("releaseDateRow"), Qt::LeftButton);
-    QTest::qWait(30);
+    QTest::qWait(30); // bounded on purpose: no picker may open
     EXPECT_FALSE(dialog());
 }
 
@@ -321,7 +321,7 @@ TEST_F(OrderDetailScreenTest, PrinterAndQrIconsPushTheirPages)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ReceiptPreviewScreen *>(top()) != nullptr; }));
     EXPECT_EQ(qobject_cast<ReceiptPreviewScreen *>(top())->orderId(), id);
     navigator->pop();
-    QTest::qWait(20);
+    settle();
     click("showQrAction");
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<QrDisplayScreen *>(top()) != nullptr; }));
 }

@@ -5,7 +5,6 @@
 
 #include "widgets/style/theme.h"
 
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -39,69 +38,35 @@ protected:
         await(database().update(more, database().orders().id.eq(id)));
         addItem(id, QStringLiteral("regularClothes"), 4.0, 2500, 10000);
         addItem(id, QStringLiteral("bedsheets"), 2.5, 2500, 7500);
-        db::OrderServicesCompanion service;
-        service.businessId = QString::fromLatin1(business);
-        service.orderId = id;
-        service.serviceName = QStringLiteral("Wash & Fold");
-        service.pricingType = QStringLiteral("per_load");
-        service.quantity = 2;
-        service.price = 3000;
-        service.subtotal = 6000;
-        await(database().insert(service));
-        db::OrderAddOnsCompanion addOn;
-        addOn.businessId = QString::fromLatin1(business);
-        addOn.orderId = id;
-        addOn.productName = QStringLiteral("Fabric Softener");
-        addOn.quantity = 2;
-        addOn.unitPrice = 750;
-        addOn.totalPrice = 1500;
-        await(database().insert(addOn));
-        for (const auto &[amount, method] : {std::pair<qint64, const char *>{8000, "cash"}, {4450, "gcash"}}) {
-            db::PaymentsCompanion p;
-            p.businessId = QString::fromLatin1(business);
-            p.orderId = id;
-            p.amount = amount;
-            p.method = QString::fromLatin1(method);
-            p.paymentDate = now.addSecs(-3600 * (amount / 1000));
-            p.recordedBy = QStringLiteral("owner-1");
-            await(database().insert(p));
-        }
+        seeds.orderService(id, QStringLiteral("Wash & Fold"), QStringLiteral("per_load"), 2, 3000);
+        seeds.orderAddOn(id, QStringLiteral("Fabric Softener"), 2, 1500);
+        for (const auto &[amount, method] : {std::pair<qint64, const char *>{8000, "cash"}, {4450, "gcash"}})
+            seeds.payment(id, amount, QString::fromLatin1(method), now.addSecs(-3600 * (amount / 1000)),
+                          QStringLiteral("owner-1"));
         addOrderFor(customer, QStringLiteral("ready"), 0, "QV-BIZ1-20260313-101500", "Cd4yR8");
         return id;
     }
 
-    // One-line labels shown narrower than their text.
-    QStringList cutTexts(QWidget *root) const
-    {
-        QStringList out;
-        for (QLabel *label : root->findChildren<QLabel *>()) {
-            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
-                continue;
-            if (label->width() + 1 < label->fontMetrics().horizontalAdvance(label->text()))
-                out << label->text();
-        }
-        return out;
-    }
+    // One-line labels and buttons shown narrower than their text.
+    QStringList cutTexts(QWidget *root) const { return clippedTexts(root); }
 
+    // Each look, the picture saved; a long page's lower half as well.
     void shoot(const QString &name)
     {
-        const QByteArray folder = qgetenv("QUORVANE_SHOTS_DIR");
         for (bool dark : {false, true}) {
             Theme::apply(dark);
             for (const QSize size : {QSize(1280, 800), QSize(500, 800)}) {
                 navigator->resize(size);
-                QTest::qWait(60);
                 const QString shot = QStringLiteral("%1-%2-%3").arg(name, dark ? "dark" : "light").arg(size.width());
                 SCOPED_TRACE(shot.toStdString());
+                settleAnimations(navigator.get());
+                waitForStillPicture(navigator.get());
                 EXPECT_EQ(cutTexts(navigator.get()), QStringList());
-                if (folder.isEmpty())
-                    continue;
-                navigator->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(shot + QStringLiteral(".png")));
-                // The lower half of a long page as well.
+                saveShot(navigator->grab().toImage(), shot);
                 if (auto *scroll = top()->findChild<QScrollArea *>(QStringLiteral("orderDetailScroll")); scroll && !dialog()) {
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                    QTest::qWait(30);
-                    navigator->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(shot + QStringLiteral("-end.png")));
+                    settle();
+                    saveShot(navigator->grab().toImage(), shot + QStringLiteral("-end"));
                     scroll->verticalScrollBar()->setValue(0);
                 }
             }

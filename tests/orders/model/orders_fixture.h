@@ -12,6 +12,7 @@
 #include "providers/order_read_providers.h"
 #include "providers/payment_provider.h"
 #include "support/await.h"
+#include "support/seeds.h"
 #include "support/temp_data_dir.h"
 
 #include <QSignalSpy>
@@ -47,8 +48,6 @@ protected:
     {
         Clock::setSource([this] { return now; });
         Ids::setSource([this] { return QStringLiteral("id-%1").arg(++nextId, 4, 10, QLatin1Char('0')); });
-        // Claim codes walk the alphabet, so a search never meets one by chance.
-        RandomSource::setSource([this](int bound) { return int(nextDraw++ % quint64(bound)); });
         branchA = addBranch(QString::fromLatin1(business), QStringLiteral("A"));
         branchB = addBranch(QString::fromLatin1(business), QStringLiteral("B"));
         signIn();
@@ -74,39 +73,30 @@ protected:
     void signIn()
     {
         static const QString hashed = PinHash::hash(QStringLiteral("1234"));
-        auto user = db::UsersCompanion::insert(QStringLiteral("Olive Owner"), QStringLiteral("0917"),
-                                               QStringLiteral("owner"));
-        user.id = QStringLiteral("owner-1");
-        user.businessId = QString::fromLatin1(business);
-        user.pinCode = hashed;
-        await(database().insert(user));
+        seeds.user({.fullName = QStringLiteral("Olive Owner"), .email = QStringLiteral("0917"),
+                    .role = QStringLiteral("owner"), .pin = hashed, .id = QStringLiteral("owner-1")});
         ASSERT_TRUE(waitUntil([&] { return !authState().isLoading; }));
         ASSERT_TRUE(await(container->notifier(authProvider)->loginOffline(QStringLiteral("owner-1"), QStringLiteral("1234"))));
     }
 
     QString addBranch(const QString &businessId, const QString &name)
     {
-        auto b = db::BranchesCompanion::insert(businessId, name);
-        return await(database().insertReturning(b)).id;
+        return seeds.branch({.name = name, .business = businessId});
     }
+    // A customer known for a month, with an address on file.
     QString addCustomer(const QString &name, const QString &phone = {}, bool deleted = false,
                         const QString &businessId = QString::fromLatin1(business))
     {
-        auto c = db::CustomersCompanion::insert(businessId, name);
-        c.phone = phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
-        c.address = std::optional<QString>(QStringLiteral("Old address"));
-        c.createdAt = now.addDays(-30);
-        c.updatedAt = now.addDays(-30);
-        c.isDeleted = deleted;
-        return await(database().insertReturning(c)).id;
+        return seeds.customer({.name = name,
+                               .phone = phone.isEmpty() ? std::nullopt : std::optional<QString>(phone),
+                               .address = QStringLiteral("Old address"),
+                               .deleted = deleted,
+                               .at = now.addDays(-30),
+                               .business = businessId});
     }
     QString addStock(const QString &name, double qty)
     {
-        auto item = db::InventoryItemsCompanion::insert(QString::fromLatin1(business), name);
-        item.currentQty = qty;
-        item.createdAt = now.addDays(-30);
-        item.updatedAt = now.addDays(-30);
-        return await(database().insertReturning(item)).id;
+        return seeds.item({.name = name, .qty = qty, .at = now.addDays(-30)});
     }
     double stockOf(const QString &id) { return realScalar("SELECT current_qty FROM inventory_items WHERE id = ?", {id}); }
 
@@ -202,11 +192,12 @@ protected:
 
     QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(9, 30, 15));
     int nextId = 0;
-    quint64 nextDraw = 0;
     QString branchA;
     QString branchB;
     std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
     state::Subscription keepList;
+    // Claim codes walk the alphabet, so a search never meets one by chance.
+    Seeds seeds{[this]() -> db::AppDatabase & { return database(); }, QString::fromLatin1(business)};
 };
 
 // A source that hands out the given indexes in turn, then repeats the last.

@@ -9,6 +9,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "support/screen_harness.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,25 +47,18 @@ protected:
         if (ModalOverlay *overlay = ModalOverlay::current(navigator.get()))
             overlay->dismiss();
         navigator->popToHome();
-        QTest::qWait(20);
+        settle();
         navigator.reset();
         OrdersTest::TearDown();
     }
 
     QString addService(const char *name, qint64 price, const char *type)
     {
-        auto s = db::ShopServicesCompanion::insert(QString::fromLatin1(business), QString::fromUtf8(name));
-        s.price = price;
-        s.pricingType = QString::fromLatin1(type);
-        return await(database().insertReturning(s)).id;
+        return seeds.service({.name = QString::fromUtf8(name), .price = price, .pricingType = QString::fromLatin1(type)});
     }
     QString addItem(const char *name, qint64 price, double qty, const std::optional<QString> &branch)
     {
-        auto item = db::InventoryItemsCompanion::insert(QString::fromLatin1(business), QString::fromUtf8(name));
-        item.currentQty = qty;
-        item.sellingPrice = price;
-        item.branchId = branch;
-        return await(database().insertReturning(item)).id;
+        return seeds.item({.name = QString::fromUtf8(name), .qty = qty, .price = price, .branch = branch});
     }
 
     NewOrderScreen *open()
@@ -72,53 +66,35 @@ protected:
         auto *screen = new NewOrderScreen(*container);
         navigator->push(screen);
         EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
-        QTest::qWait(20);
+        settle();
         return screen;
     }
+    ScreenDriver driver() const { return ScreenDriver(navigator.get(), navigator->top()); }
     // The widget named `name` on the page on top, or in the open sheet or dialog.
     template <typename W = QWidget>
     W *find(const QString &name)
     {
-        if (ModalOverlay *overlay = ModalOverlay::current(navigator.get()))
-            if (W *w = overlay->findChild<W *>(name))
-                return w;
-        return navigator->top()->findChild<W *>(name);
+        return driver().findAny<W>(name);
     }
-    void click(const QString &name)
-    {
-        auto *w = find<QWidget>(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        QTest::qWait(10);
-    }
+    void click(const QString &name) { ASSERT_TRUE(ScreenDriver::click(find<QWidget>(name))) << name.toStdString(); }
     // Presses the plus of a stepper `times` times.
     void stepUp(const QString &stepper, int times = 1)
     {
         for (int i = 0; i < times; ++i) {
             auto *s = find<QtyStepper>(stepper);
             ASSERT_TRUE(s) << stepper.toStdString();
-            QTest::mouseClick(s->findChild<QToolButton *>("stepperPlus"), Qt::LeftButton);
-            QTest::qWait(10);
+            ASSERT_TRUE(ScreenDriver::click(s->findChild<QToolButton *>("stepperPlus")));
         }
     }
     void type(const QString &field, const QString &text)
     {
-        auto *input = find<AppInput>(field);
-        ASSERT_TRUE(input) << field.toStdString();
-        QTest::keyClicks(input->lineEdit(), text);
+        ASSERT_TRUE(ScreenDriver::typeInto(find<AppInput>(field), text, /*append=*/true)) << field.toStdString();
     }
     void setLine(const QString &field, const QString &text)
     {
-        auto *edit = find<QLineEdit>(field);
-        ASSERT_TRUE(edit) << field.toStdString();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        ASSERT_TRUE(ScreenDriver::typeInto(find<QLineEdit>(field), text)) << field.toStdString();
     }
-    QString snack() const
-    {
-        SnackBar *bar = SnackBar::current(navigator.get());
-        return bar ? bar->text() : QString();
-    }
+    QString snack() const { return driver().snack(); }
 
     // Customer, per-kg at 3.5 kg, two loads, a fixed service, a stock
     // add-on and a custom one, delivery with a fee; then on to payment with
@@ -214,7 +190,7 @@ TEST_F(NewOrderScreenTest, RingsUpAnOrderSavesItOnceAndShowsItsReceipt)
     ReceiptPreviewScreen *preview = waitForReceipt();
     ASSERT_TRUE(preview);
     EXPECT_EQ(navigator->depth(), 1); // replaced, not stacked
-    QTest::qWait(50);
+    QTest::qWait(50); // bounded on purpose: the second press must save nothing
 
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 1);
     const db::Order row = order(preview->orderId());
@@ -307,7 +283,7 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
         ASSERT_TRUE(preview);
         EXPECT_EQ(order(preview->orderId()).customerId, picked);
         navigator->popToHome();
-        QTest::qWait(20);
+        settle();
     }
     // Editing the name after picking drops the pick.
     auto *screen = open();
@@ -327,12 +303,12 @@ TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
     EXPECT_EQ(screen->selectedAddOns().quantity(softener), 3);
     EXPECT_EQ(find<QLabel>("addOnName")->text(), "Softener x3");
     click("removeAddOnButton");
-    QTest::qWait(20);
+    waitUntil([&] { return screen->selectedAddOns().quantity(softener) == 2; });
     EXPECT_EQ(screen->selectedAddOns().quantity(softener), 2);
     click("removeAddOnButton");
-    QTest::qWait(20);
+    waitUntil([&] { return screen->selectedAddOns().quantity(softener) == 1; });
     click("removeAddOnButton");
-    QTest::qWait(20);
+    waitUntil([&] { return screen->selectedAddOns().isEmpty(); });
     EXPECT_TRUE(screen->selectedAddOns().isEmpty());
     EXPECT_TRUE(find<QLabel>("noAddOnsText"));
 
@@ -349,7 +325,6 @@ TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
 // the narrow window gives. QUORVANE_SHOTS_DIR=folder keeps the pictures.
 TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
 {
-    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
     const bool wasDark = Theme::appliedDark();
     auto *screen = open();
     type("customerNameField", "Juan Dela Cruz");
@@ -363,18 +338,14 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
             Theme::apply(dark);
             for (const int width : {1280, 500}) {
                 navigator->resize(width, 800);
-                QTest::qWait(80);
+                render(navigator.get(), QStringLiteral("new-order-%1-%2-%3").arg(name, dark ? "dark" : "light").arg(width));
                 EXPECT_LE(screen->minimumSizeHint().width(), 500) << name.toStdString();
-                if (!folder.isEmpty())
-                    navigator->grab().save(QStringLiteral("%1/new-order-%2-%3-%4.png")
-                                               .arg(folder, name, dark ? "dark" : "light")
-                                               .arg(width));
             }
         }
     };
     shoot("addons");
     click("addOnsDoneButton");
-    QTest::qWait(50);
+    waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; });
     click("summaryHeader");
     click("notesHeader");
     shoot("form");
@@ -385,17 +356,14 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
         Theme::apply(dark);
         for (const int width : {1280, 500}) {
             navigator->resize(width, 800);
-            QTest::qWait(80);
+            settleAnimations(navigator.get());
+            waitForStillPicture(navigator.get());
             for (const int part : {1, 2}) {
                 QScrollBar *bar = scroll->verticalScrollBar();
                 bar->setValue(bar->maximum() * part / 2);
-                QTest::qWait(30);
-                if (!folder.isEmpty())
-                    navigator->grab().save(QStringLiteral("%1/new-order-lower%2-%3-%4.png")
-                                               .arg(folder)
-                                               .arg(part)
-                                               .arg(dark ? "dark" : "light")
-                                               .arg(width));
+                settle();
+                saveShot(navigator->grab().toImage(),
+                         QStringLiteral("new-order-lower%1-%2-%3").arg(part).arg(dark ? "dark" : "light").arg(width));
             }
         }
     }
@@ -406,10 +374,11 @@ TEST_F(NewOrderScreenTest, StagesFitWideAndNarrowInBothThemes)
     click("selectAddOnsButton");
     click("customAddOnButton");
     shoot("custom-addon");
-    ModalOverlay::current(navigator.get())->dismiss();
-    QTest::qWait(30);
-    ModalOverlay::current(navigator.get())->dismiss();
-    QTest::qWait(30);
+    for (int open = 0; open < 2; ++open) {
+        const QPointer<ModalOverlay> overlay = ModalOverlay::current(navigator.get());
+        overlay->dismiss();
+        waitUntil([&] { return ModalOverlay::current(navigator.get()) != overlay; });
+    }
     click("continueToPayButton");
     click("discountHeader");
     click("segment_maya");
@@ -429,7 +398,7 @@ TEST_F(NewOrderScreenTest, ClosingThePageMidSaveLetsTheSaveFinishWithoutAReceipt
     ASSERT_TRUE(screen->isSaving());
     navigator->pop();
     EXPECT_TRUE(waitUntil([&] { return scalar("SELECT COUNT(*) FROM orders") == 1; }));
-    QTest::qWait(100);
+    QTest::qWait(100); // bounded on purpose: no receipt may open
     EXPECT_EQ(navigator->depth(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "support/screen_harness.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -214,7 +215,6 @@ TEST_F(OrderListScreenTest, Renders)
     const QString ready = create(basicOrder(QStringLiteral("Gabriela S")));
     await(orders().updateStatus(ready, QStringLiteral("ready"), QString::fromLatin1(business), "owner-1"));
 
-    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
     for (const bool dark : {false, true}) {
         for (const int width : {1280, 500}) {
             ui::Theme::apply(dark);
@@ -223,13 +223,8 @@ TEST_F(OrderListScreenTest, Renders)
             ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 5; }));
             const QString suffix = QStringLiteral("_%1_%2").arg(width == 1280 ? "wide" : "narrow", dark ? "dark" : "light");
             const auto shoot = [&](const QString &name) {
-                QTest::qWait(120);
-                const QImage image = navigator->grab().toImage();
+                const QImage image = render(navigator.get(), name + suffix);
                 ASSERT_FALSE(image.isNull());
-                if (!folder.isEmpty()) {
-                    QDir().mkpath(folder);
-                    image.save(QDir(folder).filePath(name + suffix + QStringLiteral(".png")));
-                }
             };
             shoot(QStringLiteral("orders_list"));
             Q_EMIT cardOf(screen, ready)->swiped();

@@ -38,11 +38,13 @@ protected:
         running.emplace_back(scanOrderQr(navigator->home(), *container));
         QrScannerScreen *scanner = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (scanner = qobject_cast<QrScannerScreen *>(top())) != nullptr; }));
+        const QPointer<QWidget> page = scanner;
         if (text)
             scanner->handleScan(*text);
         else
             navigator->pop();
-        QTest::qWait(50);
+        waitUntil([&] { return !page || top() != page; });
+        settle();
     }
 
     QString opened() const { return top()->property("screenName").toString(); }
@@ -76,7 +78,7 @@ TEST_F(OrderScanTest, OpensTheOrderOrSaysWhyNot)
     // Backing out, or a blank code, does nothing.
     for (const std::optional<QString> &nothing : {std::optional<QString>(), std::optional<QString>(QStringLiteral("\n\r "))}) {
         scan(nothing);
-        QTest::qWait(100);
+        QTest::qWait(100); // bounded on purpose: nothing may open or show
         EXPECT_TRUE(snack().isEmpty());
         EXPECT_EQ(top(), navigator->home());
     }

@@ -49,38 +49,36 @@ protected:
     QString addCustomer(const QString &name, const QString &phone = {}, bool deleted = false,
                         const QString &businessId = {})
     {
-        auto c = db::CustomersCompanion::insert(businessId.isEmpty() ? business : businessId, name);
-        if (!phone.isEmpty())
-            c.phone = phone;
-        c.isDeleted = deleted;
-        return await(database().insertReturning(c)).id;
+        return seeds.customer({.name = name,
+                               .phone = phone.isEmpty() ? std::nullopt : std::optional<QString>(phone),
+                               .deleted = deleted,
+                               .business = businessId.isEmpty() ? business : businessId});
     }
 
     QString addOrder(ScreenOrder row)
     {
         ++_orders;
-        db::OrdersCompanion order;
-        order.id = row.id.isEmpty() ? QStringLiteral("order-%1").arg(_orders) : row.id;
-        order.businessId = business;
-        order.branchId = row.branchId.isEmpty() ? branchIds.front() : row.branchId;
-        order.orderNumber = row.orderNumber.isEmpty() ? QStringLiteral("QV-%1").arg(_orders, 4, 10, QLatin1Char('0'))
-                                                      : row.orderNumber;
-        order.claimNumber = row.claimNumber.isEmpty() ? QStringLiteral("CLM%1").arg(_orders, 5, 10, QLatin1Char('0'))
-                                                      : row.claimNumber;
-        order.customerId = row.customerId;
-        order.orderType = row.orderType;
-        order.status = row.status;
-        order.totalAmount = 20000;
-        order.balance = row.balance;
-        order.amountPaid = 20000 - row.balance;
-        order.deliveryFee = row.deliveryFee;
-        order.deliveryAddress = row.deliveryAddress;
-        order.estimatedCompletionDate = QDateTime(QDate(2026, 3, 20), QTime(10, 0));
-        order.createdAt = row.createdAt.isValid() ? row.createdAt
-                                                  : QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * _orders);
-        order.createdBy = userId;
-        order.isDeleted = row.deleted;
-        return await(database().insertReturning(order)).id;
+        return seeds.order(
+            {.customerId = row.customerId,
+             .id = row.id.isEmpty() ? QStringLiteral("order-%1").arg(_orders) : row.id,
+             .branch = row.branchId.isEmpty() ? branchIds.front() : row.branchId,
+             .number = row.orderNumber.isEmpty() ? QStringLiteral("QV-%1").arg(_orders, 4, 10, QLatin1Char('0'))
+                                                 : row.orderNumber,
+             .claim = row.claimNumber.isEmpty() ? QStringLiteral("CLM%1").arg(_orders, 5, 10, QLatin1Char('0'))
+                                                : row.claimNumber,
+             .type = row.orderType,
+             .status = row.status,
+             .total = 20000,
+             .balance = row.balance,
+             .paid = 20000 - row.balance,
+             .deliveryFee = row.deliveryFee,
+             .deliveryAddress = row.deliveryAddress,
+             .estimatedCompletion = QDateTime(QDate(2026, 3, 20), QTime(10, 0)),
+             .createdAt = row.createdAt.isValid() ? row.createdAt
+                                                  : QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * _orders),
+             .createdBy = userId,
+             .deleted = row.deleted,
+             .business = business});
     }
 
     QString statusOf(const QString &orderId)

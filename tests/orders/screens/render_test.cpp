@@ -5,8 +5,8 @@
 #include "widgets/style/theme.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/orders/unpaid_screen.h"
+#include "widgets/elided_label.h"
 
-#include <QDir>
 #include <QImage>
 
 using namespace qv;
@@ -23,25 +23,22 @@ protected:
         OrderScreensTest::TearDown();
     }
 
-    void shootBoth(const QString &name, const std::function<QWidget *()> &make)
+    // Each look, with no one-line text cut. `ready` says when the page
+    // shows what it read.
+    void shootBoth(const QString &name, const std::function<QWidget *()> &make,
+                   const std::function<bool(QWidget *)> &ready = {})
     {
-        for (const bool dark : {false, true}) {
-            for (const int width : {1280, 500}) {
-                Theme::apply(dark);
-                host(make(), width, 800);
-                QTest::qWait(300);
-                const QImage image = navigator->grab().toImage();
-                ASSERT_FALSE(image.isNull());
-                const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
-                if (!folder.isEmpty()) {
-                    QDir().mkpath(folder);
-                    image.save(QDir(folder).filePath(
-                        QStringLiteral("%1_%2_%3.png").arg(name, width == 1280 ? "wide" : "narrow", dark ? "dark" : "light")));
-                }
-                navigator->popToHome();
-                navigator.reset();
-                QTest::qWait(10);
+        for (const Look &look : looks()) {
+            Theme::apply(look.dark);
+            QWidget *screen = host(make(), look.width, 800);
+            if (ready) {
+                EXPECT_TRUE(waitUntil([&] { return ready(screen); })) << name.toStdString();
             }
+            const QImage image = render(navigator.get(), name + QLatin1Char('_') + look.name());
+            ASSERT_FALSE(image.isNull());
+            navigator->popToHome();
+            navigator.reset();
+            settle();
         }
     }
 };
@@ -50,9 +47,17 @@ protected:
 
 TEST_F(OrderScreensRenderTest, DeliveryBoardAndUnpaidOrders)
 {
+    const auto loaded = [](QWidget *screen) { return !showsSpinner(screen); };
+    const auto unpaidLoaded = [](QWidget *screen) { return qobject_cast<UnpaidScreen *>(screen)->customersLoaded(); };
+    const auto namesShown = [](QWidget *screen) {
+        for (auto *name : screen->findChildren<ElidedLabel *>(QStringLiteral("deliveryCustomer")))
+            if (name->fullText() == QStringLiteral("Jun Reyes"))
+                return true;
+        return false;
+    };
     signInWith(QStringLiteral("owner"));
-    shootBoth(QStringLiteral("delivery_empty"), [&] { return new DeliveryScreen(*container); });
-    shootBoth(QStringLiteral("unpaid_empty"), [&] { return new UnpaidScreen(*container); });
+    shootBoth(QStringLiteral("delivery_empty"), [&] { return new DeliveryScreen(*container); }, loaded);
+    shootBoth(QStringLiteral("unpaid_empty"), [&] { return new UnpaidScreen(*container); }, unpaidLoaded);
 
     const QString maria = addCustomer(QStringLiteral("Maria Santos dela Cruz-Villanueva"), QStringLiteral("0917 555 0101"));
     const QString jun = addCustomer(QStringLiteral("Jun Reyes"));
@@ -62,10 +67,10 @@ TEST_F(OrderScreensRenderTest, DeliveryBoardAndUnpaidOrders)
     addOrder({.customerId = jun, .status = QStringLiteral("outForDelivery"), .balance = 750, .deliveryFee = 12000,
               .deliveryAddress = QStringLiteral("45 Rizal St.")});
     addOrder({.customerId = QStringLiteral("gone"), .status = QStringLiteral("washing"), .balance = 123456});
-    shootBoth(QStringLiteral("delivery"), [&] { return new DeliveryScreen(*container, true); });
-    shootBoth(QStringLiteral("unpaid"), [&] { return new UnpaidScreen(*container); });
+    shootBoth(QStringLiteral("delivery"), [&] { return new DeliveryScreen(*container, true); }, namesShown);
+    shootBoth(QStringLiteral("unpaid"), [&] { return new UnpaidScreen(*container); }, unpaidLoaded);
 
     signInWith(QStringLiteral("cashier"));
     addOrder({.branchId = branchIds.back(), .status = QStringLiteral("outForDelivery")});
-    shootBoth(QStringLiteral("delivery_cashier"), [&] { return new DeliveryScreen(*container); });
+    shootBoth(QStringLiteral("delivery_cashier"), [&] { return new DeliveryScreen(*container); }, loaded);
 }

@@ -1,0 +1,450 @@
+#pragma once
+
+// Drives a screen the way a user does - find, click, type, read the snack
+// bar - and draws it in both themes, wide and narrow, failing when a one-line
+// text does not fit its widget.
+
+#include "app/theme.h"
+#include "support/await.h"
+#include "widgets/app_colors.h"
+#include "widgets/common_widgets.h"
+#include "widgets/elided_label.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
+#include "widgets/spinner.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace qv::test {
+
+// Runs what is already queued - posted events, zero-time timers, layout
+// requests, deferred deletions - without waiting for anything to happen.
+inline void settle()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// Waits until no finite animation under `window` runs (spinners loop for
+// ever and are left alone), then settles. For pictures, not for assertions.
+inline void settleAnimations(QWidget *window, int timeoutMs = 2000)
+{
+    waitUntil(
+        [&] {
+            for (QAbstractAnimation *a : window->findChildren<QAbstractAnimation *>())
+                if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+    settle();
+}
+
+// Whether a loading spinner shows anywhere under `window`.
+inline bool showsSpinner(QWidget *window)
+{
+    for (ui::Spinner *spinner : window->findChildren<ui::Spinner *>())
+        if (spinner->isVisibleTo(window))
+            return true;
+    return false;
+}
+
+// What `window` shows, with turning spinners blanked out.
+inline QImage stillPart(QWidget *window)
+{
+    QImage image = window->grab().toImage();
+    QPainter painter(&image); // logical coordinates, whatever the pixel ratio
+    for (ui::Spinner *spinner : window->findChildren<ui::Spinner *>())
+        if (spinner->isVisibleTo(window))
+            painter.fillRect(QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size()), Qt::black);
+    painter.end();
+    return image;
+}
+
+// Waits until the picture of `window` (spinners aside) has stayed the same
+// for `stillMs` - data read on another thread has arrived and been laid
+// out - or `timeoutMs` has passed. For pictures, not for assertions.
+inline bool waitForStillPicture(QWidget *window, int stillMs = 150, int timeoutMs = 3000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QImage last = stillPart(window);
+    QDeadlineTimer still(stillMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(25);
+        settle();
+        QImage now = stillPart(window);
+        if (now != last) {
+            last = std::move(now);
+            still.setRemainingTime(stillMs);
+        } else if (still.hasExpired()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The snack bar's colour, as the house names its outcomes.
+enum class SnackKind { none, plain, error, success, info, warning, neutral };
+
+inline SnackKind snackKindOf(const QColor &background)
+{
+    const QRgb rgb = background.rgba();
+    if (rgb == ui::colors::red || rgb == ui::colors::redAccent)
+        return SnackKind::error;
+    if (rgb == ui::colors::green)
+        return SnackKind::success;
+    if (rgb == ui::colors::blue)
+        return SnackKind::info;
+    if (rgb == ui::colors::orange)
+        return SnackKind::warning;
+    if (rgb == ui::colors::grey)
+        return SnackKind::neutral;
+    return SnackKind::plain;
+}
+
+// A window under test and the page in it the test works on (the whole
+// window unless given). Lookups go to the open dialog or sheet first, then
+// the page.
+class ScreenDriver {
+public:
+    explicit ScreenDriver(QWidget *window, QWidget *page = nullptr)
+        : _window(window)
+        , _page(page ? page : window)
+    {
+    }
+
+    QWidget *window() const { return _window; }
+    QWidget *page() const { return _page; }
+
+    // The content of the top-most open dialog or sheet, if any.
+    QWidget *dialog() const
+    {
+        ui::ModalOverlay *overlay = _window ? ui::ModalOverlay::current(_window) : nullptr;
+        return overlay ? overlay->content() : nullptr;
+    }
+
+    // A shown widget named `name` (hidden ones are passed over).
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return first<T>([&](T *w) { return w->objectName() == name && shown(w); });
+    }
+    // A widget named `name`, shown or not.
+    template <typename T = QWidget>
+    T *findAny(const QString &name) const
+    {
+        return first<T>([&](T *w) { return w->objectName() == name; });
+    }
+    // A widget named `name` inside the open dialog, shown or not.
+    template <typename T = QWidget>
+    T *inDialog(const QString &name) const
+    {
+        QWidget *d = dialog();
+        if (!d)
+            return nullptr;
+        if (d->objectName() == name)
+            if (T *self = qobject_cast<T *>(d))
+                return self;
+        return d->findChild<T *>(name);
+    }
+    // The first shown widget of type T.
+    template <typename T>
+    T *findFirst() const
+    {
+        return first<T>([&](T *w) { return shown(w); });
+    }
+    // A shown button, label or field whose text is `text`.
+    template <typename T = QWidget>
+    T *findByText(const QString &text) const
+    {
+        return first<T>([&](T *w) { return shown(w) && textOf(w) == text; });
+    }
+
+    bool shows(const QString &name) const { return find(name) != nullptr; }
+
+    // The text a user reads on the widget named `name` (empty when none).
+    QString textOf(const QString &name) const
+    {
+        QWidget *w = find(name);
+        return w ? textOf(w) : QString();
+    }
+    static QString textOf(const QWidget *w)
+    {
+        if (auto *label = qobject_cast<const QLabel *>(w))
+            return label->text();
+        if (auto *button = qobject_cast<const QAbstractButton *>(w))
+            return button->text();
+        if (auto *input = qobject_cast<const ui::AppInput *>(w))
+            return input->text();
+        if (auto *edit = qobject_cast<const QLineEdit *>(w))
+            return edit->text();
+        if (auto *edit = qobject_cast<const QPlainTextEdit *>(w))
+            return edit->toPlainText();
+        return {};
+    }
+
+    // Clicks the shown widget named `name` with the mouse, or, when no
+    // widget has that name, the shown button whose text it is; then runs
+    // what the click queued. Fails when there is none or it is disabled.
+    ::testing::AssertionResult click(const QString &nameOrText) const
+    {
+        QWidget *target = find(nameOrText);
+        if (!target)
+            target = findByText<QAbstractButton>(nameOrText);
+        if (!target)
+            return ::testing::AssertionFailure() << "nothing shown to click: " << nameOrText.toStdString();
+        if (!target->isEnabled())
+            return ::testing::AssertionFailure() << describe(target).toStdString() << " is disabled";
+        return click(target);
+    }
+    // Clicks `target` (a disabled one ignores it, as it would a user's
+    // click) and runs what the click queued.
+    static ::testing::AssertionResult click(QWidget *target)
+    {
+        ::testing::AssertionResult pressed = press(target);
+        settle();
+        return pressed;
+    }
+    // Clicks and returns at once, for a test that looks at what the click
+    // itself did before anything queued runs.
+    static ::testing::AssertionResult press(QWidget *target)
+    {
+        if (!target)
+            return ::testing::AssertionFailure() << "no widget to click";
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types `text` key by key into the shown text field named `name` (an
+    // AppInput or a line edit), after emptying it unless `append`.
+    ::testing::AssertionResult type(const QString &name, const QString &text, bool append = false) const
+    {
+        ::testing::AssertionResult typed = typeInto(find(name), text, append);
+        if (!typed)
+            typed << " (" << name.toStdString() << ")";
+        return typed;
+    }
+    static ::testing::AssertionResult typeInto(QWidget *field, const QString &text, bool append = false)
+    {
+        if (auto *input = qobject_cast<ui::AppInput *>(field)) {
+            if (!append)
+                input->setText({});
+            if (QLineEdit *edit = input->lineEdit())
+                QTest::keyClicks(edit, text);
+            else
+                QTest::keyClicks(input->editor(), text);
+            return ::testing::AssertionSuccess();
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+            if (!append) {
+                edit->selectAll();
+                edit->del();
+            }
+            QTest::keyClicks(edit, text);
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no text field to type into";
+    }
+
+    // The snack bar showing now: its text (empty when none) and colour.
+    QString snack() const
+    {
+        ui::SnackBar *bar = _window ? ui::SnackBar::current(_window) : nullptr;
+        return bar ? bar->text() : QString();
+    }
+    SnackKind snackKind() const
+    {
+        ui::SnackBar *bar = _window ? ui::SnackBar::current(_window) : nullptr;
+        return bar ? snackKindOf(bar->background()) : SnackKind::none;
+    }
+    bool waitForSnack(const QString &text, int timeoutMs = 5000) const
+    {
+        return waitUntil([&] { return snack() == text; }, timeoutMs);
+    }
+    bool waitForSnackStarting(const QString &text, int timeoutMs = 5000) const
+    {
+        return waitUntil([&] { return snack().startsWith(text); }, timeoutMs);
+    }
+
+    // "className 'objectName' in 'parent name'", for failure messages.
+    static QString describe(const QWidget *w)
+    {
+        QString out = QString::fromLatin1(w->metaObject()->className());
+        if (!w->objectName().isEmpty())
+            out += QStringLiteral(" '%1'").arg(w->objectName());
+        for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (!up->objectName().isEmpty()) {
+                out += QStringLiteral(" in '%1'").arg(up->objectName());
+                break;
+            }
+        return out;
+    }
+
+private:
+    bool shown(const QWidget *w) const { return w == _window || w->isVisibleTo(_window); }
+
+    template <typename T, typename Pred>
+    T *first(Pred pred) const
+    {
+        for (QWidget *root : {dialog(), _page}) {
+            if (!root)
+                continue;
+            if (T *self = qobject_cast<T *>(root); self && pred(self))
+                return self;
+            for (T *w : root->template findChildren<T *>())
+                if (pred(w))
+                    return w;
+        }
+        return nullptr;
+    }
+
+    QWidget *_window;
+    QWidget *_page;
+};
+
+// Widgets whose text is known not to fit, by object name; each entry is a
+// fault of its screen waiting for a fix, not a licence.
+using ClipAllowList = QStringList;
+
+// Shown one-line labels and buttons under `root` whose text is wider than
+// the room they give it. Word-wrapped labels, pictures and ElidedLabel (cut
+// on purpose, with a tooltip) are left out.
+inline QStringList clippedTexts(QWidget *root, const ClipAllowList &allowed = {})
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || allowed.contains(w->objectName()))
+            continue;
+        if (qobject_cast<ui::ElidedLabel *>(w))
+            continue;
+        const QFontMetrics metrics = w->fontMetrics();
+        QString text;
+        int need = 0;
+        int room = w->contentsRect().width();
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            if (text.isEmpty() || label->wordWrap() || !label->pixmap().isNull())
+                continue;
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+            if (rich) {
+                QTextDocument document;
+                document.setDefaultFont(label->font());
+                document.setDocumentMargin(0);
+                document.setHtml(text);
+                need = int(std::ceil(document.idealWidth()));
+            } else {
+                for (const QString &line : text.split(QLatin1Char('\n')))
+                    need = qMax(need, metrics.horizontalAdvance(line));
+            }
+            room -= 2 * label->margin();
+        } else if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w)) {
+            auto *button = static_cast<QAbstractButton *>(w);
+            if (auto *tool = qobject_cast<QToolButton *>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            text = button->text();
+            if (text.isEmpty())
+                continue;
+            QString shownText = text;
+            shownText.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            need = metrics.horizontalAdvance(shownText);
+            if (!button->icon().isNull())
+                need += button->iconSize().width();
+        } else {
+            continue;
+        }
+        if (need > room + 1)
+            out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(ScreenDriver::describe(w), text).arg(need).arg(room);
+    }
+    return out;
+}
+
+// One of the four looks every screen is drawn in.
+struct Look {
+    bool dark = false;
+    int width = 1280;
+
+    QString name() const { return QStringLiteral("%1_%2").arg(width >= 1000 ? "wide" : "narrow", dark ? "dark" : "light"); }
+};
+
+// Light and dark, each 1280 and 500 wide (plus `extraWidths`, e.g. 360).
+inline std::vector<Look> looks(std::initializer_list<int> extraWidths = {})
+{
+    std::vector<Look> out;
+    for (const bool dark : {false, true}) {
+        for (const int width : {1280, 500})
+            out.push_back({dark, width});
+        for (const int width : extraWidths)
+            out.push_back({dark, width});
+    }
+    return out;
+}
+
+// Saves `image` as `name`.png in QUORVANE_SHOTS_DIR when it is set.
+inline void saveShot(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Draws `window` once its animations have ended and its picture stands
+// still: fails the test naming every widget whose one-line text is cut (but
+// those in `allowed`), saves the picture as `name` and gives it.
+inline QImage render(QWidget *window, const QString &name, const ClipAllowList &allowed = {})
+{
+    settleAnimations(window);
+    waitForStillPicture(window);
+    const QImage image = window->grab().toImage();
+    const QStringList cut = clippedTexts(window, allowed);
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " cuts text:\n" << cut.join(QLatin1Char('\n')).toStdString();
+    saveShot(image, name);
+    return image;
+}
+
+// Applies each look's theme, lets `show` size (or build) the window for it,
+// and renders it as name_<wide|narrow>_<light|dark> (or name_<width>_... for
+// extra widths). `show` gives the window to draw.
+inline void renderLooks(const QString &name, const std::function<QWidget *(const Look &)> &show,
+                        const ClipAllowList &allowed = {}, std::initializer_list<int> extraWidths = {})
+{
+    for (const Look &look : looks(extraWidths)) {
+        ui::Theme::apply(look.dark);
+        QWidget *window = show(look);
+        SCOPED_TRACE(look.name().toStdString());
+        if (!window) {
+            ADD_FAILURE() << "nothing to draw for " << name.toStdString();
+            continue;
+        }
+        const QString suffix = (look.width == 1280 || look.width == 500)
+            ? look.name()
+            : QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
+        render(window, name + QLatin1Char('_') + suffix, allowed);
+    }
+}
+
+} // namespace qv::test
