@@ -60,7 +60,7 @@ std::optional<QString> forbiddenArrow(const QString &file, const QString &includ
 // The quoted includes of one file with their line numbers.
 std::vector<std::pair<int, QString>> quotedIncludes(const QString &path)
 {
-    static const QRegularExpression line(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"));
+    static const QRegularExpression line(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     std::vector<std::pair<int, QString>> found;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
