@@ -1,11 +1,15 @@
 // The More menu: header, counts, search, Reports card, tiles and badge.
 #include "frame/frame_fixture.h"
 
+#include "widgets/elided_label.h"
 #include "widgets/tile_grid.h"
 #include "screens/frame/more_screen.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
 
 using namespace qv;
 using namespace qv::test;
@@ -160,4 +164,25 @@ TEST_F(MoreScreenTest, TilesFlowInColumnsByWidthAndOpenTheirScreensAsPages)
     search()->clear();
     click(more()->findChild<QPushButton *>("reportsCard"));
     EXPECT_EQ(top()->objectName(), "reportScreen");
+}
+
+TEST_F(MoreScreenTest, ThePageEndsItsOwnMarginBelowTheLastTile)
+{
+    signInLocal("owner");
+    showMore(1280);
+    auto *scroll = more()->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    for (const int width : {1280, 500}) {
+        resizeTo(width);
+        QWidget *content = scroll->widget();
+        int lastBottom = 0;
+        for (TileGrid *grid : content->findChildren<TileGrid *>()) {
+            for (QWidget *tile : grid->tiles()) {
+                if (tile->isVisibleTo(content))
+                    lastBottom = std::max(lastBottom, tile->mapTo(content, QPoint(0, tile->height())).y());
+            }
+        }
+        ASSERT_GT(content->height(), scroll->viewport()->height()) << width << ": the menu scrolls";
+        EXPECT_EQ(content->height() - lastBottom, 16) << width << ": the spacing under the sections, no more";
+    }
 }
