@@ -5,6 +5,7 @@
 #include "screens/login_screen.h"
 #include "screens/offline_login_screen.h"
 #include "screens/branch_gate_screen.h"
+#include "screens/data_file_problem_screen.h"
 #include "screens/dashboard_screen.h"
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
@@ -79,6 +80,9 @@ void QuorvaneApp::showFirstScreen()
     _current = next;
     QWidget *page = _buildMainScreen(next);
     _navigator->setHome(page);
+    // Nothing shown above it could work on such a file.
+    if (next == FirstScreen::dataFileProblem)
+        _navigator->popToHome();
     page->setFocus();
 }
 
@@ -95,6 +99,8 @@ QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
         return new BranchGateScreen(_container);
     case FirstScreen::mainFrame:
         return new DashboardScreen(_container);
+    case FirstScreen::dataFileProblem:
+        return new DataFileProblemScreen(_container);
     }
     return new LoadingPage;
 }
