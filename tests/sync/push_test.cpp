@@ -19,6 +19,13 @@ db::ShopServicesCompanion service(const QString &businessId, const QString &name
     return s;
 }
 
+db::Order storedOrder(Computer &c, const QString &id)
+{
+    db::SelectOptions options;
+    options.where = c.database->orders().id.eq(id);
+    return await(c.database->selectFirst<db::Order>(options)).value();
+}
+
 } // namespace
 
 TEST_F(PushTest, GuardsSendNothingAndKeepTheQueue)
@@ -128,7 +135,7 @@ TEST_F(PushTest, LaterItemsOfARowWaitBehindItsRefusedOne)
     paid.balance = qint64(12000);
     paid.paymentStatus = QStringLiteral("partial");
     await(c.database->update(paid, c.database->orders().id.eq(made.id)));
-    const db::Order newest = *await(c.database->selectFirst<db::Order>(db::SelectOptions{c.database->orders().id.eq(made.id)}));
+    const db::Order newest = storedOrder(c, made.id);
     c.queue(QStringLiteral("UPDATE"), newest);
     const auto other = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
 
@@ -159,7 +166,7 @@ TEST_F(PushTest, AnOrdersNumberTravelsOnlyWithItsCreation)
     renumbered.orderNumber = QStringLiteral("QV-2");
     renumbered.status = QStringLiteral("ready");
     await(c.database->update(renumbered, c.database->orders().id.eq(made.id)));
-    const db::Order changed = *await(c.database->selectFirst<db::Order>(db::SelectOptions{c.database->orders().id.eq(made.id)}));
+    const db::Order changed = storedOrder(c, made.id);
     c.queue(QStringLiteral("UPDATE"), changed);
     ASSERT_TRUE(c.pushOnce());
     EXPECT_EQ(c.queueSize(), 0);

@@ -555,6 +555,7 @@ TEST_F(TwoCounters, OrdersOfTheSameSecondReachBothComputersAndTakeLaterChanges)
     const QString b1OnA = numberOn(*a, b1);
     const QString a2OnB = numberOn(*b, a2);
     b->pay(b1, 30000);
+    ASSERT_TRUE(waitUntil([&] { return a->text("SELECT payment_status FROM orders WHERE id = ?", {b1}) == "paid"; }));
     a->setStatus(b1, QStringLiteral("washing"));
     b->setStatus(a2, QStringLiteral("ready"));
     if (!agree())
@@ -584,16 +585,19 @@ TEST_F(TwoCounters, OrdersOfTheSameSecondReachBothComputersAndTakeLaterChanges)
 TEST_F(TwoCounters, ARefusedCreateNeverOverwritesTheChangeAfterIt)
 {
     startBoth();
-    // The order's first push is refused twice, the second time in the run
-    // that also carries the payment's change of the same order.
-    server->delayReplies(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/order_items")}, 500, 1);
-    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 2, 503);
+    // A push waits for its answer while the order is made and paid, so the
+    // next run carries the order's creation and its change together; the
+    // creation is refused in that run.
+    const DevMatch customersPosted{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")};
+    const DevMatch ordersPosted{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")};
+    server->resetRequestCounts();
+    server->delayReplies(customersPosted, 800, 1);
+    a->write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Walk-in")));
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(customersPosted) >= 1; }));
+    server->failNext(ordersPosted, 1, 503);
     const QString orderId = a->ringUp(QStringLiteral("Ana"), 20000, 5000);
     a->pay(orderId, 3000);
-    ASSERT_TRUE(waitUntil([&] {
-        return server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}) >= 2
-            && !a->engine().isSyncing();
-    }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(ordersPosted) >= 1 && !a->engine().isSyncing(); }, 15000));
     ASSERT_TRUE(a->pushEverything());
     if (!converged())
         explainDifference();
