@@ -249,7 +249,7 @@ TEST_F(OpeningTest, DamageMetByALaterStatementIsTheFilesProblem)
     await(db.customSelect("SELECT COUNT(*) FROM users"));
     EXPECT_FALSE(db.fileProblem()) << "the opening does not read every table";
     QSignalSpy found(&db, &AppDatabase::fileProblemFound);
-    EXPECT_THROW(await(db.customSelect("SELECT COUNT(*) FROM customers")), UnusableFileException);
+    EXPECT_THROW(await(db.customSelect("SELECT * FROM customers")), UnusableFileException);
     EXPECT_EQ(found.count(), 1);
     ASSERT_TRUE(db.fileProblem());
     EXPECT_EQ(db.fileProblem()->reason, UnusableFile::Reason::damaged);
