@@ -88,7 +88,8 @@ DataFileProblemScreen::DataFileProblemScreen(state::ProviderContainer &container
 
     auto *open = new PrimaryButton(QStringLiteral("Open the folder"), column);
     open->setObjectName(QStringLiteral("openDataFolderButton"));
-    connect(open, &QPushButton::clicked, this, &DataFileProblemScreen::openFolder);
+    open->setIconName(QStringLiteral("folder_open"));
+    open->setOnPressed([this] { openFolder(); });
     layout->addWidget(open, 0, Qt::AlignLeft);
     layout->addStretch(1);
 

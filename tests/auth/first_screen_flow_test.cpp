@@ -6,13 +6,18 @@
 #include "core/database/connection.h"
 #include "core/utils/data_paths.h"
 #include "widgets/navigator.h"
+#include "support/recording_launcher.h"
 #include "widgets/snack_bar.h"
+#include "widgets/url_launcher.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QUrl>
 #include <QTest>
 
 using namespace qv;
@@ -217,6 +222,10 @@ TEST_F(FirstScreenFlowTest, AFileThatCannotBeUsedGetsALastingPageAndStaysAsItIs)
         const QByteArray before = checksumOf(path);
 
         start(newClient());
+        auto launcher = std::make_shared<RecordingUrlLauncher>();
+        container->overrideWith(ui::urlLauncherProvider,
+                                state::Provider<std::shared_ptr<ui::UrlLauncher>>(
+                                    "urlLauncherProvider", [launcher](state::Ref) { return launcher; }));
         showApp();
         EXPECT_EQ(settledScreen(), "dataFileProblemScreen");
         auto *title = app->findChild<QLabel *>("dataFileProblemTitle");
@@ -229,6 +238,11 @@ TEST_F(FirstScreenFlowTest, AFileThatCannotBeUsedGetsALastingPageAndStaysAsItIs)
         ASSERT_TRUE(steps);
         EXPECT_TRUE(steps->text().contains("start afresh")) << steps->text().toStdString();
         EXPECT_TRUE(steps->text().contains("backup")) << steps->text().toStdString();
+        auto *open = app->findChild<QPushButton *>("openDataFolderButton");
+        ASSERT_TRUE(open);
+        open->click();
+        ASSERT_EQ(launcher->opened.size(), 1u);
+        EXPECT_EQ(launcher->opened.front(), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 
         // It stays once the sign-in state has settled, with no passing message over it.
         ASSERT_TRUE(waitUntil([&] { return !authState().isLoading; }));
