@@ -235,8 +235,9 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         co_return false;
 
     if (!businessId.isEmpty()) {
-        // The channels first, then the pull: a change made elsewhere while
-        // the pull runs arrives on them rather than in no one's window.
+        // The channels first, then the pull: what another computer writes
+        // while the pull runs comes on the channels, instead of falling
+        // between the pull and the join.
         try {
             auto listen = _syncEngine->listenTo(businessId);
             const bool joined = co_await std::move(listen);
@@ -261,7 +262,7 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     // kept here: owners have no user row of their own. An answer that the
     // account has no business is final. Either way the session stays a
     // cloud session, so the sync goes on once the backend answers again.
-    bool pulled = !businessId.isEmpty();
+    const bool pulled = !businessId.isEmpty();
     if (businessId.isEmpty() && lookupFailure && wentUnanswered(lookupFailure)) {
         const std::optional<db::User> local = co_await _database->getUserByEmail(account.email);
         if (!guard)
