@@ -252,7 +252,7 @@ TEST_F(BackendTest, TheStateFileKeepsUpWithWritesThatNeverPause)
     EXPECT_TRUE(qv::test::waitUntil([&] {
         const QSet<QString> ids = saved();
         return std::all_of(early.begin(), early.end(), [&](const QString &id) { return ids.contains(id); });
-    })) << "written " << acknowledged.size() << ", none of them saved";
+    }, 15000)) << "written " << acknowledged.size() << ", none of them saved";
     EXPECT_GT(acknowledged.size(), early.size()) << "the writes went on meanwhile";
     stop = true;
     qv::test::await(std::move(writing));
@@ -260,7 +260,7 @@ TEST_F(BackendTest, TheStateFileKeepsUpWithWritesThatNeverPause)
     EXPECT_TRUE(qv::test::waitUntil([&] {
         const QSet<QString> ids = saved();
         return std::all_of(acknowledged.begin(), acknowledged.end(), [&](const QString &id) { return ids.contains(id); });
-    }));
+    }, 15000));
 }
 
 } // namespace

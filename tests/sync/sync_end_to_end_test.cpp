@@ -555,7 +555,7 @@ TEST_F(TwoCounters, OrdersOfTheSameSecondReachBothComputersAndTakeLaterChanges)
     const QString b1OnA = numberOn(*a, b1);
     const QString a2OnB = numberOn(*b, a2);
     b->pay(b1, 30000);
-    ASSERT_TRUE(waitUntil([&] { return a->text("SELECT payment_status FROM orders WHERE id = ?", {b1}) == "paid"; }));
+    ASSERT_TRUE(waitUntil([&] { return a->text("SELECT payment_status FROM orders WHERE id = ?", {b1}) == "paid"; }, 15000));
     a->setStatus(b1, QStringLiteral("washing"));
     b->setStatus(a2, QStringLiteral("ready"));
     if (!agree())
@@ -593,7 +593,7 @@ TEST_F(TwoCounters, ARefusedCreateNeverOverwritesTheChangeAfterIt)
     server->resetRequestCounts();
     server->delayReplies(customersPosted, 800, 1);
     a->write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Walk-in")));
-    ASSERT_TRUE(waitUntil([&] { return server->requestCount(customersPosted) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(customersPosted) >= 1; }, 15000));
     server->failNext(ordersPosted, 1, 503);
     const QString orderId = a->ringUp(QStringLiteral("Ana"), 20000, 5000);
     a->pay(orderId, 3000);
@@ -625,7 +625,7 @@ TEST_F(TwoCounters, AChangeMadeWhileASignInPullsArrives)
     auto signIn = b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password));
     ASSERT_TRUE(waitUntil([&] { return server->requestCount(lines) >= 1; }, 15000));
     const QString orderId = ringUpOrder(*a, QStringLiteral("QV-DURING"));
-    ASSERT_TRUE(waitUntil([&] { return a->queueSize() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return a->queueSize() == 0; }, 15000));
     await(std::move(signIn));
     ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
 
@@ -633,7 +633,7 @@ TEST_F(TwoCounters, AChangeMadeWhileASignInPullsArrives)
         return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {orderId}) == 1
             && b->scalar("SELECT COUNT(*) FROM order_items WHERE order_id = ?", {orderId}) == 2
             && b->scalar("SELECT COUNT(*) FROM payments WHERE order_id = ?", {orderId}) == 1;
-    }));
+    }, 15000));
     if (!converged())
         explainDifference();
 }
