@@ -6,6 +6,7 @@
 #include "screens/signin/login_screen.h"
 #include "screens/signin/offline_login_screen.h"
 #include "screens/frame/branch_gate_screen.h"
+#include "screens/signin/data_file_problem_screen.h"
 #include "screens/frame/dashboard_screen.h"
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
@@ -80,6 +81,9 @@ void QuorvaneApp::showFirstScreen()
     _current = next;
     QWidget *page = _buildMainScreen(next);
     _navigator->setHome(page);
+    // Nothing shown above it could work on such a file.
+    if (next == FirstScreen::dataFileProblem)
+        _navigator->popToHome();
     page->setFocus();
 }
 
@@ -96,6 +100,8 @@ QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
         return new BranchGateScreen(_container);
     case FirstScreen::mainFrame:
         return new DashboardScreen(_container);
+    case FirstScreen::dataFileProblem:
+        return new DataFileProblemScreen(_container);
     }
     return new LoadingPage;
 }

@@ -19,7 +19,7 @@ struct QuorvaneAppOptions {
 };
 
 // The root view: applies the chosen theme mode, shows the splash screen
-// until it is tapped, then one of five first screens, chosen again on every
+// until it is tapped, then one of the first screens, chosen again on every
 // change of `firstScreenSource`. The first screen is the navigator's home,
 // so pages pushed above it stay when it changes.
 class QuorvaneApp : public QWidget {

@@ -235,9 +235,21 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         co_return false;
 
     if (!businessId.isEmpty()) {
+        // The channels first, then the pull: what another computer writes
+        // while the pull runs comes on the channels, instead of falling
+        // between the pull and the join.
+        try {
+            auto listen = _syncEngine->listenTo(businessId);
+            const bool joined = co_await std::move(listen);
+            Q_UNUSED(joined);
+        } catch (...) {
+        }
+        if (!guard)
+            co_return false;
         // A failed pull leaves the local data as it is; the session goes on.
         try {
-            co_await _syncEngine->pullCloudChanges(businessId);
+            auto pull = _syncEngine->pullCloudChanges(businessId);
+            co_await std::move(pull);
         } catch (...) {
         }
         if (!guard)
@@ -245,9 +257,12 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     }
 
     // The local user with this e-mail address stands in only when the
-    // backend could not be asked. An answer that the account has no
-    // business is final. Either way the session stays a cloud session, so
-    // the sync goes on once the backend answers again.
+    // backend could not be asked, and so does the business this account
+    // owns (a business's id is its owner's account id) when its rows are
+    // kept here: owners have no user row of their own. An answer that the
+    // account has no business is final. Either way the session stays a
+    // cloud session, so the sync goes on once the backend answers again.
+    const bool pulled = !businessId.isEmpty();
     if (businessId.isEmpty() && lookupFailure && wentUnanswered(lookupFailure)) {
         const std::optional<db::User> local = co_await _database->getUserByEmail(account.email);
         if (!guard)
@@ -255,6 +270,15 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         if (local && local->businessId && !local->businessId->isEmpty()) {
             businessId = *local->businessId;
             role = local->role;
+        } else {
+            auto held = _database->holdsBusiness(account.id);
+            const bool owned = co_await std::move(held);
+            if (!guard)
+                co_return false;
+            if (owned) {
+                businessId = account.id;
+                role = enumName(UserRole::owner);
+            }
         }
     }
 
@@ -274,6 +298,10 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         ->initialize(live, role.isEmpty() ? enumName(UserRole::staff) : role, branchId);
     setState(cloudSession(state(), account, businessId, branchId, role));
     _syncEngine->init();
+    // Set up from what is kept here: what changed elsewhere comes once the
+    // backend answers again.
+    if (!pulled)
+        _syncEngine->pullWhenListening();
     co_return true;
 }
 

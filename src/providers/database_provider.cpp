@@ -32,6 +32,15 @@ const state::Provider<db::AppDatabase *> databaseProvider{
     },
     state::Lifetime::KeepAlive};
 
+const state::Provider<std::optional<db::UnusableFile>> dataFileProblemProvider{
+    "dataFileProblemProvider",
+    [](state::Ref ref) {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        ref.rebuildOn(database, &db::AppDatabase::fileProblemFound);
+        return database->fileProblem();
+    },
+    state::Lifetime::KeepAlive};
+
 void useDatabase(state::ProviderContainer &container, db::AppDatabase &database)
 {
     db::AppDatabase *given = &database;

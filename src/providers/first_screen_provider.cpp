@@ -3,6 +3,7 @@
 #include "core/constants/enums.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
+#include "providers/database_provider.h"
 
 namespace qv {
 
@@ -17,11 +18,13 @@ bool isOwner(const QString &role)
 
 bool firstScreenNeedsBranch(const FirstScreenInput &input)
 {
-    return !input.isLoading && !input.requiresOfflineLogin && (input.hasCurrentUser || input.isOfflineSession);
+    return !input.dataFileUnusable && !input.isLoading && !input.requiresOfflineLogin && (input.hasCurrentUser || input.isOfflineSession);
 }
 
 FirstScreen chooseFirstScreen(const FirstScreenInput &input)
 {
+    if (input.dataFileUnusable)
+        return FirstScreen::dataFileProblem;
     if (input.isLoading)
         return FirstScreen::loading;
     if (input.requiresOfflineLogin)
@@ -36,8 +39,9 @@ FirstScreen chooseFirstScreen(const FirstScreenInput &input)
 const state::Provider<FirstScreenInput> firstScreenInputProvider{
     "firstScreenInputProvider",
     [](state::Ref ref) {
-        const AuthState auth = ref.watch(authProvider);
         FirstScreenInput input;
+        input.dataFileUnusable = ref.watch(dataFileProblemProvider).has_value();
+        const AuthState auth = ref.watch(authProvider);
         input.isLoading = auth.isLoading;
         input.requiresOfflineLogin = auth.requiresOfflineLogin;
         input.hasCurrentUser = auth.currentUser.has_value();

@@ -6,8 +6,8 @@
 
 namespace qv {
 
-// The five screens the root view can show once the splash is gone.
-enum class FirstScreen { loading, offlineLogin, login, branchGate, mainFrame };
+// The screens the root view can show once the splash is gone.
+enum class FirstScreen { loading, offlineLogin, login, branchGate, mainFrame, dataFileProblem };
 
 // What the first-screen choice reads from the sign-in state and the branch
 // holders.
@@ -19,11 +19,13 @@ struct FirstScreenInput {
     QString role;                      // "owner", "manager", ... (empty: none)
     bool hasActiveBranch = false;      // a branch is active on this computer
     bool hasBranches = true;           // the business has at least one live branch
+    bool dataFileUnusable = false;     // the shop data file is another program's or damaged
 
     bool operator==(const FirstScreenInput &) const = default;
 };
 
-// The first rule that holds decides: loading -> spinner page; PIN sign-in
+// The first rule that holds decides: a shop data file that cannot be used
+// -> the page that says so (nothing else can work); loading -> spinner page; PIN sign-in
 // due -> PIN screen; nobody signed in -> sign-in screen; no active branch ->
 // branch gate, except for an owner whose business has no branch yet, who
 // gets the main frame; otherwise the main frame (which opens on the

@@ -1,6 +1,7 @@
 #include "backend_fixture.h"
 
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
@@ -204,6 +205,62 @@ TEST_F(BackendTest, RealtimeRejoinsWhenTheServerComesBackWithItsState)
                         .execute());
     ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
     EXPECT_EQ(server->rows(QStringLiteral("businesses")).size(), 1u);
+}
+
+TEST_F(BackendTest, TheStateFileKeepsUpWithWritesThatNeverPause)
+{
+    DevBackend::Options options;
+    options.statePath = dataDir.filePath(QStringLiteral("devbackend.json"));
+    server = std::make_unique<DevBackend>(options);
+    ASSERT_TRUE(server->start());
+    const Owner owner = newOwner(QStringLiteral("busy@example.com"));
+
+    // The ids of the expenses stored in the state file as it is on disk now.
+    const auto saved = [&] {
+        QSet<QString> ids;
+        QFile file(options.statePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return ids;
+        const json state = json::parse(file.readAll().toStdString());  // never half written
+        for (const json &row : state["tables"]["expenses"])
+            ids.insert(QString::fromStdString(row["id"].get<std::string>()));
+        return ids;
+    };
+
+    // Each write is sent as soon as the one before it was answered.
+    QStringList acknowledged;
+    bool stop = false;
+    auto write = [&]() -> QCoro::Task<> {
+        for (int i = 0; !stop; ++i) {
+            const QString id = QStringLiteral("e%1").arg(i);
+            auto insert = owner.client->from(QStringLiteral("expenses"))
+                              .insert(json{{"id", id.toStdString()},
+                                           {"business_id", owner.businessId.toStdString()},
+                                           {"amount", 100 + i},
+                                           {"category", "water"},
+                                           {"expense_date", 1700000000000LL},
+                                           {"recorded_by", owner.userId.toStdString()}})
+                              .execute();
+            co_await std::move(insert);
+            acknowledged << id;
+        }
+    };
+    auto writing = write();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return acknowledged.size() >= 20; }));
+    const QStringList early = acknowledged;
+    // While the writes go on, the file comes to hold what was answered early on.
+    EXPECT_TRUE(qv::test::waitUntil([&] {
+        const QSet<QString> ids = saved();
+        return std::all_of(early.begin(), early.end(), [&](const QString &id) { return ids.contains(id); });
+    }, 15000)) << "written " << acknowledged.size() << ", none of them saved";
+    EXPECT_GT(acknowledged.size(), early.size()) << "the writes went on meanwhile";
+    stop = true;
+    qv::test::await(std::move(writing));
+    // And once they stop, every answered write.
+    EXPECT_TRUE(qv::test::waitUntil([&] {
+        const QSet<QString> ids = saved();
+        return std::all_of(acknowledged.begin(), acknowledged.end(), [&](const QString &id) { return ids.contains(id); });
+    }, 15000));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "db_fixture.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -29,6 +33,14 @@ bool fileHasTable(const QString &path, const QString &table)
 {
     Connection c(path);
     return c.tableExists(table);
+}
+
+QByteArray checksum(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -65,7 +77,7 @@ TEST_F(OpeningTest, VersionsOtherThan24)
     // A newer file (above 24) is refused untouched: see the migration tests.
     for (const Case c : {Case{24, false, false}, Case{7, false, true}}) {
         QFile::remove(path());
-        prepareFile(path(), c.version, {"CREATE TABLE marker (x)"});
+        prepareFile(path(), c.version, {"CREATE TABLE marker (x)", "CREATE TABLE branches (id TEXT)"});
         bool created = false;
         int upgradedFrom = -1;
         Migration m{[&](Connection &, int, int) { created = true; }, [&](Connection &, int from, int) { upgradedFrom = from; }};
@@ -128,7 +140,7 @@ TEST_F(OpeningTest, FailedOpeningIsStickyForTheRun)
 
 TEST_F(OpeningTest, FailedUpgradeLeavesFileAsItWasAndFailsEveryStatement)
 {
-    prepareFile(path(), 10, {"CREATE TABLE keep (x)", "INSERT INTO keep VALUES (1)"});
+    prepareFile(path(), 10, {"CREATE TABLE keep (x)", "INSERT INTO keep VALUES (1)", "CREATE TABLE branches (id TEXT)"});
     Migration m = Migration::standard();
     m.onUpgrade = [](Connection &c, int, int) {
         c.exec("ALTER TABLE keep ADD COLUMN y INTEGER");
@@ -142,6 +154,105 @@ TEST_F(OpeningTest, FailedUpgradeLeavesFileAsItWasAndFailsEveryStatement)
     EXPECT_EQ(fileVersion(path()), 10);
     Connection c(path());
     EXPECT_EQ(c.columnNames("keep"), QStringList{"x"});
+}
+
+TEST_F(OpeningTest, AnotherProgramsFileOrADamagedOneIsRefusedAndLeftAsItIs)
+{
+    using Reason = UnusableFile::Reason;
+    const struct Case {
+        const char *name;
+        std::function<void(const QString &)> make;
+        Reason reason;
+    } cases[] = {
+        {"another program's file",
+         [](const QString &p) {
+             prepareFile(p, 0, {"CREATE TABLE songs (title TEXT)", "INSERT INTO songs VALUES ('Sunday')"});
+         },
+         Reason::notOurs},
+        {"another program's file that keeps a version of its own",
+         [](const QString &p) { prepareFile(p, 24, {"CREATE TABLE songs (title TEXT)"}); }, Reason::notOurs},
+        {"not a database at all",
+         [](const QString &p) {
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray("name,phone\nAna,0917\n").repeated(400));
+         },
+         Reason::damaged},
+        {"a file of ours whose list of tables was overwritten",
+         [](const QString &p) {
+             {
+                 AppDatabase db(openConnection());
+                 await(db.customSelect("SELECT 1"));
+             }
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.seek(100); // past the file header, into the first page's table list
+             file.write(QByteArray(900, '\x5a'));
+         },
+         Reason::damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        c.make(path());
+        const QByteArray before = checksum(path());
+        {
+            AppDatabase db(openConnection());
+            QSignalSpy found(&db, &AppDatabase::fileProblemFound);
+            try {
+                await(db.customSelect("SELECT 1"));
+                ADD_FAILURE() << "the file was opened";
+            } catch (const UnusableFileException &e) {
+                EXPECT_EQ(e.file().reason, c.reason);
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(path()))) << e.what();
+            }
+            EXPECT_THROW(await(db.customSelect("SELECT 1")), UnusableFileException) << "every later statement too";
+            EXPECT_EQ(found.count(), 1);
+            ASSERT_TRUE(db.fileProblem());
+            EXPECT_EQ(db.fileProblem()->reason, c.reason);
+            EXPECT_EQ(QFileInfo(db.fileProblem()->path).canonicalFilePath(), QFileInfo(path()).canonicalFilePath());
+        }
+        EXPECT_EQ(checksum(path()), before) << "the file was changed";
+    }
+}
+
+TEST_F(OpeningTest, AnEmptyFileBecomesANewDatabase)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        AppDatabase db(openConnection());
+        await(db.customSelect("SELECT 1"));
+        EXPECT_FALSE(db.fileProblem());
+    }
+    EXPECT_EQ(fileVersion(path()), 24);
+    EXPECT_TRUE(fileHasTable(path(), "orders"));
+}
+
+TEST_F(OpeningTest, DamageMetByALaterStatementIsTheFilesProblem)
+{
+    qint64 pageSize = 0;
+    qint64 root = 0;
+    {
+        AppDatabase db(openConnection());
+        pageSize = readInteger(await(db.customSelect("PRAGMA page_size")).rows[0][0]);
+        root = readInteger(await(db.customSelect("SELECT rootpage FROM sqlite_master WHERE name = 'customers'")).rows[0][0]);
+    }
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((root - 1) * pageSize);
+        file.write(QByteArray(int(pageSize), '\xff'));
+    }
+    AppDatabase db(openConnection());
+    await(db.customSelect("SELECT COUNT(*) FROM users"));
+    EXPECT_FALSE(db.fileProblem()) << "the opening does not read every table";
+    QSignalSpy found(&db, &AppDatabase::fileProblemFound);
+    EXPECT_THROW(await(db.customSelect("SELECT * FROM customers")), UnusableFileException);
+    EXPECT_EQ(found.count(), 1);
+    ASSERT_TRUE(db.fileProblem());
+    EXPECT_EQ(db.fileProblem()->reason, UnusableFile::Reason::damaged);
 }
 
 TEST_F(OpeningTest, CloseEndsWatchesAndLaterStatementsFail)

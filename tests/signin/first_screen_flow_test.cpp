@@ -3,11 +3,22 @@
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "widgets/style/theme.h"
 #include "core/database/connection.h"
 #include "core/utils/data_paths.h"
 #include "widgets/navigator.h"
+#include "support/recording_launcher.h"
 #include "widgets/snack_bar.h"
+#include "providers/url_launcher_provider.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
 #include <QTest>
 
 using namespace qv;
@@ -49,6 +60,37 @@ protected:
                               15000));
         settle(); // later changes of the same turn
         return app->navigator()->home()->objectName();
+    }
+
+    // Draws the window in both themes, wide and narrow, into
+    // QUORVANE_SHOTS_DIR when it is set.
+    void shootPage(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
+        for (const bool dark : {false, true}) {
+            for (const int width : {1280, 500}) {
+                ui::Theme::apply(dark);
+                app->resize(width, 800);
+                QTest::qWait(50);
+                const QImage image = app->grab().toImage();
+                EXPECT_FALSE(image.isNull());
+                if (!folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    image.save(QDir(folder).filePath(QStringLiteral("%1_%2_%3.png")
+                                                         .arg(name, width == 1280 ? "wide" : "narrow",
+                                                              dark ? "dark" : "light")));
+                }
+            }
+        }
+        ui::Theme::apply(false);
+    }
+
+    static QByteArray checksumOf(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
 
     std::unique_ptr<ui::QuorvaneApp> app;
@@ -148,4 +190,71 @@ TEST_F(FirstScreenFlowTest, DataOfANewerVersionIsNamedOnTheSignInScreen)
     container.reset();
     db::Connection file(qv::databasePath());
     EXPECT_EQ(file.userVersion(), 25);
+}
+
+TEST_F(FirstScreenFlowTest, AFileThatCannotBeUsedGetsALastingPageAndStaysAsItIs)
+{
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        const char *title;
+        const char *shot;
+    } cases[] = {
+        {"another program's file",
+         [](const QString &path) {
+             db::Connection file(path);
+             file.exec("CREATE TABLE songs (title TEXT)");
+             file.exec("INSERT INTO songs VALUES ('Sunday')");
+         },
+         "This file is not Quorvane's shop data", "data_file_not_ours"},
+        {"a damaged file",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray("SQLite format 3").append('\0').append(QByteArray(4000, '\x7f')));
+         },
+         "The shop data file is damaged", "data_file_damaged"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        const QString path = qv::databasePath();
+        c.make(path);
+        const QByteArray before = checksumOf(path);
+
+        start(newClient());
+        auto launcher = std::make_shared<RecordingUrlLauncher>();
+        container->overrideWith(urlLauncherProvider,
+                                state::Provider<std::shared_ptr<UrlLauncher>>(
+                                    "urlLauncherProvider", [launcher](state::Ref) { return launcher; }));
+        showApp();
+        EXPECT_EQ(settledScreen(), "dataFileProblemScreen");
+        auto *title = app->findChild<QLabel *>("dataFileProblemTitle");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.title);
+        auto *where = app->findChild<QLabel *>("dataFileProblemPath");
+        ASSERT_TRUE(where);
+        EXPECT_EQ(where->text(), QDir::toNativeSeparators(path));
+        auto *steps = app->findChild<QLabel *>("dataFileProblemSteps");
+        ASSERT_TRUE(steps);
+        EXPECT_TRUE(steps->text().contains("start afresh")) << steps->text().toStdString();
+        EXPECT_TRUE(steps->text().contains("backup")) << steps->text().toStdString();
+        auto *open = app->findChild<QPushButton *>("openDataFolderButton");
+        ASSERT_TRUE(open);
+        open->click();
+        ASSERT_EQ(launcher->opened.size(), 1u);
+        EXPECT_EQ(launcher->opened.front(), QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+
+        // It stays once the sign-in state has settled, with no passing message over it.
+        ASSERT_TRUE(waitUntil([&] { return !authState().isLoading; }));
+        QTest::qWait(50);
+        EXPECT_EQ(app->navigator()->home()->objectName(), "dataFileProblemScreen");
+        EXPECT_EQ(app->navigator()->depth(), 0);
+        EXPECT_FALSE(ui::SnackBar::current(app.get()));
+        shootPage(QString::fromLatin1(c.shot));
+
+        app.reset();
+        container.reset();
+        EXPECT_EQ(checksumOf(path), before) << "the file was changed";
+    }
 }

@@ -132,6 +132,54 @@ TEST_F(InboundTest, PendingLocalWorkWins)
     EXPECT_EQ(localRows(*c.database, "customers")[ana.id]["name"], "Ana from elsewhere");
 }
 
+TEST_F(InboundTest, AnOrderWhoseNumberIsHeldHereTakesTheNextFreeOneForGood)
+{
+    const struct {
+        const char *name;
+        QStringList held;  // numbers of orders made here
+        QString incoming;
+        QString stored;
+    } cases[] = {
+        {"a free number", {}, "QV-abcd-20240315-101010", "QV-abcd-20240315-101010"},
+        {"a number held here", {"QV-abcd-20240315-101010"}, "QV-abcd-20240315-101010", "QV-abcd-20240315-101011"},
+        {"held twice, across midnight",
+         {"QV-abcd-20241231-235959", "QV-abcd-20250101-000000"},
+         "QV-abcd-20241231-235959",
+         "QV-abcd-20250101-000001"},
+        {"a number not of this form", {"N7"}, "N7", "N7-2"},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Computer &c = listening();
+        c.session.userId.clear();  // keep this computer from pushing
+        for (const QString &number : testCase.held) {
+            await(c.database->customSelect(
+                QStringLiteral("INSERT INTO orders (id, business_id, order_number, claim_number, customer_id, "
+                               "created_by) VALUES (?, ?, ?, ?, 'x', 'u')"),
+                {Ids::uuidV4(), businessId, number, QStringLiteral("here-") + number}));
+        }
+        const QString id = Ids::uuidV4();
+        json row = backendOrder(id, testCase.incoming);
+        row["claim_number"] = ("elsewhere-" + id).toStdString();
+        arrive(c, "orders", row);
+        const auto number = [&] { return localRows(*c.database, "orders")[id]["order_number"]; };
+        EXPECT_EQ(number(), testCase.stored.toStdString());
+
+        // Its later changes arrive with the number it was made with, and
+        // leave the one it has here.
+        row["status"] = "washing";
+        row["amount_paid"] = 100;
+        arrive(c, "orders", row);
+        EXPECT_EQ(c.scalar("SELECT amount_paid FROM orders WHERE id = ?", {id}), 100);
+        EXPECT_EQ(number(), testCase.stored.toStdString());
+        row["status"] = "ready";
+        server->seedRows(QStringLiteral("orders"), row);
+        await(c.engine->pullCloudChanges(businessId));
+        EXPECT_EQ(localRows(*c.database, "orders")[id]["status"], "ready");
+        EXPECT_EQ(number(), testCase.stored.toStdString());
+    }
+}
+
 TEST_F(InboundTest, DeletesBySoftnessOfTheTable)
 {
     Computer &c = listening();

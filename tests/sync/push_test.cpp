@@ -19,6 +19,13 @@ db::ShopServicesCompanion service(const QString &businessId, const QString &name
     return s;
 }
 
+db::Order storedOrder(Computer &c, const QString &id)
+{
+    db::SelectOptions options;
+    options.where = c.database->orders().id.eq(id);
+    return await(c.database->selectFirst<db::Order>(options)).value();
+}
+
 } // namespace
 
 TEST_F(PushTest, GuardsSendNothingAndKeepTheQueue)
@@ -116,6 +123,56 @@ TEST_F(PushTest, AFailingItemStaysWhileLaterOnesGoInOrder)
         EXPECT_EQ(c.queueSize(), 0) << testCase.name;
         EXPECT_TRUE(backendRow("customers", failing.id)) << testCase.name;
     }
+}
+
+TEST_F(PushTest, LaterItemsOfARowWaitBehindItsRefusedOne)
+{
+    Computer &c = ownerComputer();
+    const auto ana = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    const auto made = c.write<db::Order>(QStringLiteral("CREATE"), order(ana.id, QStringLiteral("QV-1"), 20000));
+    db::OrdersCompanion paid;
+    paid.amountPaid = qint64(8000);
+    paid.balance = qint64(12000);
+    paid.paymentStatus = QStringLiteral("partial");
+    await(c.database->update(paid, c.database->orders().id.eq(made.id)));
+    const db::Order newest = storedOrder(c, made.id);
+    c.queue(QStringLiteral("UPDATE"), newest);
+    const auto other = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
+
+    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 1, 503);
+    ASSERT_TRUE(c.pushOnce());
+    const auto queue = c.queue();
+    ASSERT_EQ(queue.size(), 2u) << "the order's change waits behind its refused creation";
+    EXPECT_EQ(queue[0].operation, "CREATE");
+    EXPECT_EQ(queue[1].operation, "UPDATE");
+    EXPECT_FALSE(backendRow("orders", made.id));
+    EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}), 1);
+    EXPECT_TRUE(backendRow("customers", ana.id)) << "other rows still go";
+    EXPECT_TRUE(backendRow("shop_services", other.id));
+
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0);
+    EXPECT_EQ(backendRow("orders", made.id).value()["amount_paid"], 8000) << "the newest state ends in the cloud";
+}
+
+TEST_F(PushTest, AnOrdersNumberTravelsOnlyWithItsCreation)
+{
+    Computer &c = ownerComputer();
+    const auto ana = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    const auto made = c.write<db::Order>(QStringLiteral("CREATE"), order(ana.id, QStringLiteral("QV-1")));
+    ASSERT_TRUE(c.pushOnce());
+    // Stored here under another number (another computer's order had it).
+    db::OrdersCompanion renumbered;
+    renumbered.orderNumber = QStringLiteral("QV-2");
+    renumbered.status = QStringLiteral("ready");
+    await(c.database->update(renumbered, c.database->orders().id.eq(made.id)));
+    const db::Order changed = storedOrder(c, made.id);
+    c.queue(QStringLiteral("UPDATE"), changed);
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0);
+    const json row = backendRow("orders", made.id).value();
+    EXPECT_EQ(row["status"], "ready");
+    EXPECT_EQ(row["order_number"], "QV-1");
 }
 
 TEST_F(PushTest, UnknownColumnAndBadJsonStay)

@@ -389,7 +389,9 @@ int DevBackend::realtimeSubscriptionCount(const QString &topic) const
 void DevBackend::markDirty()
 {
     _dirty = true;
-    if (!_options.statePath.isEmpty())
+    // Counted from the first unsaved change: restarting the timer at every
+    // change would put the save off for as long as changes keep coming.
+    if (!_options.statePath.isEmpty() && !_saveTimer.isActive())
         _saveTimer.start(200);
 }
 
@@ -414,6 +416,8 @@ bool DevBackend::saveState()
                      {"storage", std::move(storage)}};
     // Password hashes, sessions and the signing secret: the owner's eyes only.
     qv::makeOwnerOnlyFile(_options.statePath);
+    // A temporary file beside it, synced to disk and then renamed over the
+    // old one: a kill during the save leaves the previous state whole.
     QSaveFile file(_options.statePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDevBackend) << "Cannot write" << _options.statePath << file.errorString();

@@ -36,7 +36,8 @@ public:
 
     struct Options {
         quint16 port = 0;           // 0: any free port
-        QString statePath;          // JSON file that keeps the state; empty: memory only
+        QString statePath;          // JSON file that keeps the state (saved at most 200 ms
+                                    // after a change); empty: memory only
         int tokenLifetimeSecs = 3600;
         QString anonKey;            // empty: the stored one, or a new one
         int maxRows = 1000;         // most rows one select answers (0: no cap)
@@ -97,7 +98,8 @@ public:
     // Joined channels, of one topic ("realtime:public:orders") or all.
     int realtimeSubscriptionCount(const QString &topic = {}) const;
 
-    // Writes the state file now (it is also written shortly after each change).
+    // Writes the state file now (it is also written at most 200 ms after
+    // the first change it does not hold yet).
     bool saveState();
 
 Q_SIGNALS:

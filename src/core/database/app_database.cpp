@@ -146,6 +146,17 @@ void AppDatabase::notifyUpdates(const QList<TableUpdate> &updates)
     }
 }
 
+void AppDatabase::noteFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnusableFileException &e) {
+        _fileProblem = e.file();
+        Q_EMIT fileProblemFound();
+    } catch (...) {
+    }
+}
+
 QCoro::Task<> AppDatabase::close()
 {
     if (_closed)

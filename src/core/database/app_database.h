@@ -328,9 +328,15 @@ public:
     QCoro::Task<> close();
     bool isClosed() const { return _closed; }
 
+    // Why the file cannot be used, once a statement found out: its opening
+    // refused another program's file, or a statement met a damaged one.
+    const std::optional<UnusableFile> &fileProblem() const { return _fileProblem; }
+
 Q_SIGNALS:
     // Every table named by a write, after the propagation rules.
     void tablesUpdated(const QSet<QString> &tables);
+    // The file turned out unusable (once per run; see fileProblem()).
+    void fileProblemFound();
 
 private:
     template <typename R>
@@ -397,6 +403,10 @@ private:
     {
         if (!updates.isEmpty())
             notifyUpdates(updates);
+        // Before the caller hears of the failure, so what shows the problem
+        // is in place first.
+        if (state->error && !_fileProblem)
+            noteFailure(state->error);
         state->done = true;
         if (auto waiter = std::exchange(state->waiter, nullptr))
             waiter.resume();
@@ -414,8 +424,11 @@ private:
         }
     }
 
+    void noteFailure(const std::exception_ptr &error);
+
     std::unique_ptr<DatabaseWorker> _worker;
     bool _closed = false;
+    std::optional<UnusableFile> _fileProblem;
     QList<QPointer<TableWatch>> _watches;
 #define QV_TABLE_MEMBER(Row, Table, accessor) std::unique_ptr<Table> _##accessor;
     QV_TABLES(QV_TABLE_MEMBER)

@@ -52,7 +52,19 @@ Connection::~Connection()
 
 void Connection::fail(int code)
 {
-    throw SqliteException(code, QString::fromUtf8(sqlite3_errmsg(_db)));
+    raise(code, QString::fromUtf8(sqlite3_errmsg(_db)));
+}
+
+void Connection::raise(int code, const QString &message)
+{
+    // Whatever statement meets it: a damaged file is named as such.
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        const char *file = _db ? sqlite3_db_filename(_db, "main") : nullptr;
+        throw UnusableFileException(code, UnusableFile{UnusableFile::Reason::damaged, QString::fromUtf8(file ? file : ""),
+                                                       message});
+    }
+    throw SqliteException(code, message);
 }
 
 sqlite3_stmt *Connection::prepare(const QString &sql)
@@ -207,7 +219,7 @@ void Connection::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(_db));
         sqlite3_free(error);
-        throw SqliteException(rc, message);
+        raise(rc, message);
     }
 }
 

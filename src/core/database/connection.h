@@ -68,6 +68,7 @@ private:
     // Steps a bound statement to its end; returns its column names.
     QStringList step(sqlite3_stmt *st, const std::function<void(const RowCursor &)> &onRow);
     [[noreturn]] void fail(int code);
+    [[noreturn]] void raise(int code, const QString &message);
 
     sqlite3 *_db = nullptr;
     QHash<QString, sqlite3_stmt *> _cache;

@@ -3,6 +3,7 @@
 #include "core/database/schema.h"
 
 #include <QDir>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace qv::db {
@@ -135,9 +136,29 @@ void refuseNewerFile(Connection &connection)
     throw SqliteException(SQLITE_CANTOPEN, newerFileMessage(QString::fromUtf8(file ? file : "")));
 }
 
+void refuseForeignFile(Connection &connection)
+{
+    const QueryResult tables = connection.run(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    if (tables.rows.empty())
+        return;  // an empty file becomes a new database
+    QSet<QString> ours;
+    for (const TableSpec *table : schemaTables())
+        ours.insert(table->sqlName);
+    for (const auto &row : tables.rows) {
+        if (ours.contains(readText(row.front())))
+            return;
+    }
+    // Adding our tables to it would change another program's file.
+    const char *file = sqlite3_db_filename(connection.handle(), "main");
+    throw UnusableFileException(SQLITE_CANTOPEN,
+                                UnusableFile{UnusableFile::Reason::notOurs, QString::fromUtf8(file ? file : ""), {}});
+}
+
 void runMigration(Connection &connection, const Migration &migration)
 {
     refuseNewerFile(connection);
+    refuseForeignFile(connection);
     const int stored = connection.userVersion();
     if (stored == kSchemaVersion) {
         // Files written before an index was added get it here.

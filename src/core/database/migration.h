@@ -34,8 +34,13 @@ QString newerFileMessage(const QString &path);
 // above the one this program writes.
 void refuseNewerFile(Connection &connection);
 
+// Throws UnusableFileException (changing nothing) when the file holds
+// tables and none of them is one of ours. An empty file passes.
+void refuseForeignFile(Connection &connection);
+
 // Reads the stored version and runs the create or upgrade step, then writes
-// the current version; all in one transaction. A newer file is refused.
+// the current version; all in one transaction. A newer file is refused, and
+// so is another program's.
 void runMigration(Connection &connection, const Migration &migration);
 
 } // namespace qv::db

@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qv::db {
@@ -120,6 +121,12 @@ std::optional<QString> branchFor(Transaction &tx, const QString &businessId, con
     return found ? std::optional<QString>(id) : std::nullopt;
 }
 
+bool orderNumberTaken(Transaction &tx, const QString &number)
+{
+    return !query(tx, QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"order_number\" = ? LIMIT 1"), {number})
+                .rows.empty();
+}
+
 QString numberPrefix(const QString &businessId)
 {
     if (businessId.size() < 4)
@@ -224,11 +231,36 @@ QString nextFreeOrderNumber(Transaction &tx, const QString &prefix, const QDateT
     QDateTime at = when;
     while (true) {
         const QString number = orderNumberAt(prefix, at);
-        const QueryResult taken =
-            query(tx, QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"order_number\" = ? LIMIT 1"), {number});
-        if (taken.rows.empty())
+        if (!orderNumberTaken(tx, number))
             return number;
         at = at.addSecs(1);
+    }
+}
+
+QString freeOrderNumberFor(Transaction &tx, const QString &number)
+{
+    if (!orderNumberTaken(tx, number))
+        return number;
+    static const QRegularExpression form(QStringLiteral("^(.*-)(\\d{8})-(\\d{6})$"));
+    const QRegularExpressionMatch match = form.match(number);
+    const QDate date = QDate::fromString(match.captured(2), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(match.captured(3), QStringLiteral("HHmmss"));
+    if (match.hasMatch() && date.isValid() && time.isValid()) {
+        // Stepped as wall-clock text, so a number from a daylight-saving
+        // hour this zone skips or repeats still has a next one.
+        QDateTime at(date, time, Qt::UTC);
+        while (true) {
+            at = at.addSecs(1);
+            const QString next = match.captured(1) + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            if (!orderNumberTaken(tx, next))
+                return next;
+        }
+    }
+    // Not a number of ours: kept recognisable with a counter.
+    for (int n = 2;; ++n) {
+        const QString next = number + QLatin1Char('-') + QString::number(n);
+        if (!orderNumberTaken(tx, next))
+            return next;
     }
 }
 

@@ -80,6 +80,13 @@ QString uniqueClaimCode(Transaction &tx);
 // already (same prefix, same second), the next second's, and so on.
 QString nextFreeOrderNumber(Transaction &tx, const QString &prefix, const QDateTime &when);
 
+// The number an order from another computer is stored under here: its own
+// when no order holds it, else the next free second's after it, as
+// nextFreeOrderNumber steps (the time read from the number's
+// "-yyyyMMdd-HHmmss" end). Two computers number orders on their own, so
+// the same second can reach both; the claim code tells the orders apart.
+QString freeOrderNumberFor(Transaction &tx, const QString &number);
+
 // Where a new order belongs when the caller names no branch: the active
 // branch, else the assigned one, else the business's first live branch.
 struct BranchChoice {

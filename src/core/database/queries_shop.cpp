@@ -116,6 +116,17 @@ QCoro::Task<std::vector<Shift>> ShopQueries::getShiftsForPeriod(QString business
     co_return rows;
 }
 
+QCoro::Task<bool> ShopQueries::holdsBusiness(QString businessId)
+{
+    AppDatabase &db = database();
+    QStringList kept;
+    for (const char *table : {"shop_settings", "branches", "users", "customers", "orders"})
+        kept << QStringLiteral("EXISTS (SELECT 1 FROM \"%1\" WHERE \"business_id\" = ?1)").arg(QLatin1String(table));
+    auto read = db.customSelect(QStringLiteral("SELECT ") + kept.join(QStringLiteral(" OR ")), {businessId});
+    const QueryResult result = co_await std::move(read);
+    co_return !result.rows.empty() && readInteger(result.rows.front().front()) != 0;
+}
+
 QCoro::Task<std::optional<SmsTemplate>> ShopQueries::getNotificationTemplates(QString businessId)
 {
     AppDatabase &db = database();

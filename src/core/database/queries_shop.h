@@ -47,6 +47,9 @@ public:
                            qint64 durationSeconds);
     // Closed shifts of the user that clocked in within [from, to), newest first.
     QCoro::Task<std::vector<Shift>> getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to);
+    // Whether this computer keeps rows of the business: its profile, a
+    // branch, a user, a customer or an order (deleted ones count too).
+    QCoro::Task<bool> holdsBusiness(QString businessId);
     // The business's message texts, or none when it never saved any.
     QCoro::Task<std::optional<SmsTemplate>> getNotificationTemplates(QString businessId);
 

@@ -1,11 +1,30 @@
 #include "core/database/sql_value.h"
 
+#include <QDir>
 #include <QTimeZone>
 #include <charconv>
 #include <cmath>
 #include <functional>
 
 namespace qv::db {
+
+namespace {
+QString unusableFileText(const UnusableFile &file)
+{
+    const QString path = QDir::toNativeSeparators(file.path);
+    if (file.reason == UnusableFile::Reason::notOurs)
+        return QStringLiteral("The file %1 holds another program's data, not a Quorvane shop. Quorvane has left it as "
+                              "it is.")
+            .arg(path);
+    return QStringLiteral("The shop data in %1 is damaged and cannot be read (%2).").arg(path, file.detail);
+}
+} // namespace
+
+UnusableFileException::UnusableFileException(int code, UnusableFile file)
+    : SqliteException(code, unusableFileText(file))
+    , _file(std::move(file))
+{
+}
 
 const char *sqlType(Kind kind)
 {

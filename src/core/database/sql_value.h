@@ -45,6 +45,28 @@ private:
     int _code;
 };
 
+// A database file this program cannot use at all: another program's file,
+// or one that is damaged. `detail` gives the engine's own words, where it
+// had any.
+struct UnusableFile {
+    enum class Reason { notOurs, damaged };
+    Reason reason = Reason::damaged;
+    QString path;
+    QString detail;
+    bool operator==(const UnusableFile &) const = default;
+};
+
+// Raised for such a file; nothing of it was changed. The message names the
+// file and what is wrong with it.
+class UnusableFileException : public SqliteException {
+public:
+    UnusableFileException(int code, UnusableFile file);
+    const UnusableFile &file() const { return _file; }
+
+private:
+    UnusableFile _file;
+};
+
 // A null read from a column that is not nullable.
 class NullValueException : public std::runtime_error {
 public:

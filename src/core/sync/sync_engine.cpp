@@ -4,11 +4,13 @@
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
 #include "core/backend/supabase_client.h"
+#include "core/constants/codes.h"
 #include "core/database/app_database.h"
 #include "core/sync/sync_local.h"
 #include "core/utils/clock.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -64,10 +66,20 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
         if (current.isCloud())
             startPull(current.businessId);
     });
+    _joinWaitTimer.setSingleShot(true);
+    connect(&_joinWaitTimer, &QTimer::timeout, this, [this] {
+        // The waiting sign-in pulls now; the channels still out pull again
+        // once they are in, or what is written before they join is missed.
+        qCInfo(lcSync) << "Not every realtime channel joined in time; pulling without them";
+        _awaitedJoins.clear();
+        _pullWhenListening = true;
+        _joinWaiter.complete(false);
+    });
 }
 
 SyncEngine::~SyncEngine()
 {
+    _joinWaiter.complete(false);
     dispose();
     if (_client) {
         for (const auto &channel : std::as_const(_channels)) {
@@ -222,16 +234,23 @@ QCoro::Task<> SyncEngine::processOutboundSync()
         co_return;
     _runMaxId = maxQueueId(items);
 
+    // Rows with an item that stayed: their later items wait behind it, or a
+    // retried older copy of the row would overwrite the newer one sent.
+    QSet<QString> held;
     for (const db::SyncQueueData &item : items) {
         // The business is fixed for the run; a change of account ends it.
         const SyncSession now = session();
         if (now.businessId != businessId || !sessionAllowsPush(now))
             break;
+        const QString row = item.targetTable + QLatin1Char('\n') + item.recordId;
+        if (held.contains(row))
+            continue;
         auto task = pushItem(item, businessId);
         const ItemOutcome outcome = co_await std::move(task);
-        Q_UNUSED(outcome);
         if (!self)
             co_return;
+        if (outcome != ItemOutcome::Sent)
+            held.insert(row);
     }
 
     _isSyncing = false;
@@ -289,6 +308,13 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
             else
                 query.remove().eq(QStringLiteral("id"), item.recordId);
         } else {
+            // The cloud keeps the number an order was created with. A change
+            // made here may be of another computer's order that is stored
+            // under the next free number here (its own was taken).
+            if (table == QLatin1String("orders") && item.operation != codes::syncOperation::create) {
+                map.erase("orderNumber");
+                map.erase("order_number");
+            }
             query.upsert(_sanitizeForSupabase(map));
         }
         auto send = query.execute();
@@ -350,12 +376,39 @@ void SyncEngine::_setupRealtimeListeners()
     const SyncSession current = session();
     if (!current.isCloud() || !_client)
         return;
+    openChannels(current.businessId);
+}
+
+bool SyncEngine::channelsOpen() const
+{
+    return _channels.size() == sync::inboundTableNames().size()
+        && std::all_of(_channels.begin(), _channels.end(), [](const auto &channel) { return !channel.isNull(); });
+}
+
+bool SyncEngine::allChannelsJoined() const
+{
+    return channelsOpen() && std::all_of(_channels.begin(), _channels.end(), [](const auto &channel) {
+               return channel->state() == backend::RealtimeChannel::State::Joined;
+           });
+}
+
+void SyncEngine::openChannels(const QString &businessId)
+{
+    if (!_client)
+        return;
+    // Open channels stay: one opened again misses what happens until it has
+    // joined once more.
+    if (businessId == _channelBusiness && channelsOpen())
+        return;
+    _channelBusiness = businessId;
     _joins.clear();
+    _awaitedJoins.clear();
     _channels.clear();
-    const QString filter = QStringLiteral("business_id=eq.") + current.businessId;
+    const QString filter = QStringLiteral("business_id=eq.") + businessId;
     QPointer<SyncEngine> self(this);
     for (const QString &table : sync::inboundTableNames()) {
         const QString name = QStringLiteral("public:") + table;
+        // Replaces a channel of that name (of another business).
         backend::RealtimeChannel *channel = _client->realtime().channel(name);
         backend::PostgresChangesFilter listen;
         listen.table = table;
@@ -364,15 +417,67 @@ void SyncEngine::_setupRealtimeListeners()
             if (self)
                 self->_handleInboundChange(table, change);
         });
-        // A join after the first one closes a gap in which changes were
-        // missed: pull once the channels are back.
-        connect(channel, &backend::RealtimeChannel::subscribed, this, [this, name] {
-            if (++_joins[name] > 1)
-                scheduleCatchUp();
-        });
+        connect(channel, &backend::RealtimeChannel::subscribed, this, [this, name] { channelJoined(name); });
         _channels.append(channel);
         channel->subscribe();
     }
+}
+
+void SyncEngine::channelJoined(const QString &name)
+{
+    ++_joins[name];
+    // A join after the first one closes a gap in which changes were missed:
+    // pull once the channels are back. A join that listenTo() waits for is
+    // followed by its caller's pull.
+    if (!_awaitedJoins.remove(name) && _joins[name] > 1)
+        scheduleCatchUp();
+    if (!allChannelsJoined())
+        return;
+    _joinWaitTimer.stop();
+    _joinWaiter.complete(true);
+    if (std::exchange(_pullWhenListening, false))
+        scheduleCatchUp();
+}
+
+QCoro::Task<bool> SyncEngine::listenTo(QString businessId)
+{
+    QPointer<SyncEngine> self(this);
+    openChannels(businessId);
+    if (!_client || allChannelsJoined())
+        co_return bool(_client);
+    for (const auto &channel : std::as_const(_channels)) {
+        if (channel && channel->state() != backend::RealtimeChannel::State::Joined)
+            _awaitedJoins.insert(channel->name());
+    }
+    if (_joinWaiter.isCompleted())
+        _joinWaiter = state::Completer<bool>();
+    if (!_joinWaitTimer.isActive())
+        _joinWaitTimer.start(_options.channelJoinWaitMs);
+    const state::Completer<bool> joined = _joinWaiter;
+    const bool all = co_await joined;
+    if (!self)
+        co_return false;
+    co_return all;
+}
+
+void SyncEngine::pullWhenListening()
+{
+    _pullWhenListening = true;
+    if (allChannelsJoined()) {
+        _pullWhenListening = false;
+        scheduleCatchUp();
+    }
+}
+
+void SyncEngine::noteArrival(const QString &table, const QString &id)
+{
+    if (_isPulling && !id.isEmpty())
+        _arrivedDuringPull.insert(table + QLatin1Char('\n') + id);
+}
+
+bool SyncEngine::arrivedDuringPull(const QString &table, const QString &id) const
+{
+    return _arrivedDuringPull.contains(table + QLatin1Char('\n') + id);
 }
 
 void SyncEngine::scheduleCatchUp()
@@ -383,6 +488,8 @@ void SyncEngine::scheduleCatchUp()
 QCoro::Task<> SyncEngine::_handleInboundChange(QString table, backend::PostgresChange change)
 {
     QPointer<SyncEngine> self(this);
+    const bool removed = change.event == backend::ChangeEvent::Delete;
+    noteArrival(table, textAt(removed ? change.oldRow : change.newRow, "id"));
     try {
         if (change.event == backend::ChangeEvent::Delete) {
             const QString id = textAt(change.oldRow, "id");
@@ -445,6 +552,7 @@ QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
     }
     _isPulling = true;
     _pullAgain = false;
+    _arrivedDuringPull.clear();
     qCDebug(lcSync) << "Pulling business" << businessId;
     QPointer<SyncEngine> self(this);
     bool complete = false;
@@ -462,6 +570,7 @@ QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
     if (complete)
         _invalidateProviders(QStringLiteral("all"));
     _isPulling = false;
+    _arrivedDuringPull.clear();
     Q_EMIT pullFinished(complete);
     if (std::exchange(_pullAgain, false)) {
         const SyncSession current = session();
@@ -500,7 +609,7 @@ QCoro::Task<> SyncEngine::runPull(QString businessId)
         const json rows = co_await std::move(fetch);
         if (!self)
             co_return;
-        if (!rows.empty()) {
+        if (!rows.empty() && !arrivedDuringPull(QStringLiteral("shop_settings"), textAt(rows.front(), "id"))) {
             try {
                 json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
                 map["syncStatus"] = codes::syncStatus::synced.latin1();
@@ -614,6 +723,8 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
         std::vector<json> rows;
         rows.reserve(page.size());
         for (json &row : page) {
+            if (arrivedDuringPull(table, textAt(row, "id")))
+                continue;
             try {
                 json map = sync::convertSupabaseToLocal(row, sync::InboundDates::EpochMillis);
                 map["syncStatus"] = codes::syncStatus::synced.latin1();

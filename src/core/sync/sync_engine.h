@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/backend/supabase_client.h"
+#include "core/state/completer.h"
 #include "core/sync/connectivity.h"
 #include "core/sync/sync_convert.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -51,6 +53,8 @@ struct SyncOptions {
     int pageSize = 1000;
     // Members whose profiles are asked for in one request.
     int profileChunk = 100;
+    // How long a sign-in waits for the channels to join before it pulls.
+    int channelJoinWaitMs = 5000;
 };
 
 // Keeps the local database and the hosted backend of a cloud business in
@@ -82,6 +86,15 @@ public:
     // start replaces the timer, queue watch and connectivity listener of the
     // previous one, and opens the realtime channels of the signed-in business.
     void init();
+    // Opens the realtime channels of the business (keeps them when they are
+    // open for it already) and waits until every one has joined, at most
+    // SyncOptions::channelJoinWaitMs; true when all joined. A pull started
+    // afterwards misses nothing written elsewhere meanwhile: it arrives on
+    // the channels. When the wait runs out, a pull follows the last join.
+    QCoro::Task<bool> listenTo(QString businessId);
+    // Pulls once every channel has joined (soon, when they have): for a
+    // session that was set up without its pull.
+    void pullWhenListening();
     // How many times init() ran (the start-up start plus one per cloud sign-in).
     int startCount() const { return _startCount; }
     // Stops the timer, the queue watch and the connectivity listener.
@@ -140,6 +153,12 @@ private:
     bool sessionAllowsPush(const SyncSession &session) const;
 
     void _setupRealtimeListeners();
+    void openChannels(const QString &businessId);
+    bool channelsOpen() const;
+    bool allChannelsJoined() const;
+    void channelJoined(const QString &name);
+    void noteArrival(const QString &table, const QString &id);
+    bool arrivedDuringPull(const QString &table, const QString &id) const;
     QCoro::Task<> _handleInboundChange(QString table, backend::PostgresChange change);
     QCoro::Task<> _safeUpsertLocal(QString table, nlohmann::ordered_json map);
     QCoro::Task<> _deleteLocal(QString table, QString id);
@@ -167,9 +186,17 @@ private:
     bool _queueCheckAgain = false;
 
     QList<QPointer<backend::RealtimeChannel>> _channels;
-    QHash<QString, int> _joins;  // by channel name, for this start
+    QString _channelBusiness;    // whose changes the channels carry
+    QHash<QString, int> _joins;  // by channel name, since they opened
+    QSet<QString> _awaitedJoins; // joins listenTo() waits for; its caller pulls after them
+    state::Completer<bool> _joinWaiter;
+    QTimer _joinWaitTimer;
+    bool _pullWhenListening = false;
     QTimer _catchUpTimer;
     bool _pullAgain = false;
+    // Rows a realtime change brought while a pull runs: the pull's copy of
+    // them may be older (its page was read first) and is not stored.
+    QSet<QString> _arrivedDuringPull;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "core/sync/sync_local.h"
 
 #include "core/constants/codes.h"
+#include "core/database/order_writes.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -13,22 +14,56 @@ namespace qv::sync {
 
 namespace {
 
-using UpsertBuilder = db::Statement (*)(const Json &map);
+// Stores one inbound row in the open transaction.
+using UpsertWriter = void (*)(db::Transaction &tx, const Json &map);
 
 // Insert, or replace every column of the row with the same id (nulls too).
 template <typename Row>
-db::Statement upsertOf(const Json &map)
+void upsertOf(db::Transaction &tx, const Json &map)
 {
     const Row row = Row::fromJson(map);
     const db::ColumnMap columns = row.toColumns(true);
     db::checkIntegrity(Row::shape(), columns, [&] { return row.toString(); }, true);
-    return db::insertStatement(Row::shape(), columns, db::InsertMode::OnConflictUpdate);
+    tx.run(db::insertStatement(Row::shape(), columns, db::InsertMode::OnConflictUpdate));
 }
 
-const std::map<QString, UpsertBuilder> &builders()
+// An order keeps the number it was first stored under here. Order numbers
+// are unique in this file but made on each computer alone, so an order from
+// another computer whose number is taken here gets the next free one; a
+// later change of it must not write the other computer's number back.
+void upsertOrder(db::Transaction &tx, const Json &map)
 {
-    static const std::map<QString, UpsertBuilder> map{
-        {QStringLiteral("orders"), &upsertOf<db::Order>},
+    db::Order row = db::Order::fromJson(map);
+    db::checkIntegrity(db::Order::shape(), row.toColumns(true), [&] { return row.toString(); }, true);
+    const bool known = !tx.connection()
+                            .run(QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"id\" = ? LIMIT 1"), {row.id})
+                            .rows.empty();
+    if (known) {
+        const int idColumn = db::Order::shape().indexOfSql(QStringLiteral("id"));
+        const int numberColumn = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
+        db::ColumnMap changes;
+        for (auto &entry : row.toColumns(true)) {
+            if (entry.first != idColumn && entry.first != numberColumn)
+                changes.push_back(std::move(entry));
+        }
+        const db::Expr sameId{QStringLiteral("\"id\" = ?"), {row.id}};
+        if (auto update = db::updateStatement(db::Order::shape(), changes, sameId))
+            tx.run(*update);
+        return;
+    }
+    const QString number = db::freeOrderNumberFor(tx, row.orderNumber);
+    if (number != row.orderNumber) {
+        qCInfo(lcSyncLocal).noquote() << "Order" << row.id << "came numbered" << row.orderNumber
+                                      << "which an order here holds; stored as" << number;
+        row.orderNumber = number;
+    }
+    tx.run(db::insertStatement(db::Order::shape(), row.toColumns(true), db::InsertMode::Plain));
+}
+
+const std::map<QString, UpsertWriter> &builders()
+{
+    static const std::map<QString, UpsertWriter> map{
+        {QStringLiteral("orders"), &upsertOrder},
         {QStringLiteral("order_items"), &upsertOf<db::OrderItem>},
         {QStringLiteral("order_services"), &upsertOf<db::OrderService>},
         {QStringLiteral("order_add_ons"), &upsertOf<db::OrderAddOn>},
@@ -143,10 +178,10 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
     const auto found = builders().find(table);
     if (found == builders().end() || rows.empty())
         co_return ApplyResult{};
-    const UpsertBuilder build = found->second;
+    const UpsertWriter write = found->second;
     const bool soft = isSoftDeleteTable(table);
 
-    auto body = [table, build, soft, rows = std::move(rows)](db::Transaction &tx) {
+    auto body = [table, write, soft, rows = std::move(rows)](db::Transaction &tx) {
         ApplyResult result;
         db::Connection &connection = tx.connection();
         const QSet<QString> queued = queuedIds(connection, table);
@@ -169,7 +204,7 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
                     ++result.kept;
                     continue;
                 }
-                tx.run(build(map));
+                write(tx, map);
                 ++result.stored;
             } catch (const std::exception &e) {
                 ++result.failed;
