@@ -33,15 +33,15 @@ public:
     struct Parts {
         // The error view for a failure's text; a centred red "Error: …" when
         // not given.
-        std::function<QWidget *(const QString &message)> error;
+        std::function<QWidget *(const QString &message)> error = {};
         // A centred spinner when not given.
-        std::function<QWidget *()> loading;
+        std::function<QWidget *()> loading = {};
         // Whether a value shows the empty content; a container's empty() when
         // not given.
-        std::function<bool(const T &value)> isEmpty;
+        std::function<bool(const T &value)> isEmpty = {};
         // The content for an empty value; the content factory when not given.
-        std::function<QWidget *()> empty;
-        std::function<QWidget *(const T &value)> content;
+        std::function<QWidget *()> empty = {};
+        std::function<QWidget *(const T &value)> content = {};
     };
 
     explicit AsyncBody(QWidget *parent = nullptr);

@@ -102,10 +102,10 @@ private:
 // cancelled or dismissed; while the field is empty, confirming shows
 // `emptyError` under the field and keeps the dialog open.
 struct TextDialogOptions {
-    QString title;
-    QString message;
-    QString fieldLabel;
-    QString initialText;
+    QString title = {};
+    QString message = {};
+    QString fieldLabel = {};
+    QString initialText = {};
     QString confirmText = QStringLiteral("Save");
     QString cancelText = QStringLiteral("Cancel");
     QString emptyError = QStringLiteral("This field is required");

@@ -34,15 +34,24 @@ int TileGrid::heightForWidth(int width) const
     return rows * _cellHeight(cellWidth) + (rows - 1) * _spacing;
 }
 
+// Until a layout has given the grid its width, width() is a default that
+// says nothing of the page: the height of a grid that narrow would hold the
+// page open far below its last tile. The layout asks heightForWidth for the
+// real width instead.
+bool TileGrid::laidOut() const
+{
+    return testAttribute(Qt::WA_Resized) && width() > 0;
+}
+
 QSize TileGrid::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 400;
+    const int w = laidOut() ? width() : 400;
     return QSize(w, heightForWidth(w));
 }
 
 QSize TileGrid::minimumSizeHint() const
 {
-    return QSize(0, heightForWidth(std::max(1, width())));
+    return QSize(0, laidOut() ? heightForWidth(width()) : 0);
 }
 
 void TileGrid::resizeEvent(QResizeEvent *event)

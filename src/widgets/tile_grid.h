@@ -34,6 +34,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool laidOut() const;
     void place();
 
     Columns _columns;

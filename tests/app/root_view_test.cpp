@@ -1,4 +1,5 @@
 #include "app/root_view.h"
+#include "providers/theme_provider.h"
 #include "app/splash_screen.h"
 #include "widgets/style/theme.h"
 #include "support/await.h"

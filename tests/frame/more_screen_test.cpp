@@ -1,6 +1,7 @@
 // The More menu: header, counts, search, Reports card, tiles and badge.
 #include "frame/frame_fixture.h"
 
+#include "widgets/elided_label.h"
 #include "widgets/tile_grid.h"
 #include "screens/frame/more_screen.h"
 

@@ -4,6 +4,7 @@
 //   ui_preview OUTPUT_FOLDER
 
 #include "app/root_view.h"
+#include "providers/theme_provider.h"
 #include "app/splash_screen.h"
 #include "widgets/style/theme.h"
 #include "core/database/app_database.h"

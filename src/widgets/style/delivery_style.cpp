@@ -10,7 +10,6 @@ namespace qv::ui::delivery_style {
 
 QString deliveryStyleSheet(bool dark)
 {
-    const ThemeColors theme = Theme::colors(dark);
     QString sheet = QStringLiteral(R"(
 /* delivery board */
 QWidget#deliveryTabStrip, QTabBar#deliveryTabs { background: %appBar%; }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include <optional>
 
@@ -242,7 +243,7 @@ QTabBar::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; }
 
 /* Text tones of the named text roles. */
 QLabel[textTone] { background: transparent; }
-QLabel[textTone="muted"] { color: %grey600%; }
+QLabel[textTone="muted"] { color: %muted%; }
 QLabel[textTone="hint"] { color: %hint%; }
 QLabel[textTone="primary"] { color: %primary%; }
 QLabel[textTone="success"] { color: %green%; }
@@ -368,6 +369,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
                            {QStringLiteral("white12"), colors::withAlpha(colors::white, 0.12)},
                            {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
                        });
+    sheet.replace(QStringLiteral("%arrowShade%"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
         + order_detail_style::orderDetailStyleSheet(dark)
         + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark)

@@ -3,6 +3,7 @@
 #include "screens/orders/delivery_links.h"
 #include "screens/orders/order_detail_screen.h"
 #include "screens/orders/record_payment_dialog.h"
+#include "widgets/modal_overlay.h"
 
 #include <gtest/gtest.h>
 
