@@ -4,7 +4,7 @@
 // bar - and draws it in both themes, wide and narrow, failing when a one-line
 // text does not fit its widget.
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "support/await.h"
 #include "widgets/app_colors.h"
 #include "widgets/common_widgets.h"
