@@ -6,7 +6,7 @@
 
 #include "widgets/style/theme.h"
 #include "support/await.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
 #include "widgets/modal_overlay.h"
