@@ -20,6 +20,8 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -52,14 +54,14 @@ public:
     {
         setObjectName(QStringLiteral("statusChip"));
         setAccessibleName(_label);
-        setFont(Fonts::sub(12, QFont::Bold));
+        setFont(Fonts::sub(fontSize::small, QFont::Bold));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QString label() const { return _label; }
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(_label) + 20, metrics.height() + 8};
+        return {metrics.horizontalAdvance(_label) + 2 * space::compact, metrics.height() + 2 * space::tiny};
     }
 
 protected:
@@ -74,7 +76,7 @@ protected:
         edge.setAlphaF(0.3f);
         p.setPen(QPen(edge, 1));
         p.setBrush(fill);
-        p.drawRoundedRect(box, 12, 12);
+        p.drawRoundedRect(box, radius::button, radius::button);
         p.setPen(_color);
         p.drawText(rect(), Qt::AlignCenter, _label);
     }
@@ -84,17 +86,10 @@ private:
     QColor _color;
 };
 
-QLabel *textLabel(const QString &text, const char *role, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("deliveryText", QString::fromLatin1(role));
-    return label;
-}
-
 // The tab's icon; the ready tab's carries a dot while an order is ready.
 QIcon tabIcon(const QString &name, const QColor &color, bool dot)
 {
-    const int size = 20;
+    const int size = iconSize::compact;
     QPixmap pixmap = materialIconPixmap(name, color, size);
     if (dot) {
         QPainter p(&pixmap);
@@ -222,7 +217,7 @@ void DeliveryScreen::render()
 
 QWidget *DeliveryScreen::buildError(const QString &message)
 {
-    auto *error = textLabel(QStringLiteral("Error: ") + message, "error", _body);
+    auto *error = textLabel(QStringLiteral("Error: ") + message, TextRole::body, TextTone::danger, _body);
     error->setObjectName(QStringLiteral("deliveryError"));
     error->setWordWrap(true);
     error->setAlignment(Qt::AlignCenter);
@@ -234,15 +229,15 @@ QWidget *DeliveryScreen::buildEmpty()
     auto *empty = new QWidget(_body);
     empty->setObjectName(QStringLiteral("deliveryEmpty"));
     auto *column = new QVBoxLayout(empty);
-    column->setSpacing(8);
-    auto *icon = iconLabel(QStringLiteral("local_shipping"), palette().color(QPalette::PlaceholderText), 80, empty);
+    column->setSpacing(space::small);
+    auto *icon = iconLabel(QStringLiteral("local_shipping"), palette().color(QPalette::PlaceholderText), iconSize::hero,
+                           empty);
     icon->setObjectName(QStringLiteral("deliveryEmptyIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = textLabel(QStringLiteral("No active deliveries"), "emptyTitle", empty);
-    title->setFont(Fonts::head(20));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("New delivery orders will appear here."), "hint", empty), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("No active deliveries"), TextRole::title, empty), 0, Qt::AlignHCenter);
+    column->addWidget(
+        textLabel(QStringLiteral("New delivery orders will appear here."), TextRole::body, TextTone::hint, empty), 0,
+        Qt::AlignHCenter);
     return centredOnPage(empty, _body);
 }
 
@@ -279,14 +274,14 @@ void DeliveryScreen::updateTabIcons()
 QWidget *DeliveryScreen::buildOrderList(const std::vector<db::Order> &orders, QWidget *parent)
 {
     if (orders.empty()) {
-        auto *none = textLabel(QStringLiteral("No orders in this category."), "hint", parent);
+        auto *none = textLabel(QStringLiteral("No orders in this category."), TextRole::body, TextTone::hint, parent);
         none->setObjectName(QStringLiteral("deliveryNoneInTab"));
         return centredOnPage(none, parent);
     }
     auto *column = new QWidget;
     auto *list = new QVBoxLayout(column);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(12);
+    list->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    list->setSpacing(space::medium);
     for (const db::Order &order : orders)
         list->addWidget(buildDeliveryCard(order, column));
     list->addStretch(1);
@@ -301,31 +296,30 @@ QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *pare
     card->setObjectName(QStringLiteral("deliveryCard"));
     card->setProperty("orderId", order.id);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(6);
+    layout->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    layout->setSpacing(space::xsmall);
 
     auto *top = new QHBoxLayout;
     auto *title = new ElidedLabel(QStringLiteral("Order ") + order.orderNumber, card);
     title->setObjectName(QStringLiteral("deliveryOrderTitle"));
-    title->setProperty("deliveryText", QStringLiteral("title"));
-    title->setFont(Fonts::head(16));
+    title->setFont(Fonts::head(fontSize::subtitle));
     top->addWidget(title, 1);
     top->addWidget(new StatusChip(order.status, card), 0, Qt::AlignVCenter);
     layout->addLayout(top);
 
     auto *name = new ElidedLabel(QStringLiteral("Loading..."), card);
     name->setObjectName(QStringLiteral("deliveryCustomer"));
-    name->setProperty("deliveryText", QStringLiteral("body"));
-    name->setFont(Fonts::sub(15, QFont::DemiBold));
+    name->setFont(textFont(TextRole::bodyStrong));
     layout->addWidget(name);
     _nameLabels.emplace_back(order.customerId, name);
 
     auto *addressRow = new QHBoxLayout;
-    addressRow->setSpacing(6);
+    addressRow->setSpacing(space::xsmall);
     auto *pin = iconLabel(QStringLiteral("location_on"), palette().color(QPalette::PlaceholderText), 16, card);
     addressRow->addWidget(pin, 0, Qt::AlignTop);
     const bool hasAddress = order.deliveryAddress.has_value();
-    auto *address = textLabel(hasAddress ? *order.deliveryAddress : QStringLiteral("No address provided"), "hint", card);
+    auto *address = textLabel(hasAddress ? *order.deliveryAddress : QStringLiteral("No address provided"),
+                              TextRole::body, TextTone::hint, card);
     address->setObjectName(QStringLiteral("deliveryAddress"));
     address->setWordWrap(true);
     addressRow->addWidget(address, 1);
@@ -334,29 +328,29 @@ QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *pare
     auto *divider = new QFrame(card);
     divider->setObjectName(QStringLiteral("deliveryDivider"));
     divider->setFixedHeight(1);
-    layout->addSpacing(4);
+    layout->addSpacing(space::tiny);
     layout->addWidget(divider);
-    layout->addSpacing(4);
+    layout->addSpacing(space::tiny);
 
     auto *figures = new QHBoxLayout;
-    auto *fee = textLabel(QStringLiteral("Delivery Fee: ") + MoneyUtils::format(order.deliveryFee), "body", card);
+    auto *fee = textLabel(QStringLiteral("Delivery Fee: ") + MoneyUtils::format(order.deliveryFee), TextRole::body, card);
     fee->setObjectName(QStringLiteral("deliveryFee"));
     figures->addWidget(fee);
     figures->addStretch(1);
     const QDateTime eta = order.estimatedCompletionDate ? *order.estimatedCompletionDate : Clock::now();
-    auto *etaLabel = textLabel(QStringLiteral("ETA: ") + DateUtils::formatShort(eta), "hint", card);
+    auto *etaLabel = textLabel(QStringLiteral("ETA: ") + DateUtils::formatShort(eta), TextRole::body, TextTone::hint, card);
     etaLabel->setObjectName(QStringLiteral("deliveryEta"));
     figures->addWidget(etaLabel);
     layout->addLayout(figures);
-    layout->addSpacing(6);
+    layout->addSpacing(space::xsmall);
 
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    actions->setSpacing(space::compact);
     auto *call = new QToolButton(card);
     call->setObjectName(QStringLiteral("callButton"));
     call->setProperty("roundAction", QStringLiteral("green"));
-    call->setIcon(materialIcon(QStringLiteral("phone"), Qt::white, 22));
-    call->setIconSize(QSize(22, 22));
+    call->setIcon(materialIcon(QStringLiteral("phone"), Qt::white, iconSize::medium));
+    call->setIconSize(QSize(iconSize::medium, iconSize::medium));
     call->setToolTip(QStringLiteral("Call Customer"));
     call->setAccessibleName(QStringLiteral("Call Customer"));
     call->setCursor(Qt::PointingHandCursor);
@@ -367,8 +361,8 @@ QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *pare
     auto *maps = new QToolButton(card);
     maps->setObjectName(QStringLiteral("mapsButton"));
     maps->setProperty("roundAction", QStringLiteral("blue"));
-    maps->setIcon(materialIcon(QStringLiteral("map"), Qt::white, 22));
-    maps->setIconSize(QSize(22, 22));
+    maps->setIcon(materialIcon(QStringLiteral("map"), Qt::white, iconSize::medium));
+    maps->setIconSize(QSize(iconSize::medium, iconSize::medium));
     maps->setToolTip(QStringLiteral("Open in Maps"));
     maps->setAccessibleName(QStringLiteral("Open in Maps"));
     maps->setCursor(Qt::PointingHandCursor);
@@ -380,9 +374,9 @@ QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *pare
     auto *status = new QPushButton(isOut ? QStringLiteral("Mark Delivered") : QStringLiteral("Out for Delivery"), card);
     status->setObjectName(QStringLiteral("statusButton"));
     status->setProperty("deliveryAction", isOut ? QStringLiteral("deliver") : QStringLiteral("dispatch"));
-    status->setFont(Fonts::head(14));
-    status->setIcon(materialIcon(isOut ? QStringLiteral("check_circle") : QStringLiteral("local_shipping"), Qt::white, 20));
-    status->setIconSize(QSize(20, 20));
+    status->setFont(Fonts::head(fontSize::body));
+    status->setIcon(materialIcon(isOut ? QStringLiteral("check_circle") : QStringLiteral("local_shipping"), Qt::white, iconSize::compact));
+    status->setIconSize(QSize(iconSize::compact, iconSize::compact));
     status->setCursor(Qt::PointingHandCursor);
     status->setEnabled(mayChangeStatus(_container.read(authProvider).role));
     QPointer<QWidget> statusButton = status;

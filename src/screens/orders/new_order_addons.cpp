@@ -14,6 +14,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -43,7 +44,7 @@ FormCard *NewOrderScreen::_buildAddOnsCard()
     auto *select = new QPushButton(QStringLiteral("Select Add-ons"), card->header());
     select->setObjectName(QStringLiteral("selectAddOnsButton"));
     select->setFlat(true);
-    select->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), 20));
+    select->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), iconSize::compact));
     select->setCursor(Qt::PointingHandCursor);
     card->header()->layout()->addWidget(select);
     connect(select, &QPushButton::clicked, this, [this] { _showAddOnsPicker(); });
@@ -53,7 +54,7 @@ FormCard *NewOrderScreen::_buildAddOnsCard()
     _addOnRows = new QWidget(card);
     auto *rows = new QVBoxLayout(_addOnRows);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    rows->setSpacing(space::xsmall);
     card->body()->addWidget(_addOnRows);
     return card;
 }
@@ -87,7 +88,7 @@ void NewOrderScreen::_refreshAddOns()
         auto *amount = new QLabel(MoneyUtils::format(item->sellingPrice * qty), row);
         amount->setObjectName(QStringLiteral("addOnAmount"));
         amount->setProperty("newOrderText", QStringLiteral("primary"));
-        amount->setFont(Fonts::sub(14, QFont::Bold));
+        amount->setFont(Fonts::sub(fontSize::body, QFont::Bold));
         const QString itemId = id;
         auto *remove = roundIconButton(QStringLiteral("remove_circle"), colors::red, 26,
                                        QStringLiteral("removeAddOnButton"), row);
@@ -146,8 +147,8 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     if (QWidget *w = window())
         sheet->setFixedHeight(int(w->height() * 0.7));
     auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(20, 10, 20, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(space::large, space::compact, space::large, space::regular);
+    layout->setSpacing(space::medium);
     auto *handle = new QFrame(sheet);
     handle->setObjectName(QStringLiteral("sheetHandle"));
     handle->setFixedSize(40, 4);
@@ -155,11 +156,11 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
 
     auto *head = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Select Add-ons"), sheet);
-    title->setFont(Fonts::head(19, QFont::Bold));
+    title->setFont(Fonts::head(fontSize::titleLarge, QFont::Bold));
     auto *custom = new QPushButton(QStringLiteral("Custom Add-on"), sheet);
     custom->setObjectName(QStringLiteral("customAddOnButton"));
     custom->setFlat(true);
-    custom->setIcon(materialIcon(QStringLiteral("add_circle_outline"), QColor::fromRgba(colors::primary), 20));
+    custom->setIcon(materialIcon(QStringLiteral("add_circle_outline"), QColor::fromRgba(colors::primary), iconSize::compact));
     custom->setCursor(Qt::PointingHandCursor);
     head->addWidget(title, 1);
     head->addWidget(custom);
@@ -169,8 +170,8 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("addOnsPickerList"));
     auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 4, 0);
-    listLayout->setSpacing(8);
+    listLayout->setContentsMargins(0, 0, space::tiny, 0);
+    listLayout->setSpacing(space::small);
     layout->addWidget(pageScroll(list), 1);
     _pickerList = list;
     _rebuildPickerList();
@@ -207,11 +208,11 @@ void NewOrderScreen::_rebuildPickerList()
         row->setObjectName(QStringLiteral("pickerRow_") + item.id);
         row->setProperty("newOrderPickerRow", qty > 0 ? "chosen" : "plain");
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 8, 8, 8);
+        line->setContentsMargins(space::medium, space::small, space::small, space::small);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         auto *name = new QLabel(item.name, row);
-        name->setFont(Fonts::sub(15, QFont::DemiBold));
+        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
         name->setWordWrap(true);
         const QString detail = orders::isCustomAddOnId(item.id)
             ? QStringLiteral("Custom • ") + MoneyUtils::format(item.sellingPrice)
@@ -220,7 +221,7 @@ void NewOrderScreen::_rebuildPickerList()
         auto *info = new QLabel(detail, row);
         info->setObjectName(QStringLiteral("pickerDetail"));
         info->setProperty("newOrderText", QStringLiteral("hint"));
-        info->setFont(Fonts::sub(13));
+        info->setFont(Fonts::sub(fontSize::caption));
         texts->addWidget(name);
         texts->addWidget(info);
         line->addLayout(texts, 1);
@@ -251,7 +252,7 @@ QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
     look.margins = {space::xlarge, space::largePlus, space::xlarge, space::regular};
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("customAddOnDialog"), look);
-    card->addTitle(QStringLiteral("Add Custom Add-on"), Fonts::head(19, QFont::Bold))->setWordWrap(false);
+    card->addTitle(QStringLiteral("Add Custom Add-on"), Fonts::head(fontSize::titleLarge, QFont::Bold))->setWordWrap(false);
     AppInput *name = card->addTextField(QStringLiteral("Add-on Name"), QStringLiteral("customAddOnName"));
     AppInput *price = card->addTextField(QStringLiteral("Price (₱)"), QStringLiteral("customAddOnPrice"));
     price->setKeyboardType(InputKind::decimal);

@@ -19,6 +19,8 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -64,7 +66,7 @@ QPushButton *quickButton(const QString &text, const QString &objectName, const c
     b->setObjectName(objectName);
     b->setProperty("quickAmount", tone);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(Fonts::sub(14, QFont::DemiBold));
+    b->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
     return b;
 }
 
@@ -76,7 +78,7 @@ QWidget *NewOrderScreen::_buildPaymentScreen()
     column->setObjectName(QStringLiteral("newOrderPaymentStage"));
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(space::regular);
     layout->addWidget(_buildPaymentDetailsCard());
     _completeButton = new PrimaryButton(QStringLiteral("Complete Order"), column);
     _completeButton->setObjectName(QStringLiteral("completeOrderButton"));
@@ -94,11 +96,11 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
 
     auto *dueRow = new QHBoxLayout;
     auto *dueLabel = new QLabel(QStringLiteral("Total Due"), card);
-    dueLabel->setFont(Fonts::head(18, QFont::Bold));
+    dueLabel->setFont(Fonts::head(fontSize::title, QFont::Bold));
     _totalDue = new QLabel(card);
     _totalDue->setObjectName(QStringLiteral("totalDueValue"));
     _totalDue->setProperty("newOrderText", QStringLiteral("primary"));
-    _totalDue->setFont(Fonts::head(22, QFont::Bold));
+    _totalDue->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
     dueRow->addWidget(dueLabel, 1);
     dueRow->addWidget(_totalDue);
     body->addLayout(dueRow);
@@ -107,16 +109,16 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _discountSection = new QFrame(card);
     _discountSection->setObjectName(QStringLiteral("discountSection"));
     auto *section = new QVBoxLayout(_discountSection);
-    section->setContentsMargins(12, 4, 8, 8);
+    section->setContentsMargins(space::medium, space::tiny, space::small, space::small);
     auto *header = new HeaderRow([this] {
         _discountExpanded = !_discountExpanded;
         _refreshPayment();
     });
     header->setObjectName(QStringLiteral("discountHeader"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 4, 0, 4);
+    headerRow->setContentsMargins(0, space::tiny, 0, space::tiny);
     auto *headerText = new QLabel(QStringLiteral("Discount & Adjustments"), header);
-    headerText->setFont(Fonts::sub(15, QFont::DemiBold));
+    headerText->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
     _discountArrow = new QToolButton(header);
     _discountArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(headerText, 1);
@@ -125,7 +127,7 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _discountBody = new QWidget(_discountSection);
     auto *discountLayout = new QVBoxLayout(_discountBody);
     discountLayout->setContentsMargins(0, 0, 0, 0);
-    discountLayout->setSpacing(10);
+    discountLayout->setSpacing(space::compact);
     auto *discountRow = new QHBoxLayout;
     _discountCtrl = new AppInput(QStringLiteral("Discount"), _discountBody);
     _discountCtrl->setObjectName(QStringLiteral("discountField"));
@@ -152,7 +154,7 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
         _refreshFigures();
     });
 
-    body->addWidget(fieldHeading(QStringLiteral("Payment Method"), card));
+    body->addWidget(textLabel(QStringLiteral("Payment Method"), TextRole::label, card));
     _methodCtrl = new SegmentedChoice({{enumName(PaymentMethod::cash), QStringLiteral("Cash")},
                                        {enumName(PaymentMethod::gcash), QStringLiteral("GCash")},
                                        {enumName(PaymentMethod::maya), QStringLiteral("Maya")}},
@@ -170,17 +172,17 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
         _refreshPayment();
     });
 
-    body->addWidget(fieldHeading(QStringLiteral("Amount Received"), card));
+    body->addWidget(textLabel(QStringLiteral("Amount Received"), TextRole::label, card));
     auto *amountRow = new QFrame(card);
     amountRow->setObjectName(QStringLiteral("amountReceivedBox"));
     auto *amountLayout = new QHBoxLayout(amountRow);
-    amountLayout->setContentsMargins(14, 0, 8, 0);
+    amountLayout->setContentsMargins(space::mediumLarge, 0, space::small, 0);
     auto *peso = new QLabel(QStringLiteral("₱ "), amountRow);
-    peso->setFont(Fonts::head(24, QFont::Bold));
+    peso->setFont(Fonts::head(fontSize::headline, QFont::Bold));
     _amountReceivedCtrl = new QLineEdit(amountRow);
     _amountReceivedCtrl->setObjectName(QStringLiteral("amountReceivedField"));
     _amountReceivedCtrl->setPlaceholderText(QStringLiteral("0.00"));
-    _amountReceivedCtrl->setFont(Fonts::head(24, QFont::Bold));
+    _amountReceivedCtrl->setFont(Fonts::head(fontSize::headline, QFont::Bold));
     _amountReceivedCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountLayout->addWidget(peso);
     amountLayout->addWidget(_amountReceivedCtrl, 1);
@@ -213,13 +215,13 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _changeBox = new QFrame(card);
     _changeBox->setObjectName(QStringLiteral("changeBox"));
     auto *changeLayout = new QVBoxLayout(_changeBox);
-    changeLayout->setContentsMargins(14, 10, 14, 10);
+    changeLayout->setContentsMargins(space::mediumLarge, space::compact, space::mediumLarge, space::compact);
     auto *changeRow = new QHBoxLayout;
     auto *changeLabel = new QLabel(QStringLiteral("Change"), _changeBox);
-    changeLabel->setFont(Fonts::sub(16, QFont::Bold));
+    changeLabel->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
     _changeValue = new QLabel(_changeBox);
     _changeValue->setObjectName(QStringLiteral("changeValue"));
-    _changeValue->setFont(Fonts::sub(16, QFont::Bold));
+    _changeValue->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
     changeRow->addWidget(changeLabel, 1);
     changeRow->addWidget(_changeValue);
     changeLayout->addLayout(changeRow);
@@ -228,11 +230,11 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     balanceRow->setContentsMargins(0, 0, 0, 0);
     auto *balanceLabel = new QLabel(QStringLiteral("Remaining Balance"), _balanceRow);
     balanceLabel->setProperty("newOrderText", QStringLiteral("warning"));
-    balanceLabel->setFont(Fonts::sub(16, QFont::Bold));
+    balanceLabel->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
     _balanceValue = new QLabel(_balanceRow);
     _balanceValue->setObjectName(QStringLiteral("balanceValue"));
     _balanceValue->setProperty("newOrderText", QStringLiteral("warning"));
-    _balanceValue->setFont(Fonts::sub(16, QFont::Bold));
+    _balanceValue->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
     balanceRow->addWidget(balanceLabel, 1);
     balanceRow->addWidget(_balanceValue);
     changeLayout->addWidget(_balanceRow);
@@ -295,7 +297,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
     QVBoxLayout *layout = card->column();
     auto *title = new QLabel(wallet + QStringLiteral(" QR Code"), card);
     title->setObjectName(QStringLiteral("walletQrTitle"));
-    title->setFont(Fonts::head(19, QFont::Bold));
+    title->setFont(Fonts::head(fontSize::titleLarge, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
@@ -309,7 +311,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
         auto *l = new QVBoxLayout(w);
         l->setAlignment(Qt::AlignCenter);
         auto *i = new QLabel(w);
-        i->setPixmap(materialIconPixmap(icon, QColor::fromRgba(colors::grey), 48));
+        i->setPixmap(materialIconPixmap(icon, QColor::fromRgba(colors::grey), iconSize::badge));
         i->setAlignment(Qt::AlignCenter);
         l->addWidget(i);
         for (const QString &line : lines) {
@@ -344,7 +346,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
     if (!number.isEmpty()) {
         auto *n = new QLabel(number, card);
         n->setObjectName(QStringLiteral("walletNumber"));
-        n->setFont(Fonts::sub(16, QFont::Bold));
+        n->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
         n->setAlignment(Qt::AlignCenter);
         layout->addWidget(n);
     }
@@ -384,7 +386,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
                     auto *l = new QVBoxLayout(w);
                     l->setAlignment(Qt::AlignCenter);
                     auto *i = new QLabel(w);
-                    i->setPixmap(materialIconPixmap(QStringLiteral("broken_image"), QColor::fromRgba(colors::grey), 48));
+                    i->setPixmap(materialIconPixmap(QStringLiteral("broken_image"), QColor::fromRgba(colors::grey), iconSize::badge));
                     i->setAlignment(Qt::AlignCenter);
                     auto *t = new QLabel(QStringLiteral("Image failed to load"), w);
                     t->setObjectName(QStringLiteral("walletQrMessage"));

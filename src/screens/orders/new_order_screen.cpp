@@ -20,6 +20,8 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,15 +39,6 @@
 namespace qv::ui {
 
 namespace {
-
-QLabel *hintText(const QString &text, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("newOrderText", QStringLiteral("hint"));
-    label->setWordWrap(true);
-    label->setFont(Fonts::sub(14));
-    return label;
-}
 
 // A row that runs `onClick` when pressed anywhere on it.
 class TapRow : public QFrame {
@@ -124,10 +117,10 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     auto *savingCard = new QFrame(_savingLayer);
     savingCard->setObjectName(QStringLiteral("newOrderSavingCard"));
     auto *savingCardLayout = new QVBoxLayout(savingCard);
-    savingCardLayout->setContentsMargins(28, 24, 28, 24);
+    savingCardLayout->setContentsMargins(space::xxlarge, space::xlarge, space::xxlarge, space::xlarge);
     savingCardLayout->addWidget(new Spinner(savingCard), 0, Qt::AlignCenter);
     auto *savingText = new QLabel(QStringLiteral("Saving Order..."), savingCard);
-    savingText->setFont(Fonts::head(16, QFont::Bold));
+    savingText->setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
     savingCardLayout->addWidget(savingText, 0, Qt::AlignCenter);
     savingLayout->addWidget(savingCard, 0, Qt::AlignCenter);
     _savingLayer->hide();
@@ -283,7 +276,7 @@ QWidget *NewOrderScreen::_buildOrderScreen()
     auto *column = new QWidget;
     auto *cards = new QVBoxLayout(column);
     cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(16);
+    cards->setSpacing(space::regular);
     cards->addWidget(_buildCustomerCard());
     cards->addWidget(_buildServicesCard());
     cards->addWidget(_buildLaundryDetailsCard());
@@ -305,11 +298,11 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     auto *body = card->body();
 
     auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
+    nameRow->setSpacing(space::small);
     _customerNameCtrl = new AppInput(QStringLiteral("Customer Name *"), card);
     _customerNameCtrl->setObjectName(QStringLiteral("customerNameField"));
     nameRow->addWidget(_customerNameCtrl, 1);
-    auto *scan = roundIconButton(QStringLiteral("qr_code_scanner"), colors::primary, 24,
+    auto *scan = roundIconButton(QStringLiteral("qr_code_scanner"), colors::primary, iconSize::regular,
                                  QStringLiteral("scanCustomerQrButton"), card);
     scan->setProperty("outlined", true);
     scan->setFixedSize(52, 52);
@@ -329,7 +322,7 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *rowsHost = new QWidget;
     _suggestionRows = new QVBoxLayout(rowsHost);
-    _suggestionRows->setContentsMargins(0, 4, 0, 4);
+    _suggestionRows->setContentsMargins(0, space::tiny, 0, space::tiny);
     _suggestionRows->setSpacing(0);
     scroll->setWidget(rowsHost);
     boxLayout->addWidget(scroll);
@@ -342,7 +335,7 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     _phoneCtrl->setKeyboardType(InputKind::phone);
     body->addWidget(_phoneCtrl);
 
-    body->addWidget(fieldHeading(QStringLiteral("Order Type"), card));
+    body->addWidget(textLabel(QStringLiteral("Order Type"), TextRole::label, card));
     auto *type = new SegmentedChoice({{codes::orderType::walkin, QStringLiteral("Walk-in")},
                                       {codes::orderType::pickup, QStringLiteral("Pickup")},
                                       {codes::orderType::delivery, QStringLiteral("Delivery")}},
@@ -353,7 +346,7 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     _deliveryFields = new QWidget(card);
     auto *delivery = new QVBoxLayout(_deliveryFields);
     delivery->setContentsMargins(0, 0, 0, 0);
-    delivery->setSpacing(12);
+    delivery->setSpacing(space::medium);
     _addressCtrl = new AppInput(QStringLiteral("Delivery Address *"), _deliveryFields);
     _addressCtrl->setObjectName(QStringLiteral("deliveryAddressField"));
     _deliveryFeeCtrl = new AppInput(QStringLiteral("Delivery Fee"), _deliveryFields);
@@ -396,13 +389,14 @@ void NewOrderScreen::_refreshSuggestions()
         row->setObjectName(QStringLiteral("suggestion_") + customer.id);
         row->setProperty("newOrderSuggestion", true);
         auto *rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(12, 6, 12, 6);
+        rowLayout->setContentsMargins(space::medium, space::xsmall, space::medium, space::xsmall);
         rowLayout->setSpacing(0);
         auto *name = new QLabel(customer.name, row);
-        name->setFont(Fonts::sub(15, QFont::DemiBold));
+        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
         rowLayout->addWidget(name);
-        auto *phone = hintText(customer.phone.value_or(QString()), row);
-        phone->setFont(Fonts::sub(13));
+        auto *phone = textLabel(customer.phone.value_or(QString()), TextRole::body, TextTone::hint, row);
+        phone->setWordWrap(true);
+        phone->setFont(Fonts::sub(fontSize::caption));
         rowLayout->addWidget(phone);
         _suggestionRows->addWidget(row);
     }
@@ -469,15 +463,16 @@ void NewOrderScreen::_refreshServices()
     }
     if (_services.empty()) {
         const bool manager = canManageServices(_container.read(authProvider).role);
-        auto *text = hintText(manager
-                                  ? QStringLiteral("No services available for this branch. Please add a service to continue.")
-                                  : QStringLiteral("No services available for this branch. Please ask a manager to add services."),
-                              _servicesBody);
+        auto *text = textLabel(
+            manager ? QStringLiteral("No services available for this branch. Please add a service to continue.")
+                    : QStringLiteral("No services available for this branch. Please ask a manager to add services."),
+            TextRole::body, TextTone::hint, _servicesBody);
         text->setObjectName(QStringLiteral("noServicesText"));
+        text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         layout->addWidget(text);
         if (manager) {
-            layout->addSpacing(12);
+            layout->addSpacing(space::medium);
             auto *add = new PrimaryButton(QStringLiteral("Add Service"), _servicesBody);
             add->setObjectName(QStringLiteral("addServiceButton"));
             add->setIconName(QStringLiteral("add"));
@@ -492,15 +487,17 @@ void NewOrderScreen::_refreshServices()
         row->setObjectName(QStringLiteral("serviceRow_") + service.id);
         row->setProperty("newOrderServiceRow", index % 2 == 1 ? "shaded" : "plain");
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(10, 8, 6, 8);
+        rowLayout->setContentsMargins(space::compact, space::small, space::xsmall, space::small);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         auto *name = new QLabel(service.name, row);
-        name->setFont(Fonts::sub(15, QFont::DemiBold));
+        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
         name->setWordWrap(true);
         texts->addWidget(name);
-        auto *price = hintText(MoneyUtils::format(service.price) + priceSuffix(service.pricingType), row);
-        price->setFont(Fonts::sub(13));
+        auto *price = textLabel(MoneyUtils::format(service.price) + priceSuffix(service.pricingType), TextRole::body,
+                                TextTone::hint, row);
+        price->setWordWrap(true);
+        price->setFont(Fonts::sub(fontSize::caption));
         texts->addWidget(price);
         rowLayout->addLayout(texts, 1);
 
@@ -545,28 +542,28 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     _weightSection = new QWidget(_laundryCard);
     auto *weight = new QVBoxLayout(_weightSection);
     weight->setContentsMargins(0, 0, 0, 0);
-    weight->setSpacing(10);
-    weight->addWidget(fieldHeading(QStringLiteral("Weight (kg) *"), _weightSection));
+    weight->setSpacing(space::compact);
+    weight->addWidget(textLabel(QStringLiteral("Weight (kg) *"), TextRole::label, _weightSection));
     auto *weightRow = new QHBoxLayout;
-    weightRow->setSpacing(8);
+    weightRow->setSpacing(space::small);
     _weightCtrl = new QLineEdit(QStringLiteral("1"), _weightSection);
     _weightCtrl->setObjectName(QStringLiteral("weightField"));
     _weightCtrl->setProperty("large", true);
     _weightCtrl->setAlignment(Qt::AlignCenter);
-    _weightCtrl->setFont(Fonts::head(22, QFont::Bold));
+    _weightCtrl->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
     _weightCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _weightCtrl->setMinimumHeight(56);
     auto *minus = new QToolButton(_weightSection);
     minus->setObjectName(QStringLiteral("weightMinusButton"));
     minus->setProperty("weightStep", QStringLiteral("minus"));
-    minus->setIcon(materialIcon(QStringLiteral("remove"), QColor::fromRgba(colors::red), 28));
-    minus->setIconSize(QSize(28, 28));
+    minus->setIcon(materialIcon(QStringLiteral("remove"), QColor::fromRgba(colors::red), iconSize::large));
+    minus->setIconSize(QSize(iconSize::large, iconSize::large));
     minus->setFixedSize(56, 56);
     auto *plus = new QToolButton(_weightSection);
     plus->setObjectName(QStringLiteral("weightPlusButton"));
     plus->setProperty("weightStep", QStringLiteral("plus"));
-    plus->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), 28));
-    plus->setIconSize(QSize(28, 28));
+    plus->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::primary), iconSize::large));
+    plus->setIconSize(QSize(iconSize::large, iconSize::large));
     plus->setFixedSize(56, 56);
     weightRow->addWidget(_weightCtrl, 1);
     weightRow->addWidget(minus);
@@ -578,7 +575,7 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     connect(plus, &QToolButton::clicked, this,
             [this] { _weightCtrl->setText(orders::stepWeightText(_weightCtrl->text(), 1)); });
 
-    weight->addWidget(fieldHeading(QStringLiteral("Category"), _weightSection));
+    weight->addWidget(textLabel(QStringLiteral("Category"), TextRole::label, _weightSection));
     _categoryCtrl = new QComboBox(_weightSection);
     _categoryCtrl->setObjectName(QStringLiteral("categoryField"));
     for (const auto &entry : EnumTraits<LaundryCategory>::entries)
@@ -589,17 +586,17 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     weight->addWidget(_categoryCtrl);
     body->addWidget(_weightSection);
 
-    body->addWidget(fieldHeading(QStringLiteral("Number of Bags"), _laundryCard));
+    body->addWidget(textLabel(QStringLiteral("Number of Bags"), TextRole::label, _laundryCard));
     auto *bagsRow = new QHBoxLayout;
-    bagsRow->setSpacing(6);
-    auto *bagsMinus = roundIconButton(QStringLiteral("remove_circle"), colors::red, 32,
+    bagsRow->setSpacing(space::xsmall);
+    auto *bagsMinus = roundIconButton(QStringLiteral("remove_circle"), colors::red, iconSize::xlarge,
                                       QStringLiteral("bagsMinusButton"), _laundryCard);
     _bagsCtrl = new QLineEdit(QStringLiteral("1"), _laundryCard);
     _bagsCtrl->setObjectName(QStringLiteral("bagsField"));
     _bagsCtrl->setFixedWidth(64);
     _bagsCtrl->setAlignment(Qt::AlignCenter);
     _bagsCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
-    auto *bagsPlus = roundIconButton(QStringLiteral("add_circle"), colors::primary, 32,
+    auto *bagsPlus = roundIconButton(QStringLiteral("add_circle"), colors::primary, iconSize::xlarge,
                                      QStringLiteral("bagsPlusButton"), _laundryCard);
     bagsRow->addWidget(bagsMinus);
     bagsRow->addWidget(_bagsCtrl);
@@ -634,8 +631,8 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
     card->setObjectName(QStringLiteral("notesCard"));
     card->setProperty("newOrderCard", true);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 6, 8, 6);
-    layout->setSpacing(8);
+    layout->setContentsMargins(space::regular, space::xsmall, space::small, space::xsmall);
+    layout->setSpacing(space::small);
 
     auto *header = new TapRow([this] {
         _notesExpanded = !_notesExpanded;
@@ -643,12 +640,12 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
     });
     header->setObjectName(QStringLiteral("notesHeader"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 6, 0, 6);
+    headerRow->setContentsMargins(0, space::xsmall, 0, space::xsmall);
     auto *icon = new QLabel(header);
-    icon->setPixmap(materialIconPixmap(QStringLiteral("notes"), QColor::fromRgba(colors::primary), 22));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("notes"), QColor::fromRgba(colors::primary), iconSize::medium));
     auto *title = new QLabel(QStringLiteral("Notes & Priority"), header);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setFont(Fonts::head(17, QFont::Bold));
+    title->setFont(Fonts::head(fontSize::subtitleLarge, QFont::Bold));
     _notesArrow = new QToolButton(header);
     _notesArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(icon);
@@ -658,9 +655,9 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
 
     _notesBody = new QWidget(card);
     auto *body = new QVBoxLayout(_notesBody);
-    body->setContentsMargins(0, 0, 8, 10);
-    body->setSpacing(12);
-    body->addWidget(fieldHeading(QStringLiteral("Priority"), _notesBody));
+    body->setContentsMargins(0, 0, space::small, space::compact);
+    body->setSpacing(space::medium);
+    body->addWidget(textLabel(QStringLiteral("Priority"), TextRole::label, _notesBody));
     auto *priority = new SegmentedChoice({{codes::priority::normal, QStringLiteral("Normal")},
                                           {codes::priority::express, QStringLiteral("Express")},
                                           {codes::priority::urgent, QStringLiteral("Urgent")}},
@@ -673,17 +670,19 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
     completion->setObjectName(QStringLiteral("completionRow"));
     completion->setProperty("newOrderOutlined", true);
     auto *completionRow = new QHBoxLayout(completion);
-    completionRow->setContentsMargins(12, 10, 12, 10);
+    completionRow->setContentsMargins(space::medium, space::compact, space::medium, space::compact);
     auto *completionTexts = new QVBoxLayout;
-    completionTexts->setSpacing(2);
-    completionTexts->addWidget(hintText(QStringLiteral("Estimated Completion"), completion));
+    completionTexts->setSpacing(space::hairline);
+    auto *completionHint = textLabel(QStringLiteral("Estimated Completion"), TextRole::body, TextTone::hint, completion);
+    completionHint->setWordWrap(true);
+    completionTexts->addWidget(completionHint);
     _completionText = new QLabel(completion);
     _completionText->setObjectName(QStringLiteral("completionText"));
-    _completionText->setFont(Fonts::sub(15, QFont::DemiBold));
+    _completionText->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
     completionTexts->addWidget(_completionText);
     completionRow->addLayout(completionTexts, 1);
     auto *calendar = new QLabel(completion);
-    calendar->setPixmap(materialIconPixmap(QStringLiteral("calendar_today"), QColor::fromRgba(colors::primary), 22));
+    calendar->setPixmap(materialIconPixmap(QStringLiteral("calendar_today"), QColor::fromRgba(colors::primary), iconSize::medium));
     completionRow->addWidget(calendar);
     body->addWidget(completion);
 
@@ -716,7 +715,7 @@ QWidget *NewOrderScreen::_buildFixedBottomSummary()
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("newOrderSummary"));
     auto *outer = new QHBoxLayout(bar);
-    outer->setContentsMargins(12, 0, 12, 12);
+    outer->setContentsMargins(space::medium, 0, space::medium, space::medium);
     auto *card = new QFrame(bar);
     card->setObjectName(QStringLiteral("newOrderSummaryCard"));
     card->setMaximumWidth(800);
@@ -724,8 +723,8 @@ QWidget *NewOrderScreen::_buildFixedBottomSummary()
     outer->addWidget(card, 1000);
     outer->addStretch(1);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 8, 16, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(space::regular, space::small, space::regular, space::mediumLarge);
+    layout->setSpacing(space::small);
 
     auto *header = new TapRow([this] {
         _summaryExpanded = !_summaryExpanded;
@@ -733,16 +732,16 @@ QWidget *NewOrderScreen::_buildFixedBottomSummary()
     });
     header->setObjectName(QStringLiteral("summaryHeader"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 4, 0, 4);
+    headerRow->setContentsMargins(0, space::tiny, 0, space::tiny);
     auto *bag = new QLabel(header);
-    bag->setPixmap(materialIconPixmap(QStringLiteral("shopping_bag"), QColor::fromRgba(colors::primary), 22));
+    bag->setPixmap(materialIconPixmap(QStringLiteral("shopping_bag"), QColor::fromRgba(colors::primary), iconSize::medium));
     _summaryCount = new QLabel(header);
     _summaryCount->setObjectName(QStringLiteral("summaryCount"));
-    _summaryCount->setFont(Fonts::sub(15, QFont::DemiBold));
+    _summaryCount->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
     _summaryTotal = new QLabel(header);
     _summaryTotal->setObjectName(QStringLiteral("summaryTotal"));
     _summaryTotal->setProperty("newOrderText", QStringLiteral("primary"));
-    _summaryTotal->setFont(Fonts::head(20, QFont::Bold));
+    _summaryTotal->setFont(Fonts::head(fontSize::heading, QFont::Bold));
     _summaryArrow = new QToolButton(header);
     _summaryArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(bag);
@@ -754,8 +753,8 @@ QWidget *NewOrderScreen::_buildFixedBottomSummary()
     _summaryRows = new QWidget(card);
     _summaryRows->setObjectName(QStringLiteral("summaryRows"));
     auto *rows = new QVBoxLayout(_summaryRows);
-    rows->setContentsMargins(0, 0, 0, 4);
-    rows->setSpacing(4);
+    rows->setContentsMargins(0, 0, 0, space::tiny);
+    rows->setSpacing(space::tiny);
     layout->addWidget(_summaryRows);
 
     auto *pay = new PrimaryButton(QStringLiteral("Continue to Pay"), card);

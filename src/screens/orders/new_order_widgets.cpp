@@ -3,6 +3,7 @@
 #include "core/orders/pricing.h"
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
+#include "widgets/style/scales.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -33,15 +34,15 @@ QtyStepper::QtyStepper(qint64 qty, QWidget *parent)
     setObjectName(QStringLiteral("qtyStepper"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto *minus = roundIconButton(QStringLiteral("remove_circle"), colors::redAccent, 32, QStringLiteral("stepperMinus"), this);
+    row->setSpacing(space::tiny);
+    auto *minus = roundIconButton(QStringLiteral("remove_circle"), colors::redAccent, iconSize::xlarge, QStringLiteral("stepperMinus"), this);
     _field = new QLineEdit(QString::number(qty), this);
     _field->setObjectName(QStringLiteral("stepperField"));
     _field->setFixedWidth(56);
     _field->setAlignment(Qt::AlignCenter);
-    _field->setFont(Fonts::sub(15, QFont::Bold));
+    _field->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
-    auto *plus = roundIconButton(QStringLiteral("add_circle"), colors::primary, 32, QStringLiteral("stepperPlus"), this);
+    auto *plus = roundIconButton(QStringLiteral("add_circle"), colors::primary, iconSize::xlarge, QStringLiteral("stepperPlus"), this);
     row->addWidget(minus);
     row->addWidget(_field);
     row->addWidget(plus);
@@ -83,7 +84,7 @@ SegmentedChoice::SegmentedChoice(const std::vector<std::pair<QString, QString>> 
         button->setCheckable(true);
         button->setChecked(optionValue == value);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(Fonts::sub(14, QFont::DemiBold));
+        button->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
         button->setProperty("segment", index == 0 ? "first" : index + 1 == int(options.size()) ? "last" : "middle");
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumWidth(0);
@@ -106,14 +107,6 @@ void SegmentedChoice::setValue(const QString &value)
     _value = value;
     for (size_t i = 0; i < _values.size(); ++i)
         _group->button(int(i))->setChecked(_values[i] == value);
-}
-
-QLabel *fieldHeading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("newOrderHeading", true);
-    label->setFont(Fonts::sub(14, QFont::DemiBold));
-    return label;
 }
 
 } // namespace qv::ui

@@ -62,9 +62,6 @@ private:
     std::vector<QString> _values;
 };
 
-// A label in the form's small heading style.
-QLabel *fieldHeading(const QString &text, QWidget *parent = nullptr);
-
 // A round icon button (a Material icon in `rgb`).
 QToolButton *roundIconButton(const QString &iconName, QRgb rgb, int size, const QString &objectName,
                              QWidget *parent = nullptr);

@@ -6,6 +6,8 @@
 #include "widgets/style/palette.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -21,11 +23,6 @@ namespace {
 
 constexpr int kLongPressMs = 500;
 constexpr int kSwipeStart = 12;
-
-void setRole(QWidget *label, const char *role)
-{
-    label->setProperty("orderText", QString::fromLatin1(role));
-}
 
 QFont struck(QFont font, bool on)
 {
@@ -75,14 +72,16 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
                                     : finished ? QStringLiteral("finished")
                                                : QStringLiteral("normal"));
     _swipeMark->setObjectName(QStringLiteral("orderSwipeMark"));
-    _swipeMark->setPixmap(materialIconPixmap(QStringLiteral("check"), QColor::fromRgba(colors::white), 28,
+    _swipeMark->setPixmap(materialIconPixmap(QStringLiteral("check"), QColor::fromRgba(colors::white), iconSize::large,
                                              devicePixelRatioF()));
     _swipeMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _swipeMark->hide();
 
     auto *row = new QHBoxLayout(_body);
-    row->setContentsMargins(isCompact ? 10 : 14, isCompact ? 8 : 12, isCompact ? 10 : 14, isCompact ? 8 : 12);
-    row->setSpacing(12);
+    const int across = isCompact ? space::compact : space::mediumLarge;
+    const int down = isCompact ? space::small : space::medium;
+    row->setContentsMargins(across, down, across, down);
+    row->setSpacing(space::medium);
 
     if (isSelectionMode) {
         auto *mark = new QLabel(_body);
@@ -107,45 +106,49 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
         badge->setProperty("dimmed", dimmed);
         badge->setFixedSize(44, 44);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setFont(Fonts::sub(10, QFont::Bold));
+        badge->setFont(Fonts::sub(fontSize::tiny, QFont::Bold));
         row->addWidget(badge);
     }
 
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(2);
+    middle->setSpacing(space::hairline);
     if (!isCompact && customer) {
         auto *name = new ElidedLabel(customer->name, _body);
         name->setObjectName(QStringLiteral("orderCustomerName"));
-        name->setFont(Fonts::sub(15, QFont::Bold));
-        setRole(name, "strong");
+        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
         middle->addWidget(name);
     }
     auto *number = new ElidedLabel(QStringLiteral("Order ") + order.orderNumber, _body);
     number->setObjectName(QStringLiteral("orderNumber"));
-    number->setFont(struck(Fonts::sub(isCompact ? 12 : 13, QFont::DemiBold), dimmed));
-    setRole(number, dimmed ? "hint" : "body");
+    number->setFont(struck(Fonts::sub(isCompact ? fontSize::small : fontSize::caption, QFont::DemiBold), dimmed));
+    if (dimmed)
+        setTextTone(number, TextTone::hint);
     middle->addWidget(number);
     auto *type = new ElidedLabel(order.orderType.toUpper() + QStringLiteral(" • ") + DateUtils::formatShort(order.createdAt),
                                  _body);
     type->setObjectName(QStringLiteral("orderTypeLine"));
-    type->setFont(struck(Fonts::sub(11), dimmed));
-    setRole(type, dimmed ? "disabled" : "hint");
+    type->setFont(struck(Fonts::sub(fontSize::micro), dimmed));
+    // Dimmed, the line fades further than the hint colour (style sheet).
+    type->setProperty("dimmed", dimmed);
+    if (!dimmed)
+        setTextTone(type, TextTone::hint);
     middle->addWidget(type);
     row->addLayout(middle, 1);
 
     auto *right = new QVBoxLayout;
-    right->setSpacing(4);
+    right->setSpacing(space::tiny);
     auto *total = new QLabel(MoneyUtils::format(order.totalAmount), _body);
     total->setObjectName(QStringLiteral("orderTotal"));
-    total->setFont(struck(Fonts::sub(14, QFont::Bold), dimmed));
+    total->setFont(struck(Fonts::sub(fontSize::body, QFont::Bold), dimmed));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setRole(total, dimmed ? "hint" : "strong");
+    if (dimmed)
+        setTextTone(total, TextTone::hint);
     right->addWidget(total);
     auto *chip = new QLabel(chipText(order), _body);
     chip->setObjectName(QStringLiteral("orderStatusChip"));
     chip->setProperty("accent", accent);
     chip->setProperty("dimmed", dimmed);
-    chip->setFont(Fonts::sub(10, QFont::Bold));
+    chip->setFont(Fonts::sub(fontSize::tiny, QFont::Bold));
     chip->setAlignment(Qt::AlignCenter);
     right->addWidget(chip, 0, Qt::AlignRight);
     row->addLayout(right);
@@ -172,7 +175,7 @@ void OrderCard::resizeEvent(QResizeEvent *event)
 void OrderCard::placeBody()
 {
     _body->setGeometry(-_swipeOffset, 0, width(), height());
-    _swipeMark->setGeometry(0, 0, width() - 20, height());
+    _swipeMark->setGeometry(0, 0, width() - space::large, height());
 }
 
 void OrderCard::mousePressEvent(QMouseEvent *event)
@@ -245,29 +248,28 @@ GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QH
 {
     setObjectName(QStringLiteral("groupedOrderCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::medium, space::medium, space::medium, space::medium);
+    column->setSpacing(space::small);
 
     const auto customer = group.empty() ? customerMap.constEnd() : customerMap.constFind(group.front().customerId);
     const bool known = customer != customerMap.constEnd();
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(space::compact);
     auto *folder = new QLabel(this);
     folder->setObjectName(QStringLiteral("groupFolderIcon"));
-    folder->setPixmap(materialIconPixmap(QStringLiteral("folder"), palette().color(QPalette::Highlight), 24,
+    folder->setPixmap(materialIconPixmap(QStringLiteral("folder"), palette().color(QPalette::Highlight), iconSize::regular,
                                          devicePixelRatioF()));
     header->addWidget(folder, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *name = new ElidedLabel(known ? customer->name : QStringLiteral("Walk-in Customer"), this);
     name->setObjectName(QStringLiteral("groupCustomerName"));
-    name->setFont(Fonts::sub(15, QFont::Bold));
-    setRole(name, "strong");
+    name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
     titles->addWidget(name);
     auto *count = new QLabel(QString::number(group.size()) + QStringLiteral(" Active Orders"), this);
     count->setObjectName(QStringLiteral("groupOrderCount"));
-    count->setFont(Fonts::sub(12));
-    setRole(count, "hint");
+    count->setFont(textFont(TextRole::small));
+    setTextTone(count, TextTone::hint);
     titles->addWidget(count);
     header->addLayout(titles, 1);
     const QString phone = known && customer->phone ? *customer->phone : QString();
@@ -278,8 +280,8 @@ GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QH
         header->addWidget(phoneIcon);
         auto *phoneText = new QLabel(phone, this);
         phoneText->setObjectName(QStringLiteral("groupCustomerPhone"));
-        phoneText->setFont(Fonts::sub(12));
-        setRole(phoneText, "hint");
+        phoneText->setFont(textFont(TextRole::small));
+        setTextTone(phoneText, TextTone::hint);
         header->addWidget(phoneText);
     }
     column->addLayout(header);
@@ -294,7 +296,7 @@ GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QH
         connect(card, &OrderCard::tapped, this, [this, id] { Q_EMIT tapped(id); });
         connect(card, &OrderCard::longPressed, this, [this, id] { Q_EMIT longPressed(id); });
         auto *indent = new QHBoxLayout;
-        indent->setContentsMargins(12, 0, 0, 0);
+        indent->setContentsMargins(space::medium, 0, 0, 0);
         indent->addWidget(card);
         column->addLayout(indent);
     }

@@ -8,6 +8,8 @@
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,15 +31,6 @@ QString dateText(const QDateTime &when)
     return english.toString(when.toLocalTime(), QStringLiteral("MMM dd, yyyy hh:mm AP"));
 }
 
-// A label in "Sub" at `size`, coloured by a tone of the style sheet.
-QLabel *text(const QString &value, qreal size, QFont::Weight weight = QFont::Normal, const char *tone = "body")
-{
-    auto *label = new QLabel(value);
-    label->setFont(Fonts::sub(size, weight));
-    label->setProperty("detailTone", QString::fromLatin1(tone));
-    return label;
-}
-
 // A label in a colour computed at run time (status colours).
 QLabel *coloured(const QString &value, qreal size, QFont::Weight weight, const QColor &color)
 {
@@ -56,7 +49,7 @@ QLabel *finalised(QLabel *label, bool final)
         QFont font = label->font();
         font.setStrikeOut(true);
         label->setFont(font);
-        label->setProperty("detailTone", QStringLiteral("hint"));
+        setTextTone(label, TextTone::hint);
     }
     return label;
 }
@@ -69,18 +62,7 @@ QLabel *icon(const QString &name, const QColor &color, int size)
     return label;
 }
 
-QWidget *sectionTitle(const QString &title)
-{
-    auto *label = new QLabel(title.toUpper());
-    label->setObjectName(QStringLiteral("detailSectionTitle"));
-    QFont font = Fonts::sub(12, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    label->setFont(font);
-    label->setContentsMargins(0, 0, 0, 12);
-    return label;
-}
-
-QFrame *card(const char *name = "detailCard", int margin = 16)
+QFrame *card(const char *name = "detailCard", int margin = space::regular)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(name));
@@ -105,7 +87,10 @@ QWidget *section(const QString &title, QWidget *content, int gapAbove = 0)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, gapAbove, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(sectionTitle(title));
+    QLabel *heading = textLabel(title.toUpper(), TextRole::overline, TextTone::hint);
+    heading->setObjectName(QStringLiteral("detailSectionTitle"));
+    heading->setContentsMargins(0, 0, 0, space::medium);
+    layout->addWidget(heading);
     layout->addWidget(content);
     return box;
 }
@@ -136,7 +121,7 @@ private:
 };
 
 // A label left, a value right; struck through on final orders.
-QFrame *infoRow(const QString &name, const QString &label, const QString &value, const char *tone, bool final,
+QFrame *infoRow(const QString &name, const QString &label, const QString &value, TextTone tone, bool final,
                 std::function<void()> onTap = {})
 {
     const bool tappable = bool(onTap);
@@ -144,10 +129,10 @@ QFrame *infoRow(const QString &name, const QString &label, const QString &value,
     row->setObjectName(name);
     row->setProperty("detailRowTappable", tappable);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(16);
-    layout->addWidget(finalised(text(label, 14, QFont::Normal, "hint"), final), 0, Qt::AlignTop);
-    QLabel *valueLabel = finalised(text(value, 15, QFont::DemiBold, tone), final);
+    layout->setContentsMargins(0, space::tiny, 0, space::tiny);
+    layout->setSpacing(space::regular);
+    layout->addWidget(finalised(textLabel(label, TextRole::body, TextTone::hint), final), 0, Qt::AlignTop);
+    QLabel *valueLabel = finalised(textLabel(value, TextRole::bodyStrong, tone), final);
     valueLabel->setObjectName(name + QStringLiteral("Value"));
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Long addresses wrap instead of being cut on narrow windows.
@@ -176,11 +161,11 @@ QWidget *lineRow(const QString &iconName, QLabel *title, QLabel *subtitle, QLabe
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(space::medium);
     if (!iconName.isEmpty())
-        layout->addWidget(icon(iconName, primaryColor(), 18), 0, Qt::AlignVCenter);
+        layout->addWidget(icon(iconName, primaryColor(), iconSize::small), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     title->setWordWrap(true);
     texts->addWidget(title);
     if (subtitle)
@@ -317,12 +302,12 @@ QWidget *buildCompletedBanner(const db::Order &order)
         iconName = QStringLiteral("check_circle");
         caption = QStringLiteral("Order Completed");
     }
-    auto *banner = new TintFrame(color, 0.1, 1.0, 12);
+    auto *banner = new TintFrame(color, 0.1, 1.0, radius::button);
     banner->setObjectName(QStringLiteral("completedBanner"));
     auto *layout = new QHBoxLayout(banner);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(12);
-    layout->addWidget(icon(iconName, color, 24));
+    layout->setContentsMargins(space::regular, space::mediumLarge, space::regular, space::mediumLarge);
+    layout->setSpacing(space::medium);
+    layout->addWidget(icon(iconName, color, iconSize::regular));
     QLabel *label = coloured(caption, 16, QFont::Bold, color);
     label->setObjectName(QStringLiteral("completedBannerText"));
     layout->addWidget(label, 1);
@@ -337,18 +322,22 @@ QWidget *buildCustomerCard(const state::AsyncValue<std::optional<db::Customer>> 
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("detailCustomerCard"));
     auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(16);
-    layout->addWidget(icon(QStringLiteral("person"), primaryColor(), 28), 0, Qt::AlignVCenter);
+    layout->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    layout->setSpacing(space::regular);
+    layout->addWidget(icon(QStringLiteral("person"), primaryColor(), iconSize::large), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *name = finalised(text(found ? found->name : QStringLiteral("Walk-in Customer"), 18, QFont::Bold), final);
+    texts->setSpacing(space::hairline);
+    QLabel *name = textLabel(found ? found->name : QStringLiteral("Walk-in Customer"), TextRole::body);
+    name->setFont(Fonts::sub(fontSize::title, QFont::Bold));
+    finalised(name, final);
     name->setObjectName(QStringLiteral("customerName"));
     name->setWordWrap(true);
     texts->addWidget(name);
     const QString phone = found ? found->phone.value_or(QString()) : QString();
     if (!phone.isEmpty()) {
-        QLabel *phoneLabel = finalised(text(phone, 13, QFont::Normal, "hint"), final);
+        QLabel *phoneLabel = textLabel(phone, TextRole::body, TextTone::hint);
+        phoneLabel->setFont(Fonts::sub(fontSize::caption));
+        finalised(phoneLabel, final);
         phoneLabel->setObjectName(QStringLiteral("customerPhone"));
         texts->addWidget(phoneLabel);
     }
@@ -361,10 +350,10 @@ QWidget *buildLinearTimeline(const db::Order &order)
     const int current = orders::orderStatusStep(order.status);
     const QColor color = orderDisplayColor(order);
     QFrame *frame = card("detailTimeline", 20);
-    frame->layout()->setContentsMargins(24, 20, 24, 20);
+    frame->layout()->setContentsMargins(space::xlarge, space::large, space::xlarge, space::large);
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
     layout->addWidget(new StatusTimelineBar(current, color));
-    layout->addSpacing(16);
+    layout->addSpacing(space::regular);
     const QString caption = isCompletedUnpaid(order) ? QStringLiteral("COMPLETED (UNPAID)")
                                                      : orderStatusLabel(QStringView(order.status)).toUpper();
     QLabel *label = coloured(caption, 14, QFont::Bold, color);
@@ -383,35 +372,38 @@ QWidget *buildOrderHeaderCard(const db::Order &order, bool final, bool manager, 
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    QLabel *number = finalised(text(order.orderNumber, 20, QFont::Bold), final);
+    top->setSpacing(space::small);
+    QLabel *number = textLabel(order.orderNumber, TextRole::body);
+    number->setFont(Fonts::sub(fontSize::heading, QFont::Bold));
+    finalised(number, final);
     number->setObjectName(QStringLiteral("orderNumber"));
     number->setWordWrap(true);
     top->addWidget(number, 1);
     const QColor chipColor = orderDisplayColor(order);
-    auto *chip = new TintFrame(chipColor, 0.1, 0.0, 12);
+    auto *chip = new TintFrame(chipColor, 0.1, 0.0, radius::button);
     chip->setObjectName(QStringLiteral("statusChip"));
     auto *chipLayout = new QHBoxLayout(chip);
-    chipLayout->setContentsMargins(12, 4, 12, 4);
+    chipLayout->setContentsMargins(space::medium, space::tiny, space::medium, space::tiny);
     QLabel *chipText = coloured(orderStatusLabel(QStringView(order.status)), 12, QFont::Bold, chipColor);
     chipText->setObjectName(QStringLiteral("statusChipText"));
     chipLayout->addWidget(chipText);
     top->addWidget(chip, 0, Qt::AlignTop);
     layout->addLayout(top);
 
-    layout->addSpacing(8);
-    QLabel *claim = text(QStringLiteral("Claim #: ") + order.claimNumber, 13, QFont::Normal, "hint");
+    layout->addSpacing(space::small);
+    QLabel *claim = textLabel(QStringLiteral("Claim #: ") + order.claimNumber, TextRole::body, TextTone::hint);
+    claim->setFont(Fonts::sub(fontSize::caption));
     claim->setObjectName(QStringLiteral("claimLine"));
     layout->addWidget(claim);
 
     const auto noteBox = [&](const QString &name, QRgb rgb, const QString &iconName, const QString &value) {
         const QColor color = QColor::fromRgba(rgb);
-        auto *box = new TintFrame(color, 0.1, 0.3, 12);
+        auto *box = new TintFrame(color, 0.1, 0.3, radius::button);
         box->setObjectName(name);
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(8);
-        row->addWidget(icon(iconName, color, 18), 0, Qt::AlignTop);
+        row->setContentsMargins(space::medium, space::compact, space::medium, space::compact);
+        row->setSpacing(space::small);
+        row->addWidget(icon(iconName, color, iconSize::small), 0, Qt::AlignTop);
         QLabel *label = coloured(value, 12, QFont::Normal, color);
         label->setWordWrap(true);
         row->addWidget(label, 1);
@@ -419,51 +411,51 @@ QWidget *buildOrderHeaderCard(const db::Order &order, bool final, bool manager, 
     };
     const QString instructions = order.specialInstructions.value_or(QString());
     if (!instructions.isEmpty()) {
-        layout->addSpacing(12);
+        layout->addSpacing(space::medium);
         layout->addWidget(noteBox(QStringLiteral("instructionsBox"), colors::orange, QStringLiteral("info"), instructions));
     }
     const QString condition = order.conditionNotes.value_or(QString());
     if (!condition.isEmpty()) {
-        layout->addSpacing(8);
+        layout->addSpacing(space::small);
         layout->addWidget(noteBox(QStringLiteral("conditionBox"), colors::red, QStringLiteral("warning"),
                                   QStringLiteral("Condition: ") + condition));
     }
 
-    layout->addSpacing(12);
+    layout->addSpacing(space::medium);
     layout->addWidget(rule());
-    layout->addSpacing(8);
+    layout->addSpacing(space::small);
     layout->addWidget(infoRow(QStringLiteral("orderDateRow"), QStringLiteral("Order Date"), dateText(order.createdAt),
-                              "body", final));
+                              TextTone::normal, final));
     if (order.releaseDate) {
-        layout->addSpacing(8);
+        layout->addSpacing(space::small);
         layout->addWidget(infoRow(QStringLiteral("releaseDateRow"), QStringLiteral("Release Date"),
-                                  dateText(*order.releaseDate), manager ? "primary" : "body", final,
+                                  dateText(*order.releaseDate), manager ? TextTone::primary : TextTone::normal, final,
                                   manager ? std::move(onReleaseDate) : std::function<void()>{}));
     }
-    layout->addSpacing(8);
+    layout->addSpacing(space::small);
     layout->addWidget(rule());
-    layout->addSpacing(8);
+    layout->addSpacing(space::small);
     if (order.orderType == codes::orderType::delivery) {
         layout->addWidget(infoRow(QStringLiteral("orderTypeRow"), QStringLiteral("Order Type"), QStringLiteral("Delivery"),
-                                  "body", final));
+                                  TextTone::normal, final));
         const QString address = order.deliveryAddress.value_or(QString());
         if (!address.isEmpty())
-            layout->addWidget(infoRow(QStringLiteral("addressRow"), QStringLiteral("Address"), address, "body", final));
+            layout->addWidget(infoRow(QStringLiteral("addressRow"), QStringLiteral("Address"), address, TextTone::normal, final));
         if (order.deliveryFee > 0)
             layout->addWidget(infoRow(QStringLiteral("deliveryFeeRow"), QStringLiteral("Delivery Fee"),
-                                      MoneyUtils::format(order.deliveryFee), "body", final));
-        layout->addSpacing(8);
+                                      MoneyUtils::format(order.deliveryFee), TextTone::normal, final));
+        layout->addSpacing(space::small);
         layout->addWidget(rule());
-        layout->addSpacing(8);
+        layout->addSpacing(space::small);
     }
     layout->addWidget(infoRow(QStringLiteral("totalRow"), QStringLiteral("Total"), MoneyUtils::format(order.totalAmount),
-                              "body", final));
+                              TextTone::normal, final));
     layout->addWidget(infoRow(QStringLiteral("paidRow"), QStringLiteral("Paid"), MoneyUtils::format(order.amountPaid),
-                              "body", final));
+                              TextTone::normal, final));
     layout->addWidget(infoRow(QStringLiteral("balanceRow"), QStringLiteral("Balance"), MoneyUtils::format(order.balance),
-                              order.balance < 1 ? "green" : "red", final));
+                              order.balance < 1 ? TextTone::success : TextTone::danger, final));
     layout->addWidget(infoRow(QStringLiteral("paymentStatusRow"), QStringLiteral("Payment"),
-                              order.paymentStatus.toUpper(), "body", final));
+                              order.paymentStatus.toUpper(), TextTone::normal, final));
     return frame;
 }
 
@@ -471,21 +463,25 @@ QWidget *buildLaundryItemsCard(const state::AsyncValue<std::vector<db::OrderItem
 {
     QWidget *content = nullptr;
     if (items.hasError()) {
-        content = text(QStringLiteral("Error: ") + items.errorMessage(), 14, QFont::Normal, "red");
+        content = textLabel(QStringLiteral("Error: ") + items.errorMessage(), TextRole::body, TextTone::danger);
     } else if (!items.hasValue()) {
         content = loadingBand();
     } else if (items.value().empty()) {
-        content = text(QStringLiteral("No items recorded"), 14, QFont::Normal, "hint");
+        content = textLabel(QStringLiteral("No items recorded"), TextRole::body, TextTone::hint);
         content->setObjectName(QStringLiteral("noItemsText"));
     } else {
         std::vector<QWidget *> rows;
         for (const db::OrderItem &item : items.value()) {
-            QLabel *title = finalised(text(laundryCategoryLabel(QStringView(item.category)), 15, QFont::Bold), final);
-            QLabel *weight = finalised(text(weightText(item.weight) + QStringLiteral(" kg"), 12, QFont::Normal, "hint"), final);
-            QLabel *amount = finalised(text(MoneyUtils::format(item.subtotal), 15, QFont::Bold, "primary"), final);
+            QLabel *title = textLabel(laundryCategoryLabel(QStringView(item.category)), TextRole::body);
+            title->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
+            finalised(title, final);
+            QLabel *weight = finalised(
+                textLabel(weightText(item.weight) + QStringLiteral(" kg"), TextRole::small, TextTone::hint), final);
+            QLabel *amount =
+                finalised(textLabel(MoneyUtils::format(item.subtotal), TextRole::money, TextTone::primary), final);
             rows.push_back(lineRow({}, title, weight, amount));
         }
-        content = rowsCard(rows, 12);
+        content = rowsCard(rows, space::medium);
     }
     QWidget *box = section(QStringLiteral("Laundry Items"), content);
     box->setObjectName(QStringLiteral("laundryItemsSection"));
@@ -498,13 +494,14 @@ QWidget *buildServicesCard(const state::AsyncValue<std::vector<db::OrderService>
         return nullptr;
     std::vector<QWidget *> rows;
     for (const db::OrderService &service : services.value()) {
-        QLabel *title = finalised(text(service.serviceName, 15, QFont::DemiBold), final);
+        QLabel *title = finalised(textLabel(service.serviceName, TextRole::bodyStrong), final);
         const QString quantity = serviceQuantityText(service.pricingType, service.quantity);
-        QLabel *sub = quantity.isEmpty() ? nullptr : finalised(text(quantity, 12, QFont::Normal, "hint"), final);
-        QLabel *amount = finalised(text(MoneyUtils::format(service.subtotal), 15, QFont::Bold), final);
+        QLabel *sub =
+            quantity.isEmpty() ? nullptr : finalised(textLabel(quantity, TextRole::small, TextTone::hint), final);
+        QLabel *amount = finalised(textLabel(MoneyUtils::format(service.subtotal), TextRole::money), final);
         rows.push_back(lineRow(QStringLiteral("local_laundry_service"), title, sub, amount));
     }
-    QWidget *box = section(QStringLiteral("Services"), rowsCard(rows, 8));
+    QWidget *box = section(QStringLiteral("Services"), rowsCard(rows, space::small));
     box->setObjectName(QStringLiteral("servicesSection"));
     return box;
 }
@@ -516,13 +513,13 @@ QWidget *buildAddOnsCard(const state::AsyncValue<std::vector<db::OrderAddOn>> &a
     std::vector<QWidget *> rows;
     for (const db::OrderAddOn &addOn : addOns.value()) {
         QLabel *title = finalised(
-            text(addOn.productName + QStringLiteral(" (Qty: ") + QString::number(addOn.quantity) + QLatin1Char(')'), 15,
-                 QFont::DemiBold),
+            textLabel(addOn.productName + QStringLiteral(" (Qty: ") + QString::number(addOn.quantity) + QLatin1Char(')'),
+                      TextRole::bodyStrong),
             final);
-        QLabel *amount = finalised(text(MoneyUtils::format(addOn.totalPrice), 15, QFont::Bold), final);
+        QLabel *amount = finalised(textLabel(MoneyUtils::format(addOn.totalPrice), TextRole::money), final);
         rows.push_back(lineRow(QStringLiteral("add_circle_outline"), title, nullptr, amount));
     }
-    QWidget *box = section(QStringLiteral("Add-ons"), rowsCard(rows, 8));
+    QWidget *box = section(QStringLiteral("Add-ons"), rowsCard(rows, space::small));
     box->setObjectName(QStringLiteral("addOnsSection"));
     return box;
 }
@@ -540,20 +537,21 @@ QWidget *buildPaymentHistoryCard(const state::AsyncValue<std::vector<db::Payment
         row->setObjectName(QStringLiteral("paymentRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
-        layout->addWidget(icon(QStringLiteral("payments"), QColor::fromRgba(order_detail_style::paymentGreen), 18),
-                          0, Qt::AlignVCenter);
+        layout->setSpacing(space::medium);
+        layout->addWidget(
+            icon(QStringLiteral("payments"), QColor::fromRgba(order_detail_style::paymentGreen), iconSize::small), 0,
+            Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(text(MoneyUtils::format(payment.amount), 15, QFont::Bold));
-        QLabel *sub = text(payment.method.toUpper() + QStringLiteral(" • ") + dateText(payment.paymentDate), 12,
-                           QFont::Normal, "hint");
+        texts->setSpacing(space::hairline);
+        texts->addWidget(textLabel(MoneyUtils::format(payment.amount), TextRole::money));
+        QLabel *sub = textLabel(payment.method.toUpper() + QStringLiteral(" • ") + dateText(payment.paymentDate),
+                                TextRole::small, TextTone::hint);
         sub->setObjectName(QStringLiteral("paymentLine"));
         texts->addWidget(sub);
         layout->addLayout(texts, 1);
         rows.push_back(row);
     }
-    QWidget *box = section(QStringLiteral("Payment History"), rowsCard(rows, 12), 24);
+    QWidget *box = section(QStringLiteral("Payment History"), rowsCard(rows, space::medium), space::xlarge);
     box->setObjectName(QStringLiteral("paymentHistorySection"));
     return box;
 }
@@ -575,25 +573,27 @@ QWidget *buildCustomerOtherOrders(const state::AsyncValue<std::vector<db::Order>
         entry->setObjectName(QStringLiteral("otherOrderEntry"));
         entry->setProperty("orderId", id);
         auto *layout = new QHBoxLayout(entry);
-        layout->setContentsMargins(4, 4, 4, 4);
-        layout->setSpacing(12);
+        layout->setContentsMargins(space::tiny, space::tiny, space::tiny, space::tiny);
+        layout->setSpacing(space::medium);
         const QColor statusColor = orderStatusColor(QStringView(other.status));
-        layout->addWidget(icon(QStringLiteral("receipt"), statusColor, 22), 0, Qt::AlignVCenter);
+        layout->addWidget(icon(QStringLiteral("receipt"), statusColor, iconSize::medium), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(text(other.orderNumber, 15, QFont::Bold));
+        texts->setSpacing(space::hairline);
+        QLabel *number = textLabel(other.orderNumber, TextRole::body);
+        number->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
+        texts->addWidget(number);
         texts->addWidget(coloured(orderStatusLabel(QStringView(other.status)), 12, QFont::Normal, statusColor));
         layout->addLayout(texts, 1);
         const bool owes = other.balance >= 1;
-        QLabel *amount = text(MoneyUtils::format(owes ? other.balance : other.totalAmount), 15, QFont::Bold,
-                              owes ? "red" : "green");
+        QLabel *amount = textLabel(MoneyUtils::format(owes ? other.balance : other.totalAmount), TextRole::money,
+                                   owes ? TextTone::danger : TextTone::success);
         amount->setObjectName(QStringLiteral("otherOrderAmount"));
         layout->addWidget(amount);
         rows.push_back(entry);
     }
     if (rows.empty())
         return nullptr;
-    QWidget *box = section(QStringLiteral("Other Active Orders"), rowsCard(rows, 8), 24);
+    QWidget *box = section(QStringLiteral("Other Active Orders"), rowsCard(rows, space::small), space::xlarge);
     box->setObjectName(QStringLiteral("otherOrdersSection"));
     return box;
 }

@@ -29,6 +29,8 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -88,7 +90,7 @@ CircleAction::CircleAction(const QString &iconName, const QString &label, const 
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFont(Fonts::sub(11, QFont::DemiBold));
+    setFont(Fonts::sub(fontSize::micro, QFont::DemiBold));
 }
 
 QSize CircleAction::sizeHint() const
@@ -109,7 +111,7 @@ void CircleAction::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, 1));
     p.setBrush(underMouse() ? fill.darker(105) : fill);
     p.drawEllipse(circle);
-    const QPixmap glyph = materialIconPixmap(_iconName, _color, 22, devicePixelRatioF());
+    const QPixmap glyph = materialIconPixmap(_iconName, _color, iconSize::medium, devicePixelRatioF());
     p.drawPixmap(QPointF(circle.center().x() - 11, circle.center().y() - 11), glyph);
     p.setPen(_color);
     p.setFont(font());
@@ -213,7 +215,7 @@ void OrderDetailScreen::rebuild()
     if (value.hasError() && !value.hasValue()) {
         auto *label = new QLabel(QStringLiteral("Error: ") + value.errorMessage());
         label->setObjectName(QStringLiteral("detailMessage"));
-        label->setProperty("detailTone", QStringLiteral("red"));
+        setTextTone(label, TextTone::danger);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         body = label;
@@ -225,10 +227,9 @@ void OrderDetailScreen::rebuild()
         spinner->setColor(QColor::fromRgba(colors::primary));
         center->addWidget(spinner, 0, Qt::AlignCenter);
     } else if (!value.value()) {
-        auto *label = new QLabel(QStringLiteral("Order not found"));
+        auto *label = textLabel(QStringLiteral("Order not found"), TextRole::body, TextTone::hint);
         label->setObjectName(QStringLiteral("detailMessage"));
-        label->setProperty("detailTone", QStringLiteral("hint"));
-        label->setFont(Fonts::sub(16));
+        label->setFont(Fonts::sub(fontSize::subtitle));
         label->setAlignment(Qt::AlignCenter);
         body = label;
     } else {
@@ -270,35 +271,35 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("orderDetailBody"));
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
     column->setSpacing(0);
 
     if (rights.isFinal) {
         column->addWidget(buildCompletedBanner(order));
-        column->addSpacing(16);
+        column->addSpacing(space::regular);
     }
     column->addWidget(buildCustomerCard(_container.read(customerByIdProvider(order.customerId)), rights.isFinal));
-    column->addSpacing(16);
+    column->addSpacing(space::regular);
     column->addWidget(buildLinearTimeline(order));
-    column->addSpacing(16);
+    column->addSpacing(space::regular);
 
     if (rights.showComplete) {
         auto *complete = new QPushButton(QStringLiteral("Complete Order"));
         complete->setObjectName(QStringLiteral("completeOrderButton"));
-        complete->setIcon(materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(colors::white), 22));
-        complete->setIconSize(QSize(22, 22));
-        complete->setFont(Fonts::sub(16, QFont::Bold));
+        complete->setIcon(materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(colors::white), iconSize::medium));
+        complete->setIconSize(QSize(iconSize::medium, iconSize::medium));
+        complete->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
         complete->setCursor(Qt::PointingHandCursor);
         connect(complete, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_completeOrder();
         });
         column->addWidget(complete);
-        column->addSpacing(16);
+        column->addSpacing(space::regular);
     }
 
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(space::small);
     int actionCount = 0;
     const auto addAction = [&](const char *name, const QString &icon, const QString &label, const QColor &color,
                                auto run) {
@@ -325,7 +326,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
     if (actionCount > 0) {
         actions->addStretch(1);
         column->addLayout(actions);
-        column->addSpacing(16);
+        column->addSpacing(space::regular);
     } else {
         delete actions;
     }
@@ -342,12 +343,12 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
         if (!widget)
             return;
         if (!first && into->count() > 0)
-            into->addSpacing(16);
+            into->addSpacing(space::regular);
         into->addWidget(widget);
     };
     if (_twoColumn) {
         auto *columns = new QHBoxLayout;
-        columns->setSpacing(16);
+        columns->setSpacing(space::regular);
         auto *left = new QVBoxLayout;
         left->setSpacing(0);
         stack(left, items, true);
@@ -381,11 +382,11 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
         column->addWidget(others);
 
     if (rights.showCancel) {
-        column->addSpacing(16);
+        column->addSpacing(space::regular);
         auto *cancel = new QPushButton(QStringLiteral("Cancel Order"));
         cancel->setObjectName(QStringLiteral("cancelOrderButton"));
-        cancel->setIcon(materialIcon(QStringLiteral("cancel"), redAccent(), 20));
-        cancel->setFont(Fonts::sub(15, QFont::DemiBold));
+        cancel->setIcon(materialIcon(QStringLiteral("cancel"), redAccent(), iconSize::compact));
+        cancel->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
         cancel->setCursor(Qt::PointingHandCursor);
         connect(cancel, &QPushButton::clicked, this, [self] {
             if (self)
@@ -504,18 +505,17 @@ QCoro::Task<> OrderDetailScreen::_showCancelDialog()
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("detailDialog"), look);
     card->setProperty("dialog", QStringLiteral("cancelOrder"));
-    card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(20, QFont::Bold))->setWordWrap(false);
-    QLabel *message = card->addMessage(
+    card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(fontSize::heading, QFont::Bold))->setWordWrap(false);
+    card->addMessage(
         QStringLiteral("This will mark the order as cancelled. It will remain in the system for audit purposes."),
-        Fonts::sub(15));
-    message->setProperty("detailTone", QStringLiteral("body"));
+        Fonts::sub(fontSize::bodyLarge));
     AppInput *reason = card->addTextField(QStringLiteral("Reason *"), QStringLiteral("cancelReasonInput"));
     reason->setMaxLines(1);
     reason->setText(QStringLiteral("Customer changed mind"));
     QPushButton *close = card->addAction(QStringLiteral("Close"), QStringLiteral("closeDialogButton"), DialogAction::cancel);
-    close->setFont(Fonts::sub(15, QFont::DemiBold));
+    close->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
     QPushButton *confirm = card->addAction(QStringLiteral("Confirm Cancel"), QStringLiteral("confirmCancelButton"));
-    confirm->setFont(Fonts::sub(15, QFont::DemiBold));
+    confirm->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
     QPointer<ModalOverlay> overlay = card->open(this);
 
     QObject::connect(close, &QPushButton::clicked, overlay, [overlay] {

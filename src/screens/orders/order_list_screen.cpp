@@ -20,6 +20,8 @@
 #include "widgets/print_support.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,13 +57,6 @@ std::optional<db::Customer> customerOf(const QHash<QString, db::Customer> &map, 
     return it == map.constEnd() ? std::nullopt : std::optional<db::Customer>(*it);
 }
 
-QLabel *textLabel(const QString &text, const char *role, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("orderText", QString::fromLatin1(role));
-    return label;
-}
-
 // A row of the actions sheet.
 QPushButton *sheetEntry(QWidget *sheet, const QString &icon, const QColor &iconColor, const QString &title,
                         const QString &subtitle, const char *tone)
@@ -72,22 +67,26 @@ QPushButton *sheetEntry(QWidget *sheet, const QString &icon, const QColor &iconC
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(title);
     auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(16);
+    row->setContentsMargins(space::regular, space::compact, space::regular, space::compact);
+    row->setSpacing(space::regular);
     auto *mark = new QLabel(button);
-    mark->setPixmap(materialIconPixmap(icon, iconColor, 24, button->devicePixelRatioF()));
+    mark->setPixmap(materialIconPixmap(icon, iconColor, iconSize::regular, button->devicePixelRatioF()));
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(mark);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *titleLabel = textLabel(title, tone, button);
+    // A destructive entry's title takes its red from the style sheet.
+    auto *titleLabel = textLabel(title, TextRole::bodyStrong,
+                                 qstrcmp(tone, "primary") == 0 ? TextTone::primary : TextTone::normal, button);
     titleLabel->setObjectName(QStringLiteral("orderActionTitle"));
-    titleLabel->setFont(Fonts::sub(15, QFont::DemiBold));
+    // Inside a button the tone takes only once re-polished.
+    if (qstrcmp(tone, "primary") == 0)
+        setTextTone(titleLabel, TextTone::primary);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto *sub = textLabel(subtitle, "hint", button);
-        sub->setFont(Fonts::sub(12));
+        auto *sub = textLabel(subtitle, TextRole::small, TextTone::hint, button);
+        setTextTone(sub, TextTone::hint);
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(sub);
     }
@@ -174,7 +173,6 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     _error->setObjectName(QStringLiteral("orderListError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
-    _error->setProperty("orderText", QStringLiteral("body"));
     _empty->setObjectName(QStringLiteral("orderListEmpty"));
     auto *listPage = new QWidget(this);
     auto *listColumn = new QVBoxLayout(listPage);
@@ -183,30 +181,29 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("orderCards"));
     _list = new QVBoxLayout(cards);
-    _list->setContentsMargins(16, 12, 16, 88);
-    _list->setSpacing(10);
+    // The bottom margin keeps the last card clear of the floating button.
+    _list->setContentsMargins(space::regular, space::medium, space::regular, 88);
+    _list->setSpacing(space::compact);
     _scroll = pageScroll(cards);
     _scroll->setObjectName(QStringLiteral("orderListScroll"));
     listColumn->addWidget(_scroll, 1);
 
     _footer->setObjectName(QStringLiteral("orderListFooter"));
     auto *footer = new QHBoxLayout(_footer);
-    footer->setContentsMargins(16, 6, 16, 6);
+    footer->setContentsMargins(space::regular, space::xsmall, space::regular, space::xsmall);
     _total->setObjectName(QStringLiteral("orderListTotal"));
-    _total->setProperty("orderText", QStringLiteral("strong"));
     footer->addWidget(_total);
     footer->addStretch(1);
     _previous->setObjectName(QStringLiteral("orderPreviousPage"));
     _previous->setToolTip(QStringLiteral("Previous page"));
-    _previous->setIcon(materialIcon(QStringLiteral("chevron_left"), palette().color(QPalette::WindowText), 24));
+    _previous->setIcon(materialIcon(QStringLiteral("chevron_left"), palette().color(QPalette::WindowText), iconSize::regular));
     connect(_previous, &QToolButton::clicked, this, [this] { previousPage(); });
     footer->addWidget(_previous);
     _pageLabel->setObjectName(QStringLiteral("orderPageLabel"));
-    _pageLabel->setProperty("orderText", QStringLiteral("body"));
     footer->addWidget(_pageLabel);
     _next->setObjectName(QStringLiteral("orderNextPage"));
     _next->setToolTip(QStringLiteral("Next page"));
-    _next->setIcon(materialIcon(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 24));
+    _next->setIcon(materialIcon(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), iconSize::regular));
     connect(_next, &QToolButton::clicked, this, [this] { nextPage(); });
     footer->addWidget(_next);
     listColumn->addWidget(_footer);
@@ -218,7 +215,7 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     column->addLayout(_body, 1);
 
     _fab->setObjectName(QStringLiteral("orderListFab"));
-    _fab->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::white), 22));
+    _fab->setIcon(materialIcon(QStringLiteral("add"), QColor::fromRgba(colors::white), iconSize::medium));
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { openNewOrder(); });
 
@@ -386,7 +383,7 @@ void OrderListScreen::placeFab()
         return;
     _fab->adjustSize();
     const int bottom = _footer->isVisible() && _body->currentIndex() == 3 ? _footer->height() : 0;
-    _fab->move(width() - _fab->width() - 16, height() - bottom - _fab->height() - 16);
+    _fab->move(width() - _fab->width() - space::regular, height() - bottom - _fab->height() - space::regular);
     _fab->raise();
 }
 
@@ -502,12 +499,11 @@ void OrderListScreen::openActions(const QString &orderId)
     auto *sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("orderActionSheet"));
     auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 16, 0, 16);
+    column->setContentsMargins(0, space::regular, 0, space::regular);
     column->setSpacing(0);
-    auto *title = textLabel(QStringLiteral("Order ") + order.orderNumber, "strong", sheet);
+    auto *title = textLabel(QStringLiteral("Order ") + order.orderNumber, TextRole::cardTitle, sheet);
     title->setObjectName(QStringLiteral("orderActionSheetTitle"));
-    title->setFont(Fonts::head(17));
-    title->setContentsMargins(16, 0, 16, 8);
+    title->setContentsMargins(space::regular, 0, space::regular, space::small);
     column->addWidget(title);
 
     const bool finished = OrderCard::isFinished(order);
@@ -616,41 +612,29 @@ QCoro::Task<> OrderListScreen::markAsCompleted(QString orderId)
 namespace {
 
 // The order dialogs' card: a title in the tone of the action, a body and
-// No / the action, which the caller connects.
-DialogCard *orderDialog(const QString &title, bool danger)
-{
-    DialogLook look;
-    look.radius = radius::large;
-    look.minimumWidth = 300;
-    look.maximumWidth = 420;
-    look.margins = {space::xlarge, space::large, space::xlarge, space::regular};
-    look.spacing = space::mediumLarge;
-    look.standardStyle = false;
-    auto *card = new DialogCard(QStringLiteral("orderDialog"), look);
-    auto *heading = textLabel(title, danger ? "danger" : "strong", card);
-    heading->setObjectName(QStringLiteral("orderDialogTitle"));
-    heading->setFont(Fonts::head(19));
-    card->column()->addWidget(heading);
-    return card;
-}
-
-QPushButton *orderDialogButtons(DialogCard *card, const QString &yes, const char *tone)
-{
-    QPushButton *no = card->addAction(QStringLiteral("No"), QStringLiteral("orderDialogNo"), DialogAction::cancel);
-    card->finishOn(no, false);
-    QPushButton *confirm = card->addAction(yes, QStringLiteral("orderDialogConfirm"));
-    confirm->setProperty("tone", QString::fromLatin1(tone));
-    return confirm;
-}
+// No / the action (the style sheet colours them by object name).
+const DialogLook orderDialogLook{
+    .radius = radius::large,
+    .minimumWidth = 300,
+    .maximumWidth = 420,
+    .margins = {space::xlarge, space::large, space::xlarge, space::regular},
+    .spacing = space::mediumLarge,
+    .standardStyle = false,
+};
 
 } // namespace
 
 QCoro::Task<> OrderListScreen::confirmCancel(QString orderId)
 {
     QPointer<OrderListScreen> self(this);
-    DialogCard *card = orderDialog(QStringLiteral("Cancel Order?"), false);
+    auto *card = new DialogCard(QStringLiteral("orderDialog"), orderDialogLook);
+    QLabel *title = card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(fontSize::titleLarge));
+    title->setObjectName(QStringLiteral("orderDialogTitle"));
+    title->setWordWrap(false);
     AppInput *reason = card->addTextField(QStringLiteral("Reason for cancellation"), QStringLiteral("cancelReasonField"));
-    QPushButton *confirm = orderDialogButtons(card, QStringLiteral("Confirm Cancel"), "warning");
+    card->finishOn(card->addAction(QStringLiteral("No"), QStringLiteral("orderDialogNo"), DialogAction::cancel), false);
+    QPushButton *confirm = card->addAction(QStringLiteral("Confirm Cancel"), QStringLiteral("orderDialogConfirm"));
+    confirm->setProperty("tone", QStringLiteral("warning"));
     ModalOverlay *overlay = card->open(this);
     connect(confirm, &QPushButton::clicked, overlay, [overlay, reason] {
         const QString text = reason->text().trimmed();
@@ -684,13 +668,18 @@ QCoro::Task<> OrderListScreen::confirmDelete(QString orderId)
     QPointer<OrderListScreen> self(this);
     const db::Order *order = orderOnPage(orderId);
     const QString number = order ? order->orderNumber : orderId;
-    DialogCard *card = orderDialog(QStringLiteral("Delete Order?"), true);
-    auto *message = textLabel(QStringLiteral("Are you sure you want to permanently delete ") + number
-                                  + QStringLiteral("? This cannot be undone."),
-                              "body", card);
-    message->setWordWrap(true);
-    card->column()->addWidget(message);
-    QPushButton *confirm = orderDialogButtons(card, QStringLiteral("Delete Forever"), "danger");
+    auto *card = new DialogCard(QStringLiteral("orderDialog"), orderDialogLook);
+    QLabel *title =
+        card->addTitle(QStringLiteral("Delete Order?"), Fonts::head(fontSize::titleLarge), DialogAction::destructive);
+    title->setObjectName(QStringLiteral("orderDialogTitle"));
+    title->setWordWrap(false);
+    card->addMessage(QStringLiteral("Are you sure you want to permanently delete ") + number
+                         + QStringLiteral("? This cannot be undone."),
+                     textFont(TextRole::body));
+    card->finishOn(card->addAction(QStringLiteral("No"), QStringLiteral("orderDialogNo"), DialogAction::cancel), false);
+    QPushButton *confirm = card->addAction(QStringLiteral("Delete Forever"), QStringLiteral("orderDialogConfirm"),
+                                           DialogAction::destructive);
+    confirm->setProperty("tone", QStringLiteral("danger"));
     card->finishOn(confirm, true);
     card->open(this);
     auto shown = card->exec();
@@ -749,11 +738,11 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("orderSearchBar"));
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
+    row->setContentsMargins(space::small, space::xsmall, space::small, space::xsmall);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("orderSearchBack"));
     back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), palette().color(QPalette::WindowText), 24));
+    back->setIcon(materialIcon(QStringLiteral("arrow_back"), palette().color(QPalette::WindowText), iconSize::regular));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->pop(QString());
@@ -761,12 +750,12 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
     row->addWidget(back);
     _field->setObjectName(QStringLiteral("orderSearchField"));
     _field->setPlaceholderText(QStringLiteral("Search"));
-    _field->setFont(Fonts::sub(18));
+    _field->setFont(Fonts::sub(fontSize::title));
     _field->setFrame(false);
     row->addWidget(_field, 1);
     _clear->setObjectName(QStringLiteral("orderSearchClear"));
     _clear->setToolTip(QStringLiteral("Clear"));
-    _clear->setIcon(materialIcon(QStringLiteral("clear"), palette().color(QPalette::WindowText), 24));
+    _clear->setIcon(materialIcon(QStringLiteral("clear"), palette().color(QPalette::WindowText), iconSize::regular));
     _clear->hide();
     connect(_clear, &QToolButton::clicked, _field, &QLineEdit::clear);
     row->addWidget(_clear);
@@ -775,12 +764,11 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("orderSearchResults"));
     _list = new QVBoxLayout(cards);
-    _list->setContentsMargins(16, 12, 16, 16);
-    _list->setSpacing(10);
+    _list->setContentsMargins(space::regular, space::medium, space::regular, space::regular);
+    _list->setSpacing(space::compact);
     _scroll = pageScroll(cards);
     _none->setObjectName(QStringLiteral("orderSearchNone"));
     _none->setAlignment(Qt::AlignCenter);
-    _none->setProperty("orderText", QStringLiteral("hint"));
     _body->addWidget(_scroll);
     _body->addWidget(_none);
     column->addLayout(_body, 1);

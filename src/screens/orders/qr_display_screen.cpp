@@ -7,6 +7,7 @@
 #include "widgets/fonts.h"
 #include "widgets/text_roles.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -38,20 +39,9 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(QPen(palette().color(QPalette::Highlight), 2));
         p.setBrush(palette().color(QPalette::Base));
-        p.drawRoundedRect(r, 16, 16);
+        p.drawRoundedRect(r, radius::card, radius::card);
     }
 };
-
-// A centred line in the hint colour that can be selected and copied.
-QLabel *hintLabel(const QString &text, const QString &objectName)
-{
-    QLabel *label = textLabel(text, TextRole::body, TextTone::hint);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
 
 } // namespace
 
@@ -134,27 +124,37 @@ QWidget *QrDisplayScreen::buildCode(const db::Order &order)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+    column->setSpacing(space::large);
     column->addStretch(1);
 
-    column->addWidget(hintLabel(QStringLiteral("Show this code to staff for quick pickup"), QStringLiteral("claimQrHint")));
+    // The hint, the number and the claim code can be selected and copied.
+    auto *hint = textLabel(QStringLiteral("Show this code to staff for quick pickup"), TextRole::body, TextTone::hint);
+    hint->setObjectName(QStringLiteral("claimQrHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(hint);
 
     auto *card = new OutlinedCard;
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(16, 16, 16, 16);
+    cardLayout->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
     cardLayout->addWidget(new ClaimQrCode(order.claimNumber, card), 0, Qt::AlignCenter);
     column->addWidget(card, 0, Qt::AlignCenter);
 
-    auto *number = new QLabel(QStringLiteral("Order #") + order.orderNumber);
+    auto *number = textLabel(QStringLiteral("Order #") + order.orderNumber, TextRole::headline);
     number->setObjectName(QStringLiteral("claimQrOrderNumber"));
-    number->setFont(Fonts::head(24, QFont::Bold));
     number->setAlignment(Qt::AlignCenter);
     number->setWordWrap(true);
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(number);
 
-    column->addWidget(hintLabel(QStringLiteral("Claim Code: ") + order.claimNumber, QStringLiteral("claimQrClaimCode")));
+    auto *code = textLabel(QStringLiteral("Claim Code: ") + order.claimNumber, TextRole::body, TextTone::hint);
+    code->setObjectName(QStringLiteral("claimQrClaimCode"));
+    code->setAlignment(Qt::AlignCenter);
+    code->setWordWrap(true);
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(code);
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;

@@ -7,6 +7,7 @@
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
 
 #include <QCamera>
 #include <QFileDialog>
@@ -63,7 +64,7 @@ public:
         setObjectName(QStringLiteral("scannerViewport"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         _hint->setObjectName(QStringLiteral("scannerHint"));
-        _hint->setFont(Fonts::sub(16, QFont::Bold));
+        _hint->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
         _hint->setAlignment(Qt::AlignCenter);
         _hint->setWordWrap(true);
     }
@@ -100,7 +101,7 @@ protected:
         painter.setPen(QPen(Qt::white, 4));
         painter.setBrush(Qt::NoBrush);
         const QRectF frame((width() - side) / 2, (height() - side) / 2, side, side);
-        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 12, 12);
+        painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), radius::button, radius::button);
     }
 
 private:
@@ -158,7 +159,7 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     _problem->setObjectName(QStringLiteral("cameraProblem"));
     // A centred column at most 420 wide that narrows with the window.
     auto *problemRow = new QHBoxLayout(_problem);
-    problemRow->setContentsMargins(24, 24, 24, 24);
+    problemRow->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
     auto *column = new QWidget(_problem);
     column->setMaximumWidth(420);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -167,20 +168,20 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     problemRow->addStretch();
     auto *problemLayout = new QVBoxLayout(column);
     problemLayout->setContentsMargins(0, 0, 0, 0);
-    problemLayout->setSpacing(12);
+    problemLayout->setSpacing(space::medium);
     auto *icon = new QLabel(column);
     icon->setPixmap(materialIconPixmap(QStringLiteral("no_photography"), QColor::fromRgba(colors::grey), 72, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     problemLayout->addWidget(icon);
     _problemTitle = new QLabel(column);
     _problemTitle->setObjectName(QStringLiteral("cameraProblemTitle"));
-    _problemTitle->setFont(Fonts::head(20));
+    _problemTitle->setFont(Fonts::head(fontSize::heading));
     _problemTitle->setAlignment(Qt::AlignCenter);
     _problemTitle->setWordWrap(true);
     problemLayout->addWidget(_problemTitle);
     _problemText = new QLabel(column);
     _problemText->setObjectName(QStringLiteral("cameraProblemText"));
-    _problemText->setFont(Fonts::sub(15));
+    _problemText->setFont(Fonts::sub(fontSize::bodyLarge));
     _problemText->setAlignment(Qt::AlignCenter);
     _problemText->setWordWrap(true);
     problemLayout->addWidget(_problemText);
@@ -188,7 +189,7 @@ QrScannerScreen::QrScannerScreen(bool isBusinessIdScan, QWidget *parent)
     choose->setObjectName(QStringLiteral("chooseImageButton"));
     choose->setIconName(QStringLiteral("image"));
     choose->setOnPressed([this] { chooseImage(); });
-    problemLayout->addSpacing(8);
+    problemLayout->addSpacing(space::small);
     problemLayout->addWidget(choose);
     _body->addWidget(_problem);
 

@@ -16,6 +16,8 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -34,14 +36,6 @@
 namespace qv::ui {
 
 namespace {
-
-QLabel *caption(const QString &text, qreal size, QFont::Weight weight, const char *tone)
-{
-    auto *label = new QLabel(text);
-    label->setFont(Fonts::sub(size, weight));
-    label->setProperty("detailTone", QString::fromLatin1(tone));
-    return label;
-}
 
 QString dayText(const QDateTime &when)
 {
@@ -135,18 +129,18 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     column()->addWidget(scroll);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
     layout->setSpacing(0);
     scroll->setWidget(content);
 
     auto *top = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Record Payment"));
     title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setFont(Fonts::head(22, QFont::Bold));
+    title->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
     top->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("dialogCloseIcon"));
-    close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::PlaceholderText), 22));
+    close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::PlaceholderText), iconSize::medium));
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] {
@@ -155,38 +149,40 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     });
     top->addWidget(close);
     layout->addLayout(top);
-    layout->addSpacing(8);
+    layout->addSpacing(space::small);
     auto *rule = new QFrame;
     rule->setObjectName(QStringLiteral("detailRule"));
     rule->setFixedHeight(1);
     layout->addWidget(rule);
-    layout->addSpacing(16);
+    layout->addSpacing(space::regular);
 
     auto *balanceBox = new QFrame;
     balanceBox->setObjectName(QStringLiteral("balanceBox"));
     auto *balanceLayout = new QVBoxLayout(balanceBox);
-    balanceLayout->setContentsMargins(16, 14, 16, 14);
-    balanceLayout->setSpacing(4);
-    balanceLayout->addWidget(caption(QStringLiteral("Outstanding Balance"), 12, QFont::DemiBold, "paymentRed"));
-    QLabel *balance = caption(MoneyUtils::format(_order.balance), 28, QFont::Bold, "paymentRed");
+    balanceLayout->setContentsMargins(space::regular, space::mediumLarge, space::regular, space::mediumLarge);
+    balanceLayout->setSpacing(space::tiny);
+    // Both lines take the box's red from the style sheet.
+    QLabel *balanceCaption = textLabel(QStringLiteral("Outstanding Balance"), TextRole::small);
+    balanceCaption->setFont(Fonts::sub(fontSize::small, QFont::DemiBold));
+    balanceLayout->addWidget(balanceCaption);
+    QLabel *balance = textLabel(MoneyUtils::format(_order.balance), TextRole::moneyLarge);
     balance->setObjectName(QStringLiteral("outstandingBalance"));
     balanceLayout->addWidget(balance);
     layout->addWidget(balanceBox);
-    layout->addSpacing(20);
+    layout->addSpacing(space::large);
 
-    layout->addWidget(caption(QStringLiteral("Amount Received"), 14, QFont::DemiBold, "hint"));
-    layout->addSpacing(8);
+    layout->addWidget(textLabel(QStringLiteral("Amount Received"), TextRole::label, TextTone::hint));
+    layout->addSpacing(space::small);
     _amount = new QLineEdit;
     _amount->setObjectName(QStringLiteral("paymentAmountField"));
     _amount->setPlaceholderText(QStringLiteral("0.00"));
-    _amount->setFont(Fonts::sub(20, QFont::Bold));
+    _amount->setFont(Fonts::sub(fontSize::heading, QFont::Bold));
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *inField = new QHBoxLayout(_amount);
-    inField->setContentsMargins(14, 0, 0, 0);
+    inField->setContentsMargins(space::mediumLarge, 0, 0, 0);
     _prefix = new QLabel(QStringLiteral("₱ "));
     _prefix->setObjectName(QStringLiteral("amountPrefix"));
-    _prefix->setFont(Fonts::sub(20, QFont::Bold));
-    _prefix->setProperty("detailTone", QStringLiteral("body"));
+    _prefix->setFont(Fonts::sub(fontSize::heading, QFont::Bold));
     _prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     inField->addWidget(_prefix);
     inField->addStretch(1);
@@ -194,61 +190,63 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     connect(_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(_amount, &QLineEdit::returnPressed, this, [this] { _record(); });
     layout->addWidget(_amount);
-    layout->addSpacing(4);
-    _amountProblem = caption(QString(), 12, QFont::Normal, "red");
+    layout->addSpacing(space::tiny);
+    _amountProblem = textLabel(QString(), TextRole::small, TextTone::danger);
     _amountProblem->setObjectName(QStringLiteral("amountProblem"));
     layout->addWidget(_amountProblem);
-    layout->addSpacing(8);
+    layout->addSpacing(space::small);
 
     _changeBox = new QFrame;
     _changeBox->setObjectName(QStringLiteral("changeBox"));
     auto *changeLayout = new QHBoxLayout(_changeBox);
-    changeLayout->setContentsMargins(16, 12, 16, 12);
+    changeLayout->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
     auto *changeSide = new QVBoxLayout;
-    changeSide->setSpacing(2);
-    changeSide->addWidget(caption(QStringLiteral("Change"), 12, QFont::Normal, "hint"));
-    _change = caption(QString(), 16, QFont::Bold, "green");
+    changeSide->setSpacing(space::hairline);
+    changeSide->addWidget(textLabel(QStringLiteral("Change"), TextRole::small, TextTone::hint));
+    _change = textLabel(QString(), TextRole::subtitle, TextTone::success);
     _change->setObjectName(QStringLiteral("changeValue"));
     changeSide->addWidget(_change);
     changeLayout->addLayout(changeSide, 1);
     auto *remainingSide = new QVBoxLayout;
-    remainingSide->setSpacing(2);
-    QLabel *remainingCaption = caption(QStringLiteral("Remaining Balance"), 12, QFont::Normal, "hint");
+    remainingSide->setSpacing(space::hairline);
+    QLabel *remainingCaption = textLabel(QStringLiteral("Remaining Balance"), TextRole::small, TextTone::hint);
     remainingCaption->setAlignment(Qt::AlignRight);
     remainingSide->addWidget(remainingCaption);
-    _remaining = caption(QString(), 16, QFont::Bold, "red");
+    // Green or red by what is left ("detailTone", set on each change).
+    _remaining = textLabel(QString(), TextRole::subtitle);
+    _remaining->setProperty("detailTone", QStringLiteral("red"));
     _remaining->setObjectName(QStringLiteral("remainingValue"));
     _remaining->setAlignment(Qt::AlignRight);
     remainingSide->addWidget(_remaining);
     changeLayout->addLayout(remainingSide, 1);
     layout->addWidget(_changeBox);
-    layout->addSpacing(12);
+    layout->addSpacing(space::medium);
 
     auto *quick = new QGridLayout;
-    quick->setSpacing(8);
+    quick->setSpacing(space::small);
     int index = 0;
     for (int pesos : quickAmountPesos()) {
         auto *button = new QPushButton(QStringLiteral("₱") + QString::number(pesos));
         button->setObjectName(QStringLiteral("quickAmount%1").arg(pesos));
         button->setProperty("quickAmount", true);
-        button->setFont(Fonts::sub(14, QFont::DemiBold));
+        button->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, pesos] { addQuickAmount(pesos); });
         quick->addWidget(button, index / 4, index % 4);
         ++index;
     }
     layout->addLayout(quick);
-    layout->addSpacing(20);
+    layout->addSpacing(space::large);
 
-    layout->addWidget(caption(QStringLiteral("Payment Method"), 14, QFont::DemiBold, "hint"));
-    layout->addSpacing(8);
+    layout->addWidget(textLabel(QStringLiteral("Payment Method"), TextRole::label, TextTone::hint));
+    layout->addSpacing(space::small);
     layout->addWidget(buildMethodChoice());
-    layout->addSpacing(16);
+    layout->addSpacing(space::regular);
 
     _dateRow = new QPushButton;
     _dateRow->setObjectName(QStringLiteral("paymentDateRow"));
-    _dateRow->setIcon(materialIcon(QStringLiteral("calendar_today"), QColor::fromRgba(colors::primary), 20));
-    _dateRow->setFont(Fonts::sub(14, QFont::DemiBold));
+    _dateRow->setIcon(materialIcon(QStringLiteral("calendar_today"), QColor::fromRgba(colors::primary), iconSize::compact));
+    _dateRow->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
     _dateRow->setCursor(Qt::PointingHandCursor);
     connect(_dateRow, &QPushButton::clicked, this, [this] { _chooseDate(); });
     layout->addWidget(_dateRow);
@@ -258,20 +256,20 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     if (!gcash.isEmpty()) {
         _gcashTile = buildQrTile(QStringLiteral("gcashQrTile"), QStringLiteral("View GCash QR"), gcash,
                                  QStringLiteral("GCash QR"));
-        layout->addSpacing(16);
+        layout->addSpacing(space::regular);
         layout->addWidget(_gcashTile, 0, Qt::AlignHCenter);
     }
     if (!maya.isEmpty()) {
         _mayaTile = buildQrTile(QStringLiteral("mayaQrTile"), QStringLiteral("View Maya QR"), maya,
                                 QStringLiteral("Maya QR"));
-        layout->addSpacing(16);
+        layout->addSpacing(space::regular);
         layout->addWidget(_mayaTile, 0, Qt::AlignHCenter);
     }
-    layout->addSpacing(20);
+    layout->addSpacing(space::large);
 
     _recordButton = new QPushButton(QStringLiteral("Record Payment"));
     _recordButton->setObjectName(QStringLiteral("recordPaymentButton"));
-    _recordButton->setFont(Fonts::sub(16, QFont::Bold));
+    _recordButton->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
     _recordButton->setCursor(Qt::PointingHandCursor);
     connect(_recordButton, &QPushButton::clicked, this, [this] { _record(); });
     layout->addWidget(_recordButton);
@@ -321,7 +319,7 @@ QWidget *RecordPaymentDialog::buildMethodChoice()
                                                  : (i == methods.size() - 1 ? QStringLiteral("right") : QString()));
         button->setCheckable(true);
         button->setChecked(value == _method);
-        button->setFont(Fonts::sub(14, QFont::DemiBold));
+        button->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
         button->setCursor(Qt::PointingHandCursor);
         group->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, value] { setMethod(value); });
@@ -339,15 +337,15 @@ QWidget *RecordPaymentDialog::buildQrTile(const QString &name, const QString &la
     tile->setCursor(Qt::PointingHandCursor);
     const QRgb ink = name.startsWith(QLatin1String("gcash")) ? order_detail_style::gcashInk : order_detail_style::mayaInk;
     auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(24, 12, 24, 12);
-    layout->setSpacing(6);
+    layout->setContentsMargins(space::xlarge, space::medium, space::xlarge, space::medium);
+    layout->setSpacing(space::xsmall);
     auto *icon = new QLabel;
     icon->setPixmap(materialIconPixmap(QStringLiteral("qr_code_2"), QColor::fromRgba(ink), 60, 2.0));
     icon->setAlignment(Qt::AlignCenter);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon);
     auto *text = new QLabel(label);
-    text->setFont(Fonts::sub(14, QFont::DemiBold));
+    text->setFont(Fonts::sub(fontSize::body, QFont::DemiBold));
     text->setAlignment(Qt::AlignCenter);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(text);
@@ -479,7 +477,7 @@ QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
     qrLook.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("detailDialog"), qrLook);
     card->setProperty("dialog", QStringLiteral("qrImage"));
-    QLabel *heading = card->addTitle(title, Fonts::head(20, QFont::Bold));
+    QLabel *heading = card->addTitle(title, Fonts::head(fontSize::heading, QFont::Bold));
     heading->setWordWrap(false);
     heading->setAlignment(Qt::AlignCenter);
     auto *image = new QLabel;
@@ -493,7 +491,7 @@ QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
     card->column()->addWidget(image);
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeDialogButton"));
-    close->setFont(Fonts::sub(15, QFont::DemiBold));
+    close->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
     card->column()->addWidget(close, 0, Qt::AlignRight);
     card->dismissOn(close);
     card->open(this);
@@ -516,7 +514,7 @@ QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
                 picture->scaled(280, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         } else {
             target->setObjectName(QStringLiteral("qrImageMissing"));
-            target->setProperty("detailTone", QStringLiteral("hint"));
+            setTextTone(target, TextTone::hint);
             target->setWordWrap(true);
             target->setText(QStringLiteral("Could not load the QR image. Check the picture in the shop profile."));
         }

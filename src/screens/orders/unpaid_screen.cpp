@@ -16,6 +16,8 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,17 +29,6 @@
 #include <QVBoxLayout>
 
 namespace qv::ui {
-
-namespace {
-
-QLabel *textLabel(const QString &text, const char *role, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("unpaidText", QString::fromLatin1(role));
-    return label;
-}
-
-} // namespace
 
 UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
@@ -101,7 +92,7 @@ void UnpaidScreen::render()
 
 QWidget *UnpaidScreen::buildError(const QString &message)
 {
-    auto *error = textLabel(QStringLiteral("Error: ") + message, "error", _body);
+    auto *error = textLabel(QStringLiteral("Error: ") + message, TextRole::body, TextTone::danger, _body);
     error->setObjectName(QStringLiteral("unpaidError"));
     error->setWordWrap(true);
     error->setAlignment(Qt::AlignCenter);
@@ -113,13 +104,14 @@ QWidget *UnpaidScreen::buildEmpty()
     auto *empty = new QWidget(_body);
     empty->setObjectName(QStringLiteral("unpaidEmpty"));
     auto *column = new QVBoxLayout(empty);
-    column->setSpacing(8);
-    column->addWidget(iconLabel(QStringLiteral("check_circle_outline"), QColor::fromRgba(colors::green), 80, empty), 0,
+    column->setSpacing(space::small);
+    column->addWidget(iconLabel(QStringLiteral("check_circle_outline"), QColor::fromRgba(colors::green), iconSize::hero,
+                                empty),
+                      0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("All orders are fully paid!"), TextRole::heading, empty), 0,
                       Qt::AlignHCenter);
-    auto *title = textLabel(QStringLiteral("All orders are fully paid!"), "emptyTitle", empty);
-    title->setFont(Fonts::head(18));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("No outstanding balances."), "hint", empty), 0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("No outstanding balances."), TextRole::body, TextTone::hint, empty), 0,
+                      Qt::AlignHCenter);
     return centredOnPage(empty, _body);
 }
 
@@ -127,8 +119,8 @@ QWidget *UnpaidScreen::buildList(const std::vector<db::Order> &orders)
 {
     auto *column = new QWidget;
     auto *list = new QVBoxLayout(column);
-    list->setContentsMargins(16, 16, 16, 16);
-    list->setSpacing(12);
+    list->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    list->setSpacing(space::medium);
     for (const db::Order &order : orders)
         list->addWidget(buildEntry(order, column));
     list->addStretch(1);
@@ -144,8 +136,8 @@ QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)
     entry->setProperty("orderId", order.id);
     entry->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(16, 12, 8, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::regular, space::medium, space::small, space::medium);
+    row->setSpacing(space::medium);
 
     const auto found = _customers.constFind(order.customerId);
     const bool known = found != _customers.cend();
@@ -153,37 +145,39 @@ QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)
     const std::optional<QString> phone = known ? found->phone : std::nullopt;
 
     auto *text = new QVBoxLayout;
-    text->setSpacing(2);
+    text->setSpacing(space::hairline);
     auto *title = new ElidedLabel(name, entry);
     title->setObjectName(QStringLiteral("unpaidCustomer"));
-    title->setProperty("unpaidText", QStringLiteral("title"));
-    title->setFont(Fonts::sub(15, QFont::DemiBold));
+    title->setFont(textFont(TextRole::bodyStrong));
     text->addWidget(title);
     const QString created = QLocale(QLocale::English, QLocale::UnitedStates)
                                 .toString(order.createdAt.toLocalTime(), QStringLiteral("MMM dd"));
     auto *subtitle = new ElidedLabel(order.orderNumber + QStringLiteral(" • ") + created, entry);
     subtitle->setObjectName(QStringLiteral("unpaidSubtitle"));
-    subtitle->setProperty("unpaidText", QStringLiteral("hint"));
+    setTextTone(subtitle, TextTone::hint);
     text->addWidget(subtitle);
     row->addLayout(text, 1);
 
     auto *figure = new QVBoxLayout;
     figure->setSpacing(0);
-    auto *balance = textLabel(MoneyUtils::format(order.balance), "balance", entry);
+    auto *balance = textLabel(MoneyUtils::format(order.balance), TextRole::money, TextTone::danger, entry);
     balance->setObjectName(QStringLiteral("unpaidBalance"));
-    balance->setFont(Fonts::head(15));
+    // Inside a button the tone takes only once re-polished.
+    setTextTone(balance, TextTone::danger);
+    balance->setFont(Fonts::head(fontSize::bodyLarge));
     balance->setAlignment(Qt::AlignRight);
     figure->addWidget(balance);
-    auto *caption = textLabel(QStringLiteral("Balance"), "caption", entry);
-    caption->setFont(Fonts::sub(11));
+    auto *caption = textLabel(QStringLiteral("Balance"), TextRole::small, TextTone::hint, entry);
+    caption->setFont(Fonts::sub(fontSize::micro));
+    setTextTone(caption, TextTone::hint);
     caption->setAlignment(Qt::AlignRight);
     figure->addWidget(caption);
     row->addLayout(figure);
 
     auto *sms = new QToolButton(entry);
     sms->setObjectName(QStringLiteral("smsButton"));
-    sms->setIcon(materialIcon(QStringLiteral("sms"), QColor::fromRgba(colors::blue), 24));
-    sms->setIconSize(QSize(24, 24));
+    sms->setIcon(materialIcon(QStringLiteral("sms"), QColor::fromRgba(colors::blue), iconSize::regular));
+    sms->setIconSize(QSize(iconSize::regular, iconSize::regular));
     sms->setToolTip(QStringLiteral("Send SMS Reminder"));
     sms->setAccessibleName(QStringLiteral("Send SMS Reminder"));
     sms->setCursor(Qt::PointingHandCursor);

@@ -18,9 +18,6 @@ QTabBar#deliveryTabs::tab:selected { color: white; border-bottom: 3px solid whit
 QFrame#deliveryCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
 QFrame#deliveryCard QLabel { background: transparent; border: none; }
 QFrame#deliveryDivider { background: %divider%; border: none; }
-QLabel[deliveryText="title"], QLabel[deliveryText="body"], QLabel[deliveryText="emptyTitle"] { color: %onSurface%; background: transparent; }
-QLabel[deliveryText="hint"] { color: %hint%; background: transparent; }
-QLabel[deliveryText="error"] { color: %red%; background: transparent; }
 QToolButton[roundAction] { border-radius: 22px; min-width: 32px; min-height: 32px; max-width: 32px; max-height: 32px; padding: 6px; }
 QToolButton[roundAction="green"] { background: %green%; }
 QToolButton[roundAction="green"]:hover { background: %greenHover%; }
@@ -35,10 +32,6 @@ QPushButton#statusButton:disabled { background: %disabledFill%; color: %disabled
 QPushButton#unpaidEntry { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; }
 QPushButton#unpaidEntry:hover { background: %cardHover%; }
 QPushButton#unpaidEntry QLabel { background: transparent; border: none; }
-QLabel[unpaidText="title"], QLabel[unpaidText="emptyTitle"] { color: %onSurface%; }
-QLabel[unpaidText="hint"], QLabel[unpaidText="caption"] { color: %hint%; }
-QLabel[unpaidText="balance"], QLabel[unpaidText="error"] { color: %red%; }
-QLabel[unpaidText] { background: transparent; }
 QToolButton#smsButton { border-radius: 22px; padding: 10px; }
 )");
     sheet = fillColors(sheet, dark,

@@ -20,7 +20,6 @@ QFrame[newOrderCard="true"] QLabel#cardTitle { color: %onSurface%; }
 QLabel[newOrderText="hint"] { color: %hint%; background: transparent; }
 QLabel[newOrderText="primary"] { color: %primary%; background: transparent; }
 QLabel[newOrderText="warning"] { color: %warning%; background: transparent; }
-QLabel[newOrderHeading="true"] { color: %onSurface%; background: transparent; }
 QToolButton[newOrderIconButton="true"] { border: none; border-radius: 18px; padding: 2px; background: transparent; }
 QToolButton[newOrderIconButton="true"]:hover { background: %primaryWash%; }
 QToolButton[newOrderIconButton="true"][outlined="true"] { border: 1px solid %inputOutline%; border-radius: 14px; }

@@ -19,13 +19,8 @@ QFrame#detailHeaderCard, QFrame#detailTimeline { background: %card%; border: 1px
 QFrame#detailCustomerCard { background: %primary20%; border-radius: 16px; }
 QFrame#detailCard QLabel, QFrame#detailHeaderCard QLabel, QFrame#detailTimeline QLabel,
 QFrame#detailCustomerCard QLabel { background: transparent; border: none; }
-QLabel[detailTone="hint"] { color: %hint%; }
-QLabel[detailTone="body"] { color: %onSurface%; }
-QLabel[detailTone="primary"] { color: %primary%; }
 QLabel[detailTone="green"] { color: %green%; }
 QLabel[detailTone="red"] { color: %red%; }
-QLabel[detailTone="orange"] { color: %orange%; }
-QLabel[detailTone="paymentRed"] { color: %balanceRed%; }
 QLabel#detailSectionTitle { color: %hint%; background: transparent; }
 QFrame#detailRule { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
 QPushButton#completeOrderButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
@@ -43,6 +38,7 @@ QPushButton#confirmCancelButton { background: %redAccent%; color: white; border:
 QPushButton#closeDialogButton { background: transparent; color: %primary%; border: none; padding: 10px 14px; }
 QToolButton#dialogCloseIcon { border-radius: 16px; padding: 4px; }
 QFrame#balanceBox { background: %red10%; border: 1px solid %red30%; border-radius: 12px; }
+QFrame#balanceBox QLabel { color: %balanceRed%; }
 QFrame#changeBox { background: %inputFill%; border-radius: 12px; }
 QLineEdit#paymentAmountField {
     background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 10px 14px;

@@ -46,13 +46,6 @@ QTabBar#orderTabs QToolButton { background: %appBar%; border: none; }
 QWidget#orderListFooter { background: %card%; border-top: 1px solid %divider%; }
 QWidget#orderListFooter QToolButton { background: transparent; border: none; padding: 4px; }
 QWidget#orderListFooter QToolButton:disabled { background: transparent; }
-QLabel[orderText] { background: transparent; }
-QLabel[orderText="strong"] { color: %onSurface%; }
-QLabel[orderText="body"] { color: %onSurface%; }
-QLabel[orderText="hint"] { color: %hint%; }
-QLabel[orderText="disabled"] { color: %disabled%; }
-QLabel[orderText="danger"] { color: %redAccent%; }
-QLabel[orderText="primary"] { color: %primary%; }
 QPushButton#orderListFab { background: %primary%; color: %white%; border: none; border-radius: 16px;
     padding: 14px 20px; font-weight: 600; }
 QToolButton#orderListNewOrderAction { color: %onAppBar%; font-weight: 600; }
@@ -72,6 +65,7 @@ QFrame#orderCardBody[cardState="selected"]:hover { border-color: %primary%; }
 QLabel#orderClaimBadge { border-radius: 12px; padding: 0; }
 QLabel#orderStatusChip { border-radius: 8px; padding: 3px 8px; }
 QLabel#orderSelectionMark, QLabel#orderSwipeMark { background: transparent; }
+QLabel#orderTypeLine[dimmed="true"] { color: %disabled%; }
 QFrame#groupedOrderCard { background: %card%; border: 1.5px solid %primary20%; border-radius: 16px; }
 QFrame#groupedOrderCard QLabel { background: transparent; }
 QFrame#groupDivider { background: %divider%; border: none; }
@@ -82,6 +76,9 @@ QPushButton#orderActionEntry { background: transparent; border: none; text-align
     min-height: 50px; max-height: 50px; border-radius: 0; }
 QPushButton#orderActionEntry[twoLines="true"] { min-height: 68px; max-height: 68px; }
 QPushButton#orderActionEntry:hover { background: %hover%; }
+QPushButton#orderActionEntry[tone="danger"] QLabel#orderActionTitle { color: %redAccent%; }
+QFrame#orderDialog QLabel { background: transparent; }
+QLabel#orderDialogTitle[tone="destructive"] { color: %redAccent%; }
 QFrame#orderSheetDivider { background: %divider%; border: none; margin: 6px 0; }
 QPushButton#orderDialogNo { background: transparent; color: %primary%; border: none; padding: 8px 14px; font-weight: 600; }
 QPushButton#orderDialogConfirm { color: %white%; border: none; border-radius: 10px; padding: 8px 16px; font-weight: 600; }
