@@ -4,9 +4,9 @@
 // bar - and draws it in both themes, wide and narrow, failing when a one-line
 // text does not fit its widget.
 
-#include "app/theme.h"
+#include "widgets/style/theme.h"
 #include "support/await.h"
-#include "widgets/app_colors.h"
+#include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
 #include "widgets/modal_overlay.h"
