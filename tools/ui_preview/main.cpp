@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/state/container.h"
 #include "providers/database_provider.h"
+#include "providers/theme_provider.h"
 #include "screens/orders/qr_scanner_screen.h"
 #include "screens/signin/setup_screen.h"
 #include "screens/receipts/printer_settings_screen.h"

@@ -10,6 +10,7 @@
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
 
 #include <QButtonGroup>
 #include <QDesktopServices>
@@ -26,10 +27,10 @@ QPushButton *wideButton(const QString &text, const QString &icon, const QColor &
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(materialIcon(icon, iconColor, 20));
-    button->setIconSize(QSize(20, 20));
+    button->setIcon(materialIcon(icon, iconColor, iconSize::compact));
+    button->setIconSize(QSize(iconSize::compact, iconSize::compact));
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Fonts::head(15, QFont::Bold));
+    button->setFont(Fonts::head(fontSize::bodyLarge, QFont::Bold));
     button->setMinimumHeight(48);
     return button;
 }
@@ -65,8 +66,8 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    root->addWidget(centredPageScroll(content, 600, QMargins(16, 24, 16, 24)), 1);
+    column->setSpacing(space::medium);
+    root->addWidget(centredPageScroll(content, 600, QMargins(space::regular, space::xlarge, space::regular, space::xlarge)), 1);
 
     // Appearance.
     column->addWidget(textLabel(QStringLiteral("Appearance"), TextRole::caption, TextTone::hint, content));
@@ -82,8 +83,8 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
         segment->setProperty("segment", places[i]);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setIcon(materialIcon(QString::fromLatin1(icons[i]), themeColors(Theme::appliedDark()).primary, 18));
-        segment->setFont(Fonts::sub(14));
+        segment->setIcon(materialIcon(QString::fromLatin1(icons[i]), themeColors(Theme::appliedDark()).primary, iconSize::small));
+        segment->setFont(textFont(TextRole::body));
         _modes->addButton(segment, int(modes[i].first));
         segments->addWidget(segment, 1);
     }
@@ -104,7 +105,7 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
         true));
 
     // Downloads and links.
-    column->addSpacing(12);
+    column->addSpacing(space::medium);
     column->addWidget(textLabel(QStringLiteral("Downloads & Links"), TextRole::caption, TextTone::hint, content));
     auto *download = wideButton(QStringLiteral("Download APK (Android Only)"), QStringLiteral("android"), Qt::white,
                                 "downloadApkButton", content);
@@ -118,28 +119,28 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
     address->setObjectName(QStringLiteral("websiteAddress"));
     address->setAlignment(Qt::AlignCenter);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    address->setFont(Fonts::sub(13));
+    address->setFont(Fonts::sub(fontSize::caption));
     column->addWidget(address);
 
     // About.
-    column->addSpacing(12);
+    column->addSpacing(space::medium);
     column->addWidget(textLabel(QStringLiteral("About"), TextRole::caption, TextTone::hint, content));
     auto *about = new QFrame(content);
     about->setObjectName(QStringLiteral("aboutTile"));
     about->setProperty("frameCard", true);
     auto *aboutRow = new QHBoxLayout(about);
-    aboutRow->setContentsMargins(16, 14, 16, 14);
-    aboutRow->setSpacing(16);
-    aboutRow->addWidget(iconLabel(QStringLiteral("info"), QColor::fromRgba(colors::seed), 28, about));
+    aboutRow->setContentsMargins(space::regular, space::mediumLarge, space::regular, space::mediumLarge);
+    aboutRow->setSpacing(space::regular);
+    aboutRow->addWidget(iconLabel(QStringLiteral("info"), QColor::fromRgba(colors::seed), iconSize::large, about));
     auto *aboutText = new QVBoxLayout;
-    aboutText->setSpacing(2);
+    aboutText->setSpacing(space::hairline);
     auto *version = new QLabel(QStringLiteral("Quorvane v4.2.10"), about);
     version->setObjectName(QStringLiteral("aboutTitle"));
-    version->setFont(Fonts::head(16, QFont::Bold));
+    version->setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
     auto *subtitle = new QLabel(QStringLiteral("Offline Laundry Shop POS & Management System"), about);
     subtitle->setProperty("hintText", true);
     subtitle->setWordWrap(true);
-    subtitle->setFont(Fonts::sub(13));
+    subtitle->setFont(Fonts::sub(fontSize::caption));
     aboutText->addWidget(version);
     aboutText->addWidget(subtitle);
     aboutRow->addLayout(aboutText, 1);

@@ -13,6 +13,8 @@
 #include "widgets/navigator.h"
 #include "widgets/spinner.h"
 #include "widgets/common_widgets.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,21 +32,21 @@ QFrame *statChip(const QString &icon, const QString &label, const QString &value
     chip->setProperty("statChip", accent);
     chip->setObjectName(QStringLiteral("chip") + label);
     auto *column = new QVBoxLayout(chip);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(2);
+    column->setContentsMargins(space::small, space::small, space::small, space::small);
+    column->setSpacing(space::hairline);
     auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(space::xsmall);
     row->addStretch(1);
-    row->addWidget(iconLabel(icon, frame::accent(QLatin1String(accent)), 18, chip));
+    row->addWidget(iconLabel(icon, frame::accent(QLatin1String(accent)), iconSize::small, chip));
     auto *number = new QLabel(value, chip);
     number->setObjectName(QStringLiteral("chipValue"));
-    number->setFont(Fonts::head(18, QFont::Bold));
+    number->setFont(textFont(TextRole::heading));
     row->addWidget(number);
     row->addStretch(1);
     column->addLayout(row);
     auto *caption = new QLabel(label, chip);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setFont(Fonts::sub(12));
+    caption->setFont(textFont(TextRole::small));
     column->addWidget(caption);
     return chip;
 }
@@ -58,24 +60,24 @@ QPushButton *branchCard(const db::Branch &branch, const BranchStat *stat, QWidge
     card->setAccessibleName(branch.name);
     card->setCursor(Qt::PointingHandCursor);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(space::large, space::regular, space::large, space::regular);
+    column->setSpacing(space::medium);
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    top->addWidget(iconLabel(QStringLiteral("store"), QColor::fromRgba(colors::seed), 32, card), 0, Qt::AlignTop);
+    top->setSpacing(space::medium);
+    top->addWidget(iconLabel(QStringLiteral("store"), QColor::fromRgba(colors::seed), iconSize::xlarge, card), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(space::hairline);
     auto *name = new ElidedLabel(branch.name, card);
     name->setObjectName(QStringLiteral("branchName"));
-    name->setFont(Fonts::head(18, QFont::Bold));
+    name->setFont(textFont(TextRole::heading));
     names->addWidget(name);
     const QString address = branch.address.value_or(QString());
     if (!address.isEmpty()) {
         auto *line = new ElidedLabel(address, card);
         line->setObjectName(QStringLiteral("branchAddress"));
         line->setProperty("hintText", true);
-        line->setFont(Fonts::sub(13));
+        line->setFont(Fonts::sub(fontSize::caption));
         names->addWidget(line);
     }
     names->addStretch(1);
@@ -84,14 +86,14 @@ QPushButton *branchCard(const db::Branch &branch, const BranchStat *stat, QWidge
         auto *sales = new QFrame(card);
         sales->setObjectName(QStringLiteral("salesBox"));
         auto *salesColumn = new QVBoxLayout(sales);
-        salesColumn->setContentsMargins(12, 6, 12, 6);
+        salesColumn->setContentsMargins(space::medium, space::xsmall, space::medium, space::xsmall);
         salesColumn->setSpacing(0);
         auto *caption = new QLabel(QStringLiteral("Sales"), sales);
-        caption->setFont(Fonts::sub(11));
+        caption->setFont(Fonts::sub(fontSize::micro));
         caption->setAlignment(Qt::AlignRight);
         auto *amount = new QLabel(MoneyUtils::format(stat->revenue), sales);
         amount->setObjectName(QStringLiteral("salesAmount"));
-        amount->setFont(Fonts::head(16, QFont::Bold));
+        amount->setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
         amount->setAlignment(Qt::AlignRight);
         salesColumn->addWidget(caption);
         salesColumn->addWidget(amount);
@@ -101,7 +103,7 @@ QPushButton *branchCard(const db::Branch &branch, const BranchStat *stat, QWidge
     column->addStretch(1);
 
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(space::small);
     const auto value = [stat](int BranchStat::*field) { return QString::number(stat ? stat->*field : 0); };
     chips->addWidget(statChip(QStringLiteral("receipt_long"), QStringLiteral("Total"), value(&BranchStat::totalOrders),
                               "brand", card),
@@ -130,7 +132,7 @@ BranchGateScreen::BranchGateScreen(state::ProviderContainer &container, QWidget 
         _container.notifier(authProvider)->logout();
     });
     signOut->setObjectName(QStringLiteral("gateSignOut"));
-    signOut->setIcon(materialIcon(QStringLiteral("logout"), QColor::fromRgba(colors::redAccent), 24));
+    signOut->setIcon(materialIcon(QStringLiteral("logout"), QColor::fromRgba(colors::redAccent), iconSize::regular));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -139,7 +141,7 @@ BranchGateScreen::BranchGateScreen(state::ProviderContainer &container, QWidget 
     root->addWidget(scroll, 1);
     _body = new QWidget(scroll);
     _bodyLayout = new QVBoxLayout(_body);
-    _bodyLayout->setContentsMargins(24, 24, 24, 24);
+    _bodyLayout->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
     scroll->setWidget(_body);
 
     auto follow = [this](const auto &) { rebuild(); };
@@ -178,20 +180,20 @@ void BranchGateScreen::rebuild()
         auto *empty = new QWidget(_body);
         empty->setObjectName(QStringLiteral("noBranches"));
         auto *column = new QVBoxLayout(empty);
-        column->setSpacing(12);
+        column->setSpacing(space::medium);
         column->addStretch(1);
-        column->addWidget(iconLabel(QStringLiteral("storefront"), QColor::fromRgba(colors::grey), 80, empty), 0,
+        column->addWidget(iconLabel(QStringLiteral("storefront"), QColor::fromRgba(colors::grey), iconSize::hero, empty), 0,
                           Qt::AlignHCenter);
         auto *title = new QLabel(QStringLiteral("No Branches Found"), empty);
         title->setObjectName(QStringLiteral("noBranchesTitle"));
         title->setAlignment(Qt::AlignCenter);
-        title->setFont(Fonts::head(22, QFont::Bold));
+        title->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
         column->addWidget(title);
         auto *text = new QLabel(QStringLiteral("Please create a branch in the Branch Management screen first."), empty);
         text->setProperty("hintText", true);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        text->setFont(Fonts::sub(14));
+        text->setFont(textFont(TextRole::body));
         column->addWidget(text);
         column->addStretch(1);
         _bodyLayout->addWidget(empty, 1);

@@ -13,6 +13,8 @@
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/common_widgets.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,25 +50,25 @@ QPushButton *navButton(const QString &title, const QString &icon, bool bottom, Q
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
     button->setAccessibleName(title);
-    auto *iconBox = iconLabel(icon, themeColors(currentlyDark()).muted, bottom ? 24 : 22, button);
+    auto *iconBox = iconLabel(icon, themeColors(currentlyDark()).muted, bottom ? iconSize::regular : iconSize::medium, button);
     iconBox->setObjectName(QStringLiteral("navIcon"));
     auto *label = new ElidedLabel(title, button);
     label->setObjectName(QStringLiteral("navLabel"));
     if (bottom) {
         button->setMinimumHeight(50);
         auto *layout = new QVBoxLayout(button);
-        layout->setContentsMargins(4, 6, 4, 4);
-        layout->setSpacing(2);
-        label->setFont(Fonts::sub(11));
+        layout->setContentsMargins(space::tiny, space::xsmall, space::tiny, space::tiny);
+        layout->setSpacing(space::hairline);
+        label->setFont(Fonts::sub(fontSize::micro));
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(iconBox, 0, Qt::AlignHCenter);
         layout->addWidget(label);
     } else {
         button->setFixedHeight(40);
         auto *layout = new QHBoxLayout(button);
-        layout->setContentsMargins(14, 0, 12, 0);
-        layout->setSpacing(14);
-        label->setFont(Fonts::sub(14));
+        layout->setContentsMargins(space::mediumLarge, 0, space::medium, 0);
+        layout->setSpacing(space::mediumLarge);
+        label->setFont(textFont(TextRole::body));
         layout->addWidget(iconBox);
         layout->addWidget(label, 1);
     }
@@ -78,7 +80,8 @@ void markButton(QPushButton *button, bool selected)
     const ThemeColors palette = themeColors(currentlyDark());
     if (auto *icon = button->findChild<QLabel *>(QStringLiteral("navIcon"))) {
         const bool bottom = button->property("navItem").toString() == QLatin1String("bottom");
-        setIcon(icon, button->property("navIcon").toString(), selected ? palette.primary : palette.muted, bottom ? 24 : 22);
+        setIcon(icon, button->property("navIcon").toString(), selected ? palette.primary : palette.muted,
+                bottom ? iconSize::regular : iconSize::medium);
     }
     setStyleProperty(button, "selected", selected);
 }
@@ -90,7 +93,7 @@ QPushButton *actionButton(const QString &title, const QString &icon, const char 
     auto *button = navButton(title, icon, false, parent);
     button->setProperty("navAction", kind);
     button->setObjectName(QLatin1String(kind) + QStringLiteral("Action"));
-    setIcon(button->findChild<QLabel *>(QStringLiteral("navIcon")), icon, color, 22);
+    setIcon(button->findChild<QLabel *>(QStringLiteral("navIcon")), icon, color, iconSize::medium);
     return button;
 }
 
@@ -114,7 +117,7 @@ public:
     {
         setObjectName(QStringLiteral("frameBottomBar"));
         setFixedHeight(bottomBarHeight);
-        _layout->setContentsMargins(8, 4, 8, 4);
+        _layout->setContentsMargins(space::small, space::tiny, space::small, space::tiny);
         _layout->setSpacing(0);
     }
 
@@ -211,8 +214,8 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
     _newOrder->setToolTip(QStringLiteral("New Order"));
     _newOrder->setAccessibleName(QStringLiteral("New Order"));
     _newOrder->setCursor(Qt::PointingHandCursor);
-    _newOrder->setIcon(materialIcon(QStringLiteral("add"), Qt::white, 28));
-    _newOrder->setIconSize(QSize(28, 28));
+    _newOrder->setIcon(materialIcon(QStringLiteral("add"), Qt::white, iconSize::large));
+    _newOrder->setIconSize(QSize(iconSize::large, iconSize::large));
     _newOrder->setFixedSize(fabSize, fabSize);
     connect(_newOrder, &QPushButton::clicked, this, [this] { openNewOrder(); });
 
@@ -264,12 +267,12 @@ void DashboardScreen::buildNavigation()
     header->setObjectName(QStringLiteral("sidebarHeader"));
     header->setFixedHeight(72);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 0, 16, 0);
-    headerRow->setSpacing(12);
-    headerRow->addWidget(iconLabel(QStringLiteral("local_laundry_service"), palette.primary, 32, header));
+    headerRow->setContentsMargins(space::large, 0, space::regular, 0);
+    headerRow->setSpacing(space::medium);
+    headerRow->addWidget(iconLabel(QStringLiteral("local_laundry_service"), palette.primary, iconSize::xlarge, header));
     auto *product = new ElidedLabel(QStringLiteral("Quorvane"), header);
     product->setObjectName(QStringLiteral("sidebarProduct"));
-    product->setFont(Fonts::head(22, QFont::Bold));
+    product->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
     headerRow->addWidget(product, 1);
     side->addWidget(header);
     side->addWidget(divider(_sidebar));
@@ -281,8 +284,8 @@ void DashboardScreen::buildNavigation()
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("sidebarEntries"));
     _sideEntries = new QVBoxLayout(list);
-    _sideEntries->setContentsMargins(12, 12, 12, 12);
-    _sideEntries->setSpacing(2);
+    _sideEntries->setContentsMargins(space::medium, space::medium, space::medium, space::medium);
+    _sideEntries->setSpacing(space::hairline);
     for (const NavEntry &entry : navEntries(NavSurface::tab, role)) {
         auto *button = navButton(entry.title, entry.icon, false, list);
         button->setObjectName(QStringLiteral("sideTab%1").arg(entry.tab));
@@ -292,9 +295,9 @@ void DashboardScreen::buildNavigation()
         _sideEntries->addWidget(button);
     }
     auto *middle = divider(list);
-    _sideEntries->addSpacing(4);
+    _sideEntries->addSpacing(space::tiny);
     _sideEntries->addWidget(middle);
-    _sideEntries->addSpacing(4);
+    _sideEntries->addSpacing(space::tiny);
     for (const NavEntry &entry : navEntries(NavSurface::sidebar, role)) {
         auto *button = navButton(entry.title, entry.icon, false, list);
         button->setObjectName(QStringLiteral("side") + entry.screen);
@@ -310,8 +313,8 @@ void DashboardScreen::buildNavigation()
 
     auto *actions = new QWidget(_sidebar);
     auto *actionList = new QVBoxLayout(actions);
-    actionList->setContentsMargins(12, 8, 12, 12);
-    actionList->setSpacing(4);
+    actionList->setContentsMargins(space::medium, space::small, space::medium, space::medium);
+    actionList->setSpacing(space::tiny);
     auto *settings = actionButton(QStringLiteral("Settings"), QStringLiteral("settings"), "settings", palette.primary, actions);
     connect(settings, &QPushButton::clicked, this, [this] { openSettings(); });
     actionList->addWidget(settings);
@@ -397,7 +400,7 @@ QWidget *DashboardScreen::makeBody(const QString &key)
         auto *label = new QLabel(QStringLiteral("Coming Soon"));
         label->setObjectName(QStringLiteral("comingSoon"));
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(Fonts::head(20, QFont::Bold));
+        label->setFont(textFont(TextRole::title));
         return label;
     }
     return makeScreen(key, _container, ScreenMode::body);

@@ -12,6 +12,8 @@
 #include "widgets/app_bar.h"
 #include "widgets/fonts.h"
 #include "widgets/common_widgets.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -47,11 +49,11 @@ QPushButton *menuTile(const NavEntry &entry, int badge, QWidget *parent)
     tile->setProperty("tileTitle", entry.title);
     tile->setCursor(Qt::PointingHandCursor);
     auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(16, 16, 16, 14);
-    layout->setSpacing(2);
+    layout->setContentsMargins(space::regular, space::regular, space::regular, space::mediumLarge);
+    layout->setSpacing(space::hairline);
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    auto *icon = iconLabel(entry.icon, frame::accent(entry.accent), 24, tile);
+    top->setSpacing(space::small);
+    auto *icon = iconLabel(entry.icon, frame::accent(entry.accent), iconSize::regular, tile);
     icon->setProperty("tileIcon", entry.accent);
     icon->setFixedSize(44, 44);
     top->addWidget(icon, 0, Qt::AlignTop);
@@ -59,7 +61,7 @@ QPushButton *menuTile(const NavEntry &entry, int badge, QWidget *parent)
     if (badge >= 1) {
         auto *pill = new QLabel(QStringLiteral("%1 low").arg(badge), tile);
         pill->setObjectName(QStringLiteral("tileBadge"));
-        pill->setFont(Fonts::sub(11, QFont::Bold));
+        pill->setFont(Fonts::sub(fontSize::micro, QFont::Bold));
         pill->setFixedHeight(18);
         top->addWidget(pill, 0, Qt::AlignTop);
     }
@@ -67,11 +69,11 @@ QPushButton *menuTile(const NavEntry &entry, int badge, QWidget *parent)
     layout->addStretch(1);
     auto *title = new ElidedLabel(entry.title, tile);
     title->setObjectName(QStringLiteral("tileTitle"));
-    title->setFont(Fonts::head(16, QFont::Bold));
+    title->setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
     layout->addWidget(title);
     auto *subtitle = new ElidedLabel(entry.subtitle, tile);
     subtitle->setProperty("hintText", true);
-    subtitle->setFont(Fonts::sub(12));
+    subtitle->setFont(textFont(TextRole::small));
     layout->addWidget(subtitle);
     return tile;
 }
@@ -97,30 +99,30 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     root->addWidget(scroll, 1);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(space::regular, space::regular, space::regular, 0);
+    column->setSpacing(space::regular);
 
     // Header: the shop and who is signed in.
     auto *header = card(content);
     header->setObjectName(QStringLiteral("moreHeader"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 16, 16, 16);
-    headerRow->setSpacing(16);
+    headerRow->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    headerRow->setSpacing(space::regular);
     _avatar = new QLabel(header);
     _avatar->setObjectName(QStringLiteral("moreAvatar"));
     _avatar->setFixedSize(56, 56);
     _avatar->setAlignment(Qt::AlignCenter);
-    _avatar->setFont(Fonts::head(22, QFont::Bold));
+    _avatar->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
     headerRow->addWidget(_avatar);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(space::hairline);
     _shopName = new ElidedLabel(QString(), header);
     _shopName->setObjectName(QStringLiteral("moreShopName"));
-    _shopName->setFont(Fonts::head(20, QFont::Bold));
+    _shopName->setFont(textFont(TextRole::title));
     _email = new ElidedLabel(QString(), header);
     _email->setObjectName(QStringLiteral("moreEmail"));
     _email->setProperty("hintText", true);
-    _email->setFont(Fonts::sub(13));
+    _email->setFont(Fonts::sub(fontSize::caption));
     names->addStretch(1);
     names->addWidget(_shopName);
     names->addWidget(_email);
@@ -130,7 +132,7 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
 
     // Four counts.
     auto *countsRow = new QHBoxLayout;
-    countsRow->setSpacing(12);
+    countsRow->setSpacing(space::medium);
     const QStringList captions{QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("Services"),
                                QStringLiteral("Items")};
     const QStringList keys{QStringLiteral("cust"), QStringLiteral("ord"), QStringLiteral("svc"), QStringLiteral("inv")};
@@ -139,17 +141,17 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
         box->setProperty("statBox", true);
         box->setObjectName(QStringLiteral("count_") + keys[i]);
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(8, 12, 8, 12);
-        boxLayout->setSpacing(2);
+        boxLayout->setContentsMargins(space::small, space::medium, space::small, space::medium);
+        boxLayout->setSpacing(space::hairline);
         auto *value = new QLabel(QStringLiteral("0"), box);
         value->setProperty("statValue", true);
         value->setObjectName(QStringLiteral("countValue"));
         value->setAlignment(Qt::AlignCenter);
-        value->setFont(Fonts::head(22, QFont::Bold));
+        value->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
         auto *label = new ElidedLabel(captions[i].toUpper(), box);
         label->setProperty("statLabel", true);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(Fonts::sub(11, QFont::DemiBold));
+        label->setFont(Fonts::sub(fontSize::micro, QFont::DemiBold));
         boxLayout->addWidget(value);
         boxLayout->addWidget(label);
         countsRow->addWidget(box, 1);
@@ -162,9 +164,9 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     _search->setObjectName(QStringLiteral("moreSearch"));
     _search->setPlaceholderText(QStringLiteral("Search menu..."));
     const bool dark = Theme::appliedDark();
-    _search->addAction(materialIcon(QStringLiteral("search"), themeColors(dark).hint, 20),
+    _search->addAction(materialIcon(QStringLiteral("search"), themeColors(dark).hint, iconSize::compact),
                        QLineEdit::LeadingPosition);
-    auto *clear = _search->addAction(materialIcon(QStringLiteral("clear"), themeColors(dark).hint, 20),
+    auto *clear = _search->addAction(materialIcon(QStringLiteral("clear"), themeColors(dark).hint, iconSize::compact),
                                      QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("moreSearchClear"));
     clear->setToolTip(QStringLiteral("Clear"));
@@ -184,21 +186,21 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     reports->setAccessibleName(QStringLiteral("Reports"));
     reports->setFixedHeight(84);
     auto *reportsRow = new QHBoxLayout(reports);
-    reportsRow->setContentsMargins(20, 12, 16, 12);
-    reportsRow->setSpacing(16);
-    reportsRow->addWidget(iconLabel(QStringLiteral("bar_chart"), Qt::white, 32, reports));
+    reportsRow->setContentsMargins(space::large, space::medium, space::regular, space::medium);
+    reportsRow->setSpacing(space::regular);
+    reportsRow->addWidget(iconLabel(QStringLiteral("bar_chart"), Qt::white, iconSize::xlarge, reports));
     auto *reportsText = new QVBoxLayout;
-    reportsText->setSpacing(2);
+    reportsText->setSpacing(space::hairline);
     auto *reportsTitle = new ElidedLabel(QStringLiteral("Reports"), reports);
-    reportsTitle->setFont(Fonts::head(18, QFont::Bold));
+    reportsTitle->setFont(textFont(TextRole::heading));
     auto *reportsLine = new ElidedLabel(QStringLiteral("Sales, profit & top performers"), reports);
-    reportsLine->setFont(Fonts::sub(13));
+    reportsLine->setFont(Fonts::sub(fontSize::caption));
     reportsText->addStretch(1);
     reportsText->addWidget(reportsTitle);
     reportsText->addWidget(reportsLine);
     reportsText->addStretch(1);
     reportsRow->addLayout(reportsText, 1);
-    reportsRow->addWidget(iconLabel(QStringLiteral("chevron_right"), Qt::white, 28, reports));
+    reportsRow->addWidget(iconLabel(QStringLiteral("chevron_right"), Qt::white, iconSize::large, reports));
     connect(reports, &QPushButton::clicked, this,
             [this] { pushScreen(this, QStringLiteral("ReportScreen"), _container); });
     _reports = reports;
@@ -207,7 +209,7 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     _sections = new QWidget(content);
     _sectionsLayout = new QVBoxLayout(_sections);
     _sectionsLayout->setContentsMargins(0, 0, 0, 0);
-    _sectionsLayout->setSpacing(20);
+    _sectionsLayout->setSpacing(space::large);
     column->addWidget(_sections);
     column->addSpacing(32 - column->spacing());
     column->addStretch(1);
@@ -300,10 +302,10 @@ void MoreScreen::rebuildTiles()
         section->setProperty("sectionName", order[i]);
         auto *layout = new QVBoxLayout(section);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(10);
+        layout->setSpacing(space::compact);
         auto *heading = new QLabel(order[i].toUpper(), section);
         heading->setProperty("sectionHeading", true);
-        heading->setFont(Fonts::sub(12, QFont::Bold));
+        heading->setFont(Fonts::sub(fontSize::small, QFont::Bold));
         layout->addWidget(heading);
         auto *grid = new TileGrid(moreColumns, [](int) { return 140; }, 12, section);
         grid->setObjectName(QStringLiteral("moreGrid"));

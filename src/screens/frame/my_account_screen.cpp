@@ -10,6 +10,8 @@
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,7 +72,7 @@ MyAccountScreen::MyAccountScreen(state::ProviderContainer &container, bool asPag
     auto *notLabel = new QLabel(QStringLiteral("Not logged in"), _notLoggedIn);
     notLabel->setObjectName(QStringLiteral("notLoggedIn"));
     notLabel->setAlignment(Qt::AlignCenter);
-    notLabel->setFont(Fonts::sub(16));
+    notLabel->setFont(Fonts::sub(fontSize::subtitle));
     notLayout->addWidget(notLabel);
     _pages->addWidget(_notLoggedIn);
 
@@ -79,39 +81,39 @@ MyAccountScreen::MyAccountScreen(state::ProviderContainer &container, bool asPag
     auto *content = new QWidget;
     _cards = new QGridLayout(content);
     _cards->setContentsMargins(0, 0, 0, 0);
-    _cards->setSpacing(24);
-    pageLayout->addWidget(centredPageScroll(content, 1000, 24), 1);
+    _cards->setSpacing(space::xlarge);
+    pageLayout->addWidget(centredPageScroll(content, 1000, space::xlarge), 1);
     _pages->addWidget(_accountPage);
 
     // Profile card.
     auto *profile = new QFrame(content);
     profile->setObjectName(QStringLiteral("profileCard"));
     auto *profileLayout = new QVBoxLayout(profile);
-    profileLayout->setContentsMargins(24, 32, 24, 32);
-    profileLayout->setSpacing(8);
+    profileLayout->setContentsMargins(space::xlarge, space::huge, space::xlarge, space::huge);
+    profileLayout->setSpacing(space::small);
     _avatar = new QLabel(profile);
     _avatar->setObjectName(QStringLiteral("profileAvatar"));
     _avatar->setFixedSize(80, 80);
     _avatar->setAlignment(Qt::AlignCenter);
-    _avatar->setFont(Fonts::head(34, QFont::Bold));
+    _avatar->setFont(Fonts::head(fontSize::displayLarge, QFont::Bold));
     profileLayout->addWidget(_avatar, 0, Qt::AlignHCenter);
-    profileLayout->addSpacing(8);
+    profileLayout->addSpacing(space::small);
     _displayName = new QLabel(profile);
     _displayName->setObjectName(QStringLiteral("profileName"));
     _displayName->setAlignment(Qt::AlignCenter);
     _displayName->setWordWrap(true);
-    _displayName->setFont(Fonts::head(22, QFont::Bold));
+    _displayName->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
     profileLayout->addWidget(_displayName);
     _handle = new QLabel(profile);
     _handle->setObjectName(QStringLiteral("profileHandle"));
     _handle->setAlignment(Qt::AlignCenter);
     _handle->setWordWrap(true);
-    _handle->setFont(Fonts::sub(14));
+    _handle->setFont(textFont(TextRole::body));
     profileLayout->addWidget(_handle);
-    profileLayout->addSpacing(8);
+    profileLayout->addSpacing(space::small);
     _roleTag = new QLabel(profile);
     _roleTag->setObjectName(QStringLiteral("roleTag"));
-    _roleTag->setFont(Fonts::sub(13, QFont::Bold));
+    _roleTag->setFont(textFont(TextRole::caption));
     profileLayout->addWidget(_roleTag, 0, Qt::AlignHCenter);
     profileLayout->addStretch(1);
     _profileCard = profile;
@@ -121,30 +123,30 @@ MyAccountScreen::MyAccountScreen(state::ProviderContainer &container, bool asPag
     change->setObjectName(QStringLiteral("changeCard"));
     change->setProperty("frameCard", true);
     auto *changeLayout = new QVBoxLayout(change);
-    changeLayout->setContentsMargins(24, 24, 24, 24);
-    changeLayout->setSpacing(12);
+    changeLayout->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+    changeLayout->setSpacing(space::medium);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
+    titleRow->setSpacing(space::medium);
     _changeIcon = new QLabel(change);
     titleRow->addWidget(_changeIcon);
     _changeTitle = new QLabel(change);
     _changeTitle->setObjectName(QStringLiteral("changeTitle"));
-    _changeTitle->setFont(Fonts::head(20, QFont::Bold));
+    _changeTitle->setFont(textFont(TextRole::title));
     titleRow->addWidget(_changeTitle, 1);
     changeLayout->addLayout(titleRow);
     _hint = new QLabel(change);
     _hint->setObjectName(QStringLiteral("changeHint"));
     _hint->setProperty("hintText", true);
     _hint->setWordWrap(true);
-    _hint->setFont(Fonts::sub(13));
+    _hint->setFont(Fonts::sub(fontSize::caption));
     changeLayout->addWidget(_hint);
-    changeLayout->addSpacing(4);
+    changeLayout->addSpacing(space::tiny);
     _fields = new QWidget(change);
     _fieldsLayout = new QVBoxLayout(_fields);
     _fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    _fieldsLayout->setSpacing(12);
+    _fieldsLayout->setSpacing(space::medium);
     changeLayout->addWidget(_fields);
-    changeLayout->addSpacing(4);
+    changeLayout->addSpacing(space::tiny);
     _button = new PrimaryButton(QString(), change);
     _button->setObjectName(QStringLiteral("submitButton"));
     _button->setOnPressed([this] { submit(); });
@@ -183,7 +185,7 @@ void MyAccountScreen::rebuild()
         return;
     _formOffline = offline;
     const QColor brand = QColor::fromRgba(colors::seed);
-    setIcon(_changeIcon, offline ? QStringLiteral("lock") : QStringLiteral("password"), brand, 28);
+    setIcon(_changeIcon, offline ? QStringLiteral("lock") : QStringLiteral("password"), brand, iconSize::large);
     _changeTitle->setText(offline ? QStringLiteral("Change PIN") : QStringLiteral("Change Password"));
     _hint->setText(offline ? QStringLiteral("PIN must be exactly 4 numeric digits.")
                            : QStringLiteral("Password must be at least 6 characters."));

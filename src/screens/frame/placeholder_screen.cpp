@@ -1,7 +1,8 @@
 #include "screens/frame/placeholder_screen.h"
 
 #include "widgets/common_widgets.h"
-#include "widgets/fonts.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,11 +17,11 @@ PlaceholderScreen::PlaceholderScreen(const QString &objectName, const QString &t
     setObjectName(objectName);
     auto *layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(12);
+    layout->setSpacing(space::medium);
 
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("placeholderTitle"));
-    heading->setFont(Fonts::head(24, QFont::Bold));
+    heading->setFont(textFont(TextRole::headline));
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
 

@@ -11,6 +11,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
+#include "widgets/style/scales.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,16 +31,16 @@ QPushButton *entryTile(const NavEntry &entry, QWidget *parent)
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(72);
     auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(16);
-    auto *icon = iconLabel(entry.icon, frame::accent(entry.accent), 24, tile);
+    row->setContentsMargins(space::regular, space::medium, space::medium, space::medium);
+    row->setSpacing(space::regular);
+    auto *icon = iconLabel(entry.icon, frame::accent(entry.accent), iconSize::regular, tile);
     icon->setProperty("tileIcon", entry.accent);
     icon->setFixedSize(44, 44);
     row->addWidget(icon);
     auto *label = new ElidedLabel(entry.title, tile);
-    label->setFont(Fonts::head(16, QFont::Bold));
+    label->setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
     row->addWidget(label, 1);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), themeColors(Theme::appliedDark()).hint, 24, tile));
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), themeColors(Theme::appliedDark()).hint, iconSize::regular, tile));
     return tile;
 }
 
@@ -48,17 +49,17 @@ QFrame *restrictionCard(QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("restrictionCard"));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
+    column->setSpacing(space::xsmall);
     column->addStretch(1);
-    column->addWidget(iconLabel(QStringLiteral("lock"), themeColors(Theme::appliedDark()).disabled, 40, card),
+    column->addWidget(iconLabel(QStringLiteral("lock"), themeColors(Theme::appliedDark()).disabled, iconSize::huge, card),
                       0, Qt::AlignHCenter);
     auto *text = new QLabel(QStringLiteral("Administrative settings are restricted.\nPlease contact an Owner or Manager."),
                             card);
     text->setObjectName(QStringLiteral("restrictionText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setFont(Fonts::sub(13));
+    text->setFont(Fonts::sub(fontSize::caption));
     column->addWidget(text);
     column->addStretch(1);
     return card;
@@ -77,7 +78,7 @@ SettingsMenuScreen::SettingsMenuScreen(state::ProviderContainer &container, QWid
     _contentLayout = new QVBoxLayout(_content);
     _contentLayout->setContentsMargins(0, 0, 0, 0);
     _contentLayout->setSpacing(0);
-    root->addWidget(centredPageScroll(_content, 800, 16), 1);
+    root->addWidget(centredPageScroll(_content, 800, space::regular), 1);
 
     _subscriptions.push_back(_container.listen(authProvider, [this](const AuthState &) { rebuild(); }));
     resize(1280, 800);
@@ -120,7 +121,7 @@ void SettingsMenuScreen::rebuild()
         list->setObjectName(QStringLiteral("settingsList"));
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        column->setSpacing(space::medium);
         for (QWidget *cell : cells) {
             cell->setParent(list);
             if (cell->objectName() == QLatin1String("restrictionCard"))

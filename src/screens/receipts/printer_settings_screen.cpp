@@ -10,6 +10,8 @@
 #include "widgets/page_scroll.h"
 #include "widgets/print_support.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,21 +20,6 @@
 #include <QVBoxLayout>
 
 namespace qv::ui {
-
-namespace {
-
-// `tone` picks the colour in the style sheet: "onSurface", "hint" or "green".
-QLabel *text(const QString &value, const QFont &font, const char *tone, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto *label = new QLabel(value);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setAlignment(align);
-    label->setProperty("printerText", QLatin1String(tone));
-    return label;
-}
-
-} // namespace
 
 PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
@@ -51,43 +38,52 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     auto *status = new QFrame;
     status->setObjectName(QStringLiteral("printerStatusCard"));
     auto *statusLayout = new QHBoxLayout(status);
-    statusLayout->setContentsMargins(20, 20, 20, 20);
-    statusLayout->setSpacing(16);
+    statusLayout->setContentsMargins(space::large, space::large, space::large, space::large);
+    statusLayout->setSpacing(space::regular);
     auto *badge = new QLabel;
     badge->setFixedSize(52, 52);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(materialIconPixmap(QStringLiteral("print"), green, 28, devicePixelRatioF()));
+    badge->setPixmap(materialIconPixmap(QStringLiteral("print"), green, iconSize::large, devicePixelRatioF()));
     badge->setObjectName(QStringLiteral("printerStatusBadge"));
     statusLayout->addWidget(badge);
     auto *statusTexts = new QVBoxLayout;
-    statusTexts->setSpacing(4);
-    statusTexts->addWidget(text(QStringLiteral("Printer Status"), Fonts::sub(16, QFont::Bold), "onSurface"));
-    QLabel *statusLabel = text(_status, Fonts::sub(14), "green");
+    statusTexts->setSpacing(space::tiny);
+    QLabel *statusTitle = textLabel(QStringLiteral("Printer Status"), TextRole::subtitle);
+    QLabel *statusLabel = textLabel(_status, TextRole::body, TextTone::success);
     statusLabel->setObjectName(QStringLiteral("printerStatusText"));
-    statusTexts->addWidget(statusLabel);
+    for (QLabel *line : {statusTitle, statusLabel}) {
+        line->setWordWrap(true);
+        statusTexts->addWidget(line);
+    }
     statusLayout->addLayout(statusTexts, 1);
     layout->addWidget(status);
-    layout->addSpacing(24);
+    layout->addSpacing(space::xlarge);
 
     auto *info = new QFrame;
     info->setObjectName(QStringLiteral("printerInfoCard"));
     auto *infoLayout = new QVBoxLayout(info);
-    infoLayout->setContentsMargins(16, 16, 16, 16);
+    infoLayout->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
     infoLayout->setSpacing(0);
     auto *infoIcon = new QLabel;
-    infoIcon->setPixmap(materialIconPixmap(QStringLiteral("local_printshop"), primary, 40, devicePixelRatioF()));
+    infoIcon->setPixmap(materialIconPixmap(QStringLiteral("local_printshop"), primary, iconSize::huge, devicePixelRatioF()));
     infoIcon->setAlignment(Qt::AlignCenter);
     infoIcon->setObjectName(QStringLiteral("printerInfoIcon"));
     infoLayout->addWidget(infoIcon);
-    infoLayout->addSpacing(12);
-    infoLayout->addWidget(text(QStringLiteral("Web & Desktop Printing"), Fonts::sub(16, QFont::Bold), "onSurface",
-                               Qt::AlignHCenter));
-    infoLayout->addSpacing(8);
-    infoLayout->addWidget(text(QStringLiteral("On this platform, receipts are generated as high-quality PDFs and printed "
-                                              "via the system's native print dialog. No Bluetooth setup is required."),
-                               Fonts::sub(13), "hint", Qt::AlignHCenter));
+    infoLayout->addSpacing(space::medium);
+    QLabel *infoTitle = textLabel(QStringLiteral("Web & Desktop Printing"), TextRole::subtitle);
+    QLabel *infoText = textLabel(QStringLiteral("On this platform, receipts are generated as high-quality PDFs and printed "
+                                                "via the system's native print dialog. No Bluetooth setup is required."),
+                                 TextRole::body, TextTone::hint);
+    infoText->setFont(Fonts::sub(fontSize::caption));
+    for (QLabel *line : {infoTitle, infoText}) {
+        line->setWordWrap(true);
+        line->setAlignment(Qt::AlignHCenter);
+    }
+    infoLayout->addWidget(infoTitle);
+    infoLayout->addSpacing(space::small);
+    infoLayout->addWidget(infoText);
     layout->addWidget(info);
-    layout->addSpacing(24);
+    layout->addSpacing(space::xlarge);
 
     QPointer<PrinterSettingsScreen> self(this);
     auto *button = new SecondaryButton(QStringLiteral("Print Test Receipt"), QStringLiteral("print"), [self] {
@@ -97,7 +93,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     button->setObjectName(QStringLiteral("printTestReceiptButton"));
     layout->addWidget(button);
 
-    outer->addWidget(centredPageScroll(column, 600, 24), 1);
+    outer->addWidget(centredPageScroll(column, 600, space::xlarge), 1);
 }
 
 QCoro::Task<> PrinterSettingsScreen::_testPrint()

@@ -16,6 +16,8 @@
 #include "widgets/print_support.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -30,23 +32,21 @@ namespace qv::ui {
 
 namespace {
 
-// Tones of text, coloured by the style sheet: the receipt's own ink on its
-// paper ("ink", "inkSoft", "grey", "green", "orange", "primary") and the
-// theme's text around it ("onSurface", "hint").
+// The receipt's own inks on its paper, coloured by the style sheet; the
+// text around the paper takes the theme's text tones.
 const char *const kDark = "ink";
 const char *const kDarkGrey = "inkSoft";
 const char *const kGrey = "grey";
 const char *const kGreen = "green";
 const char *const kOrange = "orange";
 
-QLabel *label(const QString &text, const QFont &font, const char *tone, Qt::Alignment align = Qt::AlignLeft)
+// Wraps a label on the paper and gives it the paper's ink.
+QLabel *inked(QLabel *label, const char *ink, Qt::Alignment align = Qt::AlignLeft)
 {
-    auto *l = new QLabel(text);
-    l->setFont(font);
-    l->setWordWrap(true);
-    l->setAlignment(align | Qt::AlignVCenter);
-    l->setProperty("receiptText", QLatin1String(tone));
-    return l;
+    label->setWordWrap(true);
+    label->setAlignment(align | Qt::AlignVCenter);
+    label->setProperty("receiptText", QLatin1String(ink));
+    return label;
 }
 
 QFrame *divider(int band = 32)
@@ -63,13 +63,6 @@ QFrame *divider(int band = 32)
     return frame;
 }
 
-QWidget *gap(int height)
-{
-    auto *w = new QWidget;
-    w->setFixedHeight(height);
-    return w;
-}
-
 // A label on the left in grey, a value on the right.
 QWidget *infoRow(const QString &objectName, const QString &name, const QString &value, const char *valueTone = kDark,
                  bool bold = false)
@@ -77,10 +70,12 @@ QWidget *infoRow(const QString &objectName, const QString &name, const QString &
     auto *row = new QWidget;
     row->setObjectName(objectName);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    layout->addWidget(label(name, Fonts::sub(14), kGrey), 0);
-    QLabel *v = label(value, Fonts::sub(14, bold ? QFont::Bold : QFont::Normal), valueTone, Qt::AlignRight);
+    layout->setContentsMargins(0, space::tiny, 0, space::tiny);
+    layout->setSpacing(space::medium);
+    layout->addWidget(inked(textLabel(name, TextRole::body), kGrey), 0);
+    QLabel *v = inked(textLabel(value, TextRole::body), valueTone, Qt::AlignRight);
+    if (bold)
+        v->setFont(Fonts::sub(fontSize::body, QFont::Bold));
     v->setObjectName(objectName + QStringLiteral("Value"));
     layout->addWidget(v, 1);
     return row;
@@ -92,15 +87,17 @@ QWidget *lineRow(const QString &title, const QString &detail, qint64 amount)
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("receiptLine"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, space::tiny, 0, space::tiny);
+    layout->setSpacing(space::medium);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(label(title, Fonts::sub(14, QFont::Bold), kDark));
+    texts->setSpacing(space::hairline);
+    QLabel *name = inked(textLabel(title, TextRole::body), kDark);
+    name->setFont(Fonts::sub(fontSize::body, QFont::Bold));
+    texts->addWidget(name);
     if (!detail.isEmpty())
-        texts->addWidget(label(detail, Fonts::sub(12), kGrey));
+        texts->addWidget(inked(textLabel(detail, TextRole::small), kGrey));
     layout->addLayout(texts, 1);
-    layout->addWidget(label(MoneyUtils::format(amount), Fonts::sub(14), kDark, Qt::AlignRight), 0);
+    layout->addWidget(inked(textLabel(MoneyUtils::format(amount), TextRole::body), kDark, Qt::AlignRight), 0);
     return row;
 }
 
@@ -123,13 +120,6 @@ QString serviceDetail(const db::OrderService &service)
     else
         return {};
     return quantity + QStringLiteral(" × ") + MoneyUtils::format(service.price);
-}
-
-QWidget *hint(const QString &text)
-{
-    QLabel *l = label(text, Fonts::sub(12), kGrey);
-    l->setObjectName(QStringLiteral("receiptEmptyHint"));
-    return l;
 }
 
 } // namespace
@@ -186,15 +176,13 @@ QWidget *ReceiptPreviewScreen::buildBody()
         layout->addWidget(new Spinner(holder), 0, Qt::AlignCenter);
         return holder;
     }
-    if (order.hasError()) {
-        QLabel *l = label(QStringLiteral("Error loading order: ") + order.errorMessage(), Fonts::sub(15),
-                          "onSurface", Qt::AlignCenter);
+    if (order.hasError() || !order.value()) {
+        QLabel *l = order.hasError()
+                        ? textLabel(QStringLiteral("Error loading order: ") + order.errorMessage(), TextRole::bodyLarge)
+                        : textLabel(QStringLiteral("Order not found."), TextRole::bodyLarge, TextTone::hint);
         l->setObjectName(QStringLiteral("receiptPreviewMessage"));
-        return l;
-    }
-    if (!order.value()) {
-        QLabel *l = label(QStringLiteral("Order not found."), Fonts::sub(15), "hint", Qt::AlignCenter);
-        l->setObjectName(QStringLiteral("receiptPreviewMessage"));
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
         return l;
     }
 
@@ -203,20 +191,20 @@ QWidget *ReceiptPreviewScreen::buildBody()
         auto *row = new QHBoxLayout(panes);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(centredPageScroll(buildReceiptCard(), 500, 32), 3);
+        row->addWidget(centredPageScroll(buildReceiptCard(), 500, space::huge), 3);
         auto *line = new QFrame;
         line->setFixedWidth(1);
         line->setObjectName(QStringLiteral("receiptPaneDivider"));
         row->addWidget(line);
         auto *side = new QWidget;
         auto *column = new QVBoxLayout(side);
-        column->setContentsMargins(32, 32, 32, 32);
+        column->setContentsMargins(space::huge, space::huge, space::huge, space::huge);
         column->setSpacing(0);
         column->addStretch(1);
         column->addWidget(buildSuccessHeader());
-        column->addWidget(gap(40));
+        column->addSpacing(40);
         column->addWidget(buildPrintButton());
-        column->addWidget(gap(12));
+        column->addSpacing(space::medium);
         column->addWidget(buildDoneButton());
         column->addStretch(1);
         row->addWidget(pageScroll(side), 2);
@@ -228,16 +216,16 @@ QWidget *ReceiptPreviewScreen::buildBody()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildSuccessHeader());
-    layout->addWidget(gap(24));
+    layout->addSpacing(space::xlarge);
     layout->addWidget(buildReceiptCard());
-    layout->addWidget(gap(32));
+    layout->addSpacing(space::huge);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(space::medium);
     buttons->addWidget(buildDoneButton(), 1);
     buttons->addWidget(buildPrintButton(), 2);
     layout->addLayout(buttons);
-    layout->addWidget(gap(24));
-    return centredPageScroll(column, 500, 16);
+    layout->addSpacing(space::xlarge);
+    return centredPageScroll(column, 500, space::regular);
 }
 
 QWidget *ReceiptPreviewScreen::buildSuccessHeader()
@@ -246,15 +234,17 @@ QWidget *ReceiptPreviewScreen::buildSuccessHeader()
     header->setObjectName(QStringLiteral("receiptSuccessHeader"));
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(space::regular);
     auto *badge = new QLabel;
     badge->setFixedSize(88, 88);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(materialIconPixmap(QStringLiteral("check_circle"), QColor::fromRgba(colors::green), 56, devicePixelRatioF()));
+    badge->setPixmap(materialIconPixmap(QStringLiteral("check_circle"), QColor::fromRgba(colors::green), iconSize::feature,
+                                        devicePixelRatioF()));
     badge->setObjectName(QStringLiteral("receiptSuccessBadge"));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
-    QLabel *title = label(QStringLiteral("Order Saved Successfully!"), Fonts::head(20, QFont::Bold), "onSurface",
-                          Qt::AlignHCenter);
+    QLabel *title = textLabel(QStringLiteral("Order Saved Successfully!"), TextRole::title);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("receiptSuccessTitle"));
     layout->addWidget(title);
     return header;
@@ -306,7 +296,7 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
     shadow->setColor(QColor::fromRgba(receipt_style::paperShadow));
     card->setGraphicsEffect(shadow);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
     layout->setSpacing(0);
 
     if (on("showLogo") && settings && settings->logoPath && !settings->logoPath->isEmpty()) {
@@ -318,7 +308,7 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
             image->setPixmap(pixmap);
             image->setAlignment(Qt::AlignCenter);
             layout->addWidget(image);
-            layout->addWidget(gap(8));
+            layout->addSpacing(space::small);
         } else if (logo.isLoading()) {
             // Built again once the picture has loaded (or failed).
             QPointer<ReceiptPreviewScreen> self(this);
@@ -329,12 +319,12 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
         }
     }
     if (on("showShopName")) {
-        QLabel *name = label(settings ? settings->shopName : QStringLiteral("Quorvane"), Fonts::head(24, QFont::Bold),
+        QLabel *name = inked(textLabel(settings ? settings->shopName : QStringLiteral("Quorvane"), TextRole::headline),
                              "primary", Qt::AlignHCenter);
         name->setObjectName(QStringLiteral("receiptShopName"));
         layout->addWidget(name);
-        layout->addWidget(gap(4));
-        layout->addWidget(label(QStringLiteral("Official Receipt"), Fonts::sub(12), kGrey, Qt::AlignHCenter));
+        layout->addSpacing(space::tiny);
+        layout->addWidget(inked(textLabel(QStringLiteral("Official Receipt"), TextRole::small), kGrey, Qt::AlignHCenter));
     }
     layout->addWidget(divider());
     layout->addWidget(infoRow(QStringLiteral("rowOrder"), QStringLiteral("Order #"), order.orderNumber));
@@ -348,15 +338,20 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
         layout->addWidget(infoRow(QStringLiteral("rowType"), QStringLiteral("Type"), order.orderType.toUpper()));
     layout->addWidget(divider());
 
+    const auto emptyHint = [&](const QString &text) {
+        QLabel *l = inked(textLabel(text, TextRole::small), kGrey);
+        l->setObjectName(QStringLiteral("receiptEmptyHint"));
+        layout->addWidget(l);
+    };
     const auto heading = [&](const QString &text) {
-        layout->addWidget(label(text, Fonts::sub(16, QFont::Bold), kDark));
-        layout->addWidget(gap(8));
+        layout->addWidget(inked(textLabel(text, TextRole::subtitle), kDark));
+        layout->addSpacing(space::small);
     };
     if (on("showLaundryItems")) {
         heading(QStringLiteral("Laundry Items"));
         if (lines.hasValue()) {
             if (lines.value().items.empty())
-                layout->addWidget(hint(QStringLiteral("No items recorded")));
+                emptyHint(QStringLiteral("No items recorded"));
             for (const auto &item : lines.value().items)
                 layout->addWidget(lineRow(categoryLabel(item.category),
                                           receipt::formatWeight(item.weight) + QStringLiteral(" kg × ")
@@ -365,26 +360,26 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
         }
     }
     if (on("showService")) {
-        layout->addWidget(gap(16));
+        layout->addSpacing(space::regular);
         heading(QStringLiteral("Services"));
         if (lines.hasValue()) {
             if (lines.value().services.empty())
-                layout->addWidget(hint(QStringLiteral("No services recorded")));
+                emptyHint(QStringLiteral("No services recorded"));
             for (const auto &service : lines.value().services)
                 layout->addWidget(lineRow(service.serviceName, serviceDetail(service), service.subtotal));
         }
     }
     if (on("showAddOns")) {
-        layout->addWidget(gap(16));
+        layout->addSpacing(space::regular);
         heading(QStringLiteral("Add-ons"));
         if (lines.hasValue()) {
             if (lines.value().addOns.empty()) {
-                layout->addWidget(hint(QStringLiteral("No add-ons recorded")));
+                emptyHint(QStringLiteral("No add-ons recorded"));
             } else {
                 auto *box = new QFrame;
                 box->setObjectName(QStringLiteral("receiptAddOns"));
                 auto *boxLayout = new QVBoxLayout(box);
-                boxLayout->setContentsMargins(12, 8, 12, 8);
+                boxLayout->setContentsMargins(space::medium, space::small, space::medium, space::small);
                 boxLayout->setSpacing(0);
                 for (const auto &addOn : lines.value().addOns)
                     boxLayout->addWidget(infoRow(QStringLiteral("rowAddOn"),
@@ -407,8 +402,9 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
     if (on("showBalance") && order.balance > 0)
         layout->addWidget(infoRow(QStringLiteral("rowBalance"), QStringLiteral("Balance"), MoneyUtils::format(order.balance), kOrange));
     layout->addWidget(divider());
-    QLabel *footer = label(settings ? settings->receiptFooter : QStringLiteral("Thank you for your business!"),
-                           Fonts::sub(12), kGrey, Qt::AlignHCenter);
+    QLabel *footer = inked(textLabel(settings ? settings->receiptFooter : QStringLiteral("Thank you for your business!"),
+                                     TextRole::small),
+                           kGrey, Qt::AlignHCenter);
     footer->setObjectName(QStringLiteral("receiptFooter"));
     layout->addWidget(footer);
 
@@ -416,16 +412,22 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
         auto *stub = new QWidget;
         stub->setObjectName(QStringLiteral("receiptStub"));
         auto *stubLayout = new QVBoxLayout(stub);
-        stubLayout->setContentsMargins(0, 24, 0, 0);
+        stubLayout->setContentsMargins(0, space::xlarge, 0, 0);
         stubLayout->setSpacing(0);
-        stubLayout->addWidget(label(QStringLiteral("CUSTOMER COPY"), Fonts::sub(14, QFont::Bold), kDarkGrey, Qt::AlignHCenter));
-        stubLayout->addWidget(gap(12));
-        stubLayout->addWidget(label(QStringLiteral("Claim #: ") + order.claimNumber, Fonts::sub(14, QFont::Bold), kDark,
-                                    Qt::AlignHCenter));
-        stubLayout->addWidget(label(QStringLiteral("Customer: ") + customerName, Fonts::sub(12, QFont::Bold), kDark,
-                                    Qt::AlignHCenter));
-        stubLayout->addWidget(gap(8));
-        stubLayout->addWidget(label(QStringLiteral("Present this for pickup"), Fonts::sub(10), kGrey, Qt::AlignHCenter));
+        QLabel *copy = inked(textLabel(QStringLiteral("CUSTOMER COPY"), TextRole::body), kDarkGrey, Qt::AlignHCenter);
+        QLabel *claim = inked(textLabel(QStringLiteral("Claim #: ") + order.claimNumber, TextRole::body), kDark, Qt::AlignHCenter);
+        for (QLabel *line : {copy, claim})
+            line->setFont(Fonts::sub(fontSize::body, QFont::Bold));
+        QLabel *customer = inked(textLabel(QStringLiteral("Customer: ") + customerName, TextRole::small), kDark, Qt::AlignHCenter);
+        customer->setFont(Fonts::sub(fontSize::small, QFont::Bold));
+        QLabel *present = inked(textLabel(QStringLiteral("Present this for pickup"), TextRole::small), kGrey, Qt::AlignHCenter);
+        present->setFont(Fonts::sub(fontSize::tiny));
+        stubLayout->addWidget(copy);
+        stubLayout->addSpacing(space::medium);
+        stubLayout->addWidget(claim);
+        stubLayout->addWidget(customer);
+        stubLayout->addSpacing(space::small);
+        stubLayout->addWidget(present);
         layout->addWidget(stub);
     }
     return card;

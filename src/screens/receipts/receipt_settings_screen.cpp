@@ -12,6 +12,8 @@
 #include "widgets/navigator.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -95,20 +97,20 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("receiptSwitchCard"));
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(16, 8, 12, 8);
+    cardLayout->setContentsMargins(space::regular, space::small, space::medium, space::small);
     cardLayout->setSpacing(0);
     for (const SwitchEntry &entry : kSwitches) {
         const QString key = QLatin1String(entry.key);
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("switchRow_") + key);
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 6, 0, 6);
-        rowLayout->setSpacing(14);
+        rowLayout->setContentsMargins(0, space::xsmall, 0, space::xsmall);
+        rowLayout->setSpacing(space::mediumLarge);
         auto *icon = new QLabel;
-        icon->setPixmap(materialIconPixmap(QLatin1String(entry.icon), theme.primary, 22, devicePixelRatioF()));
+        icon->setPixmap(materialIconPixmap(QLatin1String(entry.icon), theme.primary, iconSize::medium, devicePixelRatioF()));
         rowLayout->addWidget(icon);
         auto *text = new QLabel(QLatin1String(entry.label));
-        text->setFont(Fonts::sub(15, QFont::DemiBold));
+        text->setFont(textFont(TextRole::bodyStrong));
         text->setWordWrap(true);
         text->setObjectName(QStringLiteral("switchLabel"));
         rowLayout->addWidget(text, 1);
@@ -125,7 +127,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
         cardLayout->addWidget(row);
     }
     layout->addWidget(card);
-    layout->addSpacing(24);
+    layout->addSpacing(space::xlarge);
     auto *preview = new PrimaryButton(QStringLiteral("Preview Receipt"));
     preview->setObjectName(QStringLiteral("previewReceiptButton"));
     preview->setIconName(QStringLiteral("visibility"));
@@ -136,7 +138,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     });
     layout->addWidget(preview);
 
-    outer->addWidget(centredPageScroll(column, 600, 16), 1);
+    outer->addWidget(centredPageScroll(column, 600, space::regular), 1);
 
     _subscriptions.push_back(_container.listen(receiptConfigProvider, [self](const auto &) {
         if (self)

@@ -12,6 +12,8 @@
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -33,12 +35,12 @@ constexpr int kTwoColumnAbove = 700;
 
 QPushButton *entryButton(const QString &objectName, const QString &text, const QString &icon, QRgb color)
 {
-    auto *button = new QPushButton(materialIcon(icon, QColor::fromRgba(color), 20), text);
+    auto *button = new QPushButton(materialIcon(icon, QColor::fromRgba(color), iconSize::compact), text);
     button->setObjectName(objectName);
     button->setProperty("link", true);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Fonts::sub(15, QFont::DemiBold));
+    button->setFont(textFont(TextRole::bodyStrong));
     return button;
 }
 
@@ -55,7 +57,7 @@ LoginScreen::LoginScreen(state::ProviderContainer &container, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *viewport = new QWidget;
     auto *centre = new QVBoxLayout(viewport);
-    centre->setContentsMargins(24, 24, 24, 24);
+    centre->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
     centre->setAlignment(Qt::AlignCenter);
     _scroll = signInScroll(viewport);
     outer->addWidget(_scroll);
@@ -64,14 +66,14 @@ LoginScreen::LoginScreen(state::ProviderContainer &container, QWidget *parent)
     _content->setObjectName(QStringLiteral("loginContent"));
     _row = new QBoxLayout(QBoxLayout::TopToBottom, _content);
     _row->setContentsMargins(0, 0, 0, 0);
-    _row->setSpacing(32);
+    _row->setSpacing(space::huge);
     centre->addWidget(_content, 0, Qt::AlignCenter);
 
     _branding = _buildBranding();
     _right = new QWidget;
     auto *rightLayout = new QVBoxLayout(_right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(16);
+    rightLayout->setSpacing(space::regular);
     rightLayout->addWidget(_buildGlassCard());
     _entries = _buildEntries();
     rightLayout->addWidget(_entries);
@@ -174,7 +176,7 @@ QWidget *LoginScreen::_buildBranding()
     box->setObjectName(QStringLiteral("branding"));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(space::medium);
     auto *badge = new QLabel;
     badge->setObjectName(QStringLiteral("brandBadge"));
     badge->setFixedSize(96, 96);
@@ -182,11 +184,10 @@ QWidget *LoginScreen::_buildBranding()
     badge->setPixmap(materialIconPixmap(QStringLiteral("local_laundry_service"), Qt::white, 52));
     _brandTitle = new QLabel(QStringLiteral("Quorvane"));
     _brandTitle->setObjectName(QStringLiteral("brandTitle"));
-    _brandTitle->setFont(Fonts::head(40, QFont::Bold));
-    _brandSubtitle = new QLabel(QStringLiteral("Smart Laundry Management"));
+    _brandTitle->setFont(Fonts::head(fontSize::hero, QFont::Bold));
+    _brandSubtitle = textLabel(QStringLiteral("Smart Laundry Management"), TextRole::body, TextTone::muted);
     _brandSubtitle->setObjectName(QStringLiteral("brandSubtitle"));
-    _brandSubtitle->setProperty("textRole", QStringLiteral("secondary"));
-    _brandSubtitle->setFont(Fonts::sub(17));
+    _brandSubtitle->setFont(Fonts::sub(fontSize::subtitleLarge));
     _badge = badge;
     layout->addWidget(badge, 0, Qt::AlignLeft);
     layout->addWidget(_brandTitle);
@@ -220,12 +221,12 @@ QWidget *LoginScreen::_buildGlassCard()
     auto *card = new GlassCard(0.16);
     card->setObjectName(QStringLiteral("signInCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setContentsMargins(space::large, space::regular, space::large, space::large);
     _tabs = new QTabWidget;
     _tabs->setObjectName(QStringLiteral("signInTabs"));
     _tabs->setDocumentMode(true);
     _tabs->tabBar()->setExpanding(true);
-    _tabs->tabBar()->setFont(Fonts::head(15, QFont::DemiBold));
+    _tabs->tabBar()->setFont(Fonts::head(fontSize::bodyLarge, QFont::DemiBold));
     _tabs->tabBar()->setDrawBase(false);
     _tabs->addTab(_buildBusinessTab(), QStringLiteral("Business"));
     _tabs->addTab(_buildEmployeeTab(), QStringLiteral("Employee"));
@@ -240,8 +241,8 @@ QWidget *LoginScreen::_buildBusinessTab()
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("businessTab"));
     auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 16, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, space::regular, 0, 0);
+    layout->setSpacing(space::medium);
     _businessEmail = new AppInput(QStringLiteral("Email"));
     _businessEmail->setObjectName(QStringLiteral("businessEmailInput"));
     _businessEmail->setKeyboardType(InputKind::email);
@@ -252,7 +253,7 @@ QWidget *LoginScreen::_buildBusinessTab()
     forgot->setProperty("link", true);
     forgot->setFlat(true);
     forgot->setCursor(Qt::PointingHandCursor);
-    forgot->setFont(Fonts::sub(14));
+    forgot->setFont(textFont(TextRole::body));
     // No password reset yet: the button is there and does nothing.
     _businessLogin = new PrimaryButton(QStringLiteral("Log In"));
     _businessLogin->setObjectName(QStringLiteral("businessLoginButton"));
@@ -272,8 +273,8 @@ QWidget *LoginScreen::_buildEmployeeTab()
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("employeeTab"));
     auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 16, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, space::regular, 0, 0);
+    layout->setSpacing(space::medium);
     _employeeBusinessId = new AppInput(QStringLiteral("Business ID"));
     _employeeBusinessId->setObjectName(QStringLiteral("employeeBusinessIdInput"));
     _employeeBusinessId->setIconName(QStringLiteral("business"));
@@ -304,7 +305,7 @@ QWidget *LoginScreen::_buildEntries()
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(space::tiny);
     _createAccount = entryButton(QStringLiteral("createAccountButton"), QStringLiteral("Create New Business Account"),
                                  QStringLiteral("add_business"), colors::white);
     _offlineSetup = entryButton(QStringLiteral("offlineSetupButton"), QStringLiteral("Set Up Offline Shop"),

@@ -10,6 +10,8 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -34,28 +36,19 @@ QString initialOf(const QString &name)
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
-QLabel *label(const QString &objectName, const QString &text, const QFont &font, bool secondary = false)
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(objectName);
-    l->setFont(font);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    if (secondary)
-        l->setProperty("textRole", QStringLiteral("secondary"));
-    return l;
-}
-
-QLabel *avatar(const QString &name, int size, bool large)
-{
-    auto *a = new QLabel(initialOf(name));
-    a->setObjectName(QStringLiteral("profileAvatar"));
-    a->setProperty("large", large);
-    a->setFixedSize(size, size);
-    a->setAlignment(Qt::AlignCenter);
-    a->setFont(Fonts::head(size * 0.4));
-    return a;
-}
+// The round badge with a user's initial.
+class ProfileAvatar : public QLabel {
+public:
+    ProfileAvatar(const QString &name, int size, bool large)
+        : QLabel(initialOf(name))
+    {
+        setObjectName(QStringLiteral("profileAvatar"));
+        setProperty("large", large);
+        setFixedSize(size, size);
+        setAlignment(Qt::AlignCenter);
+        setFont(Fonts::head(size * 0.4));
+    }
+};
 
 // A text beside a check box that wraps and, like the box's own text,
 // toggles the box when clicked.
@@ -91,7 +84,7 @@ public:
         setFixedSize(68, 68);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(Fonts::head(24, QFont::Medium));
+        setFont(Fonts::head(fontSize::headline, QFont::Medium));
     }
 
 protected:
@@ -119,7 +112,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius::card, radius::card);
         painter.fillPath(path, isDown() ? QColor::fromRgba(colors::grey100) : QColor(Qt::white));
         painter.strokePath(path, QPen(underMouse() ? QColor::fromRgba(colors::primary) : QColor::fromRgba(colors::grey200), 1));
     }
@@ -137,7 +130,7 @@ OfflineLoginScreen::OfflineLoginScreen(state::ProviderContainer &container, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget;
     _layout = new QVBoxLayout(page);
-    _layout->setContentsMargins(16, 24, 16, 24);
+    _layout->setContentsMargins(space::regular, space::xlarge, space::regular, space::xlarge);
     outer->addWidget(signInScroll(page));
     _rebuild();
     // The profiles are read once, when the holder first has them; the
@@ -291,41 +284,41 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), QColor::fromRgba(colors::orange), 28));
-    auto *title = new QLabel(QStringLiteral("Warning: Data Loss Risk"));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), QColor::fromRgba(colors::orange), iconSize::large));
+    QLabel *title = textLabel(QStringLiteral("Warning: Data Loss Risk"), TextRole::title);
     title->setObjectName(QStringLiteral("switchWarningTitle"));
     title->setWordWrap(true);
-    title->setFont(Fonts::head(19));
+    title->setFont(Fonts::head(fontSize::titleLarge));
     titleRow->addWidget(icon, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto *intro = new QLabel(QStringLiteral("You are about to switch to the Cloud Login screen."));
+    QLabel *intro = textLabel(QStringLiteral("You are about to switch to the Cloud Login screen."), TextRole::body);
     intro->setWordWrap(true);
-    intro->setFont(Fonts::sub(14));
     layout->addWidget(intro);
     auto *risk = new QLabel(QStringLiteral("Risk: If you do not have a cloud account synced, your local offline data "
                                            "might be lost or reset if the app is reinstalled or cache is cleared."));
     risk->setObjectName(QStringLiteral("switchRiskText"));
     risk->setWordWrap(true);
-    risk->setFont(Fonts::sub(13));
+    risk->setFont(Fonts::sub(fontSize::caption));
     layout->addWidget(risk);
     // The box and its sentence, which wraps and toggles the box too.
     auto *checkRow = new QHBoxLayout;
-    checkRow->setSpacing(10);
+    checkRow->setSpacing(space::compact);
     auto *check = new QCheckBox;
     check->setObjectName(QStringLiteral("switchRiskCheck"));
     auto *sentence = new CheckSentence(
         QStringLiteral("I understand the risks and confirm that I have synced my data to the cloud."), check);
     sentence->setObjectName(QStringLiteral("switchRiskSentence"));
-    sentence->setFont(Fonts::sub(13));
+    sentence->setFont(Fonts::sub(fontSize::caption));
     checkRow->addWidget(check, 0, Qt::AlignTop);
     checkRow->addWidget(sentence, 1);
     layout->addLayout(checkRow);
-    auto *pinLabel = new QLabel(QStringLiteral("Enter Owner PIN to confirm (") + ownerName + QStringLiteral(")"));
+    QLabel *pinLabel =
+        textLabel(QStringLiteral("Enter Owner PIN to confirm (") + ownerName + QStringLiteral(")"), TextRole::label);
     pinLabel->setObjectName(QStringLiteral("ownerPinLabel"));
     pinLabel->setWordWrap(true);
-    pinLabel->setFont(Fonts::sub(13, QFont::DemiBold));
+    pinLabel->setFont(Fonts::sub(fontSize::caption, QFont::DemiBold));
     layout->addWidget(pinLabel);
     auto *pin = new QLineEdit;
     pin->setObjectName(QStringLiteral("ownerPinField"));
@@ -333,7 +326,7 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
     pin->setAlignment(Qt::AlignCenter);
     pin->setPlaceholderText(QStringLiteral("• • • •"));
     pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhNoPredictiveText);
-    QFont pinFont = Fonts::sub(20);
+    QFont pinFont = Fonts::sub(fontSize::heading);
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     pin->setFont(pinFont);
     layout->addWidget(pin);
@@ -346,7 +339,7 @@ QCoro::Task<std::optional<QString>> OfflineLoginScreen::_showSwitchWarningDialog
                                            DialogAction::destructive);
     proceed->setAutoDefault(false);
     proceed->setEnabled(false);
-    proceed->setFont(Fonts::sub(14, QFont::DemiBold));
+    proceed->setFont(textFont(TextRole::label));
 
     QObject::connect(check, &QCheckBox::toggled, proceed, &QPushButton::setEnabled);
     card->dismissOn(cancel);
@@ -402,18 +395,22 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
         auto *layout = new QVBoxLayout(box);
         layout->setAlignment(Qt::AlignCenter);
         auto *icon = new QLabel;
-        icon->setPixmap(materialIconPixmap(QStringLiteral("people"), QColor::fromRgba(colors::grey400), 80));
+        icon->setPixmap(materialIconPixmap(QStringLiteral("people"), QColor::fromRgba(colors::grey400), iconSize::hero));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
-        layout->addWidget(label(QStringLiteral("noProfilesText"), QStringLiteral("No offline users found."),
-                                Fonts::sub(16), true));
-        auto *toCloud = new QPushButton(materialIcon(QStringLiteral("cloud"), QColor::fromRgba(colors::blue), 20),
+        QLabel *none = textLabel(QStringLiteral("No offline users found."), TextRole::body, TextTone::muted);
+        none->setObjectName(QStringLiteral("noProfilesText"));
+        none->setFont(Fonts::sub(fontSize::subtitle));
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        layout->addWidget(none);
+        auto *toCloud = new QPushButton(materialIcon(QStringLiteral("cloud"), QColor::fromRgba(colors::blue), iconSize::compact),
                                         QStringLiteral("Switch to Cloud Login"));
         toCloud->setObjectName(QStringLiteral("switchToCloudButton"));
         toCloud->setProperty("link", QStringLiteral("blue"));
         toCloud->setFlat(true);
         toCloud->setCursor(Qt::PointingHandCursor);
-        toCloud->setFont(Fonts::sub(15, QFont::DemiBold));
+        toCloud->setFont(textFont(TextRole::bodyStrong));
         connect(toCloud, &QPushButton::clicked, this, [this] { _confirmSwitchToCloud(); });
         layout->addWidget(toCloud, 0, Qt::AlignCenter);
         return box;
@@ -423,15 +420,21 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->setMaximumWidth(600);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 28, 20, 20);
-    layout->setSpacing(10);
+    layout->setContentsMargins(space::large, space::xxlarge, space::large, space::large);
+    layout->setSpacing(space::compact);
     auto *icon = new QLabel;
-    icon->setPixmap(materialIconPixmap(QStringLiteral("lock_person"), QColor::fromRgba(colors::primary), 56));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("lock_person"), QColor::fromRgba(colors::primary), iconSize::feature));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    layout->addWidget(label(QStringLiteral("chooserTitle"), QStringLiteral("Select Profile"), Fonts::head(24)));
-    layout->addWidget(label(QStringLiteral("chooserSubtitle"), QStringLiteral("Choose an account to log in"),
-                            Fonts::sub(14), true));
+    QLabel *title = textLabel(QStringLiteral("Select Profile"), TextRole::headline);
+    title->setObjectName(QStringLiteral("chooserTitle"));
+    QLabel *subtitle = textLabel(QStringLiteral("Choose an account to log in"), TextRole::body, TextTone::muted);
+    subtitle->setObjectName(QStringLiteral("chooserSubtitle"));
+    for (QLabel *line : {title, subtitle}) {
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        layout->addWidget(line);
+    }
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("profileCards"));
     auto *cardFlow = new FlowLayout(cards, space::xlarge);
@@ -440,15 +443,15 @@ QWidget *OfflineLoginScreen::_buildUserSelection()
     cardFlow->setPreferredWidth(3 * 140 + 2 * space::xlarge);
     for (const db::User &user : _users)
         cardFlow->addWidget(_buildUserCard(user));
-    layout->addSpacing(12);
+    layout->addSpacing(space::medium);
     layout->addWidget(cards);
-    layout->addSpacing(8);
+    layout->addSpacing(space::small);
     auto *toCloud = new QPushButton(QStringLiteral("Switch to Cloud Login"));
     toCloud->setObjectName(QStringLiteral("switchToCloudButton"));
     toCloud->setProperty("link", QStringLiteral("grey"));
     toCloud->setFlat(true);
     toCloud->setCursor(Qt::PointingHandCursor);
-    toCloud->setFont(Fonts::sub(14));
+    toCloud->setFont(textFont(TextRole::body));
     connect(toCloud, &QPushButton::clicked, this, [this] { _confirmSwitchToCloud(); });
     layout->addWidget(toCloud, 0, Qt::AlignCenter);
     return card;
@@ -465,17 +468,17 @@ QWidget *OfflineLoginScreen::_buildUserCard(const db::User &user)
     card->setFixedWidth(140);
     card->setFixedHeight(150);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(10, 14, 10, 12);
-    layout->setSpacing(6);
-    layout->addWidget(avatar(user.fullName, 56, false), 0, Qt::AlignCenter);
+    layout->setContentsMargins(space::compact, space::mediumLarge, space::compact, space::medium);
+    layout->setSpacing(space::xsmall);
+    layout->addWidget(new ProfileAvatar(user.fullName, 56, false), 0, Qt::AlignCenter);
     auto *name = new ElidedLabel(user.fullName);
     name->setObjectName(QStringLiteral("profileName"));
-    name->setFont(Fonts::sub(15, QFont::DemiBold));
+    name->setFont(textFont(TextRole::bodyStrong));
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     auto *role = new QLabel(user.role.toUpper());
     role->setObjectName(QStringLiteral("profileRole"));
-    role->setFont(Fonts::sub(10, QFont::DemiBold));
+    role->setFont(Fonts::sub(fontSize::tiny, QFont::DemiBold));
     role->setAlignment(Qt::AlignCenter);
     layout->addWidget(role, 0, Qt::AlignCenter);
     for (QWidget *child : card->findChildren<QWidget *>())
@@ -499,27 +502,27 @@ QWidget *OfflineLoginScreen::_buildPinPad()
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->setMaximumWidth(400);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 14, 20, 24);
-    layout->setSpacing(10);
-    auto *change = new QPushButton(materialIcon(QStringLiteral("arrow_back"), QColor::fromRgba(colors::primary), 18),
+    layout->setContentsMargins(space::large, space::mediumLarge, space::large, space::xlarge);
+    layout->setSpacing(space::compact);
+    auto *change = new QPushButton(materialIcon(QStringLiteral("arrow_back"), QColor::fromRgba(colors::primary), iconSize::small),
                                    QStringLiteral("Change User"));
     change->setObjectName(QStringLiteral("changeUserButton"));
     change->setProperty("link", true);
     change->setFlat(true);
     change->setFocusPolicy(Qt::NoFocus);
     change->setCursor(Qt::PointingHandCursor);
-    change->setFont(Fonts::sub(14));
+    change->setFont(textFont(TextRole::body));
     connect(change, &QPushButton::clicked, this, [this] { _select(std::nullopt); });
     layout->addWidget(change, 0, Qt::AlignLeft);
-    layout->addWidget(avatar(_selected->fullName, 84, true), 0, Qt::AlignCenter);
+    layout->addWidget(new ProfileAvatar(_selected->fullName, 84, true), 0, Qt::AlignCenter);
     auto *name = new ElidedLabel(_selected->fullName);
     name->setObjectName(QStringLiteral("selectedName"));
-    name->setFont(Fonts::head(20));
+    name->setFont(textFont(TextRole::title));
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
 
     auto *dots = new QHBoxLayout;
-    dots->setSpacing(14);
+    dots->setSpacing(space::mediumLarge);
     dots->addStretch(1);
     for (int i = 0; i < 4; ++i) {
         auto *dot = new QLabel;
@@ -529,9 +532,9 @@ QWidget *OfflineLoginScreen::_buildPinPad()
         dots->addWidget(dot);
     }
     dots->addStretch(1);
-    layout->addSpacing(6);
+    layout->addSpacing(space::xsmall);
     layout->addLayout(dots);
-    layout->addSpacing(10);
+    layout->addSpacing(space::compact);
 
     if (_verifying) {
         auto *spinner = new Spinner;
@@ -541,8 +544,8 @@ QWidget *OfflineLoginScreen::_buildPinPad()
         return card;
     }
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(22);
-    grid->setVerticalSpacing(14);
+    grid->setHorizontalSpacing(space::largePlus);
+    grid->setVerticalSpacing(space::mediumLarge);
     for (int digit = 1; digit <= 9; ++digit) {
         QWidget *key = _buildKey(QString::number(digit), [this, digit] { _onKeyPressed(digit); });
         key->setObjectName(QStringLiteral("pinKey%1").arg(digit));

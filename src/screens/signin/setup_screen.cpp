@@ -9,6 +9,8 @@
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -39,35 +41,6 @@ AppInput *field(const QString &objectName, const QString &label, const QString &
     return input;
 }
 
-QLabel *text(const QString &objectName, const QString &value, const QFont &font, bool secondary)
-{
-    auto *label = new QLabel(value);
-    label->setObjectName(objectName);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    if (secondary)
-        label->setProperty("textRole", QStringLiteral("secondary"));
-    return label;
-}
-
-// A scrolling page with `card` centred at most `maxWidth` wide.
-QScrollArea *centredScroll(QWidget *card, int maxWidth)
-{
-    auto *viewport = new QWidget;
-    auto *layout = new QVBoxLayout(viewport);
-    layout->setContentsMargins(16, 24, 16, 24);
-    auto *row = new QHBoxLayout;
-    card->setMaximumWidth(maxWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addStretch(0);
-    row->addWidget(card, 1);
-    row->addStretch(0);
-    layout->addLayout(row);
-    layout->addStretch(1);
-    return signInScroll(viewport);
-}
-
 } // namespace
 
 // ---- SetupScreen ----
@@ -85,29 +58,37 @@ SetupScreen::SetupScreen(state::ProviderContainer &container, QString businessId
     // A transparent bar over the gradient, without a way back.
     auto *bar = new QLabel(QStringLiteral("Shop Setup"));
     bar->setObjectName(QStringLiteral("setupAppBar"));
-    bar->setFont(Fonts::head(20, QFont::Bold));
+    bar->setFont(textFont(TextRole::title));
     bar->setFixedHeight(56);
-    bar->setContentsMargins(20, 0, 20, 0);
+    bar->setContentsMargins(space::large, 0, space::large, 0);
     outer->addWidget(bar);
 
     auto *card = new GlassCard(0.16);
     card->setObjectName(QStringLiteral("setupCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 28, 24, 28);
-    layout->setSpacing(14);
+    layout->setContentsMargins(space::xlarge, space::xxlarge, space::xlarge, space::xxlarge);
+    layout->setSpacing(space::mediumLarge);
     auto *icon = new QLabel;
     icon->setAlignment(Qt::AlignHCenter);
-    icon->setPixmap(materialIconPixmap(QStringLiteral("store"), Qt::white, 64));
+    icon->setPixmap(materialIconPixmap(QStringLiteral("store"), Qt::white, iconSize::empty));
     layout->addWidget(icon);
-    layout->addWidget(text(QStringLiteral("setupTitle"), QStringLiteral("Welcome to Quorvane"), Fonts::head(26), false));
-    layout->addWidget(text(QStringLiteral("setupSubtitle"), QStringLiteral("Let's set up your business profile to get started."),
-                           Fonts::sub(15), true));
+    QLabel *title = textLabel(QStringLiteral("Welcome to Quorvane"), TextRole::headline);
+    title->setObjectName(QStringLiteral("setupTitle"));
+    title->setFont(Fonts::head(fontSize::headlineLarge));
+    QLabel *subtitle = textLabel(QStringLiteral("Let's set up your business profile to get started."), TextRole::bodyLarge,
+                                 TextTone::muted);
+    subtitle->setObjectName(QStringLiteral("setupSubtitle"));
+    for (QLabel *line : {title, subtitle}) {
+        line->setWordWrap(true);
+        line->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(line);
+    }
 
     _form = new QWidget;
     _form->setObjectName(QStringLiteral("setupForm"));
     auto *form = new QVBoxLayout(_form);
-    form->setContentsMargins(0, 8, 0, 8);
-    form->setSpacing(12);
+    form->setContentsMargins(0, space::small, 0, space::small);
+    form->setSpacing(space::medium);
     const InputLook look = InputLook::translucent;
     _shopNameCtrl = field(QStringLiteral("shopNameInput"), QStringLiteral("Shop Name *"), QStringLiteral("store"), look);
     _ownerNameCtrl = field(QStringLiteral("ownerNameInput"), QStringLiteral("Owner Name *"), QStringLiteral("person"), look);
@@ -143,7 +124,7 @@ SetupScreen::SetupScreen(state::ProviderContainer &container, QString businessId
     _saveButton->setOnPressed([this] { _saveAndContinue(); });
     layout->addWidget(_saveButton);
 
-    outer->addWidget(centredScroll(card, 500), 1);
+    outer->addWidget(signInCentredScroll(card, 500), 1);
 }
 
 void SetupScreen::paintEvent(QPaintEvent *)
@@ -218,15 +199,18 @@ RegisterBusinessScreen::RegisterBusinessScreen(state::ProviderContainer &contain
     auto *card = new GlassCard(1.0);
     card->setObjectName(QStringLiteral("registerCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 28, 24, 28);
-    layout->setSpacing(12);
-    auto *heading = text(QStringLiteral("registerHeading"), QStringLiteral("Business Details"), Fonts::head(22), false);
-    heading->setAlignment(Qt::AlignLeft);
-    auto *line = text(QStringLiteral("registerSubtitle"), QStringLiteral("Enter your business and owner information."),
-                      Fonts::sub(14), true);
-    line->setAlignment(Qt::AlignLeft);
-    layout->addWidget(heading);
-    layout->addWidget(line);
+    layout->setContentsMargins(space::xlarge, space::xxlarge, space::xlarge, space::xxlarge);
+    layout->setSpacing(space::medium);
+    QLabel *heading = textLabel(QStringLiteral("Business Details"), TextRole::title);
+    heading->setObjectName(QStringLiteral("registerHeading"));
+    heading->setFont(Fonts::head(fontSize::headingLarge));
+    QLabel *line = textLabel(QStringLiteral("Enter your business and owner information."), TextRole::body, TextTone::muted);
+    line->setObjectName(QStringLiteral("registerSubtitle"));
+    for (QLabel *text : {heading, line}) {
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignLeft);
+        layout->addWidget(text);
+    }
     layout->addWidget(_buildBusinessInfoForm());
     _submit = new PrimaryButton(QStringLiteral("Create Account"));
     _submit->setObjectName(QStringLiteral("createAccountSubmit"));
@@ -234,7 +218,7 @@ RegisterBusinessScreen::RegisterBusinessScreen(state::ProviderContainer &contain
     _submit->setOnPressed([this] { _createAccount(); });
     layout->addWidget(_submit);
 
-    outer->addWidget(centredScroll(card, 700), 1);
+    outer->addWidget(signInCentredScroll(card, 700), 1);
 }
 
 QWidget *RegisterBusinessScreen::_buildBusinessInfoForm()
@@ -242,8 +226,8 @@ QWidget *RegisterBusinessScreen::_buildBusinessInfoForm()
     _form = new QWidget;
     _form->setObjectName(QStringLiteral("registerForm"));
     auto *form = new QVBoxLayout(_form);
-    form->setContentsMargins(0, 8, 0, 8);
-    form->setSpacing(12);
+    form->setContentsMargins(0, space::small, 0, space::small);
+    form->setSpacing(space::medium);
     const InputLook look = InputLook::glass;
     _businessName = field(QStringLiteral("businessNameInput"), QStringLiteral("Business Name"), QStringLiteral("store"), look);
     _ownerName = field(QStringLiteral("ownerNameInput"), QStringLiteral("Owner Name"), QStringLiteral("person"), look);

@@ -2,7 +2,9 @@
 
 #include "widgets/style/palette.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
 
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -45,7 +47,7 @@ void GlassCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius::xlarge, radius::xlarge);
     painter.fillPath(path, colors::withAlpha(colors::white, _whiteness));
     painter.strokePath(path, QPen(colors::withAlpha(colors::white, std::min(1.0, _whiteness + 0.15)), 1));
 }
@@ -65,6 +67,22 @@ QScrollArea *signInScroll(QWidget *content)
     }
     scroll->setWidget(content);
     return scroll;
+}
+
+QScrollArea *signInCentredScroll(QWidget *card, int maxWidth)
+{
+    auto *viewport = new QWidget;
+    auto *layout = new QVBoxLayout(viewport);
+    layout->setContentsMargins(space::regular, space::xlarge, space::regular, space::xlarge);
+    auto *row = new QHBoxLayout;
+    card->setMaximumWidth(maxWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(0);
+    row->addWidget(card, 1);
+    row->addStretch(0);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    return signInScroll(viewport);
 }
 
 namespace {

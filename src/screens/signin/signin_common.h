@@ -37,6 +37,8 @@ private:
 // floating snack bar, so the controls at the end of the page can always be
 // scrolled clear of one. `content` becomes the scrolled widget.
 QScrollArea *signInScroll(QWidget *content);
+// A sign-in page that scrolls with `card` centred at most `maxWidth` wide.
+QScrollArea *signInCentredScroll(QWidget *card, int maxWidth);
 
 // A floating red snack bar with the text. When `keepClear` (a control the
 // user needs next) would sit under it, the page that holds that control

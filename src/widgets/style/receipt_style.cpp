@@ -20,8 +20,6 @@ QLabel[receiptText="grey"] { color: %grey600%; }
 QLabel[receiptText="green"] { color: %paperGreen%; }
 QLabel[receiptText="orange"] { color: %paperOrange%; }
 QLabel[receiptText="primary"] { color: %primary%; }
-QLabel[receiptText="onSurface"] { color: %onSurface%; }
-QLabel[receiptText="hint"] { color: %hint%; }
 QFrame[receiptDivider="true"] { background: transparent; }
 QFrame[receiptRule="true"] { background: %grey300%; }
 QFrame#receiptPaneDivider { background: %divider%; }
@@ -35,14 +33,11 @@ QFrame#receiptSwitchCard QLabel { background: transparent; }
 QFrame#receiptSwitchCard QLabel#switchLabel { color: %onSurface%; }
 
 /* printer settings */
-QLabel[printerText] { background: transparent; border: none; }
-QLabel[printerText="onSurface"] { color: %onSurface%; }
-QLabel[printerText="hint"] { color: %hint%; }
-QLabel[printerText="green"] { color: %green%; }
+QFrame#printerStatusCard QLabel, QFrame#printerInfoCard QLabel { background: transparent; border: none; }
 QFrame#printerStatusCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
-QLabel#printerStatusBadge { background: %greenWash%; border-radius: 26px; border: none; }
+QFrame#printerStatusCard QLabel#printerStatusBadge { background: %greenWash%; border-radius: 26px; border: none; }
 QFrame#printerInfoCard { background: %primaryWash%; border-radius: 12px; }
-QLabel#printerInfoIcon { background: transparent; }
+QFrame#printerInfoCard QLabel#printerInfoIcon { background: transparent; }
 )");
     sheet = fillColors(sheet, dark,
                        {

@@ -281,7 +281,7 @@ QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"]:hover { b
 /* Over the blue gradient of the sign-in and setup screens: white text in
    both themes. */
 QWidget[signInSurface="glass"] QLabel { color: white; background: transparent; }
-QWidget[signInSurface="glass"] QLabel[textRole="secondary"] { color: %white85%; }
+QWidget[signInSurface="glass"] QLabel[textTone="muted"] { color: %white85%; }
 QLabel#brandBadge { background: %white18%; border: 1px solid %white35%; border-radius: 48px; }
 QWidget[signInSurface="glass"] QPushButton[link="true"] {
     color: white; background: transparent; border: none; padding: 6px;
@@ -301,7 +301,7 @@ QTabWidget#signInTabs QTabBar::tab:selected { color: white; border-bottom: 2px s
 /* The PIN sign-in, the business account form and the switch dialog keep
    their light colours in both themes. */
 QWidget[signInSurface="light"] QLabel { color: %onSurfaceLight%; background: transparent; }
-QWidget[signInSurface="light"] QLabel[textRole="secondary"] { color: %grey600%; }
+QWidget[signInSurface="light"] QLabel[textTone="muted"] { color: %grey600%; }
 QWidget[signInSurface="light"] QPushButton[link="true"] {
     color: %primary%; background: transparent; border: none; padding: 6px 10px;
 }
