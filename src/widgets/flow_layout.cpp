@@ -86,16 +86,19 @@ QSize FlowLayout::itemSize(QLayoutItem *item) const
     return _itemWidth > 0 ? QSize(_itemWidth, hint.height()) : hint;
 }
 
+// The largest item: the height a width gives comes from heightForWidth, so
+// a narrow minimum does not hold the page open by a column of every item.
 QSize FlowLayout::minimumSize() const
 {
-    int width = 0;
+    QSize size;
     for (QLayoutItem *item : _items) {
-        if (!item->isEmpty())
-            width = std::max(width, _itemWidth > 0 ? _itemWidth : item->minimumSize().width());
+        if (item->isEmpty())
+            continue;
+        const QSize least = item->minimumSize();
+        size = size.expandedTo(QSize(_itemWidth > 0 ? _itemWidth : least.width(), least.height()));
     }
     const QMargins m = contentsMargins();
-    const int inner = width;
-    return QSize(inner + m.left() + m.right(), heightForWidth(inner + m.left() + m.right()));
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 QSize FlowLayout::sizeHint() const
