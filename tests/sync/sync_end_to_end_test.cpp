@@ -610,6 +610,33 @@ TEST_F(TwoCounters, ARefusedCreateNeverOverwritesTheChangeAfterIt)
     EXPECT_EQ(b->scalar("SELECT SUM(amount) FROM payments WHERE order_id = ?", {orderId}), 8000);
 }
 
+TEST_F(TwoCounters, APaymentSurvivesAStatusChangeMadeAtTheSameTimeElsewhere)
+{
+    startBoth();
+    const QString orderId = a->ringUp(QStringLiteral("Ana"), 20000, 5000);
+    if (!agree())
+        explainDisagreement();
+
+    // A marks the order washing from its copy, which still says 50 paid; that
+    // push reaches the cloud only after B's payment and its order change.
+    const DevMatch ordersPosted{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")};
+    server->resetRequestCounts();
+    server->delayReplies(ordersPosted, 1000, 1);
+    a->setStatus(orderId, QStringLiteral("washing"));
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(ordersPosted) >= 1; }, 15000));
+    b->pay(orderId, 15000);
+    if (!agree())
+        explainDisagreement();
+
+    for (ProgramContext *at : {a.get(), b.get()}) {
+        EXPECT_EQ(at->text("SELECT status FROM orders WHERE id = ?", {orderId}), "washing");
+        EXPECT_EQ(at->text("SELECT payment_status FROM orders WHERE id = ?", {orderId}), "paid");
+    }
+    expectAmountsMatchPayments(*a, "A");
+    expectAmountsMatchPayments(*b, "B");
+    expectCloudAmountsMatchPayments();
+}
+
 TEST_F(TwoCounters, AChangeMadeWhileASignInPullsArrives)
 {
     a = std::make_unique<ProgramContext>(config());

@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -505,18 +506,36 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
     return orderId;
 }
 
+namespace {
+
+qint64 sumOfPayments(Transaction &tx, const QString &orderId)
+{
+    const QueryResult sum =
+        query(tx, QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" WHERE \"order_id\" = ?"), {orderId});
+    return readInteger(sum.rows.front().front());
+}
+
+// Sets the order's paid amount, balance and payment state to `paid`.
+void writePaidFigures(Transaction &tx, const Order &order, qint64 paid, const QDateTime &now)
+{
+    OrdersCompanion figures;
+    figures.amountPaid = paid;
+    figures.balance = std::max<qint64>(0, order.totalAmount - paid);
+    figures.paymentStatus = paymentStatusFor(order.totalAmount, paid);
+    figures.updatedAt = now;
+    figures.syncStatus = codes::syncStatus::pending;
+    tx.update(figures, Col(QStringLiteral("id")).eq(order.id));
+}
+
+} // namespace
+
 qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, const QString &method,
                     const QString &orderId, const QDateTime &paymentDate, const QString &recorderId)
 {
     const Order order = requireOrder(tx, orderId);
-    const auto sumOfPayments = [&] {
-        const QueryResult sum = query(
-            tx, QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" WHERE \"order_id\" = ?"), {orderId});
-        return readInteger(sum.rows.front().front());
-    };
     // What remains by the payments themselves, so two quick payments never
     // add up to more than the total, whatever the stored balance says.
-    const qint64 remaining = std::max<qint64>(0, order.totalAmount - sumOfPayments());
+    const qint64 remaining = std::max<qint64>(0, order.totalAmount - sumOfPayments(tx, orderId));
     const qint64 recorded = std::min(amount, remaining);
     if (recorded < 1)
         return 0;
@@ -529,21 +548,49 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
     payment.paymentDate = paymentDate;
     payment.syncStatus = codes::syncStatus::pending;
     const Payment written = tx.insertReturning(payment);
-
-    const qint64 paid = sumOfPayments();
-    OrdersCompanion figures;
-    figures.amountPaid = paid;
-    figures.balance = std::max<qint64>(0, order.totalAmount - paid);
-    figures.paymentStatus = paymentStatusFor(order.totalAmount, paid);
-    figures.updatedAt = now;
-    figures.syncStatus = codes::syncStatus::pending;
-    tx.update(figures, Col(QStringLiteral("id")).eq(orderId));
+    queueRow(tx, op::create, written);
 
     logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
             recorderId, orderId, codes::relatedRecord::payment, now);
-    queueRow(tx, op::create, written);
+    writePaidFigures(tx, order, sumOfPayments(tx, orderId), now);
     tx.queueRow<Order>(op::update, orderId);
     return recorded;
+}
+
+namespace {
+constexpr const char *kPaidFigureKeys[] = {"id", "businessId", "amountPaid", "balance", "paymentStatus", "updatedAt"};
+} // namespace
+
+bool isPaidFiguresOnly(const Json &payload)
+{
+    if (!payload.is_object() || !payload.contains("amountPaid"))
+        return false;
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        if (std::find_if(std::begin(kPaidFigureKeys), std::end(kPaidFigureKeys),
+                         [&](const char *key) { return it.key() == key; })
+            == std::end(kPaidFigureKeys))
+            return false;
+    }
+    return true;
+}
+
+bool raisePaidToPayments(Transaction &tx, const QString &orderId)
+{
+    const auto order = tx.selectFirst<Order>(inTableOrder(Col(QStringLiteral("id")).eq(orderId)));
+    if (!order)
+        return false;
+    const qint64 paid = sumOfPayments(tx, orderId);
+    if (paid <= order->amountPaid)
+        return false;
+    writePaidFigures(tx, *order, paid, Clock::now());
+    // Only the figures go out: the rest of this copy may be as stale as its
+    // paid amount was, and must not overwrite a newer status in the cloud.
+    const Json row = tx.selectFirst<Order>(inTableOrder(Col(QStringLiteral("id")).eq(orderId)))->toJson();
+    Json figures = Json::object();
+    for (const char *key : kPaidFigureKeys)
+        figures[key] = row.at(key);
+    tx.queueSync(op::update, figures, orderId, Order::shape().sqlName);
+    return true;
 }
 
 } // namespace qv::db

@@ -146,4 +146,14 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
 qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, const QString &method,
                     const QString &orderId, const QDateTime &paymentDate, const QString &recorderId);
 
+// Payments are only ever added, so an order row that says less was paid than
+// its payments here add up to is a stale copy from another computer that
+// changed the order at the same time. Raises its figures to the payments and
+// queues only those figures of the order (the rest of this copy may be as
+// stale); false when nothing needed changing or the order is not here.
+bool raisePaidToPayments(Transaction &tx, const QString &orderId);
+
+// Whether a queued order payload is such a raise of the paid figures alone.
+bool isPaidFiguresOnly(const Json &payload);
+
 } // namespace qv::db

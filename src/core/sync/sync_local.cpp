@@ -79,9 +79,9 @@ const std::map<QString, UpsertWriter> &builders()
     return map;
 }
 
-QString idOf(const Json &map)
+QString textOf(const Json &map, const char *key)
 {
-    const auto it = map.find("id");
+    const auto it = map.find(key);
     if (it == map.end() || it->is_null())
         return {};
     if (it->is_string())
@@ -89,14 +89,25 @@ QString idOf(const Json &map)
     return QString::fromStdString(it->dump());
 }
 
-// The record ids of one table that still wait in the queue.
+QString idOf(const Json &map)
+{
+    return textOf(map, "id");
+}
+
+// The record ids of one table that still wait in the queue. An order whose
+// only queued items raise its paid figures still takes incoming rows: those
+// figures are raised again after the row is stored.
 QSet<QString> queuedIds(db::Connection &connection, const QString &table)
 {
     QSet<QString> ids;
     const db::QueryResult result = connection.run(
-        QStringLiteral("SELECT \"record_id\" FROM \"sync_queue\" WHERE \"target_table\" = ?"), {table});
-    for (const auto &row : result.rows)
+        QStringLiteral("SELECT \"record_id\", \"payload\" FROM \"sync_queue\" WHERE \"target_table\" = ?"), {table});
+    const bool orders = table == QLatin1String("orders");
+    for (const auto &row : result.rows) {
+        if (orders && db::isPaidFiguresOnly(Json::parse(db::readText(row.at(1)).toStdString(), nullptr, false)))
+            continue;
         ids.insert(db::readText(row.front()));
+    }
     return ids;
 }
 
@@ -185,6 +196,8 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
         ApplyResult result;
         db::Connection &connection = tx.connection();
         const QSet<QString> queued = queuedIds(connection, table);
+        const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
+        QSet<QString> ordersToCheck;
         const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
             + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
                   .arg(codes::syncStatus::pending);
@@ -206,10 +219,19 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
                 }
                 write(tx, map);
                 ++result.stored;
+                if (touchesPaidAmounts)
+                    ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
             } catch (const std::exception &e) {
                 ++result.failed;
                 qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
             }
+        }
+        // Two computers that change one order at once each push their whole
+        // copy, and the later one can carry an older paid amount; the
+        // payments themselves are never lost, so the figures follow them.
+        for (const QString &orderId : std::as_const(ordersToCheck)) {
+            if (!orderId.isEmpty() && db::raisePaidToPayments(tx, orderId))
+                qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
         }
         return result;
     };
