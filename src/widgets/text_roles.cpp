@@ -82,10 +82,14 @@ QLabel *textLabel(const QString &text, TextRole role, QWidget *parent)
 
 QLabel *textLabel(const QString &text, TextRole role, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    // Parented only once the tone is set: a label made inside a widget that
+    // is already styled is polished at once, before a later property counts.
+    auto *label = new QLabel(text);
     label->setFont(textFont(role));
     if (tone != TextTone::normal)
         label->setProperty("textTone", QString::fromLatin1(toneName(tone)));
+    if (parent)
+        label->setParent(parent);
     return label;
 }
 

@@ -294,3 +294,15 @@ TEST(TextRoles, EachRoleHasItsFontAndTone)
     EXPECT_EQ(due->property("textTone").toString(), "danger");
     EXPECT_EQ(due->font().pixelSize(), 15);
 }
+
+TEST_F(KitWindowTest, ATonedLabelMadeInsideAStyledButtonTakesItsTone)
+{
+    // A widget with a style sheet of its own polishes a new child at once.
+    window.centralWidget()->setStyleSheet(QStringLiteral("QLabel[textTone=\"danger\"] { color: #c62828; }"));
+    auto *button = new QPushButton(window.centralWidget());
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px; }"));
+    auto *due = textLabel(QStringLiteral("₱120.00"), TextRole::money, TextTone::danger, button);
+    button->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(due->palette().color(QPalette::WindowText), QColor(QStringLiteral("#c62828")));
+}

@@ -331,7 +331,7 @@ void DashboardScreen::buildNavigation()
     const std::size_t gapAt = tabs.size() / 2;
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         if (i == gapAt)
-            items->addSpacing(40 + (role == UserRole::delivery ? 0 : 32));
+            items->addSpacing(space::section + (role == UserRole::delivery ? 0 : space::huge));
         auto *button = navButton(tabs[i].title, tabs[i].icon, true, _bottomBar);
         button->setObjectName(QStringLiteral("bottomTab%1").arg(tabs[i].tab));
         button->setProperty("navTab", tabs[i].tab);

@@ -211,7 +211,7 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     _sectionsLayout->setContentsMargins(0, 0, 0, 0);
     _sectionsLayout->setSpacing(space::large);
     column->addWidget(_sections);
-    column->addSpacing(32 - column->spacing());
+    column->addSpacing(space::huge - column->spacing());
     column->addStretch(1);
     scroll->setWidget(content);
 

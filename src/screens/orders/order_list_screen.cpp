@@ -79,14 +79,10 @@ QPushButton *sheetEntry(QWidget *sheet, const QString &icon, const QColor &iconC
     auto *titleLabel = textLabel(title, TextRole::bodyStrong,
                                  qstrcmp(tone, "primary") == 0 ? TextTone::primary : TextTone::normal, button);
     titleLabel->setObjectName(QStringLiteral("orderActionTitle"));
-    // Inside a button the tone takes only once re-polished.
-    if (qstrcmp(tone, "primary") == 0)
-        setTextTone(titleLabel, TextTone::primary);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto *sub = textLabel(subtitle, TextRole::small, TextTone::hint, button);
-        setTextTone(sub, TextTone::hint);
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(sub);
     }

@@ -162,14 +162,11 @@ QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)
     figure->setSpacing(0);
     auto *balance = textLabel(MoneyUtils::format(order.balance), TextRole::money, TextTone::danger, entry);
     balance->setObjectName(QStringLiteral("unpaidBalance"));
-    // Inside a button the tone takes only once re-polished.
-    setTextTone(balance, TextTone::danger);
     balance->setFont(Fonts::head(fontSize::bodyLarge));
     balance->setAlignment(Qt::AlignRight);
     figure->addWidget(balance);
     auto *caption = textLabel(QStringLiteral("Balance"), TextRole::small, TextTone::hint, entry);
     caption->setFont(Fonts::sub(fontSize::micro));
-    setTextTone(caption, TextTone::hint);
     caption->setAlignment(Qt::AlignRight);
     figure->addWidget(caption);
     row->addLayout(figure);

@@ -202,7 +202,7 @@ QWidget *ReceiptPreviewScreen::buildBody()
         column->setSpacing(0);
         column->addStretch(1);
         column->addWidget(buildSuccessHeader());
-        column->addSpacing(40);
+        column->addSpacing(space::section);
         column->addWidget(buildPrintButton());
         column->addSpacing(space::medium);
         column->addWidget(buildDoneButton());

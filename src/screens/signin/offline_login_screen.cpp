@@ -29,6 +29,9 @@ namespace qv::ui {
 
 namespace {
 
+// The room below the spinner while a PIN is checked.
+constexpr int kSpinnerRoom = 200;
+
 const QString kInvalidPin = QStringLiteral("Invalid PIN. Please try again.");
 
 QString initialOf(const QString &name)
@@ -540,7 +543,7 @@ QWidget *OfflineLoginScreen::_buildPinPad()
         auto *spinner = new Spinner;
         spinner->setObjectName(QStringLiteral("pinSpinner"));
         layout->addWidget(spinner, 0, Qt::AlignCenter);
-        layout->addSpacing(200);
+        layout->addSpacing(kSpinnerRoom);
         return card;
     }
     auto *grid = new QGridLayout;

@@ -58,6 +58,7 @@ inline constexpr int largePlus = 22;
 inline constexpr int xlarge = 24;     // dialog padding, between sections
 inline constexpr int xxlarge = 28;
 inline constexpr int huge = 32;
+inline constexpr int section = 40; // around a page's closing block
 } // namespace space
 
 // Corner radii; a round badge or avatar takes half its size instead.
