@@ -9,12 +9,14 @@
 #include "providers/print_dialog_provider.h"
 #include "providers/supabase_provider.h"
 #include "services/printer_service.h"
+#include "widgets/desktop_behaviour.h"
 #include "widgets/fonts.h"
 #include "widgets/print_support.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include <chrono>
@@ -47,6 +49,7 @@ int main(int argc, char *argv[])
     // The one supported locale, whatever the system's.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qv::ui::Fonts::ensureLoaded();
+    qv::ui::installWheelGuard(&app);
 
     int exitCode = 0;
     {
@@ -84,7 +87,10 @@ int main(int argc, char *argv[])
         window.setWindowTitle(QStringLiteral("Quorvane"));
         window.setMinimumSize(360, 480);
         window.setCentralWidget(new qv::ui::QuorvaneApp(container, qv::firstScreenInputProvider, options, &window));
-        window.resize(1200, 800);
+        // 1200 × 800 where the screen has room, else the room it has.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        window.resize(qv::ui::fittedWindowSize(QSize(1200, 800), screen ? screen->availableSize() : QSize(),
+                                               window.minimumSize()));
         window.show();
 
         // For smoke runs: close the window after a while.
