@@ -8,6 +8,7 @@
 #include "providers/receipt_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/orders/new_order_widgets.h"
+#include "screens/orders/record_payment_dialog.h"
 #include "screens/receipts/receipt_preview_screen.h"
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
@@ -412,6 +413,12 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
 {
     if (_isSaving)
         co_return;
+    // The amount is read by keeping its digits, so "-50" would be saved as
+    // ₱50 paid; refused as the payment dialog refuses it.
+    if (_amountReceivedCtrl && amountTextIsNegative(_amountReceivedCtrl->text())) {
+        _showError(negativeAmountMessage());
+        co_return;
+    }
     _setSaving(true);
     QPointer<NewOrderScreen> self(this);
 

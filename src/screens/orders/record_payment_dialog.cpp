@@ -63,11 +63,21 @@ public:
 
 } // namespace
 
+bool amountTextIsNegative(const QString &text)
+{
+    return text.contains(QLatin1Char('-')) || text.contains(QChar(0x2212));
+}
+
+QString negativeAmountMessage()
+{
+    return QStringLiteral("The amount cannot be negative.");
+}
+
 std::optional<qint64> paymentAmountOf(const QString &text, QString *whyNot)
 {
-    if (text.contains(QLatin1Char('-')) || text.contains(QChar(0x2212))) {
+    if (amountTextIsNegative(text)) {
         if (whyNot)
-            *whyNot = QStringLiteral("The amount cannot be negative.");
+            *whyNot = negativeAmountMessage();
         return std::nullopt;
     }
     const std::optional<qint64> amount = MoneyUtils::tryParse(text);

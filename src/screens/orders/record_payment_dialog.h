@@ -27,6 +27,10 @@ namespace qv::ui {
 // with the reason, for a text with a minus sign or with no number in it
 // (two decimal points).
 std::optional<qint64> paymentAmountOf(const QString &text, QString *whyNot = nullptr);
+// Whether an amount's text holds a minus sign, which no payment takes, and
+// what staff are told then.
+bool amountTextIsNegative(const QString &text);
+QString negativeAmountMessage();
 // What is handed back, and what is left to pay, for an amount.
 qint64 paymentChange(qint64 amount, qint64 balance);
 qint64 paymentRemaining(qint64 amount, qint64 balance);

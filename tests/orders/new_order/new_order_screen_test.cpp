@@ -463,3 +463,20 @@ TEST_F(NewOrderScreenTest, WalletQrShowsTheStoredImageCroppedToItsSquare)
     click("walletQrClose");
     EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
 }
+
+TEST_F(NewOrderScreenTest, ANegativeAmountReceivedIsRefusedAndNothingSaved)
+{
+    auto *screen = open();
+    fillOrder(screen);
+    if (HasFatalFailure())
+        return;
+    for (const char *text : {"-50", "−50"}) {
+        find<QLineEdit>("amountReceivedField")->setText(QString::fromUtf8(text));
+        click("completeOrderButton");
+        EXPECT_EQ(snack(), "The amount cannot be negative.") << text;
+        EXPECT_FALSE(screen->isSaving());
+        EXPECT_EQ(navigator->top(), screen);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM payments"), 0);
+}
