@@ -1,7 +1,10 @@
 #include "widgets/desktop_behaviour.h"
+#include "widgets/number_text.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -70,4 +73,33 @@ TEST(WindowSize, OpensAtItsSizeWhereItFitsElseFitted)
     };
     for (const auto &c : cases)
         EXPECT_EQ(fittedWindowSize(QSize(1200, 800), c.available, QSize(360, 480)), c.expected) << c.available.width();
+}
+
+TEST(NumberText, LettersAreNeverTypedSignsAndSeparatorsAre)
+{
+    const struct {
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {"1OO", "1"},              // the letter O
+        {"abc", ""},
+        {"1,500.25", "1,500.25"},
+        {"₱ 1,010.00", "₱ 1,010.00"},
+        {"-50", "-50"},            // reaches "cannot be negative"
+        {"+20", "+20"},            // a manual adjustment
+        {"1.2.3", "1.2.3"},        // reaches its own message
+        {"3.5kg", "3.5"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit edit;
+        keepNumberText(&edit);
+        // One key press per character, as a keyboard (or an input method for "₱") types it.
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&edit, &press);
+        }
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+    EXPECT_TRUE(isNumberText(QStringLiteral("−50")));
+    EXPECT_FALSE(isNumberText(QStringLiteral("12a")));
 }

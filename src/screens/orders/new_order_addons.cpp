@@ -15,6 +15,7 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/scales.h"
+#include "widgets/number_text.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -255,6 +256,7 @@ QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
     card->addTitle(QStringLiteral("Add Custom Add-on"), Fonts::head(fontSize::titleLarge, QFont::Bold))->setWordWrap(false);
     AppInput *name = card->addTextField(QStringLiteral("Add-on Name"), QStringLiteral("customAddOnName"));
     AppInput *price = card->addTextField(QStringLiteral("Price (₱)"), QStringLiteral("customAddOnPrice"));
+    keepNumberText(price->lineEdit());
     price->setKeyboardType(InputKind::decimal);
     QPushButton *cancel = card->addAction(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), DialogAction::cancel);
     cancel->setFlat(true);

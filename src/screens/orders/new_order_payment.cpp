@@ -22,6 +22,7 @@
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
+#include "widgets/number_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -133,6 +134,7 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _discountCtrl = new AppInput(QStringLiteral("Discount"), _discountBody);
     _discountCtrl->setObjectName(QStringLiteral("discountField"));
     _discountCtrl->setKeyboardType(InputKind::decimal);
+    keepNumberText(_discountCtrl->lineEdit());
     _discountCtrl->setText(QStringLiteral("0"));
     _discountTypeCtrl = new QComboBox(_discountBody);
     _discountTypeCtrl->setObjectName(QStringLiteral("discountTypeField"));
@@ -145,6 +147,7 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _adjustmentCtrl = new AppInput(QStringLiteral("Manual Adjustment (+/-)"), _discountBody);
     _adjustmentCtrl->setObjectName(QStringLiteral("adjustmentField"));
     _adjustmentCtrl->setText(QStringLiteral("0"));
+    keepNumberText(_adjustmentCtrl->lineEdit());
     discountLayout->addWidget(_adjustmentCtrl);
     section->addWidget(_discountBody);
     body->addWidget(_discountSection);
@@ -185,6 +188,7 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _amountReceivedCtrl->setPlaceholderText(QStringLiteral("0.00"));
     _amountReceivedCtrl->setFont(Fonts::head(fontSize::headline, QFont::Bold));
     _amountReceivedCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    keepNumberText(_amountReceivedCtrl);
     amountLayout->addWidget(peso);
     amountLayout->addWidget(_amountReceivedCtrl, 1);
     body->addWidget(amountRow);

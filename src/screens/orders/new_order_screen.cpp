@@ -22,6 +22,7 @@
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
+#include "widgets/number_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -352,6 +353,7 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     _deliveryFeeCtrl = new AppInput(QStringLiteral("Delivery Fee"), _deliveryFields);
     _deliveryFeeCtrl->setObjectName(QStringLiteral("deliveryFeeField"));
     _deliveryFeeCtrl->setKeyboardType(InputKind::decimal);
+    keepNumberText(_deliveryFeeCtrl->lineEdit());
     delivery->addWidget(_addressCtrl);
     delivery->addWidget(_deliveryFeeCtrl);
     _deliveryFields->setVisible(false);
@@ -548,6 +550,7 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     weightRow->setSpacing(space::small);
     _weightCtrl = new QLineEdit(QStringLiteral("1"), _weightSection);
     _weightCtrl->setObjectName(QStringLiteral("weightField"));
+    keepNumberText(_weightCtrl);
     _weightCtrl->setProperty("large", true);
     _weightCtrl->setAlignment(Qt::AlignCenter);
     _weightCtrl->setFont(Fonts::head(fontSize::headingLarge, QFont::Bold));
@@ -596,6 +599,7 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     _bagsCtrl->setFixedWidth(64);
     _bagsCtrl->setAlignment(Qt::AlignCenter);
     _bagsCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
+    keepNumberText(_bagsCtrl);
     auto *bagsPlus = roundIconButton(QStringLiteral("add_circle"), colors::primary, iconSize::xlarge,
                                      QStringLiteral("bagsPlusButton"), _laundryCard);
     bagsRow->addWidget(bagsMinus);

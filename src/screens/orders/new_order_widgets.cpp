@@ -4,6 +4,7 @@
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
 #include "widgets/style/scales.h"
+#include "widgets/number_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@ QtyStepper::QtyStepper(qint64 qty, QWidget *parent)
     auto *minus = roundIconButton(QStringLiteral("remove_circle"), colors::redAccent, iconSize::xlarge, QStringLiteral("stepperMinus"), this);
     _field = new QLineEdit(QString::number(qty), this);
     _field->setObjectName(QStringLiteral("stepperField"));
+    keepNumberText(_field);
     _field->setFixedWidth(56);
     _field->setAlignment(Qt::AlignCenter);
     _field->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));

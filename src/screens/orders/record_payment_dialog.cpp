@@ -18,6 +18,7 @@
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
+#include "widgets/number_text.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -188,6 +189,7 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     _amount->setPlaceholderText(QStringLiteral("0.00"));
     _amount->setFont(Fonts::sub(fontSize::heading, QFont::Bold));
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    keepNumberText(_amount);
     auto *inField = new QHBoxLayout(_amount);
     inField->setContentsMargins(space::mediumLarge, 0, 0, 0);
     _prefix = new QLabel(QStringLiteral("₱ "));

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -479,4 +480,29 @@ TEST_F(NewOrderScreenTest, ANegativeAmountReceivedIsRefusedAndNothingSaved)
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM payments"), 0);
+}
+
+TEST_F(NewOrderScreenTest, MoneyWeightAndQuantityFieldsTakeNoLetters)
+{
+    auto *screen = open();
+    fillOrder(screen);
+    if (HasFatalFailure())
+        return;
+    const auto editorOf = [&](const QString &name) -> QLineEdit * {
+        if (auto *input = find<AppInput>(name))
+            return input->lineEdit();
+        return find<QLineEdit>(name);
+    };
+    for (const QString name : {QStringLiteral("deliveryFeeField"), QStringLiteral("weightField"),
+                               QStringLiteral("bagsField"), QStringLiteral("stepperField"),
+                               QStringLiteral("discountField"), QStringLiteral("adjustmentField"),
+                               QStringLiteral("amountReceivedField")}) {
+        QLineEdit *edit = editorOf(name);
+        ASSERT_TRUE(edit && edit->validator()) << name.toStdString();
+        QString letters = QStringLiteral("1OO");
+        int at = 0;
+        EXPECT_EQ(edit->validator()->validate(letters, at), QValidator::Invalid) << name.toStdString();
+        QString signed_ = QStringLiteral("-1,500.50");
+        EXPECT_EQ(edit->validator()->validate(signed_, at), QValidator::Acceptable) << name.toStdString();
+    }
 }
