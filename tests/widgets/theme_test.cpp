@@ -1,7 +1,10 @@
 #include "widgets/style/theme.h"
 #include "widgets/fonts.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -32,4 +35,26 @@ TEST(Theme, HeadAndSubResolveToTheBundledFonts)
     EXPECT_EQ(QFontInfo(Fonts::head(20)).family(), "Quicksand");
     EXPECT_EQ(QFontInfo(Fonts::sub(14)).family(), "Open Sans");
     EXPECT_EQ(QFontInfo(Fonts::icons(24)).family(), "Material Icons");
+}
+
+TEST(Theme, ADropDownListOpensWholeWhereItFits)
+{
+    Theme::apply(false);
+    QWidget page;
+    page.resize(500, 800);
+    auto *type = new QComboBox(&page);
+    type->addItems({QStringLiteral("Fixed ₱"), QStringLiteral("Percent %")});
+    type->move(20, 300);
+    type->setCurrentIndex(1);
+    page.show();
+    QCoreApplication::processEvents();
+    type->showPopup();
+    QAbstractItemView *list = type->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    for (int row = 0; row < type->count(); ++row) {
+        const QRect shown = list->visualRect(type->model()->index(row, 0));
+        EXPECT_TRUE(list->viewport()->rect().contains(shown)) << row;
+    }
+    EXPECT_GE(list->window()->geometry().top(), type->mapToGlobal(QPoint(0, 0)).y()) << "opens at or below the box";
+    type->hidePopup();
 }

@@ -211,6 +211,8 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabl
 QDoubleSpinBox:disabled, QDateEdit:disabled, QTimeEdit:disabled, QComboBox:disabled {
     border: none; padding: 11px 15px; color: %disabledText%;
 }
+/* A drop-down list opens below its box, whole where it fits, never scrolled. */
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox::down-arrow { image: url(:/icons/arrow_drop_down_%arrowShade%.svg); width: 18px; height: 18px; }
 QComboBox QAbstractItemView {
