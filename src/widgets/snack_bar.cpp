@@ -1,5 +1,6 @@
 #include "widgets/snack_bar.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 
 #include "widgets/fonts.h"
 
@@ -63,7 +64,11 @@ SnackBar *SnackBar::showInfo(QWidget *context, const QString &text, bool floatin
 
 SnackBar *SnackBar::showWarning(QWidget *context, const QString &text, bool floating)
 {
-    return show(context, text, QColor::fromRgba(colors::orange), {floating, {}, {}});
+    SnackBar *bar = show(context, text, QColor::fromRgba(colors::orange), {floating, {}, {}});
+    // White on the orange is hard to read (about 2:1); dark text is over 8:1.
+    if (bar)
+        setStyleProperty(bar, "lightFill", true);
+    return bar;
 }
 
 SnackBar *SnackBar::showNeutral(QWidget *context, const QString &text, bool floating)

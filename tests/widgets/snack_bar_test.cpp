@@ -1,9 +1,14 @@
 #include "support/await.h"
 #include "widgets/snack_bar.h"
+#include "widgets/style/theme.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace qv::ui;
 using namespace std::chrono_literals;
@@ -72,4 +77,21 @@ TEST_F(SnackBarTest, ActionRunsAndCloses)
     action->click();
     EXPECT_TRUE(undone);
     EXPECT_EQ(SnackBar::current(&window), nullptr);
+}
+
+TEST_F(SnackBarTest, AWarningIsReadableOnItsOrange)
+{
+    Theme::apply(false);
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto *bar = SnackBar::showWarning(&window, "Printer not connected");
+    const QColor text = bar->findChild<QLabel *>("snackBarText")->palette().color(QPalette::WindowText);
+    const double lighter = std::max(luminance(text), luminance(bar->background()));
+    const double darker = std::min(luminance(text), luminance(bar->background()));
+    EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5) << text.name().toStdString();
+    auto *error = SnackBar::showError(&window, "Failed");
+    EXPECT_EQ(error->findChild<QLabel *>("snackBarText")->palette().color(QPalette::WindowText), QColor(Qt::white))
+        << "the other fills keep white text";
 }

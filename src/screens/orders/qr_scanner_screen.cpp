@@ -10,7 +10,9 @@
 #include "widgets/style/scales.h"
 
 #include <QCamera>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -114,8 +116,11 @@ QrScannerPlatform QrScannerPlatform::system()
     QrScannerPlatform platform;
     platform.videoInputs = [] { return QMediaDevices::videoInputs(); };
     platform.chooseImageFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose an image with a QR code"),
-                                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        // A folder that does not exist would be typed in as the file name.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose an image with a QR code"), folder,
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;All files (*)"));
     };
     return platform;

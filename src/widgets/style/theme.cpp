@@ -267,6 +267,7 @@ QWidget[inputLook="translucent"] QLineEdit#appInputEditor,
 QWidget[inputLook="translucent"] QPlainTextEdit#appInputEditor { color: white; }
 QLabel#emptyStateMessage { color: %grey600%; background: transparent; }
 QLabel#snackBarText, QPushButton#snackBarAction { color: white; background: transparent; border: none; }
+QFrame#snackBar[lightFill="true"] QLabel#snackBarText, QFrame#snackBar[lightFill="true"] QPushButton#snackBarAction { color: %onSurfaceLight%; }
 QPushButton#snackBarAction { padding: 4px 8px; }
 /* Dialog cards in the shared look. */
 QFrame[dialogStyle="standard"] QLabel { color: %onSurface%; background: transparent; }
