@@ -1,9 +1,11 @@
 #include "widgets/style/theme.h"
 #include "widgets/fonts.h"
+#include "widgets/style/theme_follow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,4 +59,33 @@ TEST(Theme, ADropDownListOpensWholeWhereItFits)
     }
     EXPECT_GE(list->window()->geometry().top(), type->mapToGlobal(QPoint(0, 0)).y()) << "opens at or below the box";
     type->hidePopup();
+}
+
+TEST(Theme, ATintedIconFollowsAThemeChangeWhileShown)
+{
+    // The colour of the icon's most opaque pixel.
+    const auto inkOf = [](const QLabel *label) {
+        const QImage image = label->pixmap().toImage();
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (!ink.isValid() || c.alpha() > ink.alpha())
+                    ink = c;
+            }
+        }
+        return ink.rgb();
+    };
+    Theme::apply(false);
+    QWidget page;
+    QLabel *arrow = themedIconLabel(QStringLiteral("chevron_right"), &ThemeColors::hint, 24, &page);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inkOf(arrow), themeColors(false).hint.rgb());
+    Theme::apply(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inkOf(arrow), themeColors(true).hint.rgb());
+    Theme::apply(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inkOf(arrow), themeColors(false).hint.rgb());
 }

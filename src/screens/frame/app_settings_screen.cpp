@@ -3,6 +3,7 @@
 #include "core/utils/preference_keys.h"
 #include "widgets/style/frame_style.h"
 #include "widgets/style/theme.h"
+#include "widgets/style/theme_follow.h"
 #include "providers/theme_provider.h"
 #include "widgets/content_button.h"
 #include "widgets/text_roles.h"
@@ -83,7 +84,10 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
         segment->setProperty("segment", places[i]);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setIcon(materialIcon(QString::fromLatin1(icons[i]), themeColors(Theme::appliedDark()).primary, iconSize::small));
+        const QString icon = QString::fromLatin1(icons[i]);
+        followTheme(segment, [segment, icon](const ThemeColors &c) {
+            segment->setIcon(materialIcon(icon, c.primary, iconSize::small));
+        });
         segment->setFont(textFont(TextRole::body));
         _modes->addButton(segment, int(modes[i].first));
         segments->addWidget(segment, 1);

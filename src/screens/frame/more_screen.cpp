@@ -2,6 +2,7 @@
 
 #include "widgets/style/frame_style.h"
 #include "widgets/style/theme.h"
+#include "widgets/style/theme_follow.h"
 #include "providers/auth_provider.h"
 #include "providers/order_read_providers.h"
 #include "providers/settings_provider.h"
@@ -163,11 +164,12 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     _search = new QLineEdit(content);
     _search->setObjectName(QStringLiteral("moreSearch"));
     _search->setPlaceholderText(QStringLiteral("Search menu..."));
-    const bool dark = Theme::appliedDark();
-    _search->addAction(materialIcon(QStringLiteral("search"), themeColors(dark).hint, iconSize::compact),
-                       QLineEdit::LeadingPosition);
-    auto *clear = _search->addAction(materialIcon(QStringLiteral("clear"), themeColors(dark).hint, iconSize::compact),
-                                     QLineEdit::TrailingPosition);
+    auto *searchIcon = _search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    auto *clear = _search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    followTheme(_search, [searchIcon, clear](const ThemeColors &c) {
+        searchIcon->setIcon(materialIcon(QStringLiteral("search"), c.hint, iconSize::compact));
+        clear->setIcon(materialIcon(QStringLiteral("clear"), c.hint, iconSize::compact));
+    });
     clear->setObjectName(QStringLiteral("moreSearchClear"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "widgets/style/frame_style.h"
 #include "widgets/style/theme.h"
+#include "widgets/style/theme_follow.h"
 #include "providers/auth_provider.h"
 #include "widgets/tile_grid.h"
 #include "widgets/content_button.h"
@@ -40,7 +41,7 @@ QPushButton *entryTile(const NavEntry &entry, QWidget *parent)
     auto *label = new ElidedLabel(entry.title, tile);
     label->setFont(Fonts::head(fontSize::subtitle, QFont::Bold));
     row->addWidget(label, 1);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), themeColors(Theme::appliedDark()).hint, iconSize::regular, tile));
+    row->addWidget(themedIconLabel(QStringLiteral("chevron_right"), &ThemeColors::hint, iconSize::regular, tile));
     return tile;
 }
 
@@ -52,7 +53,7 @@ QFrame *restrictionCard(QWidget *parent)
     column->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
     column->setSpacing(space::xsmall);
     column->addStretch(1);
-    column->addWidget(iconLabel(QStringLiteral("lock"), themeColors(Theme::appliedDark()).disabled, iconSize::huge, card),
+    column->addWidget(themedIconLabel(QStringLiteral("lock"), &ThemeColors::disabled, iconSize::huge, card),
                       0, Qt::AlignHCenter);
     auto *text = new QLabel(QStringLiteral("Administrative settings are restricted.\nPlease contact an Owner or Manager."),
                             card);
