@@ -61,9 +61,9 @@ QPushButton[quickAmount="green"] { background: %green%; color: white; }
 QPushButton[quickAmount="red"] { background: %redAccent%; color: white; }
 QPushButton[quickAmount="plain"] { background: %primaryWash%; color: %primary%; border: 1px solid %primaryOutline%; }
 QPushButton[quickAmount="plain"]:hover { background: %primaryOutline%; }
-QFrame#changeBox { background: %greenWash%; border: 1px solid %greenOutline%; border-radius: 12px; }
-QFrame#changeBox QLabel { background: transparent; color: %onSurface%; }
-QFrame#changeBox QLabel[newOrderText="warning"] { color: %warning%; }
+QWidget#newOrderScreen QFrame#changeBox { background: %greenWash%; border: 1px solid %greenOutline%; border-radius: 12px; }
+QWidget#newOrderScreen QFrame#changeBox QLabel { background: transparent; color: %onSurface%; }
+QWidget#newOrderScreen QFrame#changeBox QLabel[newOrderText="warning"] { color: %warning%; }
 QFrame#addOnsSheet { background: %card%; border-top-left-radius: 24px; border-top-right-radius: 24px; }
 QFrame#addOnsSheet QLabel { background: transparent; }
 QFrame#sheetHandle { background: %handle%; border-radius: 2px; }

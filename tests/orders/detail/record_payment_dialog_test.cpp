@@ -220,3 +220,22 @@ TEST_F(RecordPaymentTest, NoPaymentActionOnCancelledOrPaidOrders)
     openDetail(addOrderFor(addCustomer("Bea"), QStringLiteral("ready"), 0, "QV-2", "Zz9"));
     EXPECT_FALSE(shows("paymentAction"));
 }
+
+// The change is green and what remains red, whatever the new-order screen's
+// box of the same name says.
+TEST_F(RecordPaymentTest, ChangeIsGreenAndWhatRemainsRed)
+{
+    ui::Theme::apply(false);
+    const QString id = addOrderWith(QStringLiteral("ready"), 25000);
+    openDialog(id);
+    const auto colourOf = [&](const char *name) {
+        QWidget *label = find(name);
+        label->ensurePolished();
+        return label->palette().color(QPalette::WindowText).rgb();
+    };
+    type(QStringLiteral("100"));
+    EXPECT_EQ(colourOf("remainingValue"), QColor::fromRgba(colors::red).rgb());
+    type(QStringLiteral("300"));
+    EXPECT_EQ(colourOf("changeValue"), QColor::fromRgba(colors::green).rgb());
+    EXPECT_EQ(colourOf("remainingValue"), QColor::fromRgba(colors::green).rgb());
+}
