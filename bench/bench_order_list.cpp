@@ -84,6 +84,27 @@ void BM_OrderListPage(benchmark::State &state)
     state.SetLabel(tabs[state.range(0)]);
 }
 
+// The first page read after a write, as the list reads it after a sale:
+// the tab counts are worked out again (later readers of the same write
+// share them, as BM_OrderListPage shows).
+void BM_OrderListPageAfterWrite(benchmark::State &state)
+{
+    Fixture &f = Fixture::get(int(state.range(1)));
+    OrderListRequest request;
+    request.businessId = QStringLiteral("biz1");
+    request.branchId = QStringLiteral("br0");
+    request.tab = OrderTab(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        runTask(f.db->customSelect(QStringLiteral("UPDATE orders SET updated_at = updated_at WHERE rowid = 1")));
+        state.ResumeTiming();
+        auto page = runTask(f.db->orderListPage(request));
+        benchmark::DoNotOptimize(page.value.entries.data());
+    }
+    const char *tabs[] = {"All", "Active", "Ready", "Completed"};
+    state.SetLabel(tabs[state.range(0)]);
+}
+
 void BM_OrderListLoadWhole(benchmark::State &state)
 {
     Fixture &f = Fixture::get(int(state.range(0)));
@@ -122,6 +143,13 @@ BENCHMARK(BM_OrderListPage)
     ->ArgsProduct({{0, 1, 2, 3}, {0}, {0, 1}})
     ->ArgsProduct({{0, 1, 3}, {1, 2, 3}, {0, 1}})
     ->ArgNames({"tab", "sort", "file"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OrderListPageAfterWrite)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"tab", "file"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -500,16 +500,19 @@ QString candidateCountSql()
 }
 
 // The candidates checked as the walk checks every order: the index only
-// narrows what is read.
+// narrows what is read. CROSS JOIN keeps the candidates first, each order
+// read by its rowid; left to itself the planner walks the branch newest
+// first and tests each order against them.
 QString searchCandidatesSql()
 {
     return QStringLiteral(
-        "SELECT * FROM orders WHERE rowid IN (SELECT rowid FROM orders_search WHERE orders_search MATCH ?5 "
-        "UNION ALL SELECT rowid FROM orders WHERE customer_id IN (SELECT value FROM json_each(?6))) "
-        "AND business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 "
-        "AND (instr(lower(order_number), ?3) > 0 OR instr(lower(claim_number), ?3) > 0 "
-        "OR customer_id IN (SELECT value FROM json_each(?6))) "
-        "ORDER BY created_at DESC, rowid DESC LIMIT ?4");
+        "SELECT o.* FROM (SELECT rowid AS rid FROM orders_search WHERE orders_search MATCH ?5 "
+        "UNION SELECT rowid FROM orders WHERE customer_id IN (SELECT value FROM json_each(?6))) AS c "
+        "CROSS JOIN orders AS o ON o.rowid = c.rid "
+        "WHERE o.business_id = ?1 AND o.branch_id = ?2 AND o.is_deleted = 0 "
+        "AND (instr(lower(o.order_number), ?3) > 0 OR instr(lower(o.claim_number), ?3) > 0 "
+        "OR o.customer_id IN (SELECT value FROM json_each(?6))) "
+        "ORDER BY o.created_at DESC, o.rowid DESC LIMIT ?4");
 }
 
 Watched<std::vector<Order>> readOrderSearch(Connection &c, const QString &businessId, const QString &branchId,
