@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -120,13 +121,15 @@ struct Fixture {
         return *slot();
     }
 
-    bool shows(const QString &text) const
+    // The order numbers the list shows now.
+    QSet<QString> shownNumbers() const
     {
+        QSet<QString> numbers;
         for (const auto *label : frame->findChildren<ui::ElidedLabel *>(QStringLiteral("orderNumber"))) {
-            if (label->isVisibleTo(frame) && label->fullText() == text)
-                return true;
+            if (label->isVisibleTo(frame))
+                numbers.insert(label->fullText());
         }
-        return false;
+        return numbers;
     }
 };
 
@@ -152,23 +155,27 @@ CreateOrderArgs saleOf(int n)
 void BM_SaleShownOnList(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
-    db::AppDatabase *db = f.container->read(databaseProvider);
-    OrderListNotifier *orders = f.container->notifier(orderListProvider);
+    // Held as the new order screen holds it; the notifier is asked for at
+    // each sale, as a rebuilt holder makes a new one.
+    auto keep = f.container->listen(orderListProvider, [](const auto &) {});
     int n = 0;
     double createMs = 0;
     double shownMs = 0;
     for (auto _ : state) {
         const CreateOrderArgs args = saleOf(n++);
+        state.PauseTiming();
+        const QSet<QString> before = f.shownNumbers();
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const QString id = runTask(orders->createOrder(args));
+        const QString id = runTask(f.container->notifier(orderListProvider)->createOrder(args));
         const qint64 created = timer.nsecsElapsed();
-        state.PauseTiming();
-        const auto order = runTask(db->getOrderById(id));
-        state.ResumeTiming();
-        const QString wanted = QStringLiteral("Order ") + order->orderNumber;
-        spinUntil([&] { return f.shows(wanted); });
+        // Nothing else is read here: a read of the new order would queue
+        // behind the holders the sale wakes. The new card is the number
+        // the list did not show before.
+        spinUntil([&] { return !(f.shownNumbers() - before).isEmpty(); });
         const qint64 shown = timer.nsecsElapsed();
+        benchmark::DoNotOptimize(id);
         createMs += double(created) / 1e6;
         shownMs += double(shown - created) / 1e6;
         state.PauseTiming();
