@@ -49,13 +49,14 @@ struct Fixture {
     QString stockId;
     QString customerId;
     qint64 clockSeconds = 0;
+    std::function<QDateTime()> previousClock;
 
     Fixture()
     {
         qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
         const QDateTime start(QDate(2026, 1, 5), QTime(8, 0));
         clockSeconds = start.toSecsSinceEpoch() + kOrders * 120;
-        Clock::setSource([this] { return QDateTime::fromSecsSinceEpoch(++clockSeconds); });
+        previousClock = Clock::setSource([this] { return QDateTime::fromSecsSinceEpoch(++clockSeconds); });
         container = std::make_unique<state::ProviderContainer>();
         db::AppDatabase *db = container->read(databaseProvider);
 
@@ -110,10 +111,24 @@ struct Fixture {
         // Four branches: none is active until a benchmark chooses one.
         keepList = container->listen(orderListProvider, [](const auto &) {});
     }
+    ~Fixture()
+    {
+        keepList = {};
+        container.reset();
+        Clock::setSource(previousClock);
+    }
+    // Made at the first benchmark; main() ends it before the application,
+    // whose event loop its database and holders need.
+    static std::unique_ptr<Fixture> &slot()
+    {
+        static std::unique_ptr<Fixture> f;
+        return f;
+    }
     static Fixture &get()
     {
-        static Fixture f;
-        return f;
+        if (!slot())
+            slot() = std::make_unique<Fixture>();
+        return *slot();
     }
     OrderListNotifier &orders() { return *container->notifier(orderListProvider); }
 };
@@ -360,9 +375,11 @@ BENCHMARK(BM_LoadOrders)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
+    qv::bench::useProgramSettings();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Fixture::slot().reset();
     return 0;
 }

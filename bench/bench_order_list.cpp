@@ -1,14 +1,18 @@
 // The order list's first page out of 100,000 orders in the file (one
 // business): counts, grouping, merge, sort and the page, as the order list
-// holder reads them (AppDatabase::orderListPage into typed rows).
-//   BM_OrderListPage/<tab>/<sort>/<branch>: tab 0 All .. 3 Completed, sort
-//   0 newest .. 3 lowest amount; branch 0 holds a quarter of the orders
-//   (four branches), branch 1 is the only branch of a second file that
-//   holds all 100,000.
+// holder reads them (AppDatabase::orderListPage into typed rows). The shop
+// is bench_shop.h's: 5,000 customers, 2 % open, many customers with two or
+// more open orders (the group cards).
+//   BM_OrderListPage/<tab>/<sort>/<file>: tab 0 All, 1 Active, 2 Ready,
+//   3 Completed; sort 0 newest .. 3 lowest amount; file 0 holds four
+//   branches (a quarter of the orders in the one read), file 1 one branch
+//   that holds all 100,000.
 //   BM_OrderListLoadWhole: the old way, the branch's every order read.
-//   BM_OrderSearch: the search over the branch, a few digits of a phone.
-// Most orders are completed or cancelled, as in a shop; 2 % are open, some
-// customers with two or more of them (the group cards).
+//   BM_OrderSearch/<query>/<file>: one search keystroke's read: 0 a few
+//   digits of a phone (about 50 orders of a few customers), 1 part of one
+//   claim code (one order), 2 a text nothing holds, 3 the order number
+//   prefix that every order holds, 4 two characters (below the index).
+#include "bench_shop.h"
 #include "bench_support.h"
 #include "core/database/app_database.h"
 
@@ -23,60 +27,36 @@ using qv::bench::runTask;
 
 namespace {
 
-constexpr int kOrders = 100000;
-constexpr int kCustomers = 3000;
-const QDateTime kFirstDay(QDate(2025, 1, 1), QTime(0, 0));
-
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
+    QString claimPart;
 
     explicit Fixture(int branches)
     {
         qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
         db = std::make_unique<AppDatabase>(openConnection());
-        runTask(db->transaction([branches](Transaction &tx) {
-            for (int c = 0; c < kCustomers; ++c) {
-                CustomersCompanion customer;
-                customer.id = QStringLiteral("cust%1").arg(c);
-                customer.businessId = QStringLiteral("biz1");
-                customer.name = QStringLiteral("Customer %1").arg(c);
-                customer.phone = QStringLiteral("0917%1").arg(c * 7919 % 10000000, 7, 10, QLatin1Char('0'));
-                tx.insert(customer);
-            }
-            const QStringList open{QStringLiteral("received"), QStringLiteral("washing"), QStringLiteral("ready")};
-            for (int i = 0; i < kOrders; ++i) {
-                OrdersCompanion o;
-                o.businessId = QStringLiteral("biz1");
-                o.branchId = QStringLiteral("br%1").arg(i % branches);
-                o.orderNumber = QStringLiteral("QV-biz1-%1").arg(i);
-                o.claimNumber = QStringLiteral("C%1").arg(i);
-                // Open orders fall on 700 customers, so many have two or more.
-                const bool isOpen = i >= kOrders - kOrders / 50;
-                o.customerId = QStringLiteral("cust%1").arg(isOpen ? i * 31 % 700 : i * 31 % kCustomers);
-                o.createdBy = QStringLiteral("u1");
-                o.totalAmount = 15000 + (i * 37) % 5000;
-                o.orderType = i % 5 == 0 ? QStringLiteral("delivery") : QStringLiteral("walkin");
-                // The newest 2 % are open, the rest finished (1 in 20 cancelled).
-                if (isOpen)
-                    o.status = open[i % open.size()];
-                else
-                    o.status = i % 20 == 0 ? QStringLiteral("cancelled") : QStringLiteral("completed");
-                const qint64 day = qint64(i) * 365 / kOrders;
-                const qint64 second = 8 * 3600 + (qint64(i) * 7919) % (12 * 3600);
-                const QDateTime at = kFirstDay.addDays(day).addSecs(second);
-                o.createdAt = at;
-                o.updatedAt = at;
-                tx.insert(o);
-            }
+        qv::bench::ShopShape shape;
+        shape.branches = branches;
+        runTask(db->transaction([&shape](Transaction &tx) {
+            qv::bench::seedShop(tx, shape);
             return 0;
         }));
+        // Five characters of a claim code of the branch's.
+        const auto row = runTask(db->customSelect(
+            QStringLiteral("SELECT claim_number FROM orders WHERE branch_id = 'br0' ORDER BY rowid LIMIT 1 OFFSET 5000")));
+        claimPart = readText(row.rows.at(0).at(0)).mid(1, 5).toLower();
+    }
+    static std::unique_ptr<Fixture> &slot(int file)
+    {
+        static std::unique_ptr<Fixture> files[2];
+        return files[file];
     }
     static Fixture &get(int file)
     {
-        static Fixture quarter(4);
-        static Fixture whole(1);
-        return file == 0 ? quarter : whole;
+        if (!slot(file))
+            slot(file) = std::make_unique<Fixture>(file == 0 ? 4 : 1);
+        return *slot(file);
     }
 };
 
@@ -100,6 +80,29 @@ void BM_OrderListPage(benchmark::State &state)
     }
     state.counters["entries"] = double(entries);
     state.counters["groups"] = double(groups);
+    const char *tabs[] = {"All", "Active", "Ready", "Completed"};
+    state.SetLabel(tabs[state.range(0)]);
+}
+
+// The first page read after a write, as the list reads it after a sale:
+// the tab counts are worked out again (later readers of the same write
+// share them, as BM_OrderListPage shows).
+void BM_OrderListPageAfterWrite(benchmark::State &state)
+{
+    Fixture &f = Fixture::get(int(state.range(1)));
+    OrderListRequest request;
+    request.businessId = QStringLiteral("biz1");
+    request.branchId = QStringLiteral("br0");
+    request.tab = OrderTab(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        runTask(f.db->customSelect(QStringLiteral("UPDATE orders SET updated_at = updated_at WHERE rowid = 1")));
+        state.ResumeTiming();
+        auto page = runTask(f.db->orderListPage(request));
+        benchmark::DoNotOptimize(page.value.entries.data());
+    }
+    const char *tabs[] = {"All", "Active", "Ready", "Completed"};
+    state.SetLabel(tabs[state.range(0)]);
 }
 
 void BM_OrderListLoadWhole(benchmark::State &state)
@@ -120,29 +123,45 @@ void BM_OrderListLoadWhole(benchmark::State &state)
 
 void BM_OrderSearch(benchmark::State &state)
 {
-    Fixture &f = Fixture::get(int(state.range(0)));
+    Fixture &f = Fixture::get(int(state.range(1)));
+    const QString queries[] = {QStringLiteral("4242"), f.claimPart, QStringLiteral("zq-nothing"), QStringLiteral("qv-biz1-"),
+                               QStringLiteral("42")};
+    const QString query = queries[state.range(0)];
     size_t rows = 0;
     for (auto _ : state) {
-        auto found = runTask(f.db->searchBranchOrders(QStringLiteral("biz1"), QStringLiteral("br0"),
-                                                      QStringLiteral("4242"), 50));
+        auto found = runTask(f.db->searchBranchOrders(QStringLiteral("biz1"), QStringLiteral("br0"), query, 50));
         rows = found.value.size();
         benchmark::DoNotOptimize(found.value.data());
     }
     state.counters["rows"] = double(rows);
+    state.SetLabel(query.toStdString());
 }
 
 } // namespace
 
 BENCHMARK(BM_OrderListPage)
     ->ArgsProduct({{0, 1, 2, 3}, {0}, {0, 1}})
-    ->ArgsProduct({{0, 3}, {1, 2, 3}, {0, 1}})
+    ->ArgsProduct({{0, 1, 3}, {1, 2, 3}, {0, 1}})
     ->ArgNames({"tab", "sort", "file"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OrderListPageAfterWrite)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"tab", "file"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_OrderListLoadWhole)->Arg(0)->ArgName("file")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OrderSearch)->Args({0})->Args({1})->ArgName("file")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrderSearch)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"query", "file"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
@@ -153,5 +172,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Fixture::slot(0).reset();
+    Fixture::slot(1).reset();
     return 0;
 }

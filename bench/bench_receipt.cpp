@@ -2,6 +2,7 @@
 // the floor of writing the same text lines onto one PDF page with no layout.
 
 #include "core/receipt/receipt_document.h"
+#include "core/utils/qr_codes.h"
 #include "services/receipt_painter.h"
 
 #include <QBuffer>
@@ -71,11 +72,13 @@ void BM_FullReceiptPdf(benchmark::State &state)
 }
 BENCHMARK(BM_FullReceiptPdf)->Unit(benchmark::kMillisecond);
 
-// The same text lines, one under the other, on one page: no measuring, no
-// wrapping, no logo and no QR code.
+// The same text lines, one under the other, on one page, with the logo
+// drawn above them and the claim QR code below: no measuring and no
+// wrapping. The QR code is encoded in the loop, as the receipt does.
 void BM_PlainTextFloor(benchmark::State &state)
 {
-    const QStringList lines = qv::receipt::buildReceipt(sampleOrder(), qv::PrintMode::full).lines();
+    const qv::receipt::ReceiptData data = sampleOrder();
+    const QStringList lines = qv::receipt::buildReceipt(data, qv::PrintMode::full).lines();
     for (auto _ : state) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -89,11 +92,15 @@ void BM_PlainTextFloor(benchmark::State &state)
             QFont font(qv::receipt::kReceiptFontFamily);
             font.setPointSizeF(10);
             painter.setFont(font);
-            qreal y = 16;
+            if (data.logo)
+                painter.drawImage(QRectF(81, 8, 64, 64), *data.logo);
+            qreal y = 88;
             for (const QString &line : lines) {
                 painter.drawText(QPointF(8, y), line);
                 y += 14;
             }
+            if (const auto qr = qv::QrCode::encode(data.order.claimNumber))
+                qv::paintQr(painter, QRectF(73, y, 80, 80), *qr);
         }
         benchmark::DoNotOptimize(bytes.size());
     }

@@ -2,7 +2,9 @@
 // answer, keyset pages) through SyncEngine, against the floor: the same
 // pages fetched with a bare QNetworkAccessManager and written with one raw
 // prepared sqlite3 statement, each page in one transaction. Same run, same
-// stand-in. The goal is the engine within 3x of the floor.
+// stand-in. The goal is the engine within 3x of the floor. Both report,
+// as over_fetch_ms, their time above fetching and parsing the same pages
+// alone (BM_FetchOnly), which on one machine is mostly the stand-in's work.
 //
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -14,6 +16,7 @@
 #include "devbackend/dev_backend.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,6 +26,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,23 +104,39 @@ struct Fixture {
     }
 };
 
-Fixture &fixture()
+// Made at the first benchmark; main() ends it before the application.
+std::unique_ptr<Fixture> &fixtureSlot()
 {
-    static Fixture f;
+    static std::unique_ptr<Fixture> f;
     return f;
 }
+
+Fixture &fixture()
+{
+    if (!fixtureSlot())
+        fixtureSlot() = std::make_unique<Fixture>();
+    return *fixtureSlot();
+}
+
+double fetchBaselineMs();
+void reportOverFetch(benchmark::State &state, double timedMs);
 
 void BM_EnginePull(benchmark::State &state)
 {
     Fixture &f = fixture();
+    fetchBaselineMs();
     int round = 0;
+    double timedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto database = databaseAt(f.dir.filePath(QStringLiteral("engine-%1.sqlite").arg(round++)));
         runTask(database->customSelect(QStringLiteral("SELECT 1")));  // opened before timing
         qv::SyncEngine engine(database.get(), f.client.get(), std::make_unique<qv::sync::ManualConnectivity>());
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         runTask(engine.pullCloudChanges(f.businessId));
+        timedMs += double(timer.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         const auto count = runTask(database->customSelect(QStringLiteral("SELECT COUNT(*) FROM orders")));
         if (qv::db::readInteger(count.rows.front().front()) != kOrders)
@@ -124,28 +145,15 @@ void BM_EnginePull(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kOrders);
+    reportOverFetch(state, timedMs);
 }
 
-// The floor: the same keyset pages, one raw prepared insert per row, one
-// transaction per page.
-QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture *f)
+// The keyset pages of the business's orders, each parsed and handed to
+// `onPage` (nothing is done with it when there is none). Returns the rows.
+QCoro::Task<int> fetchPages(QNetworkAccessManager *network, Fixture *f, std::function<void(const json &)> onPage)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
-    const auto &columns = qv::db::Order::shape().columns;
-    QStringList names, marks;
-    for (const auto &column : columns) {
-        names << column.quoted();
-        marks << QStringLiteral("?");
-    }
-    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
-                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                               .toUtf8();
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
     const QByteArray token = f->client->auth().currentSession()->accessToken.toUtf8();
-    int stored = 0;
+    int fetched = 0;
     QString after;
     for (;;) {
         QUrl url = f->client->endpoint(QStringLiteral("/rest/v1/orders"));
@@ -167,6 +175,33 @@ QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture
         const json rows = json::parse(body.constData(), body.constData() + body.size());
         if (rows.empty())
             break;
+        if (onPage)
+            onPage(rows);
+        fetched += int(rows.size());
+        after = QString::fromStdString(rows.back()["id"].get<std::string>());
+    }
+    co_return fetched;
+}
+
+// The floor: the same keyset pages, one raw prepared insert per row, one
+// transaction per page.
+QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture *f)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+    const auto &columns = qv::db::Order::shape().columns;
+    QStringList names, marks;
+    for (const auto &column : columns) {
+        names << column.quoted();
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
+                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    auto store = [&](const json &rows) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const json &row : rows) {
             int index = 1;
@@ -189,30 +224,77 @@ QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture
             }
             sqlite3_step(insert);
             sqlite3_reset(insert);
-            ++stored;
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        after = QString::fromStdString(rows.back()["id"].get<std::string>());
-    }
+    };
+    auto fetch = fetchPages(network, f, store);
+    const int stored = co_await fetch;
     sqlite3_finalize(insert);
     sqlite3_close(db);
     co_return stored;
 }
 
-void BM_FloorPull(benchmark::State &state)
+// The fetch alone (pages fetched and parsed, nothing stored): what every
+// pull pays to the stand-in, whose own work on this machine is most of it.
+// Taken once, the median of five, for the figures over it.
+double fetchBaselineMs()
+{
+    static const double baseline = [] {
+        QNetworkAccessManager network;
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            runTask(fetchPages(&network, &fixture(), {}));
+            runs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    }();
+    return baseline;
+}
+
+// The time of a pull above the fetch alone, per iteration, as a counter.
+void reportOverFetch(benchmark::State &state, double timedMs)
+{
+    const double perRun = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["fetch_ms"] = fetchBaselineMs();
+    state.counters["over_fetch_ms"] = perRun - fetchBaselineMs();
+}
+
+void BM_FetchOnly(benchmark::State &state)
 {
     Fixture &f = fixture();
     QNetworkAccessManager network;
-    int round = 0;
     for (auto _ : state) {
-        const QString path = f.dir.filePath(QStringLiteral("floor-%1.sqlite").arg(round++));
-        const int stored = runTask(floorPull(&network, path, &f));
-        if (stored != kOrders)
-            state.SkipWithError("the floor did not store every order");
+        const int fetched = runTask(fetchPages(&network, &f, {}));
+        if (fetched != kOrders)
+            state.SkipWithError("the fetch did not read every order");
     }
     state.SetItemsProcessed(state.iterations() * kOrders);
 }
 
+void BM_FloorPull(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    fetchBaselineMs();
+    QNetworkAccessManager network;
+    int round = 0;
+    double timedMs = 0;
+    for (auto _ : state) {
+        const QString path = f.dir.filePath(QStringLiteral("floor-%1.sqlite").arg(round++));
+        QElapsedTimer timer;
+        timer.start();
+        const int stored = runTask(floorPull(&network, path, &f));
+        timedMs += double(timer.nsecsElapsed()) / 1e6;
+        if (stored != kOrders)
+            state.SkipWithError("the floor did not store every order");
+    }
+    state.SetItemsProcessed(state.iterations() * kOrders);
+    reportOverFetch(state, timedMs);
+}
+
+BENCHMARK(BM_FetchOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorPull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -229,5 +311,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtureSlot().reset();
     return 0;
 }

@@ -23,27 +23,23 @@ QCoro::Task<std::vector<Row>> linesOf(state::Ref ref, QString orderId)
     co_return rows;
 }
 
-db::SelectOptions unpaidQuery(db::AppDatabase *database, const QString &businessId, const QString &branchId)
+// The active branch's unpaid orders read through their partial index, named
+// so the planner cannot take the branch's date index and read every order.
+QString unpaidSql(const QString &select)
 {
-    const auto &t = database->orders();
-    db::SelectOptions options;
-    options.where = t.balance.gt(qint64(0)) && t.status.ne(enumName(OrderStatus::cancelled)) && t.isDeleted.eq(false)
-        && t.businessId.eq(businessId) && t.branchId.eq(branchId);
-    options.orderBy.push_back(t.createdAt.desc());
-    return options;
+    return QStringLiteral("SELECT %1 FROM orders INDEXED BY idx_orders_branch_unpaid "
+                          "WHERE business_id = ?1 AND branch_id = ?2 AND %2")
+        .arg(select, db::unpaidOrdersCondition());
 }
 
-db::SelectOptions deliveryQuery(db::AppDatabase *database, const QString &businessId, const QString &branchId)
+// The open delivery orders through the partial index of open orders, which
+// holds a few thousand rows of a branch of years.
+QString deliverySql(bool ofBranch)
 {
-    const auto &t = database->orders();
-    db::Expr where = t.businessId.eq(businessId) && t.orderType.eq(QString(codes::orderType::delivery)) && t.isDeleted.eq(false)
-        && t.status.ne(enumName(OrderStatus::completed)) && t.status.ne(enumName(OrderStatus::cancelled));
-    if (!branchId.isEmpty())
-        where = std::move(where) && t.branchId.eq(branchId);
-    db::SelectOptions options;
-    options.where = std::move(where);
-    options.orderBy.push_back(t.createdAt.desc());
-    return options;
+    return QStringLiteral("SELECT * FROM orders INDEXED BY idx_orders_branch_open WHERE business_id = ?1%1 AND %2 "
+                          "AND order_type = '%3' ORDER BY created_at DESC, rowid DESC")
+        .arg(ofBranch ? QStringLiteral(" AND branch_id = ?2") : QString(), db::openOrdersCondition(),
+             QLatin1String(codes::orderType::delivery));
 }
 
 } // namespace
@@ -85,10 +81,25 @@ const state::FutureProvider<std::vector<db::Order>> unpaidOrdersProvider{
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
         if (branchId.isEmpty())
             co_return std::vector<db::Order>{};
-        const db::SelectOptions query = unpaidQuery(database, businessId, branchId);
-        auto read = state::watchSelect<db::Order>(ref, database, query);
-        auto rows = co_await read;
-        co_return rows;
+        const QString sql = unpaidSql(QStringLiteral("*")) + QStringLiteral(" ORDER BY created_at DESC, rowid DESC");
+        auto read = state::watchCustomSelect(ref, database, sql, {businessId, branchId});
+        const db::QueryResult result = co_await read;
+        co_return db::readRows<db::Order>(result);
+    }};
+
+const state::FutureProvider<UnpaidSummary> unpaidSummaryProvider{
+    "unpaidSummaryProvider",
+    [](state::Ref ref) -> QCoro::Task<UnpaidSummary> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        if (branchId.isEmpty())
+            co_return UnpaidSummary{};
+        const QString sql = unpaidSql(QStringLiteral("COUNT(*), COALESCE(SUM(balance), 0)"));
+        auto read = state::watchCustomSelect(ref, database, sql, {businessId, branchId});
+        const db::QueryResult result = co_await read;
+        const auto &row = result.rows.at(0);
+        co_return UnpaidSummary{db::readInteger(row.at(0)), db::readInteger(row.at(1))};
     }};
 
 const state::FutureProvider<std::vector<db::Order>> deliveryOrdersProvider{
@@ -99,9 +110,12 @@ const state::FutureProvider<std::vector<db::Order>> deliveryOrdersProvider{
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
         if (businessId.isEmpty())
             co_return std::vector<db::Order>{};
-        const db::SelectOptions query = deliveryQuery(database, businessId, branchId);
-        auto rows = co_await database->select<db::Order>(query);
-        co_return rows;
+        std::vector<db::SqlValue> params{businessId};
+        if (!branchId.isEmpty())
+            params.emplace_back(branchId);
+        auto read = database->customSelect(deliverySql(!branchId.isEmpty()), std::move(params));
+        const db::QueryResult result = co_await read;
+        co_return db::readRows<db::Order>(result);
     }};
 
 } // namespace qv

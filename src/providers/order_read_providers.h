@@ -26,6 +26,16 @@ extern const state::FutureProviderFamily<std::vector<db::Payment>, QString> orde
 // no active branch. Follows every write to the orders table.
 extern const state::FutureProvider<std::vector<db::Order>> unpaidOrdersProvider;
 
+// How many orders that list holds and what is left to pay on them, counted
+// from an index: what the frame's badge and home figures need, without the
+// rows. Follows every write to the orders table.
+struct UnpaidSummary {
+    qint64 count = 0;
+    qint64 total = 0;
+    friend bool operator==(const UnpaidSummary &, const UnpaidSummary &) = default;
+};
+extern const state::FutureProvider<UnpaidSummary> unpaidSummaryProvider;
+
 // The open delivery orders (neither completed nor cancelled, not deleted)
 // of the active branch, or of every branch when none is active, newest
 // first. Read once per build: invalidate it to read again.

@@ -7,37 +7,34 @@
 namespace qv {
 
 namespace {
-db::SelectOptions where(db::Expr condition)
+
+// One statement, each figure counted by the database. The orders are
+// counted on the branch status index, whose entries carry the deleted flag,
+// so no order row is read; the planner would take the business's date index
+// and read every row for its flag.
+QString countsSql()
 {
-    db::SelectOptions options;
-    options.where = std::move(condition);
-    return options;
+    return QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM customers WHERE business_id = ?1 AND is_deleted = 0), "
+        "(SELECT COUNT(*) FROM orders INDEXED BY idx_orders_branch_status WHERE business_id = ?1 AND is_deleted = 0), "
+        "(SELECT COUNT(*) FROM shop_services WHERE business_id = ?1 AND is_active = 1), "
+        "(SELECT COUNT(*) FROM inventory_items WHERE business_id = ?1 AND is_deleted = 0)");
 }
+
 } // namespace
 
 const state::FutureProvider<RecordCounts> recordCountsProvider{
     "recordCountsProvider", [](state::Ref ref) -> QCoro::Task<RecordCounts> {
         db::AppDatabase *database = ref.read(databaseProvider);
         const QString businessId = ref.read(authProvider).businessId;
+        auto read = database->customSelect(countsSql(), {businessId});
+        const db::QueryResult result = co_await read;
+        const auto &row = result.rows.at(0);
         RecordCounts counts;
-        const auto &customers = database->customers();
-        const db::SelectOptions customerQuery =
-            where(customers.businessId.eq(businessId) && customers.isDeleted.eq(false));
-        const std::vector<db::Customer> customersRows = co_await database->select<db::Customer>(customerQuery);
-        counts.customers = qint64(customersRows.size());
-        const auto &orders = database->orders();
-        const db::SelectOptions orderQuery = where(orders.businessId.eq(businessId) && orders.isDeleted.eq(false));
-        const std::vector<db::Order> ordersRows = co_await database->select<db::Order>(orderQuery);
-        counts.orders = qint64(ordersRows.size());
-        const auto &services = database->shopServices();
-        const db::SelectOptions serviceQuery =
-            where(services.businessId.eq(businessId) && services.isActive.eq(true));
-        const std::vector<db::ShopService> servicesRows = co_await database->select<db::ShopService>(serviceQuery);
-        counts.services = qint64(servicesRows.size());
-        const auto &items = database->inventoryItems();
-        const db::SelectOptions itemQuery = where(items.businessId.eq(businessId) && items.isDeleted.eq(false));
-        const std::vector<db::InventoryItem> itemsRows = co_await database->select<db::InventoryItem>(itemQuery);
-        counts.items = qint64(itemsRows.size());
+        counts.customers = db::readInteger(row.at(0));
+        counts.orders = db::readInteger(row.at(1));
+        counts.services = db::readInteger(row.at(2));
+        counts.items = db::readInteger(row.at(3));
         co_return counts;
     }};
 

@@ -2,6 +2,7 @@
 // over a small branch, and checked against a plain model of the list on
 // random branches.
 #include "core/database/app_database.h"
+#include "core/utils/data_paths.h"
 #include "support/await.h"
 #include "support/seeds.h"
 #include "support/temp_data_dir.h"
@@ -301,6 +302,77 @@ TEST_F(OrderListQueryTest, AgreesWithTheListWorkedOutInMemory)
             }
         }
     }
+}
+
+// The search through the trigram index against the walk over every order it
+// replaces (the same SQL, run here by hand), for queries short and long, in
+// any case, with and without hits, and with the characters that mean
+// something to LIKE or to the index's own query syntax. Then the index as
+// orders change, and in a file that was stored without it.
+TEST_F(OrderListQueryTest, SearchThroughTheIndexAgreesWithTheWalk)
+{
+    addCustomer("ann", QStringLiteral("Ann NIÑO"), QStringLiteral("0917 555 4242"));
+    addCustomer("zed", QStringLiteral("Zed \"Q\" O'Hara"), QStringLiteral("0918_100%"));
+    const QStringList numbers{"QV-biz1-20250301-0900", "QV-biz1-20250301-0915", "QV-BIZ1-X%Y_Z", "qv-biz1-\"q\"-1",
+                              "QV-biz1-O'HARA", "QV-biz1-ÉCLAIR", "QV-biz1-a*b(c)", "QV-biz1-NEAR OR FAR"};
+    const QStringList claims{"AB12CD", "ab12ce", "X%Y_Z9", "Q\"Q\"Q1", "O'H4RA", "ÉÉÉ123", "A*B(C)", "OR AND"};
+    for (int i = 0; i < numbers.size(); ++i) {
+        seeds.order({.customerId = i % 2 ? QStringLiteral("ann") : QStringLiteral("zed"),
+                     .id = QStringLiteral("s%1").arg(i),
+                     .branch = branch,
+                     .number = numbers[i],
+                     .claim = claims[i],
+                     .status = QStringLiteral("received"),
+                     .createdAt = t0.addSecs(60 * i),
+                     .updatedAt = t0,
+                     .createdBy = QStringLiteral("u1")});
+    }
+    const QString walk = QStringLiteral(
+        "SELECT id FROM orders WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 "
+        "AND (instr(lower(order_number), ?3) > 0 OR instr(lower(claim_number), ?3) > 0 "
+        "OR customer_id IN (SELECT id FROM customers WHERE business_id = ?1 AND is_deleted = 0 "
+        "AND (instr(qv_lower(name), ?3) > 0 OR instr(qv_lower(phone), ?3) > 0))) "
+        "ORDER BY created_at DESC, rowid DESC LIMIT 100");
+    const auto walked = [&](const QString &lowerQuery) {
+        QStringList ids;
+        for (const auto &row : await(db->customSelect(walk, {biz, branch, lowerQuery})).rows)
+            ids << readText(row.at(0));
+        return ids;
+    };
+    const QStringList queries{
+        "", "q", "qv", "qv-", "20250301", "0915", "ab12c", "AB12C", "ab12cd", "x%y_z", "%y_", "%", "_", "%%%",
+        "\"q\"", "\"", "\"\"\"", "q\"q", "o'h", "'", "o'hara", "éclair", "Éclair", "ééé", "a*b", "(c)", "near or far",
+        "or and", "or", "and", "nomatch", "zzzz", "niño", "4242", "0918_", "100%", "zed \"q\"", "ann", "qv-biz1-",
+        "NEAR", "4\n2",
+    };
+    const auto checkAll = [&](const char *when) {
+        for (const QString &q : queries)
+            EXPECT_EQ(search(q), walked(q)) << when << ": " << q.toStdString();
+    };
+    checkAll("stored");
+    EXPECT_FALSE(search(QStringLiteral("ab12c")).isEmpty());
+
+    // Renumbered, deleted for good, and soft-deleted orders.
+    await(db->customSelect(QStringLiteral("UPDATE orders SET order_number = 'QV-biz1-RENAMED', claim_number = 'NEWCLM' "
+                                          "WHERE id = 's0'")));
+    await(db->customSelect(QStringLiteral("DELETE FROM orders WHERE id = 's1'")));
+    await(db->customSelect(QStringLiteral("UPDATE orders SET is_deleted = 1 WHERE id = 's2'")));
+    EXPECT_EQ(search(QStringLiteral("renamed")), QStringList{"s0"});
+    EXPECT_EQ(search(QStringLiteral("newclm")), QStringList{"s0"});
+    EXPECT_EQ(search(QStringLiteral("0900")), QStringList{});
+    checkAll("changed");
+
+    // A file stored without the index gets it, filled, at its next opening.
+    await(db->close());
+    db.reset();
+    {
+        Connection raw(databasePath());
+        raw.exec(QStringLiteral("DROP TRIGGER orders_search_insert; DROP TRIGGER orders_search_delete; "
+                                "DROP TRIGGER orders_search_update; DROP TABLE orders_search;"));
+    }
+    db = std::make_unique<AppDatabase>(openConnection());
+    EXPECT_EQ(search(QStringLiteral("renamed")), QStringList{"s0"});
+    checkAll("reopened");
 }
 
 } // namespace

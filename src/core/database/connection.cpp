@@ -38,6 +38,9 @@ Connection::Connection(const QString &path)
         throw SqliteException(rc, QStringLiteral("%1 (%2)").arg(message, path));
     }
     sqlite3_extended_result_codes(_db, 1);
+    // 16 MiB of pages instead of 2: the order tables of a shop of years are
+    // several times the default, and the walks that remain read them again.
+    sqlite3_exec(_db, "PRAGMA cache_size = -16384;", nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(_db, "qv_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                unicodeLower, nullptr, nullptr, nullptr);
 }
@@ -212,6 +215,36 @@ const QSet<QString> &Connection::tablesRead(const QString &sql)
     return *_tablesRead.insert(sql, std::move(tables));
 }
 
+QueryResult Connection::runKept(const QString &sql, const std::vector<SqlValue> &params)
+{
+    // Every row written counts, inside triggers too; a commit by another
+    // connection moves the data version.
+    const qint64 changes = sqlite3_total_changes64(_db);
+    const qint64 dataVersion = readInteger(run(QStringLiteral("PRAGMA data_version;")).rows.at(0).at(0));
+    if (changes != _keptChanges || dataVersion != _keptDataVersion) {
+        _kept.clear();
+        _keptChanges = changes;
+        _keptDataVersion = dataVersion;
+    }
+    QString key = sql;
+    for (const SqlValue &value : params) {
+        key += QChar(0x1f) + QString::number(value.index()) + QLatin1Char(':');
+        if (const auto *text = std::get_if<QString>(&value))
+            key += *text;
+        else if (const auto *number = std::get_if<qint64>(&value))
+            key += QString::number(*number);
+        else if (const auto *real = std::get_if<double>(&value))
+            key += QString::number(*real, 'g', 17);
+    }
+    if (const auto found = _kept.constFind(key); found != _kept.cend())
+        return *found;
+    QueryResult result = run(sql, params);
+    if (_kept.size() > 64)
+        _kept.clear();
+    _kept.insert(key, result);
+    return result;
+}
+
 void Connection::exec(const QString &sql)
 {
     char *error = nullptr;
@@ -254,6 +287,9 @@ void Connection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE;")); }
 void Connection::commit() { exec(QStringLiteral("COMMIT;")); }
 void Connection::rollback()
 {
+    // What was read inside the transaction may be undone without a change
+    // that runKept could see.
+    _kept.clear();
     if (inTransaction())
         sqlite3_exec(_db, "ROLLBACK;", nullptr, nullptr, nullptr);
 }

@@ -45,6 +45,10 @@ public:
     void forEachRow(const Statement &statement, const std::function<void(const RowCursor &)> &onRow);
     // Runs one or more statements without parameters.
     void exec(const QString &sql);
+    // A read whose result is kept until a row of the file changes (a write
+    // through this connection, a commit by another, a rollback), so readers
+    // that follow the same write share one run.
+    QueryResult runKept(const QString &sql, const std::vector<SqlValue> &params = {});
     // The tables a statement reads, as SQLite's compiler reports them (joins,
     // subqueries and views included). Kept per SQL text.
     const QSet<QString> &tablesRead(const QString &sql);
@@ -73,6 +77,10 @@ private:
     sqlite3 *_db = nullptr;
     QHash<QString, sqlite3_stmt *> _cache;
     QHash<QString, QSet<QString>> _tablesRead;
+    // runKept's results, and the file's state they belong to.
+    QHash<QString, QueryResult> _kept;
+    qint64 _keptChanges = -1;
+    qint64 _keptDataVersion = -1;
 };
 
 // Reads the rows of a select as typed records while it is stepped.

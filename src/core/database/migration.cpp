@@ -1,5 +1,6 @@
 #include "core/database/migration.h"
 
+#include "core/database/order_search.h"
 #include "core/database/schema.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ void createAllIndexes(Connection &connection)
         for (const QString &statement : table->indexStatements())
             connection.exec(statement);
     }
+    ensureOrderSearch(connection);
 }
 
 namespace {

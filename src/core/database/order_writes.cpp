@@ -135,6 +135,27 @@ QString numberPrefix(const QString &businessId)
     return businessId.left(4);
 }
 
+enum class NameLookup { byKey, beyondAscii, everyName };
+
+// How a typed name (trimmed) can meet the stored ones. A name of ASCII
+// characters folds to ASCII, so it equals an ASCII name only by the index
+// key (and may equal a name beyond ASCII, such as one with the Kelvin sign
+// for K). A typed name with a character that folds to one beyond ASCII can
+// equal only names beyond ASCII. Any other (a character beyond ASCII that
+// folds into it) is compared with every name.
+NameLookup nameLookupOf(const QString &wanted)
+{
+    bool ascii = true;
+    for (const char32_t c : wanted.toUcs4()) {
+        if (c == 0 || c > 127) {
+            ascii = false;
+            if (c == 0 || QChar::toCaseFolded(c) <= 127)
+                return NameLookup::everyName;
+        }
+    }
+    return ascii ? NameLookup::byKey : NameLookup::beyondAscii;
+}
+
 // The picked suggestion when it is still a live customer of the business;
 // else the live customer whose name is the typed one (trimmed, any case).
 std::optional<Customer> findCustomer(Transaction &tx, const QString &businessId, const std::optional<QString> &pickedId,
@@ -149,14 +170,41 @@ std::optional<Customer> findCustomer(Transaction &tx, const QString &businessId,
             return picked;
     }
     const QString wanted = typedName.trimmed();
-    const QueryResult names = query(tx,
-                                    QStringLiteral("SELECT \"id\", \"name\" FROM \"customers\" WHERE \"business_id\" = ? "
-                                                   "AND \"is_deleted\" = 0 ORDER BY rowid"),
-                                    {businessId});
-    for (const auto &row : names.rows) {
-        if (readText(row.at(1)).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return tx.selectFirst<Customer>(inTableOrder(id.eq(readText(row.at(0)))));
+    const auto matches = [&wanted](const SqlValue &name) {
+        return readText(name).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+    };
+    // rowid, id, name of the candidates; the first match in stored order wins.
+    std::optional<std::pair<qint64, QString>> first;
+    const auto consider = [&](const QueryResult &rows) {
+        for (const auto &row : rows.rows) {
+            const qint64 rowid = readInteger(row.at(0));
+            if ((!first || rowid < first->first) && matches(row.at(2)))
+                first = std::make_pair(rowid, readText(row.at(1)));
+        }
+    };
+    switch (nameLookupOf(wanted)) {
+    case NameLookup::byKey:
+        consider(query(tx,
+                       QStringLiteral("SELECT rowid, id, name FROM customers INDEXED BY idx_customers_business_name "
+                                      "WHERE business_id = ? AND %1 = ? AND is_deleted = 0")
+                           .arg(customerNameKey()),
+                       {businessId, wanted.toLower()}));
+        [[fallthrough]];
+    case NameLookup::beyondAscii:
+        consider(query(tx,
+                       QStringLiteral("SELECT rowid, id, name FROM customers INDEXED BY idx_customers_name_beyond_ascii "
+                                      "WHERE business_id = ? AND %1 AND is_deleted = 0")
+                           .arg(customerNameBeyondAscii()),
+                       {businessId}));
+        break;
+    case NameLookup::everyName:
+        consider(query(tx,
+                       QStringLiteral("SELECT rowid, id, name FROM customers WHERE business_id = ? AND is_deleted = 0"),
+                       {businessId}));
+        break;
     }
+    if (first)
+        return tx.selectFirst<Customer>(inTableOrder(id.eq(first->second)));
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include "core/database/queries_orders.h"
 
 #include "core/database/app_database.h"
+#include "core/database/order_search.h"
 #include "core/database/query_helpers.h"
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
@@ -279,24 +280,24 @@ QString restOrder(OrderSort sort, bool aliased)
     return QStringLiteral("%1 DESC, %2 DESC").arg(created, rid);
 }
 
-// The branch's counts by tab; ?1 business, ?2 branch. Counted by status
-// first: one pass over the status index yields a handful of rows. The open
-// deliveries come from the partial index of open orders, which the planner
-// would otherwise pass over for the status index and read the whole branch.
-QString countsCte()
+// The branch's counts by tab; ?1 business, ?2 branch. All live orders are
+// counted on the status index and the cancelled ones on its short range;
+// the open orders, the ready ones and the open deliveries on the partial
+// index of open orders (named: the planner would otherwise take the status
+// index and read the whole branch). The completed are the rest.
+QString countsSql()
 {
-    const QString open = openStatusCondition();
+    const QString statusIndex = QStringLiteral(
+        "SELECT COUNT(*) AS n FROM orders INDEXED BY idx_orders_branch_status "
+        "WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0");
     return QStringLiteral(
-               "by_status AS (SELECT status, COUNT(*) AS n FROM orders "
-               "WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 GROUP BY status), "
-               "counts AS (SELECT COALESCE(SUM(n), 0) AS all_n, COALESCE(SUM(CASE WHEN %1 THEN n END), 0) AS active_n, "
-               "COALESCE(SUM(CASE WHEN status = %2 THEN n END), 0) AS ready_n, "
-               "COALESCE(SUM(CASE WHEN status = %3 THEN n END), 0) AS completed_n, "
-               "(SELECT COUNT(*) FROM orders INDEXED BY idx_orders_branch_open "
-               "WHERE business_id = ?1 AND branch_id = ?2 AND %4 AND order_type = %5) AS deliveries_n "
-               "FROM by_status)")
-        .arg(open, statusText(OrderStatus::ready), statusText(OrderStatus::completed), openOrdersCondition(),
-             QStringLiteral("'%1'").arg(codes::orderType::delivery));
+               "SELECT live.n, open.n, open.ready_n, live.n - open.n - cancelled.n, open.deliveries_n "
+               "FROM (%1) AS live, (%1 AND status = %2) AS cancelled, "
+               "(SELECT COUNT(*) AS n, COALESCE(SUM(status = %3), 0) AS ready_n, "
+               "COALESCE(SUM(order_type = '%4'), 0) AS deliveries_n FROM orders INDEXED BY idx_orders_branch_open "
+               "WHERE business_id = ?1 AND branch_id = ?2 AND %5) AS open")
+        .arg(statusIndex, statusText(OrderStatus::cancelled), statusText(OrderStatus::ready),
+             QLatin1String(codes::orderType::delivery), openOrdersCondition());
 }
 
 // The customers with two or more open orders in the tab, with the time of
@@ -304,25 +305,38 @@ QString countsCte()
 QString groupedCte(OrderTab tab)
 {
     return QStringLiteral("grouped AS (SELECT customer_id, MAX(created_at) AS newest, COUNT(*) AS n FROM orders "
-                          "WHERE business_id = ?1 AND branch_id = ?2 AND %1%2 "
+                          "INDEXED BY idx_orders_branch_open WHERE business_id = ?1 AND branch_id = ?2 AND %1%2 "
                           "GROUP BY customer_id HAVING COUNT(*) >= 2)")
         .arg(openOrdersCondition(), tabCondition(tab));
 }
 
-// One row: the counts, the number of entries of the tab, the page count and
-// the page asked for (?4) lowered to the last one. ?3 is the tab's number.
+// One row: the number of entries of the tab, the page count and the page
+// asked for (?4) lowered to the last one. ?3 is the tab's order count.
 QString summarySql(OrderTab tab)
 {
     return QStringLiteral(
-               "WITH %1, %2, "
-               "entries AS (SELECT CASE ?3 WHEN 1 THEN active_n WHEN 2 THEN ready_n WHEN 3 THEN completed_n "
-               "ELSE all_n END - (SELECT COALESCE(SUM(n), 0) FROM grouped) + (SELECT COUNT(*) FROM grouped) AS n "
-               "FROM counts) "
-               "SELECT all_n, active_n, ready_n, completed_n, deliveries_n, entries.n, "
-               "MAX(1, (entries.n + %3 - 1) / %3), MIN(MAX(?4, 1), MAX(1, (entries.n + %3 - 1) / %3)) "
-               "FROM counts, entries")
-        .arg(countsCte(), groupedCte(tab))
+               "WITH %1, "
+               "entries AS (SELECT ?3 - (SELECT COALESCE(SUM(n), 0) FROM grouped) + (SELECT COUNT(*) FROM grouped) AS n) "
+               "SELECT entries.n, MAX(1, (entries.n + %2 - 1) / %2), MIN(MAX(?4, 1), MAX(1, (entries.n + %2 - 1) / %2)) "
+               "FROM entries")
+        .arg(groupedCte(tab))
         .arg(kOrderListPageSize);
+}
+
+// The rest of the open tabs is read from the partial index of open orders
+// (a few thousand rows, sorted), not by walking the branch in sort order
+// past every finished order. The ready tab repeats the open condition so
+// the index serves it.
+bool readsOpenOrders(OrderTab tab) { return tab == OrderTab::active || tab == OrderTab::ready; }
+
+QString restIndex(OrderTab tab)
+{
+    return readsOpenOrders(tab) ? QStringLiteral("INDEXED BY idx_orders_branch_open ") : QString();
+}
+
+QString restCondition(OrderTab tab)
+{
+    return tab == OrderTab::ready ? tabCondition(tab) + QStringLiteral(" AND ") + openStatusCondition() : tabCondition(tab);
 }
 
 // The entries of one page, each order under its entry's number, a group's
@@ -343,7 +357,7 @@ QString pageSql(OrderTab tab, OrderSort sort)
     return QStringLiteral(
                "WITH %1, "
                "rest AS (SELECT rid, created, ROW_NUMBER() OVER (ORDER BY %2) AS pos FROM ("
-               "SELECT rowid AS rid, created_at AS created, total_amount AS amount FROM orders "
+               "SELECT rowid AS rid, created_at AS created, total_amount AS amount FROM orders {rest_index}"
                "WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0%3 "
                "AND NOT (%4 AND customer_id IN (SELECT customer_id FROM grouped)) "
                "ORDER BY %5 LIMIT ?3)), "
@@ -361,9 +375,10 @@ QString pageSql(OrderTab tab, OrderSort sort)
                "SELECT p.entry, o.created_at, o.rowid, %7 FROM page p JOIN orders o ON o.customer_id = p.customer_id "
                "WHERE p.kind = 1 AND o.business_id = ?1 AND o.branch_id = ?2 AND o.is_deleted = 0 AND %8%9 "
                "ORDER BY entry, member_created, member_rid")
-        .arg(groupedCte(tab), restOrder(sort, true), tabCondition(tab), open, restOrder(sort, false))
+        .arg(groupedCte(tab), restOrder(sort, true), restCondition(tab), open, restOrder(sort, false))
         .arg(kOrderListPageSize)
-        .arg(orderColumns, openStatusCondition(QStringLiteral("o")), tabCondition(tab, QStringLiteral("o")));
+        .arg(orderColumns, openStatusCondition(QStringLiteral("o")), tabCondition(tab, QStringLiteral("o")))
+        .replace(QLatin1String("{rest_index}"), restIndex(tab));
 }
 
 OrderTabCounts countsFrom(const std::vector<SqlValue> &row)
@@ -377,20 +392,28 @@ OrderTabCounts countsFrom(const std::vector<SqlValue> &row)
     return counts;
 }
 
+// The counts of a branch, run once per change of the file however many
+// readers ask (the tab counts and every page of the order list).
+OrderTabCounts keptCounts(Connection &c, const QString &businessId, const QString &branchId)
+{
+    return countsFrom(c.runKept(countsSql(), {businessId, branchId}).rows.at(0));
+}
+
 Watched<OrderListPage> readOrderListPage(Connection &c, const OrderListRequest &request)
 {
     Watched<OrderListPage> out;
-    const std::vector<SqlValue> summaryParams{request.businessId, request.branchId, qint64(request.tab),
+    OrderListPage &page = out.value;
+    page.counts = keptCounts(c, request.businessId, request.branchId);
+    out.tables = c.tablesRead(countsSql());
+    const std::vector<SqlValue> summaryParams{request.businessId, request.branchId, page.counts.of(request.tab),
                                               qint64(request.page)};
     const QString summary = summarySql(request.tab);
-    out.tables = c.tablesRead(summary);
+    out.tables.unite(c.tablesRead(summary));
     const QueryResult head = c.run(summary, summaryParams);
     const auto &row = head.rows.at(0);
-    OrderListPage &page = out.value;
-    page.counts = countsFrom(row);
-    page.entryCount = readInteger(row.at(5));
-    page.pageCount = int(readInteger(row.at(6)));
-    page.page = int(readInteger(row.at(7)));
+    page.entryCount = readInteger(row.at(0));
+    page.pageCount = int(readInteger(row.at(1)));
+    page.page = int(readInteger(row.at(2)));
     if (page.entryCount == 0)
         return out;
 
@@ -428,28 +451,104 @@ QCoro::Task<Watched<OrderListPage>> OrderQueries::orderListPage(OrderListRequest
 QCoro::Task<Watched<OrderTabCounts>> OrderQueries::orderTabCounts(QString businessId, QString branchId)
 {
     AppDatabase &db = database();
-    const QString sql = QStringLiteral("WITH %1 SELECT all_n, active_n, ready_n, completed_n, deliveries_n FROM counts")
-                            .arg(countsCte());
-    auto read = db.customSelectWatched(sql, {businessId, branchId});
-    const Watched<QueryResult> result = co_await read;
-    co_return Watched<OrderTabCounts>{countsFrom(result.value.rows.at(0)), result.tables};
+    auto body = [businessId = std::move(businessId), branchId = std::move(branchId)](Transaction &tx) {
+        Connection &c = tx.connection();
+        return Watched<OrderTabCounts>{keptCounts(c, businessId, branchId), c.tablesRead(countsSql())};
+    };
+    auto read = db.transaction(std::move(body));
+    auto counts = co_await read;
+    co_return counts;
 }
 
-QCoro::Task<Watched<std::vector<Order>>> OrderQueries::searchBranchOrders(QString businessId, QString branchId,
-                                                                          QString lowerQuery, qint64 limit)
+namespace {
+
+// Above this many candidates the search walks the branch newest first
+// instead: matches are then common enough that the walk meets its limit
+// soon, while sorting every candidate would not be cheap.
+constexpr qint64 kSearchCandidates = 2000;
+
+// The search as a walk over the branch, newest first, testing every order.
+// Order numbers and claim codes are ASCII, so SQLite's lower() serves;
+// names and phones are lower-cased in full (qv_lower) as the query was.
+QString searchWalkSql()
 {
-    AppDatabase &db = database();
-    // Order numbers and claim codes are ASCII, so SQLite's lower() serves;
-    // names and phones are lower-cased in full (qv_lower) as the query was.
-    const QString sql = QStringLiteral(
+    return QStringLiteral(
         "SELECT * FROM orders WHERE business_id = ?1 AND branch_id = ?2 AND is_deleted = 0 "
         "AND (instr(lower(order_number), ?3) > 0 OR instr(lower(claim_number), ?3) > 0 "
         "OR customer_id IN (SELECT id FROM customers WHERE business_id = ?1 AND is_deleted = 0 "
         "AND (instr(qv_lower(name), ?3) > 0 OR instr(qv_lower(phone), ?3) > 0))) "
         "ORDER BY created_at DESC, rowid DESC LIMIT ?4");
-    auto read = db.customSelectWatched(sql, {businessId, branchId, lowerQuery, limit});
-    const Watched<QueryResult> result = co_await read;
-    co_return Watched<std::vector<Order>>{readRows<Order>(result.value), result.tables};
+}
+
+QString matchingCustomersSql()
+{
+    return QStringLiteral("SELECT json_group_array(id) FROM customers WHERE business_id = ?1 AND is_deleted = 0 "
+                          "AND (instr(qv_lower(name), ?2) > 0 OR instr(qv_lower(phone), ?2) > 0)");
+}
+
+// The orders the index names and the orders of the matching customers (?2,
+// a JSON array of ids); ?1 is the MATCH text.
+QString candidatesSql()
+{
+    return QStringLiteral("SELECT rowid FROM orders_search WHERE orders_search MATCH ?1 "
+                          "UNION ALL SELECT rowid FROM orders WHERE customer_id IN (SELECT value FROM json_each(?2))");
+}
+
+QString candidateCountSql()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2)").arg(candidatesSql()).arg(kSearchCandidates + 1);
+}
+
+// The candidates checked as the walk checks every order: the index only
+// narrows what is read. CROSS JOIN keeps the candidates first, each order
+// read by its rowid; left to itself the planner walks the branch newest
+// first and tests each order against them.
+QString searchCandidatesSql()
+{
+    return QStringLiteral(
+        "SELECT o.* FROM (SELECT rowid AS rid FROM orders_search WHERE orders_search MATCH ?5 "
+        "UNION SELECT rowid FROM orders WHERE customer_id IN (SELECT value FROM json_each(?6))) AS c "
+        "CROSS JOIN orders AS o ON o.rowid = c.rid "
+        "WHERE o.business_id = ?1 AND o.branch_id = ?2 AND o.is_deleted = 0 "
+        "AND (instr(lower(o.order_number), ?3) > 0 OR instr(lower(o.claim_number), ?3) > 0 "
+        "OR o.customer_id IN (SELECT value FROM json_each(?6))) "
+        "ORDER BY o.created_at DESC, o.rowid DESC LIMIT ?4");
+}
+
+Watched<std::vector<Order>> readOrderSearch(Connection &c, const QString &businessId, const QString &branchId,
+                                            const QString &lowerQuery, qint64 limit)
+{
+    Watched<std::vector<Order>> out;
+    const QString match = orderSearchMatch(lowerQuery);
+    if (match.isEmpty()) {
+        out.tables = c.tablesRead(searchWalkSql());
+        out.value = readRows<Order>(c.run(searchWalkSql(), {businessId, branchId, lowerQuery, limit}));
+        return out;
+    }
+    out.tables = c.tablesRead(matchingCustomersSql());
+    const SqlValue customers = c.run(matchingCustomersSql(), {businessId, lowerQuery}).rows.at(0).at(0);
+    const qint64 candidates = readInteger(c.run(candidateCountSql(), {match, customers}).rows.at(0).at(0));
+    const QString sql = candidates > kSearchCandidates ? searchWalkSql() : searchCandidatesSql();
+    out.tables.unite(c.tablesRead(sql));
+    std::vector<SqlValue> params{businessId, branchId, lowerQuery, limit};
+    if (candidates <= kSearchCandidates) {
+        params.push_back(match);
+        params.push_back(customers);
+    }
+    out.value = readRows<Order>(c.run(sql, params));
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<Watched<std::vector<Order>>> OrderQueries::searchBranchOrders(QString businessId, QString branchId,
+                                                                          QString lowerQuery, qint64 limit)
+{
+    AppDatabase &db = database();
+    auto body = [=](Transaction &tx) { return readOrderSearch(tx.connection(), businessId, branchId, lowerQuery, limit); };
+    auto read = db.transaction(std::move(body));
+    auto found = co_await read;
+    co_return found;
 }
 
 } // namespace qv::db

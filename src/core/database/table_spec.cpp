@@ -75,6 +75,7 @@ QStringList TableSpec::indexStatements() const
             const QString name = column(c).quoted(); // throws on a column the table lacks
             cols << (index.lowerCase ? QStringLiteral("lower(%1)").arg(name) : name);
         }
+        cols << index.expressions;
         const QString where = index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where;
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2 (%3)%4;")
                           .arg(index.name, quoted(), cols.join(QStringLiteral(", ")), where);

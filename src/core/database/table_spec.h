@@ -70,6 +70,9 @@ struct IndexSpec {
     // A partial index: the rows it holds. A query uses it only when its own
     // WHERE repeats these terms word for word.
     QString where = {};
+    // Indexed after the columns: expressions over them, which a query
+    // uses only by repeating them word for word.
+    QStringList expressions = {};
 };
 
 inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> columns)
@@ -83,6 +86,13 @@ inline IndexSpec indexOn(const char *name, std::initializer_list<const char *> c
 inline IndexSpec lowerCaseIndexOn(const char *name, const char *column)
 {
     IndexSpec index{QString::fromLatin1(name), {QString::fromLatin1(column)}, true};
+    return index;
+}
+
+inline IndexSpec expressionIndexOn(const char *name, std::initializer_list<const char *> columns, QString expression)
+{
+    IndexSpec index = indexOn(name, columns);
+    index.expressions << std::move(expression);
     return index;
 }
 

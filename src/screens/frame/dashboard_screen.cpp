@@ -231,7 +231,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
     }));
     _subscriptions.push_back(_container.listen(dashboardStatsProvider, follow));
     _subscriptions.push_back(_container.listen(orderTabCountsProvider, follow));
-    _subscriptions.push_back(_container.listen(unpaidOrdersProvider, follow));
+    _subscriptions.push_back(_container.listen(unpaidSummaryProvider, follow));
 
     applyLayout();
     rebuild();
@@ -433,11 +433,10 @@ void DashboardScreen::refreshFigures()
     const auto counts = _container.read(orderTabCountsProvider);
     if (counts.hasValue())
         figures.activeDeliveries = int(counts.value().openDeliveries);
-    const auto unpaid = _container.read(unpaidOrdersProvider);
+    const auto unpaid = _container.read(unpaidSummaryProvider);
     if (unpaid.isData() && unpaid.hasValue()) {
-        figures.unpaidCount = int(unpaid.value().size());
-        for (const db::Order &order : unpaid.value())
-            figures.unpaidTotal += order.balance;
+        figures.unpaidCount = int(unpaid.value().count);
+        figures.unpaidTotal = unpaid.value().total;
     }
     figures.isWide = _wide;
     const bool lowStock = figures.stats.isData() && figures.stats.hasValue()

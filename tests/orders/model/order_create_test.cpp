@@ -106,6 +106,45 @@ TEST_F(CreateOrderTest, WritesTheOrderItsLinesStockPaymentAndQueueInOrder)
     EXPECT_EQ(Json::parse(rows[8].payload.toStdString())["name"], "Maria");
 }
 
+// Names beyond ASCII: white space and letter case fold as QString folds
+// them, whichever index finds the candidates, and the first stored match wins.
+TEST_F(CreateOrderTest, TypedNameMatchesAsQStringComparesIt)
+{
+    const QString maria = addCustomer(QStringLiteral("\tMaría Peña\n"), {});
+    const QString kelvinSign = addCustomer(QStringLiteral("\u212Aelvin"), {}); // KELVIN SIGN folds to k
+    const QString kelvin = addCustomer(QStringLiteral("kelvin"), {});
+    const QString zoe = addCustomer(QStringLiteral("\u00A0Zoe\u00A0"), {});
+    addCustomer(QStringLiteral("ZOE"), {});
+    const QString nono = addCustomer(QStringLiteral("Ñoño"), {});
+    const QString plain = addCustomer(QStringLiteral("Dan  Cruz"), {});
+
+    const struct {
+        QString typed;
+        QString expected; // empty: a new customer
+    } cases[] = {
+        {QStringLiteral("maría peña"), maria},
+        {QStringLiteral(" MARÍA PEÑA "), maria},
+        {QStringLiteral("maria pena"), {}},
+        {QStringLiteral("KELVIN"), kelvinSign},
+        {QStringLiteral("\u212Aelvin"), kelvinSign},
+        {QStringLiteral("zoe"), zoe},
+        {QStringLiteral("ñOÑO"), nono},
+        {QStringLiteral("dan  cruz"), plain},
+        {QStringLiteral("dan cruz"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const qint64 before = scalar("SELECT COUNT(*) FROM customers");
+        const db::Order o = order(create(basicOrder(c.typed)));
+        if (c.expected.isEmpty())
+            EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers"), before + 1);
+        else
+            EXPECT_EQ(o.customerId, c.expected);
+        now = now.addSecs(60);
+    }
+    Q_UNUSED(kelvin);
+}
+
 TEST_F(CreateOrderTest, BranchFallsBackFromActiveToAssignedToFirst)
 {
     // No branch active (two branches): the business's first live branch.

@@ -70,9 +70,17 @@ TEST_F(ReadTest, UnpaidKeepsCompletedLeavesOutCancelledAndDeleted)
         {"newest", "A", "delivery", "washing", 1, false, business},
     });
     auto watching = container->listen(unpaidOrdersProvider, [](const auto &) {});
+    auto watchingSummary = container->listen(unpaidSummaryProvider, [](const auto &) {});
+    const auto summary = [&] {
+        const auto v = container->read(unpaidSummaryProvider);
+        return v.isData() && v.hasValue() ? std::optional<UnpaidSummary>(v.value()) : std::nullopt;
+    };
     EXPECT_EQ(namesOf(unpaidOrdersProvider), QStringList{});
+    EXPECT_TRUE(waitUntil([&] { return summary() == UnpaidSummary{}; }));
     chooseBranch(branchA);
     EXPECT_EQ(namesOf(unpaidOrdersProvider), (QStringList{"newest", "completed", "open"}));
+    // The badge's count and sum are those of the list.
+    EXPECT_TRUE(waitUntil([&] { return summary() == UnpaidSummary{3, 1001}; }));
 
     // It follows the table: a payment that settles an order takes it out.
     await(payments().recordPayment(1, QString::fromLatin1(business), QStringLiteral("cash"), QStringLiteral("newest"), now));
@@ -80,6 +88,7 @@ TEST_F(ReadTest, UnpaidKeepsCompletedLeavesOutCancelledAndDeleted)
         const auto v = container->read(unpaidOrdersProvider);
         return v.isData() && v.value().size() == 2;
     }));
+    EXPECT_TRUE(waitUntil([&] { return summary() == UnpaidSummary{2, 1000}; }));
 }
 
 TEST_F(ReadTest, DeliveryListIsOpenDeliveriesOfTheBranchOrOfAllBranches)

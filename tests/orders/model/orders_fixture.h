@@ -175,7 +175,10 @@ protected:
     std::map<QString, QStringList> snapshot()
     {
         std::map<QString, QStringList> tables;
-        for (const auto &t : sql("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name").rows) {
+        // The search index's own tables hold what the orders hold, in its
+        // format (some without rowid); the orders are compared themselves.
+        for (const auto &t : sql("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                 "AND name NOT LIKE 'orders\\_search\\_%' ESCAPE '\\' ORDER BY name").rows) {
             const QString name = db::readText(t.front());
             const QString select = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name);
             QStringList rows;

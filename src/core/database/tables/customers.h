@@ -40,4 +40,12 @@ struct Customer {
 
 QV_DECLARE_TABLE(CustomersTable, Customer, QV_CUSTOMERS_COLUMNS)
 
+// A customer's name trimmed of ASCII white space and lower-cased from A to
+// Z, as the name index holds it: for a name of ASCII characters, the key
+// that QString's trimmed() and case-insensitive compare agree on.
+QString customerNameKey();
+// True for a name with a character beyond ASCII (or a NUL), whose case and
+// white space only QString can fold; the condition of its partial index.
+QString customerNameBeyondAscii();
+
 } // namespace qv::db

@@ -13,10 +13,17 @@ QString openStatusCondition(const QString &prefix)
 
 QString openOrdersCondition() { return QStringLiteral("is_deleted = 0 AND ") + openStatusCondition(); }
 
+QString unpaidOrdersCondition()
+{
+    return QStringLiteral("is_deleted = 0 AND balance > 0 AND status <> '%1'").arg(enumName(OrderStatus::cancelled));
+}
+
 // The order list reads a branch a page at a time: by date or amount, by
 // status (its tab counts and status tabs), and its open orders by customer
 // (the group cards). Open orders are a small part of a branch, so they get
-// a partial index; a query uses it by repeating openOrdersCondition().
+// a partial index; a query uses it by repeating openOrdersCondition(). So do
+// the unpaid orders (unpaidOrdersCondition()), with the balance in the index
+// so their count and sum read no row.
 QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
                      {indexOn("idx_orders_business_branch_created", {"business_id", "branch_id", "created_at"}),
                       indexOn("idx_orders_business_created", {"business_id", "created_at"}),
@@ -27,6 +34,8 @@ QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, synced
                               {"business_id", "branch_id", "is_deleted", "status", "created_at"}),
                       indexOn("idx_orders_branch_amount", {"business_id", "branch_id", "total_amount"}),
                       partialIndexOn("idx_orders_branch_open", {"business_id", "branch_id", "customer_id", "created_at"},
-                                     openOrdersCondition())})
+                                     openOrdersCondition()),
+                      partialIndexOn("idx_orders_branch_unpaid", {"business_id", "branch_id", "created_at", "balance"},
+                                     unpaidOrdersCondition())})
 
 } // namespace qv::db

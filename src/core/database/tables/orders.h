@@ -51,5 +51,9 @@ QV_DECLARE_TABLE(OrdersTable, Order, QV_ORDERS_COLUMNS)
 QString openOrdersCondition();
 // "status NOT IN ('completed', 'cancelled')", with the column under `prefix`.
 QString openStatusCondition(const QString &prefix = {});
+// "is_deleted = 0 AND balance > 0 AND status <> 'cancelled'": the orders
+// with something left to pay, the condition of the partial index the
+// unpaid list and its count read.
+QString unpaidOrdersCondition();
 
 } // namespace qv::db

@@ -1,0 +1,85 @@
+// The More tab's record counts (customers, orders, services, stock items)
+// of a shop of three years (bench_shop.h: 100,000 orders, 5,000
+// customers), read as the tab reads them on build and on each keystroke:
+// the holder invalidated and read again through the root container.
+#include "bench_shop.h"
+#include "bench_support.h"
+#include "core/utils/pin_hash.h"
+#include "providers/auth_provider.h"
+#include "providers/database_provider.h"
+#include "providers/record_counts_provider.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace qv;
+using qv::bench::runTask;
+
+namespace {
+
+const QString kBusiness = QStringLiteral("biz1");
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<state::ProviderContainer> container;
+
+    Fixture()
+    {
+        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+        container = std::make_unique<state::ProviderContainer>();
+        db::AppDatabase *db = container->read(databaseProvider);
+        runTask(db->transaction([](db::Transaction &tx) {
+            auto user = db::UsersCompanion::insert(QStringLiteral("Owner"), QStringLiteral("0917"), enumName(UserRole::owner));
+            user.id = QStringLiteral("u1");
+            user.businessId = kBusiness;
+            user.pinCode = PinHash::hash(QStringLiteral("1234"));
+            tx.insert(user);
+            bench::seedShop(tx, bench::ShopShape{});
+            return 0;
+        }));
+        (void)container->read(authProvider);
+        while (container->read(authProvider).isLoading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        runTask(container->notifier(authProvider)->loginOffline(QStringLiteral("u1"), QStringLiteral("1234")));
+    }
+    static std::unique_ptr<Fixture> &slot()
+    {
+        static std::unique_ptr<Fixture> f;
+        return f;
+    }
+    static Fixture &get()
+    {
+        if (!slot())
+            slot() = std::make_unique<Fixture>();
+        return *slot();
+    }
+};
+
+void BM_MoreCounts(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    auto keep = f.container->listen(recordCountsProvider, [](const auto &) {});
+    RecordCounts counts;
+    for (auto _ : state) {
+        f.container->invalidate(recordCountsProvider);
+        counts = runTask(f.container->future(recordCountsProvider));
+    }
+    state.counters["orders"] = double(counts.orders);
+    state.counters["customers"] = double(counts.customers);
+}
+
+} // namespace
+
+BENCHMARK(BM_MoreCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    qv::bench::useProgramSettings();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Fixture::slot().reset();
+    return 0;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// A shop of three years at one counter, shared by the benchmarks that need
+// one: 100,000 orders, 5,000 customers; the newest 2 % open (received,
+// washing or ready), of which 400 are deliveries and half have something
+// left to pay; 490 older completed orders unpaid too (1,490 in all); 1 in 20
+// of the rest cancelled. Open orders fall on 700 customers, so many of them
+// have two or more (the group cards). Written through the program's own
+// layer, in one transaction.
+#include "core/constants/codes.h"
+#include "core/constants/enums.h"
+#include "core/database/app_database.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace qv::bench {
+
+struct ShopShape {
+    QString businessId = QStringLiteral("biz1");
+    int orders = 100000;
+    int customers = 5000;
+    // Orders go to "br0", "br1", ... in turn.
+    int branches = 1;
+    // The first customer id; the customers are "<prefix><n>".
+    QString customerPrefix = QStringLiteral("cust");
+    QString createdBy = QStringLiteral("u1");
+    QDateTime firstDay = QDateTime(QDate(2023, 1, 2), QTime(0, 0));
+};
+
+inline constexpr int kOpenPerCent = 2;
+inline constexpr int kOlderUnpaid = 490;
+
+inline QString branchIdOf(int branch) { return QStringLiteral("br%1").arg(branch); }
+
+// Writes the customers and orders of `shape` (ids "<prefix><n>" and
+// "order<n>"); the order numbers and claim codes look like the program's.
+inline void seedShop(db::Transaction &tx, const ShopShape &shape)
+{
+    QRandomGenerator random(20260105);
+    for (int c = 0; c < shape.customers; ++c) {
+        db::CustomersCompanion customer;
+        customer.id = shape.customerPrefix + QString::number(c);
+        customer.businessId = shape.businessId;
+        customer.name = QStringLiteral("Customer %1").arg(c);
+        customer.phone = std::optional<QString>(QStringLiteral("0917%1").arg(c * 7919 % 10000000, 7, 10, QLatin1Char('0')));
+        tx.insert(customer);
+    }
+    const int open = shape.orders * kOpenPerCent / 100;
+    const int firstOpen = shape.orders - open;
+    const QString letters = QStringLiteral("AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz1234567890");
+    const QString prefix = shape.businessId.left(4);
+    QSet<QString> claims;
+    const OrderStatus openStatuses[] = {OrderStatus::received, OrderStatus::washing, OrderStatus::ready};
+    for (int i = 0; i < shape.orders; ++i) {
+        const bool isOpen = i >= firstOpen;
+        // Three years of days, orders spread over the opening hours.
+        const qint64 day = qint64(i) * 1095 / shape.orders;
+        const qint64 second = 8 * 3600 + (qint64(i) * 7919) % (12 * 3600);
+        const QDateTime at = shape.firstDay.addDays(day).addSecs(second);
+        QString claim;
+        do {
+            claim.clear();
+            for (int k = 0; k < 8; ++k)
+                claim.append(letters.at(random.bounded(int(letters.size()))));
+        } while (claims.contains(claim));
+        claims.insert(claim);
+
+        db::OrdersCompanion o;
+        o.id = QStringLiteral("order%1").arg(i);
+        o.businessId = shape.businessId;
+        o.branchId = std::optional<QString>(branchIdOf(i % shape.branches));
+        o.orderNumber = QStringLiteral("QV-%1-%2-%3").arg(prefix, at.toString(QStringLiteral("yyyyMMdd-HHmmss"))).arg(i);
+        o.claimNumber = claim;
+        o.customerId = shape.customerPrefix
+                       + QString::number(isOpen ? i * 31 % 700 : i * 31 % shape.customers);
+        o.createdBy = shape.createdBy;
+        const qint64 total = 15000 + (i * 37) % 5000;
+        o.totalAmount = total;
+        const bool delivery = isOpen && (i - firstOpen) % 5 == 0;
+        o.orderType = QString(delivery ? codes::orderType::delivery : codes::orderType::walkin);
+        bool unpaid = false;
+        if (isOpen) {
+            o.status = enumName(openStatuses[i % 3]);
+            unpaid = i % 2 == 0;
+        } else if (i % 20 == 0) {
+            o.status = enumName(OrderStatus::cancelled);
+        } else {
+            o.status = enumName(OrderStatus::completed);
+            // Spread over the years, never on a cancelled one.
+            unpaid = i % 20 != 0 && i % (firstOpen / kOlderUnpaid) == 1 && i / (firstOpen / kOlderUnpaid) < kOlderUnpaid;
+        }
+        o.amountPaid = unpaid ? total / 2 : total;
+        o.balance = unpaid ? total - total / 2 : 0;
+        o.paymentStatus = QString(unpaid ? codes::paymentStatus::partial : codes::paymentStatus::paid);
+        o.createdAt = at;
+        o.updatedAt = at;
+        tx.insert(o);
+    }
+}
+
+} // namespace qv::bench

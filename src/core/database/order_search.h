@@ -1,0 +1,25 @@
+#pragma once
+
+// The contains-match index of order numbers and claim codes: an FTS5 table
+// with the trigram tokenizer over the orders table's own columns (external
+// content, so the texts are not stored twice), kept by triggers.
+#include "core/database/connection.h"
+
+#include <QString>
+
+namespace qv::db {
+
+// Creates the index and its triggers when the file lacks any of them, and
+// fills it from the orders already stored; inside a savepoint, so a failure
+// leaves the file as it was. A file that has them is left alone.
+void ensureOrderSearch(Connection &connection);
+
+// The MATCH text that finds every order whose order number or claim code
+// can hold `query`: each distinct three-character run of it as a quoted
+// token (quotes doubled), all of them required. Letter case is folded by the
+// tokenizer, so the matches are a superset of a case-exact contains-match,
+// to be checked by the caller. Empty when the query cannot go through the
+// index (fewer than three characters, or a NUL).
+QString orderSearchMatch(const QString &query);
+
+} // namespace qv::db
