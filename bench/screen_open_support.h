@@ -23,6 +23,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDebug>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -65,27 +67,27 @@ void spinUntil(Pred pred, const char *what)
     }
 }
 
-// Notes the first paint of a widget with one of the names after `arm()`.
+// Notes the first paint, after `arm()`, of a widget that `target` accepts.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QStringList names)
-        : _names(std::move(names))
+    PaintWatch() { qApp->installEventFilter(this); }
+    void arm(std::function<bool(QObject *)> target)
     {
-        qApp->installEventFilter(this);
+        _target = std::move(target);
+        _painted = false;
     }
-    void arm() { _painted = false; }
     bool painted() const { return _painted; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !_painted && _names.contains(watched->objectName()))
+        if (event->type() == QEvent::Paint && !_painted && _target && _target(watched))
             _painted = true;
         return false;
     }
 
 private:
-    QStringList _names;
+    std::function<bool(QObject *)> _target;
     bool _painted = false;
 };
 
@@ -170,7 +172,7 @@ inline void openAndScroll(benchmark::State &state, CounterShop &shop, const QStr
                           const std::function<QWidget *()> &make, const std::function<bool(QWidget *)> &loaded,
                           int scrolled)
 {
-    PaintWatch watch({card, QStringLiteral("qt_scrollarea_viewport")});
+    PaintWatch watch;
     std::vector<double> steps;
     double rss = 0;
     for (auto _ : state) {
@@ -183,31 +185,41 @@ inline void openAndScroll(benchmark::State &state, CounterShop &shop, const QStr
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QElapsedTimer clock;
-        watch.arm();
         clock.start();
         QWidget *screen = make();
         window.setHome(screen);
         spinUntil([&] { return loaded(screen); }, "the screen never showed its list");
-        watch.arm();
+        // A card of the list now shown (those of an earlier render are hidden).
+        watch.arm([&](QObject *o) {
+            auto *w = qobject_cast<QWidget *>(o);
+            return w && w->objectName() == card && w->isVisible();
+        });
         spinUntil([&] { return watch.painted(); }, "the list was never painted");
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         rss = std::max(rss, residentMegabytes());
 
-        // The shown list's scroll area: the one whose viewport holds the cards.
+        // The shown list's scroll area.
         QAbstractScrollArea *scroll = nullptr;
-        for (auto *area : screen->findChildren<QAbstractScrollArea *>()) {
-            if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
-                scroll = area;
-        }
-        if (!scroll)
-            throw std::runtime_error("the list does not scroll");
+        spinUntil([&] {
+            for (auto *area : screen->findChildren<QAbstractScrollArea *>()) {
+                if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+                    scroll = area;
+            }
+            if (!scroll && qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+                for (auto *area : screen->findChildren<QAbstractScrollArea *>())
+                    qWarning() << area << area->isVisible() << area->verticalScrollBar()->maximum() << area->size()
+                               << (static_cast<QScrollArea *>(area)->widget() ? static_cast<QScrollArea *>(area)->widget()->size() : QSize());
+            }
+            return scroll != nullptr;
+        }, "the list does not scroll");
         QScrollBar *bar = scroll->verticalScrollBar();
+        QWidget *viewport = scroll->viewport();
         for (int at = 0; at < scrolled; at += 60) {
-            watch.arm();
+            watch.arm([viewport](QObject *o) { return o == viewport; });
             clock.restart();
             bar->setValue(bar->value() + 60);
             spinUntil([&] { return watch.painted(); }, "the scroll was never painted");
-            QCoreApplication::processEvents(); // cards built ahead, as the next frame would
+            QCoreApplication::processEvents(); // cards built ahead, as before the next frame
             steps.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "widgets/page_scroll.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,13 +24,14 @@ LazyList::LazyList(int count, Build build, const ListLook &look, QWidget *parent
     list->setSpacing(look.spacing);
     list->addStretch(1);
     setWidget(centredPage(_column, look.maxWidth, look.outer));
+    // The scroll area gives the page no more than its minimum height: cards
+    // keep their own height rather than being squeezed to fit.
+    _column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     _entries.reserve(std::size_t(_count));
 
     _column->installEventFilter(this);
     viewport()->installEventFilter(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillLater(); });
-
-    buildHeight(initialHeight());
 }
 
 QWidget *LazyList::entry(int index)
@@ -44,8 +46,7 @@ QWidget *LazyList::entry(int index)
 // has measured the page.
 int LazyList::initialHeight() const
 {
-    const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    int height = window && window->isVisible() ? window->height() : 0;
+    int height = window()->height();
     if (height <= 0) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         height = screen ? screen->availableGeometry().height() : 1080;
@@ -60,16 +61,21 @@ void LazyList::buildTo(int index)
         QWidget *card = _build(_built, _column);
         // Before the closing stretch.
         list->insertWidget(list->count() - 1, card);
+        // Shown with the column, not a turn later: the next picture has it.
+        if (_column->isVisible())
+            card->show();
         _entries.push_back(card);
         ++_built;
     }
 }
 
-void LazyList::buildHeight(int height)
+void LazyList::buildHeight(int height, int budgetMs)
 {
     const int spacing = _column->layout()->spacing();
+    QElapsedTimer spent;
+    spent.start();
     int added = 0;
-    while (_built < _count && added < height) {
+    while (_built < _count && added < height && (budgetMs <= 0 || spent.elapsed() < budgetMs)) {
         buildTo(_built);
         added += _entries.back()->sizeHint().height() + spacing;
     }
@@ -89,13 +95,15 @@ void LazyList::fill()
     if (_built >= _count || !isVisible())
         return;
     // Cards added since the last layout have no place yet; the column's
-    // resize brings us back once they have.
-    if (_column->height() < _column->sizeHint().height())
+    // resize brings us back once they have
+    // (The scroll area gives the page at least its minimum height.)
+    if (_column->height() < _column->minimumSizeHint().height())
         return;
     const int shown = viewport()->height();
     const int builtBottom = _column->mapTo(viewport(), QPoint(0, _column->height())).y();
+    // A part of a frame's time at most: the rest follows at the next turn.
     if (builtBottom - shown < shown)
-        buildHeight(shown);
+        buildHeight(shown, 6);
 }
 
 bool LazyList::eventFilter(QObject *watched, QEvent *event)
@@ -105,9 +113,13 @@ bool LazyList::eventFilter(QObject *watched, QEvent *event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+// The first screenful is built when the list is first shown (a list on a
+// tab not chosen costs nothing until it is).
 void LazyList::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
+    if (_built == 0)
+        buildHeight(initialHeight());
     fillLater();
 }
 

@@ -18,8 +18,8 @@ struct ListLook {
     QMargins outer = {};
 };
 
-// A page of cards built as they come into view: the first screenful at once,
-// then more as the scroll nears the end of what is built (a screenful ahead),
+// A page of cards built as they come into view: the first screenful when the
+// list is first shown, then more as the scroll nears the end of what is built (a screenful ahead),
 // so a list of thousands opens as fast as a list of ten. Laid out as
 // `centredPageScroll` lays out a column of all its cards, so a short list
 // looks the same either way.
@@ -44,7 +44,8 @@ protected:
 
 private:
     void buildTo(int index);
-    void buildHeight(int height);
+    // Builds cards until about `height` px are added, or `budgetMs` are spent.
+    void buildHeight(int height, int budgetMs = 0);
     void fillLater();
     void fill();
     int initialHeight() const;
