@@ -22,6 +22,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QEvent>
@@ -111,6 +112,7 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
     , _container(container)
 {
     setObjectName(QStringLiteral("deliveryScreen"));
+    useScreenStyle(this, ScreenStyle::delivery);
     setAutoFillBackground(true);
     const auto [layout, bar] = barredPage(this, QStringLiteral("Delivery Board"), asPage);
 

@@ -17,6 +17,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QEvent>
@@ -35,6 +36,7 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     , _container(container)
 {
     setObjectName(QStringLiteral("unpaidScreen"));
+    useScreenStyle(this, ScreenStyle::delivery);
     setAutoFillBackground(true);
     const auto [layout, bar] = barredPage(this, QStringLiteral("Unpaid Orders"), true);
     _body = new AsyncBody(this);
