@@ -8,13 +8,18 @@
 
 namespace qv::ui {
 
-QScrollArea *pageScroll(QWidget *content)
+void setUpPageScroll(QScrollArea *scroll)
 {
-    auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QScrollArea *pageScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    setUpPageScroll(scroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -25,6 +30,11 @@ QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin)
 }
 
 QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins)
+{
+    return pageScroll(centredPage(column, maxWidth, margins));
+}
+
+QWidget *centredPage(QWidget *column, int maxWidth, QMargins margins)
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pageScrollPage"));
@@ -38,7 +48,7 @@ QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins)
     row->addStretch(1);
     pageLayout->addLayout(row);
     pageLayout->addStretch(1);
-    return pageScroll(page);
+    return page;
 }
 
 QWidget *centredOnPage(QWidget *content, QWidget *parent)

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -267,6 +268,53 @@ TEST(AsyncBody, DefaultPartsNameTheFailure)
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->text().startsWith("Error: ")) << error->text().toStdString();
     EXPECT_TRUE(error->text().contains("offline"));
+}
+
+TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
+{
+    // 1,000 cards 50 high, 10 apart, in a page 600 high: a few screenfuls
+    // are built, then more as the scroll nears the end, each at its own
+    // height, until the last; a card asked for by index is built at once.
+    std::vector<int> built;
+    auto *body = new AsyncBody;
+    window.setCentralWidget(body);
+    const AsyncBody::Shown shown = body->show(
+        qv::state::AsyncValue<std::vector<int>>::data(std::vector<int>(1000, 7)),
+        AsyncBody::Parts<std::vector<int>>{
+            .entry = [&built](const int &value, QWidget *parent) {
+                built.push_back(value);
+                auto *card = new QLabel(QString::number(built.size()), parent);
+                card->setFixedHeight(50);
+                return card;
+            },
+            .list = {.maxWidth = 400, .margins = QMargins(0, 0, 0, 0), .spacing = 10},
+        });
+    EXPECT_EQ(shown, AsyncBody::Shown::content);
+    LazyList *list = body->list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 1000);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return list->builtCount() > 0 && list->verticalScrollBar()->maximum() > 0; }));
+    QCoreApplication::processEvents();
+    const int first = list->builtCount();
+    EXPECT_GE(first * 60, list->viewport()->height()) << "the first screen is full";
+    EXPECT_LT(first, 100);
+
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int turn = 0; turn < 400 && list->builtCount() < 1000; ++turn) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list->builtCount(), 1000);
+    EXPECT_EQ(int(built.size()), 1000) << "each card is built once";
+    ASSERT_TRUE(qv::test::waitUntil([&] { return list->column()->height() >= 1000 * 60 - 10; }));
+    QWidget *last = list->entry(999);
+    EXPECT_EQ(last->height(), 50);
+    EXPECT_EQ(last->y(), 999 * 60);
+
+    // A short list is built whole.
+    body->show(qv::state::AsyncValue<std::vector<int>>::data({1, 2, 3}),
+               AsyncBody::Parts<std::vector<int>>{.entry = [](const int &, QWidget *parent) { return new QLabel(parent); }});
+    ASSERT_TRUE(qv::test::waitUntil([&] { return body->list() && body->list()->builtCount() == 3; }));
 }
 
 TEST(TextRoles, EachRoleHasItsFontAndTone)

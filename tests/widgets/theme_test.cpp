@@ -5,9 +5,14 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace qv::ui;
 
@@ -88,4 +93,32 @@ TEST(Theme, ATintedIconFollowsAThemeChangeWhileShown)
     Theme::apply(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(inkOf(arrow), themeColors(false).hint.rgb());
+}
+
+TEST(Theme, AScreensOwnRulesReachOnlyItsWidgetsAndFollowTheTheme)
+{
+    // The same card in a screen that uses the delivery rules and in one that
+    // does not: only the first is drawn as a card, in each theme applied
+    // while both are open.
+    const auto screenWithCard = [](bool scoped) {
+        auto *screen = new QWidget;
+        screen->setAutoFillBackground(true);
+        if (scoped)
+            useScreenStyle(screen, ScreenStyle::delivery);
+        auto *card = new QFrame(screen);
+        card->setObjectName(QStringLiteral("deliveryCard"));
+        card->setGeometry(10, 10, 100, 60);
+        screen->resize(120, 80);
+        return std::unique_ptr<QWidget>(screen);
+    };
+    const auto middleOfCard = [](QWidget *screen) { return screen->grab().toImage().pixelColor(60, 40).rgba(); };
+    Theme::apply(false);
+    const auto scoped = screenWithCard(true);
+    const auto plain = screenWithCard(false);
+    EXPECT_FALSE(Theme::styleSheet(false).contains("deliveryCard"));
+    for (const bool dark : {false, true, false}) {
+        Theme::apply(dark);
+        EXPECT_EQ(middleOfCard(scoped.get()), Theme::colors(dark).card.rgba()) << "dark " << dark;
+        EXPECT_EQ(middleOfCard(plain.get()), Theme::colors(dark).surface.rgba()) << "dark " << dark;
+    }
 }

@@ -17,10 +17,12 @@
 #include "widgets/style/palette.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
+#include "widgets/lazy_list.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QEvent>
@@ -33,6 +35,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace qv::ui {
 
@@ -108,6 +112,7 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
     , _container(container)
 {
     setObjectName(QStringLiteral("deliveryScreen"));
+    useScreenStyle(this, ScreenStyle::delivery);
     setAutoFillBackground(true);
     const auto [layout, bar] = barredPage(this, QStringLiteral("Delivery Board"), asPage);
 
@@ -189,9 +194,10 @@ QStringList DeliveryScreen::shownOrderIds(int tab) const
     QStackedWidget *pages = currentPages();
     if (!pages || tab < 0 || tab >= pages->count())
         return ids;
-    const auto cards = pages->widget(tab)->findChildren<QWidget *>(QStringLiteral("deliveryCard"));
-    for (QWidget *card : cards)
-        ids << card->property("orderId").toString();
+    for (const db::Order &order : _orders) {
+        if (tab == allTab || (tab == outTab && order.status == outForDelivery) || (tab == readyTab && order.status == ready))
+            ids << order.id;
+    }
     return ids;
 }
 
@@ -278,16 +284,12 @@ QWidget *DeliveryScreen::buildOrderList(const std::vector<db::Order> &orders, QW
         none->setObjectName(QStringLiteral("deliveryNoneInTab"));
         return centredOnPage(none, parent);
     }
-    auto *column = new QWidget;
-    auto *list = new QVBoxLayout(column);
-    list->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
-    list->setSpacing(space::medium);
-    for (const db::Order &order : orders)
-        list->addWidget(buildDeliveryCard(order, column));
-    list->addStretch(1);
-    QScrollArea *scroll = centredPageScroll(column, 760, 0);
-    scroll->setParent(parent);
-    return scroll;
+    // Cards are built as they come into view, from a copy the list keeps.
+    auto shown = std::make_shared<const std::vector<db::Order>>(orders);
+    return new LazyList(
+        int(shown->size()),
+        [this, shown](int index, QWidget *column) { return buildDeliveryCard((*shown)[std::size_t(index)], column); },
+        ListLook{}, parent);
 }
 
 QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *parent)
@@ -307,7 +309,7 @@ QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *pare
     top->addWidget(new StatusChip(order.status, card), 0, Qt::AlignVCenter);
     layout->addLayout(top);
 
-    auto *name = new ElidedLabel(QStringLiteral("Loading..."), card);
+    auto *name = new ElidedLabel(customerName(order.customerId), card);
     name->setObjectName(QStringLiteral("deliveryCustomer"));
     name->setFont(textFont(TextRole::bodyStrong));
     layout->addWidget(name);
@@ -386,15 +388,21 @@ QWidget *DeliveryScreen::buildDeliveryCard(const db::Order &order, QWidget *pare
     return card;
 }
 
+QString DeliveryScreen::customerName(const QString &customerId) const
+{
+    if (!_customers)
+        return QStringLiteral("Loading...");
+    const auto found = _customers->constFind(customerId);
+    return found != _customers->cend() ? found->name : QStringLiteral("Loading...");
+}
+
 void DeliveryScreen::showCustomerNames()
 {
     if (!_customers)
         return;
     for (const auto &[customerId, label] : _nameLabels) {
-        if (!label)
-            continue;
-        const auto found = _customers->constFind(customerId);
-        label->setFullText(found != _customers->cend() ? found->name : QStringLiteral("Loading..."));
+        if (label)
+            label->setFullText(customerName(customerId));
     }
 }
 

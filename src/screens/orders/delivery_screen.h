@@ -55,6 +55,7 @@ private:
     QWidget *buildOrderList(const std::vector<db::Order> &orders, QWidget *parent);
     QWidget *buildDeliveryCard(const db::Order &order, QWidget *parent);
     void updateTabIcons();
+    QString customerName(const QString &customerId) const;
     void showCustomerNames();
     QCoro::Task<> updateDeliveryStatus(db::Order order, QPointer<QWidget> button);
     QCoro::Task<> callCustomer(QString customerId);

@@ -318,6 +318,17 @@ void OrderListScreen::render()
         return;
     }
 
+    BuiltCards built{.entries = page.entries, .selectionMode = _selectionMode, .selected = _selectedIds};
+    for (const db::OrderListEntry &entry : page.entries) {
+        for (const db::Order &order : entry.orders)
+            built.customers.push_back(customerOf(_customers, order.customerId));
+    }
+    if (_built == built && _body->currentIndex() == 3) {
+        renderFooter(page);
+        return;
+    }
+    _built = std::move(built);
+
     clearLayout(_list);
     const QSet<QString> selected(_selectedIds.begin(), _selectedIds.end());
     for (const db::OrderListEntry &entry : page.entries) {
@@ -339,6 +350,11 @@ void OrderListScreen::render()
         }
     }
     _list->addStretch(1);
+    renderFooter(page);
+}
+
+void OrderListScreen::renderFooter(const db::OrderListPage &page)
+{
     _total->setText(QStringLiteral("Total: ") + QString::number(page.entryCount));
     _pageLabel->setText(QString::number(page.page) + QStringLiteral(" / ") + QString::number(page.pageCount));
     _previous->setEnabled(page.page > 1);
@@ -803,13 +819,18 @@ OrderSearchDelegate::~OrderSearchDelegate()
 
 void OrderSearchDelegate::follow()
 {
+    const OrderSearchQuery query = _query;
     _subscription = _container.listen(
-        orderSearchProvider(_query),
-        [this](const state::AsyncValue<std::vector<db::Order>> &value) {
-            if (value.hasValue()) {
-                _shown = value.value();
-                render();
-            }
+        orderSearchProvider(query),
+        [this, query](const state::AsyncValue<std::vector<db::Order>> &value) {
+            // A newer keystroke's query supersedes this one: its rows are not drawn.
+            if (!value.hasValue() || !(query == _query))
+                return;
+            // The same rows again (a reload): the cards stay.
+            if (value.value() == _shown && _body->currentWidget() == _scroll)
+                return;
+            _shown = value.value();
+            render();
         },
         true);
 }

@@ -68,6 +68,7 @@ private:
     void follow();
     void render();
     void renderBar();
+    void renderFooter(const db::OrderListPage &page);
     void tapOrder(const QString &orderId);
     void longPressOrder(const QString &orderId);
     void openDetail(const QString &orderId);
@@ -85,6 +86,16 @@ private:
     bool _selectionMode = false;
     QStringList _selectedIds;
     std::optional<db::OrderListPage> _shown;
+    // What the cards shown were built from: a render from the same (a reload
+    // that kept the page, a write elsewhere) leaves them as they are.
+    struct BuiltCards {
+        std::vector<db::OrderListEntry> entries;
+        std::vector<std::optional<db::Customer>> customers;
+        bool selectionMode = false;
+        QStringList selected;
+        friend bool operator==(const BuiltCards &, const BuiltCards &) = default;
+    };
+    std::optional<BuiltCards> _built;
     QHash<QString, db::Customer> _customers;
     state::AsyncValue<db::OrderListPage> _page;
     state::AsyncValue<std::vector<db::Customer>> _customerList;

@@ -17,6 +17,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QEvent>
@@ -35,6 +36,7 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     , _container(container)
 {
     setObjectName(QStringLiteral("unpaidScreen"));
+    useScreenStyle(this, ScreenStyle::delivery);
     setAutoFillBackground(true);
     const auto [layout, bar] = barredPage(this, QStringLiteral("Unpaid Orders"), true);
     _body = new AsyncBody(this);
@@ -70,24 +72,23 @@ void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Cust
 
 QStringList UnpaidScreen::shownOrderIds() const
 {
-    QStringList ids;
-    // Entries of an earlier render linger until deleted: only the shown page counts.
-    QWidget *page = _body->currentWidget();
-    if (!page)
-        return ids;
-    for (QWidget *entry : page->findChildren<QWidget *>(QStringLiteral("unpaidEntry")))
-        ids << entry->property("orderId").toString();
-    return ids;
+    return _shownIds;
 }
 
 void UnpaidScreen::render()
 {
     const auto value = _container.read(unpaidOrdersProvider);
-    _body->show(value, AsyncBody::Parts<std::vector<db::Order>>{
-                           .error = [this](const QString &message) { return buildError(message); },
-                           .empty = [this] { return buildEmpty(); },
-                           .content = [this](const std::vector<db::Order> &orders) { return buildList(orders); },
-                       });
+    const AsyncBody::Shown shown =
+        _body->show(value, AsyncBody::Parts<std::vector<db::Order>>{
+                               .error = [this](const QString &message) { return buildError(message); },
+                               .empty = [this] { return buildEmpty(); },
+                               .entry = [this](const db::Order &order, QWidget *parent) { return buildEntry(order, parent); },
+                           });
+    _shownIds.clear();
+    if (shown == AsyncBody::Shown::content) {
+        for (const db::Order &order : value.value())
+            _shownIds << order.id;
+    }
 }
 
 QWidget *UnpaidScreen::buildError(const QString &message)
@@ -113,20 +114,6 @@ QWidget *UnpaidScreen::buildEmpty()
     column->addWidget(textLabel(QStringLiteral("No outstanding balances."), TextRole::body, TextTone::hint, empty), 0,
                       Qt::AlignHCenter);
     return centredOnPage(empty, _body);
-}
-
-QWidget *UnpaidScreen::buildList(const std::vector<db::Order> &orders)
-{
-    auto *column = new QWidget;
-    auto *list = new QVBoxLayout(column);
-    list->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
-    list->setSpacing(space::medium);
-    for (const db::Order &order : orders)
-        list->addWidget(buildEntry(order, column));
-    list->addStretch(1);
-    QScrollArea *scroll = centredPageScroll(column, 760, 0);
-    scroll->setParent(_body);
-    return scroll;
 }
 
 QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)

@@ -25,7 +25,8 @@ public:
     explicit UnpaidScreen(state::ProviderContainer &container, QWidget *parent = nullptr);
     ~UnpaidScreen() override;
 
-    // The ids of the orders listed, in order.
+    // The ids of the orders listed, in order (their cards are built as they
+    // come into view).
     QStringList shownOrderIds() const;
     // Whether the customers have been read (the names shown are final).
     bool customersLoaded() const { return _customersLoaded; }
@@ -38,7 +39,6 @@ private:
     void render();
     QWidget *buildError(const QString &message);
     QWidget *buildEmpty();
-    QWidget *buildList(const std::vector<db::Order> &orders);
     QWidget *buildEntry(const db::Order &order, QWidget *parent);
     void sendSms(const std::optional<QString> &phone, const QString &name, const QString &orderNumber,
                  qint64 balance);
@@ -47,6 +47,7 @@ private:
     AsyncBody *_body = nullptr;
     QHash<QString, db::Customer> _customers;
     bool _customersLoaded = false;
+    QStringList _shownIds;
     std::vector<state::Subscription> _subscriptions;
 };
 

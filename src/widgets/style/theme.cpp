@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 
 // Resources of a static library must be pulled in by name (the check mark
@@ -52,7 +53,33 @@ bool &appliedOnce()
 }
 
 
+const char *const screenStyleProperty = "screenStyle";
+
+// Each sheet is made once per theme.
+const QString &screenSheet(ScreenStyle style, bool dark)
+{
+    static std::map<std::pair<ScreenStyle, bool>, QString> made;
+    auto found = made.find({style, dark});
+    if (found == made.end()) {
+        QString sheet;
+        switch (style) {
+        case ScreenStyle::delivery:
+            sheet = delivery_style::deliveryStyleSheet(dark);
+            break;
+        }
+        found = made.emplace(std::make_pair(style, dark), std::move(sheet)).first;
+    }
+    return found->second;
+}
+
 } // namespace
+
+void useScreenStyle(QWidget *root, ScreenStyle style)
+{
+    root->setProperty(screenStyleProperty, int(style));
+    if (appliedOnce())
+        root->setStyleSheet(screenSheet(style, applied()));
+}
 
 QString cssColor(const QColor &color)
 {
@@ -375,8 +402,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
     sheet.replace(QStringLiteral("%arrowShade%"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
     return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
         + order_detail_style::orderDetailStyleSheet(dark)
-        + new_order_style::newOrderStyleSheet(dark) + delivery_style::deliveryStyleSheet(dark)
-        + orders_style::ordersStyleSheet(dark);
+        + new_order_style::newOrderStyleSheet(dark) + orders_style::ordersStyleSheet(dark);
 }
 
 bool Theme::platformDark()
@@ -401,6 +427,12 @@ void Theme::apply(bool dark)
     QApplication::setFont(Fonts::sub(14));
     QApplication::setPalette(palette(dark));
     qApp->setStyleSheet(styleSheet(dark));
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        const QVariant style = widget->property(screenStyleProperty);
+        if (style.isValid())
+            widget->setStyleSheet(screenSheet(ScreenStyle(style.toInt()), dark));
+    }
 }
 
 bool Theme::appliedDark()

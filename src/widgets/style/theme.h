@@ -33,6 +33,15 @@ public:
     static bool appliedDark();
 };
 
+// Style rules that only one domain's screens use. They are set on each such
+// screen's root rather than in the application's sheet, so a widget is
+// matched only against the shared rules and those of the screen it is in.
+enum class ScreenStyle { delivery };
+
+// Gives `root` the rules of its domain in the theme applied, and again at
+// every change of theme (nothing before a theme is applied).
+void useScreenStyle(QWidget *root, ScreenStyle style);
+
 // Sets a style property and re-applies the style sheet to the widget and
 // everything inside it.
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);

@@ -3,6 +3,7 @@
 // failures shown as red snack bars.
 #include "orders/model/orders_fixture.h"
 
+#include "providers/customer_provider.h"
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_list_screen.h"
 #include "widgets/style/theme.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 
 namespace qv::test {
@@ -115,6 +117,24 @@ TEST_F(OrderListScreenTest, TabsCountEveryOrderAndListTheirOwn)
     auto *empty = screen->findChild<QWidget *>(QStringLiteral("orderListEmpty"));
     ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
     EXPECT_TRUE(cardIds(screen).isEmpty());
+}
+
+TEST_F(OrderListScreenTest, AWriteThatChangesNothingShownKeepsTheCards)
+{
+    const QString a = create(basicOrder(QStringLiteral("Ann")));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == QStringList{a}; }));
+    QPointer<OrderCard> card = cardOf(screen, a);
+
+    // A customer no card shows: the customer list is read again, the page stays.
+    addCustomer(QStringLiteral("Zed"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto customers = container->read(customerListProvider);
+        return customers.hasValue() && customers.value().size() == 2;
+    }));
+    settle();
+    EXPECT_TRUE(card && card->isVisible());
+    EXPECT_EQ(cardIds(screen), QStringList{a});
 }
 
 TEST_F(OrderListScreenTest, SelectionAndBulkDelete)
