@@ -12,6 +12,7 @@
 #include "support/screen_harness.h"
 
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QValidator>
 #include <QScrollArea>
@@ -505,4 +506,36 @@ TEST_F(NewOrderScreenTest, MoneyWeightAndQuantityFieldsTakeNoLetters)
         QString signed_ = QStringLiteral("-1,500.50");
         EXPECT_EQ(edit->validator()->validate(signed_, at), QValidator::Acceptable) << name.toStdString();
     }
+}
+
+// The peso sign before an empty Amount Received sits beside the hint, never
+// over its first digit.
+TEST_F(NewOrderScreenTest, ThePesoSignSitsBesideTheAmountsHint)
+{
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    click("serviceToggle_" + perKg);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500, 360}) {
+            navigator->resize(width, 800);
+            settle();
+            auto *field = find<QLineEdit>("amountReceivedField");
+            ASSERT_TRUE(field->text().isEmpty());
+            QLabel *peso = nullptr;
+            for (auto *label : find<QWidget>("amountReceivedBox")->findChildren<QLabel *>()) {
+                if (label->text().startsWith(QStringLiteral("₱")))
+                    peso = label;
+            }
+            ASSERT_TRUE(peso && peso->isVisible());
+            const int signEnd = peso->x() + QFontMetrics(peso->font()).horizontalAdvance(QStringLiteral("₱"));
+            EXPECT_LE(signEnd, field->x() + field->textMargins().left()) << width << (dark ? " dark" : " light");
+            if (qEnvironmentVariableIsSet("QUORVANE_SHOTS_DIR"))
+                saveShot(find<QWidget>("amountReceivedBox")->grab().toImage(),
+                         QStringLiteral("amount-hint-%1-%2").arg(dark ? "dark" : "light").arg(width));
+        }
+    }
+    Theme::apply(false);
 }
