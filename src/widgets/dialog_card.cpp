@@ -3,6 +3,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 
 #include <QHBoxLayout>
@@ -107,6 +108,7 @@ QPushButton *DialogCard::addAction(const QString &text, const QString &objectNam
     button->setObjectName(objectName);
     button->setProperty("dialogAction", QString::fromLatin1(actionName(kind)));
     button->setCursor(Qt::PointingHandCursor);
+    keepSnackBarsClear(button);
     actionRow()->addWidget(button);
     return button;
 }

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 namespace {
@@ -161,7 +163,19 @@ void SnackBar::_place()
     width = std::max(width, 0);
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int x = _options.floating ? (windowWidth - width) / 2 : 0;
-    setGeometry(x, window->height() - height - margin, width, height);
+    int bottom = window->height() - margin;
+    // Above a fixed bottom bar or a dialog's buttons, never over them.
+    const auto floors = window->findChildren<QWidget *>();
+    for (const QWidget *floor : floors) {
+        if (floor->property("snackBarFloor").toBool() && floor->isVisible())
+            bottom = std::min(bottom, floor->mapTo(window, QPoint(0, 0)).y() - space::small);
+    }
+    setGeometry(x, std::max(0, bottom - height), width, height);
+}
+
+void keepSnackBarsClear(QWidget *widget)
+{
+    widget->setProperty("snackBarFloor", true);
 }
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)

@@ -68,4 +68,8 @@ private:
     QTimer *_timer;
 };
 
+// Marks a widget that floating snack bars keep clear of: a fixed bottom bar,
+// a dialog's buttons. A bar shown while it is visible sits above it.
+void keepSnackBarsClear(QWidget *widget);
+
 } // namespace qv::ui

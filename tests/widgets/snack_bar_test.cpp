@@ -95,3 +95,23 @@ TEST_F(SnackBarTest, AWarningIsReadableOnItsOrange)
     EXPECT_EQ(error->findChild<QLabel *>("snackBarText")->palette().color(QPalette::WindowText), QColor(Qt::white))
         << "the other fills keep white text";
 }
+
+TEST_F(SnackBarTest, FloatsAboveAFixedBottomBarOrADialogsButtons)
+{
+    auto *page = new QWidget;
+    window.setCentralWidget(page);
+    auto *bottomBar = new QWidget(page);
+    bottomBar->setGeometry(0, window.height() - 120, window.width(), 120);
+    keepSnackBarsClear(bottomBar);
+    bottomBar->show();
+    QCoreApplication::processEvents();
+    const int barTop = bottomBar->mapTo(&window, QPoint(0, 0)).y();
+    for (const bool floating : {true, false}) {
+        auto *bar = SnackBar::showError(&window, "Please select at least one service.", floating);
+        EXPECT_LE(bar->geometry().bottom(), barTop) << floating;
+    }
+    // Once the bar is gone, a snack bar sits at the bottom again.
+    bottomBar->hide();
+    auto *bar = SnackBar::showError(&window, "Saved", false);
+    EXPECT_EQ(bar->geometry().bottom(), window.height() - 1);
+}

@@ -717,6 +717,7 @@ void NewOrderScreen::_refreshNotes()
 QWidget *NewOrderScreen::_buildFixedBottomSummary()
 {
     auto *bar = new QFrame;
+    keepSnackBarsClear(bar);
     bar->setObjectName(QStringLiteral("newOrderSummary"));
     auto *outer = new QHBoxLayout(bar);
     outer->setContentsMargins(space::medium, 0, space::medium, space::medium);

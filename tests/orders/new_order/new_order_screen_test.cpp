@@ -539,3 +539,22 @@ TEST_F(NewOrderScreenTest, ThePesoSignSitsBesideTheAmountsHint)
     }
     Theme::apply(false);
 }
+
+// A message about the form stays above the fixed bar with Continue to Pay,
+// and one in the custom add-on dialog above its buttons.
+TEST_F(NewOrderScreenTest, MessagesStayClearOfTheButtonsJustPressed)
+{
+    open();
+    type("customerNameField", "Juan Dela Cruz");
+    click("continueToPayButton");
+    ASSERT_EQ(snack(), "Please select at least one service.");
+    QWidget *window = navigator->window();
+    const auto topOf = [&](const QString &name) { return find<QWidget>(name)->mapTo(window, QPoint(0, 0)).y(); };
+    EXPECT_LE(SnackBar::current(window)->geometry().bottom(), topOf("continueToPayButton"));
+
+    click("selectAddOnsButton");
+    click("customAddOnButton");
+    click("addCustomAddOnButton");
+    ASSERT_EQ(snack(), "Please enter name and price");
+    EXPECT_LE(SnackBar::current(window)->geometry().bottom(), topOf("addCustomAddOnButton"));
+}
