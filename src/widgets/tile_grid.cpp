@@ -66,12 +66,16 @@ void TileGrid::resizeEvent(QResizeEvent *event)
 void TileGrid::place()
 {
     const int columns = std::max(1, _columns(width()));
-    const int cellWidth = std::max(0, (width() - (columns - 1) * _spacing) / columns);
-    const int cellHeight = _cellHeight(cellWidth);
+    // What the gaps leave is shared out to the pixel, so the last column
+    // ends where the grid ends, in line with full-width rows around it.
+    const int free = std::max(0, width() - (columns - 1) * _spacing);
+    const int cellHeight = _cellHeight(free / columns);
     for (int i = 0; i < int(_tiles.size()); ++i) {
         const int row = i / columns;
         const int column = i % columns;
-        _tiles[std::size_t(i)]->setGeometry(column * (cellWidth + _spacing), row * (cellHeight + _spacing), cellWidth,
+        const int left = column * free / columns;
+        const int right = (column + 1) * free / columns;
+        _tiles[std::size_t(i)]->setGeometry(left + column * _spacing, row * (cellHeight + _spacing), right - left,
                                             cellHeight);
     }
 }

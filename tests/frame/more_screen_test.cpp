@@ -5,6 +5,7 @@
 #include "widgets/tile_grid.h"
 #include "screens/frame/more_screen.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -185,4 +186,18 @@ TEST_F(MoreScreenTest, ThePageEndsItsOwnMarginBelowTheLastTile)
         ASSERT_GT(content->height(), scroll->viewport()->height()) << width << ": the menu scrolls";
         EXPECT_EQ(content->height() - lastBottom, 16) << width << ": the spacing under the sections, no more";
     }
+}
+
+TEST_F(MoreScreenTest, TheCountsCaptionsFitAWindowOf360)
+{
+    signInLocal("owner");
+    showMore(360);
+    settle();
+    for (auto *caption : more()->findChildren<ElidedLabel *>()) {
+        if (!caption->property("statLabel").toBool())
+            continue;
+        EXPECT_LE(QFontMetrics(caption->font()).horizontalAdvance(caption->fullText()), caption->contentsRect().width())
+            << caption->fullText().toStdString();
+    }
+    saveShot(navigator->grab().toImage(), QStringLiteral("more-counts-360"));
 }

@@ -17,6 +17,7 @@
 #include "widgets/text_roles.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,12 +132,13 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     headerRow->addLayout(names, 1);
     column->addWidget(header);
 
-    // Four counts.
-    auto *countsRow = new QHBoxLayout;
-    countsRow->setSpacing(space::medium);
+    // Four counts in a row, or two rows of two where a row would cut the
+    // captions short (a window of 360).
     const QStringList captions{QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("Services"),
                                QStringLiteral("Items")};
     const QStringList keys{QStringLiteral("cust"), QStringLiteral("ord"), QStringLiteral("svc"), QStringLiteral("inv")};
+    std::vector<QWidget *> boxes;
+    int widest = 0;
     for (int i = 0; i < captions.size(); ++i) {
         auto *box = card(content);
         box->setProperty("statBox", true);
@@ -155,10 +157,20 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
         label->setFont(Fonts::sub(fontSize::micro, QFont::DemiBold));
         boxLayout->addWidget(value);
         boxLayout->addWidget(label);
-        countsRow->addWidget(box, 1);
+        widest = std::max(widest, QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2 * space::small);
+        boxes.push_back(box);
         _countLabels.push_back(value);
     }
-    column->addLayout(countsRow);
+    boxes.front()->ensurePolished();
+    const int boxHeight = boxes.front()->sizeHint().height();
+    const int gap = space::medium;
+    auto *counts = new TileGrid(
+        [widest, gap](int width) { return (width - 3 * gap) / 4 >= widest ? 4 : 2; },
+        [boxHeight](int) { return boxHeight; }, gap, content);
+    counts->setObjectName(QStringLiteral("moreCounts"));
+    for (QWidget *box : boxes)
+        counts->addTile(box);
+    column->addWidget(counts);
 
     // Search over the tile titles.
     _search = new QLineEdit(content);
