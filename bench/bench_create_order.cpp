@@ -41,7 +41,7 @@ constexpr int kOrders = 100000;
 constexpr int kCustomers = 5000;
 const QString kBusiness = QStringLiteral("biz-0001");
 
-struct Fixture {
+struct Fixture : bench::LazyFixture<Fixture> {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
     state::Subscription keepList;
@@ -116,19 +116,6 @@ struct Fixture {
         keepList = {};
         container.reset();
         Clock::setSource(previousClock);
-    }
-    // Made at the first benchmark; main() ends it before the application,
-    // whose event loop its database and holders need.
-    static std::unique_ptr<Fixture> &slot()
-    {
-        static std::unique_ptr<Fixture> f;
-        return f;
-    }
-    static Fixture &get()
-    {
-        if (!slot())
-            slot() = std::make_unique<Fixture>();
-        return *slot();
     }
     OrderListNotifier &orders() { return *container->notifier(orderListProvider); }
 };

@@ -4,7 +4,6 @@
 // the holder invalidated and read again through the root container.
 #include "bench_shop.h"
 #include "bench_support.h"
-#include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "providers/record_counts_provider.h"
@@ -20,7 +19,7 @@ namespace {
 
 const QString kBusiness = QStringLiteral("biz1");
 
-struct Fixture {
+struct Fixture : bench::LazyFixture<Fixture> {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
 
@@ -30,29 +29,11 @@ struct Fixture {
         container = std::make_unique<state::ProviderContainer>();
         db::AppDatabase *db = container->read(databaseProvider);
         runTask(db->transaction([](db::Transaction &tx) {
-            auto user = db::UsersCompanion::insert(QStringLiteral("Owner"), QStringLiteral("0917"), enumName(UserRole::owner));
-            user.id = QStringLiteral("u1");
-            user.businessId = kBusiness;
-            user.pinCode = PinHash::hash(QStringLiteral("1234"));
-            tx.insert(user);
+            bench::addOwner(tx, kBusiness);
             bench::seedShop(tx, bench::ShopShape{});
             return 0;
         }));
-        (void)container->read(authProvider);
-        while (container->read(authProvider).isLoading)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        runTask(container->notifier(authProvider)->loginOffline(QStringLiteral("u1"), QStringLiteral("1234")));
-    }
-    static std::unique_ptr<Fixture> &slot()
-    {
-        static std::unique_ptr<Fixture> f;
-        return f;
-    }
-    static Fixture &get()
-    {
-        if (!slot())
-            slot() = std::make_unique<Fixture>();
-        return *slot();
+        bench::signInOffline(*container);
     }
 };
 

@@ -10,6 +10,10 @@
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
 #include "core/database/app_database.h"
+#include "core/utils/pin_hash.h"
+#include "providers/auth_provider.h"
+
+#include "bench_support.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -97,6 +101,25 @@ inline void seedShop(db::Transaction &tx, const ShopShape &shape)
         o.updatedAt = at;
         tx.insert(o);
     }
+}
+
+// The shop's owner "u1" with PIN 1234, to sign in offline.
+inline void addOwner(db::Transaction &tx, const QString &businessId)
+{
+    auto user = db::UsersCompanion::insert(QStringLiteral("Owner"), QStringLiteral("0917"), enumName(UserRole::owner));
+    user.id = QStringLiteral("u1");
+    user.businessId = businessId;
+    user.pinCode = PinHash::hash(QStringLiteral("1234"));
+    tx.insert(user);
+}
+
+// Waits for the sign-in state to settle, then signs `userId` in offline.
+inline void signInOffline(state::ProviderContainer &container, const QString &userId = QStringLiteral("u1"))
+{
+    (void)container.read(authProvider);
+    while (container.read(authProvider).isLoading)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    runTask(container.notifier(authProvider)->loginOffline(userId, QStringLiteral("1234")));
 }
 
 } // namespace qv::bench

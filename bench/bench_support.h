@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -37,5 +38,25 @@ T runTask(QCoro::Task<T> task)
     if constexpr (!std::is_void_v<T>)
         return std::move(*out);
 }
+
+// The one fixture of a benchmark program, made at its first use; main()
+// ends it (`Fixture::slot().reset()`) before the application, whose event
+// loop its database and holders need.
+//
+//   struct Fixture : LazyFixture<Fixture> { ... };
+template <typename F>
+struct LazyFixture {
+    static std::unique_ptr<F> &slot()
+    {
+        static std::unique_ptr<F> fixture;
+        return fixture;
+    }
+    static F &get()
+    {
+        if (!slot())
+            slot() = std::make_unique<F>();
+        return *slot();
+    }
+};
 
 } // namespace qv::bench
