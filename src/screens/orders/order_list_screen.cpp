@@ -218,7 +218,11 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     _subscriptions.push_back(_container.listen(
         customerListProvider,
         [this](const state::AsyncValue<std::vector<db::Customer>> &value) {
+            // A re-read that still holds the list shown changes nothing on screen.
+            const bool unchanged = value.isRefreshing() && _customerList.hasValue();
             _customerList = value;
+            if (unchanged)
+                return;
             if (value.hasValue())
                 _customers = customerMapOf(value);
             render();
@@ -239,8 +243,10 @@ void OrderListScreen::follow()
     _pageSubscription = _container.listen(
         orderListPageProvider(_query),
         [this](const state::AsyncValue<db::OrderListPage> &value) {
+            const bool unchanged = value.isRefreshing() && _shown && value.value() == *_shown;
             _page = value;
-            render();
+            if (!unchanged)
+                render();
         },
         true);
 }
@@ -318,39 +324,83 @@ void OrderListScreen::render()
         return;
     }
 
-    BuiltCards built{.entries = page.entries, .selectionMode = _selectionMode, .selected = _selectedIds};
+    std::vector<CardSource> sources;
+    sources.reserve(page.entries.size());
     for (const db::OrderListEntry &entry : page.entries) {
+        CardSource source{.entry = entry, .selectionMode = _selectionMode};
+        const auto customer = _customers.constFind(entry.order().customerId);
+        if (customer != _customers.constEnd()) {
+            source.customerKnown = true;
+            source.customerName = customer->name;
+            source.customerPhone = customer->phone.value_or(QString());
+        }
         for (const db::Order &order : entry.orders)
-            built.customers.push_back(customerOf(_customers, order.customerId));
+            source.selected.push_back(_selectedIds.contains(order.id));
+        sources.push_back(std::move(source));
     }
-    if (_built == built && _body->currentIndex() == 3) {
+    const bool same = _body->currentIndex() == 3 && sources.size() == _cards.size()
+                      && std::equal(sources.begin(), sources.end(), _cards.begin(),
+                                    [](const CardSource &s, const ShownCard &c) { return s == c.source && c.card; });
+    if (same) {
         renderFooter(page);
         return;
     }
-    _built = std::move(built);
 
-    clearLayout(_list);
-    const QSet<QString> selected(_selectedIds.begin(), _selectedIds.end());
-    for (const db::OrderListEntry &entry : page.entries) {
-        if (entry.isGroup()) {
-            auto *card = new GroupedOrderCard(entry.orders, _customers, _selectionMode, selected);
-            connect(card, &GroupedOrderCard::tapped, this, [this](const QString &id) { tapOrder(id); });
-            connect(card, &GroupedOrderCard::longPressed, this, [this](const QString &id) { longPressOrder(id); });
-            _list->addWidget(card);
-        } else {
-            const db::Order &order = entry.order();
-            auto *card = new OrderCard(order, customerOf(_customers, order.customerId), _selectionMode,
-                                       selected.contains(order.id), false);
-            card->setSwipeEnabled(true);
-            const QString id = order.id;
-            connect(card, &OrderCard::tapped, this, [this, id] { tapOrder(id); });
-            connect(card, &OrderCard::longPressed, this, [this, id] { longPressOrder(id); });
-            connect(card, &OrderCard::swiped, this, [this, id] { openActions(id); });
-            _list->addWidget(card);
+    // Cards whose source is unchanged move to their new place; the rest are built.
+    std::vector<ShownCard> previous = std::move(_cards);
+    _cards.clear();
+    for (CardSource &source : sources) {
+        QPointer<QWidget> card;
+        for (ShownCard &old : previous) {
+            if (old.card && old.source == source) {
+                card = old.card;
+                old.card = nullptr;
+                break;
+            }
         }
+        if (!card)
+            card = buildCard(source);
+        _cards.push_back(ShownCard{std::move(source), card});
+    }
+    for (ShownCard &old : previous) {
+        if (old.card) {
+            old.card->hide();
+            old.card->deleteLater();
+        }
+    }
+    while (QLayoutItem *item = _list->takeAt(0))
+        delete item;
+    // Raised in turn, the cards keep their children's order that of the list.
+    for (const ShownCard &shown : _cards) {
+        _list->addWidget(shown.card);
+        shown.card->raise();
     }
     _list->addStretch(1);
     renderFooter(page);
+}
+
+QWidget *OrderListScreen::buildCard(const CardSource &source)
+{
+    if (source.entry.isGroup()) {
+        QSet<QString> selected;
+        for (std::size_t i = 0; i < source.entry.orders.size(); ++i) {
+            if (source.selected[i])
+                selected.insert(source.entry.orders[i].id);
+        }
+        auto *card = new GroupedOrderCard(source.entry.orders, _customers, source.selectionMode, selected);
+        connect(card, &GroupedOrderCard::tapped, this, [this](const QString &id) { tapOrder(id); });
+        connect(card, &GroupedOrderCard::longPressed, this, [this](const QString &id) { longPressOrder(id); });
+        return card;
+    }
+    const db::Order &order = source.entry.order();
+    auto *card = new OrderCard(order, customerOf(_customers, order.customerId), source.selectionMode,
+                               source.selected.front(), false);
+    card->setSwipeEnabled(true);
+    const QString id = order.id;
+    connect(card, &OrderCard::tapped, this, [this, id] { tapOrder(id); });
+    connect(card, &OrderCard::longPressed, this, [this, id] { longPressOrder(id); });
+    connect(card, &OrderCard::swiped, this, [this, id] { openActions(id); });
+    return card;
 }
 
 void OrderListScreen::renderFooter(const db::OrderListPage &page)

@@ -86,16 +86,24 @@ private:
     bool _selectionMode = false;
     QStringList _selectedIds;
     std::optional<db::OrderListPage> _shown;
-    // What the cards shown were built from: a render from the same (a reload
-    // that kept the page, a write elsewhere) leaves them as they are.
-    struct BuiltCards {
-        std::vector<db::OrderListEntry> entries;
-        std::vector<std::optional<db::Customer>> customers;
+    // What one card shows. A render keeps every card whose source is
+    // unchanged (a sale adds one card to the page and leaves the others), and
+    // a write elsewhere (a customer's last order date) changes no source.
+    struct CardSource {
+        db::OrderListEntry entry;
+        bool customerKnown = false;
+        QString customerName;
+        QString customerPhone;
         bool selectionMode = false;
-        QStringList selected;
-        friend bool operator==(const BuiltCards &, const BuiltCards &) = default;
+        std::vector<bool> selected;
+        friend bool operator==(const CardSource &, const CardSource &) = default;
     };
-    std::optional<BuiltCards> _built;
+    struct ShownCard {
+        CardSource source;
+        QPointer<QWidget> card;
+    };
+    std::vector<ShownCard> _cards;
+    QWidget *buildCard(const CardSource &source);
     QHash<QString, db::Customer> _customers;
     state::AsyncValue<db::OrderListPage> _page;
     state::AsyncValue<std::vector<db::Customer>> _customerList;

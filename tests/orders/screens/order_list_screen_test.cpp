@@ -6,6 +6,7 @@
 #include "providers/customer_provider.h"
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_list_screen.h"
+#include "widgets/elided_label.h"
 #include "widgets/style/theme.h"
 #include "widgets/style/palette.h"
 #include "widgets/modal_overlay.h"
@@ -135,6 +136,50 @@ TEST_F(OrderListScreenTest, AWriteThatChangesNothingShownKeepsTheCards)
     settle();
     EXPECT_TRUE(card && card->isVisible());
     EXPECT_EQ(cardIds(screen), QStringList{a});
+}
+
+// A write rebuilds only the cards whose texts it changes: a sale adds its
+// card above the others; a customer's new last order date keeps the card; a
+// new name rebuilds it.
+TEST_F(OrderListScreenTest, AWriteRebuildsOnlyTheCardsItChanges)
+{
+    const QString a = create(basicOrder(QStringLiteral("Ann")));
+    now = now.addSecs(60);
+    const QString b = create(basicOrder(QStringLiteral("Ben")));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == (QStringList{b, a}); }));
+    QPointer<OrderCard> cardA = cardOf(screen, a);
+    QPointer<OrderCard> cardB = cardOf(screen, b);
+    const QString annId = db::readText(sql("SELECT customer_id FROM orders WHERE id = ?", {a}).rows.front().front());
+    auto updateAnn = [&](db::CustomersCompanion change) {
+        await(database().transaction([annId, change](db::Transaction &tx) {
+            tx.update(change, db::Col(QStringLiteral("id")).eq(annId));
+            return 0;
+        }));
+    };
+
+    now = now.addSecs(60);
+    const QString c = create(basicOrder(QStringLiteral("Cy")));
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == (QStringList{c, b, a}); }));
+    settle();
+    EXPECT_TRUE(cardA && cardA->isVisible());
+    EXPECT_TRUE(cardB && cardB->isVisible());
+
+    db::CustomersCompanion seen;
+    seen.lastOrderDate = std::optional<QDateTime>(now);
+    updateAnn(seen);
+    settle();
+    EXPECT_TRUE(cardA && cardA->isVisible());
+
+    db::CustomersCompanion renamed;
+    renamed.name = QStringLiteral("Anna");
+    updateAnn(renamed);
+    ASSERT_TRUE(waitUntil([&] { return !cardA || !cardA->isVisible(); }));
+    auto *nameOfA = cardOf(screen, a)->findChild<ui::ElidedLabel *>(QStringLiteral("orderCustomerName"));
+    ASSERT_NE(nameOfA, nullptr);
+    EXPECT_EQ(nameOfA->fullText(), QStringLiteral("Anna"));
+    EXPECT_TRUE(cardB && cardB->isVisible());
+    EXPECT_EQ(cardIds(screen), (QStringList{c, b, a}));
 }
 
 TEST_F(OrderListScreenTest, SelectionAndBulkDelete)
