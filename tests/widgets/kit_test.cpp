@@ -300,10 +300,11 @@ TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
     EXPECT_LT(first, 100);
 
     QScrollBar *bar = list->verticalScrollBar();
-    for (int turn = 0; turn < 400 && list->builtCount() < 1000; ++turn) {
+    // Each turn builds what fits its time share, so a slow build needs more turns.
+    EXPECT_TRUE(qv::test::waitUntil([&] {
         bar->setValue(bar->maximum());
-        QCoreApplication::processEvents();
-    }
+        return list->builtCount() >= 1000;
+    }, 30000));
     EXPECT_EQ(list->builtCount(), 1000);
     EXPECT_EQ(int(built.size()), 1000) << "each card is built once";
     ASSERT_TRUE(qv::test::waitUntil([&] { return list->column()->height() >= 1000 * 60 - 10; }));
