@@ -56,7 +56,7 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-struct Fixture {
+struct Fixture : bench::LazyFixture<Fixture> {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
     std::unique_ptr<ui::Navigator> navigator;
@@ -75,18 +75,11 @@ struct Fixture {
             auto branch = db::BranchesCompanion::insert(kBusiness, QStringLiteral("Main"));
             branch.id = bench::branchIdOf(0);
             tx.insert(branch);
-            auto user = db::UsersCompanion::insert(QStringLiteral("Owner"), QStringLiteral("0917"), enumName(UserRole::owner));
-            user.id = QStringLiteral("u1");
-            user.businessId = kBusiness;
-            user.pinCode = PinHash::hash(QStringLiteral("1234"));
-            tx.insert(user);
+            bench::addOwner(tx, kBusiness);
             bench::seedShop(tx, bench::ShopShape{});
             return 0;
         }));
-        (void)container->read(authProvider);
-        while (container->read(authProvider).isLoading)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        runTask(container->notifier(authProvider)->loginOffline(QStringLiteral("u1"), QStringLiteral("1234")));
+        bench::signInOffline(*container);
         container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
 
         ui::Theme::apply(false);
@@ -109,17 +102,6 @@ struct Fixture {
         Clock::setSource(previousClock);
     }
 
-    static std::unique_ptr<Fixture> &slot()
-    {
-        static std::unique_ptr<Fixture> f;
-        return f;
-    }
-    static Fixture &get()
-    {
-        if (!slot())
-            slot() = std::make_unique<Fixture>();
-        return *slot();
-    }
 
     // The order numbers the list shows now.
     QSet<QString> shownNumbers() const
