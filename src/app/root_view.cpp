@@ -3,6 +3,7 @@
 #include "app/splash_screen.h"
 #include "providers/theme_provider.h"
 #include "widgets/style/theme.h"
+#include "widgets/style/theme_motion.h"
 #include "screens/signin/login_screen.h"
 #include "screens/signin/offline_login_screen.h"
 #include "screens/frame/branch_gate_screen.h"
@@ -41,9 +42,18 @@ QuorvaneApp::QuorvaneApp(state::ProviderContainer &container,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);
 
-    // The theme first, so the splash is drawn in it.
+    // The theme first, so the splash is drawn in it; a later change fades in.
     _subscriptions.push_back(_container.listen(
-        themeModeProvider, [](ThemeMode mode) { Theme::apply(themeModeIsDark(mode, Theme::platformDark())); }, true));
+        themeModeProvider,
+        [this](ThemeMode mode) { applyThemeFaded(themeModeIsDark(mode, Theme::platformDark()), window()); }, true));
+    // "system" follows the desktop when its theme changes while the program runs.
+    new DesktopThemeWatch(
+        [this] {
+            const bool platformDark = Theme::readPlatformDark();
+            if (_container.read(themeModeProvider) == ThemeMode::system)
+                applyThemeFaded(platformDark, window());
+        },
+        this);
 
     // Watching the first-screen input from the start lets the sign-in state
     // settle while the splash shows.

@@ -10,6 +10,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/motion.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 
@@ -35,6 +36,29 @@
 #include <vector>
 
 namespace qv::test {
+
+// Screens under test show each state at once: motion is off in every
+// program that drives screens. A test of an animation turns it on for its
+// own span with ScopedMotion.
+inline const bool motionOffUnderTest = [] {
+    ui::setMotionEnabled(false);
+    return true;
+}();
+
+class ScopedMotion {
+public:
+    explicit ScopedMotion(bool enabled = true)
+        : _previous(ui::motionEnabled())
+    {
+        ui::setMotionEnabled(enabled);
+    }
+    ~ScopedMotion() { ui::setMotionEnabled(_previous); }
+    ScopedMotion(const ScopedMotion &) = delete;
+    ScopedMotion &operator=(const ScopedMotion &) = delete;
+
+private:
+    bool _previous;
+};
 
 // Runs what is already queued - posted events, zero-time timers, layout
 // requests, deferred deletions - without waiting for anything to happen.

@@ -16,6 +16,7 @@
 #include "widgets/dialog_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
@@ -408,6 +409,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
             true);
     }
     auto shown = overlay->exec();
+    popIn(card, motion::dialogInMs, QStringLiteral("walletQrPopIn"));
     co_await shown;
 }
 

@@ -23,8 +23,10 @@
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
 #include "widgets/number_text.h"
+#include "widgets/motion.h"
 
 #include <QComboBox>
+#include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +107,7 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     auto *bodyLayout = new QVBoxLayout(bodyHost);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     _stages = new QStackedWidget(bodyHost);
+    _stages->setObjectName(QStringLiteral("newOrderStages"));
     _stages->addWidget(_buildOrderScreen());
     _stages->addWidget(_buildPaymentScreen());
     bodyLayout->addWidget(_stages);
@@ -694,7 +697,9 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
     _notesCtrl->setObjectName(QStringLiteral("notesField"));
     _notesCtrl->setMaxLines(2);
     body->addWidget(_notesCtrl);
-    layout->addWidget(_notesBody);
+    _notesSlide = new SlideBox(_notesBody, card);
+    _notesSlide->setObjectName(QStringLiteral("notesSlide"));
+    layout->addWidget(_notesSlide);
     return card;
 }
 
@@ -702,7 +707,7 @@ void NewOrderScreen::_refreshNotes()
 {
     if (!_notesBody)
         return;
-    _notesBody->setVisible(_notesExpanded);
+    _notesSlide->setOpen(_notesExpanded);
     _notesCard->setProperty("open", _notesExpanded);
     _notesCard->style()->unpolish(_notesCard);
     _notesCard->style()->polish(_notesCard);
@@ -760,7 +765,9 @@ QWidget *NewOrderScreen::_buildFixedBottomSummary()
     auto *rows = new QVBoxLayout(_summaryRows);
     rows->setContentsMargins(0, 0, 0, space::tiny);
     rows->setSpacing(space::tiny);
-    layout->addWidget(_summaryRows);
+    _summarySlide = new SlideBox(_summaryRows, card);
+    _summarySlide->setObjectName(QStringLiteral("summarySlide"));
+    layout->addWidget(_summarySlide);
 
     auto *pay = new PrimaryButton(QStringLiteral("Continue to Pay"), card);
     pay->setObjectName(QStringLiteral("continueToPayButton"));
@@ -802,10 +809,14 @@ void NewOrderScreen::_refreshSummary()
                                                          : QStringLiteral("keyboard_arrow_down"),
                                         QColor::fromRgba(colors::grey), 24));
     auto *rows = static_cast<QVBoxLayout *>(_summaryRows->layout());
-    clearLayout(rows);
-    _summaryRows->setVisible(_summaryExpanded);
-    if (!_summaryExpanded)
+    // Shutting keeps the rows while they slide away.
+    _summarySlide->setOpen(_summaryExpanded);
+    if (!_summaryExpanded) {
+        if (!_summarySlide->slide())
+            clearLayout(rows);
         return;
+    }
+    clearLayout(rows);
     addSummaryRow(rows, QStringLiteral("servicesSubtotal"), QStringLiteral("Services Subtotal"),
                   MoneyUtils::format(f.servicesTotal));
     if (f.addOnTotal > 0)
@@ -851,7 +862,9 @@ void NewOrderScreen::_setStage(bool payment)
 {
     _isPaymentStage = payment;
     _appBar->setTitle(payment ? QStringLiteral("Payment & Discount") : QStringLiteral("New Order"));
-    _stages->setCurrentIndex(payment ? 1 : 0);
+    // The stage changes at once; the old one's picture fades out over it.
+    fadeOut(_stages, [this, payment] { _stages->setCurrentIndex(payment ? 1 : 0); }, motion::stageFadeMs,
+            QStringLiteral("stageFade"));
     _refreshFigures();
 }
 
@@ -862,8 +875,17 @@ void NewOrderScreen::_setSaving(bool saving)
         _completeButton->setLoading(saving);
     _savingLayer->setGeometry(_savingLayer->parentWidget()->rect());
     _savingLayer->setVisible(saving);
-    if (saving)
+    // The body shows blurred behind the darkened layer.
+    if (saving) {
+        auto *blur = new QGraphicsBlurEffect(_stages);
+        blur->setObjectName(QStringLiteral("savingBlur"));
+        blur->setBlurRadius(8);
+        blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
+        _stages->setGraphicsEffect(blur);
         _savingLayer->raise();
+    } else {
+        _stages->setGraphicsEffect(nullptr);
+    }
 }
 
 } // namespace qv::ui

@@ -32,6 +32,7 @@ class AppInput;
 class FormCard;
 class PrimaryButton;
 class SegmentedChoice;
+class SlideBox;
 
 // Where the counter rings up an order: the customer, services, weight and
 // bags, add-ons and notes on the form stage; discount, payment method and
@@ -158,6 +159,7 @@ private:
     QLineEdit *_bagsCtrl = nullptr;
     QWidget *_addOnRows = nullptr;
     QWidget *_notesBody = nullptr;
+    SlideBox *_notesSlide = nullptr;
     QWidget *_notesCard = nullptr;
     QToolButton *_notesArrow = nullptr;
     QLabel *_completionText = nullptr;
@@ -167,6 +169,7 @@ private:
     QLabel *_summaryTotal = nullptr;
     QToolButton *_summaryArrow = nullptr;
     QWidget *_summaryRows = nullptr;
+    SlideBox *_summarySlide = nullptr;
     QWidget *_formSpacer = nullptr;
 
     QLabel *_totalDue = nullptr;

@@ -405,11 +405,56 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         + new_order_style::newOrderStyleSheet(dark) + orders_style::ordersStyleSheet(dark);
 }
 
+namespace {
+
+std::function<QPalette()> &platformPaletteSource()
+{
+    static std::function<QPalette()> source;
+    return source;
+}
+
+// The application's palette hides the platform's once a theme is applied.
+// A palette that sets no colour is filled from the platform's, so setting
+// one for a moment shows it; the theme's own palette goes straight back.
+QPalette platformPalette()
+{
+    if (platformPaletteSource())
+        return platformPaletteSource()();
+    if (!appliedOnce())
+        return QGuiApplication::palette();
+    const QPalette applied = QGuiApplication::palette();
+    QPalette empty;
+    empty.setResolveMask(0);
+    QGuiApplication::setPalette(empty);
+    const QPalette platform = QGuiApplication::palette();
+    QApplication::setPalette(applied);
+    return platform;
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
 bool Theme::platformDark()
 {
     if (!platformDarkSeen())
-        platformDarkSeen() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+        platformDarkSeen() = isDark(platformPalette());
     return *platformDarkSeen();
+}
+
+bool Theme::readPlatformDark()
+{
+    platformDarkSeen() = isDark(platformPalette());
+    return *platformDarkSeen();
+}
+
+void Theme::setPlatformPaletteSource(std::function<QPalette()> source)
+{
+    platformPaletteSource() = std::move(source);
+    platformDarkSeen().reset();
 }
 
 void Theme::apply(bool dark)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QWidget;
 
 namespace qv::ui {
@@ -23,9 +25,15 @@ public:
     static QPalette palette(bool dark);
     static QString styleSheet(bool dark);
 
-    // Whether the platform's own palette, as it was before any theme was
-    // applied, is dark.
+    // Whether the platform's own palette is dark, whatever theme is applied:
+    // read before the first theme and again after each change of the
+    // desktop's theme (readPlatformDark).
     static bool platformDark();
+    // Reads the platform's palette afresh and gives whether it is dark.
+    static bool readPlatformDark();
+    // Puts a stand-in for the platform's palette in place (tests); an empty
+    // function puts the platform back.
+    static void setPlatformPaletteSource(std::function<QPalette()> source);
     // Registers the fonts and applies the light or dark theme (Fusion style,
     // palette, style sheet, body font). Cheap when nothing changes.
     static void apply(bool dark);

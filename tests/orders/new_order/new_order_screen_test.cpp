@@ -7,11 +7,14 @@
 #include "screens/receipts/receipt_preview_screen.h"
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/motion.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 #include "support/screen_harness.h"
 
+#include <QGraphicsBlurEffect>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QValidator>
@@ -557,4 +560,205 @@ TEST_F(NewOrderScreenTest, MessagesStayClearOfTheButtonsJustPressed)
     click("addCustomAddOnButton");
     ASSERT_EQ(snack(), "Please enter name and price");
     EXPECT_LE(SnackBar::current(window)->geometry().bottom(), topOf("addCustomAddOnButton"));
+}
+
+// --- motion ------------------------------------------------------------------
+// Each animation only decorates: the state it shows has changed before it
+// starts, so clicks and typing reach the new state at once.
+
+namespace {
+
+QStackedWidget *stagesOf(NewOrderScreen *screen)
+{
+    return screen->findChild<QStackedWidget *>("newOrderStages");
+}
+
+// A running animation of that name under `root`.
+QAbstractAnimation *running(QWidget *root, const QString &name)
+{
+    for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>(name))
+        if (a->state() == QAbstractAnimation::Running)
+            return a;
+    return nullptr;
+}
+
+bool motionGone(QWidget *root)
+{
+    return root->findChildren<MotionPicture *>().isEmpty();
+}
+
+} // namespace
+
+TEST_F(NewOrderScreenTest, StagesCrossFadeWhileTheNewStageTakesInputAtOnce)
+{
+    ScopedMotion motion;
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    QStackedWidget *stages = stagesOf(screen);
+    ASSERT_TRUE(stages);
+
+    struct Step {
+        const char *control;
+        bool payment;
+    };
+    for (const Step step : {Step{"continueToPayButton", true}, Step{"appBarBack", false}}) {
+        SCOPED_TRACE(step.control);
+        ASSERT_TRUE(ScreenDriver::press(find<QWidget>(step.control)));
+        EXPECT_EQ(screen->isPaymentStage(), step.payment);
+        EXPECT_EQ(stages->currentIndex(), step.payment ? 1 : 0);
+        QAbstractAnimation *fade = running(screen, "stageFade");
+        ASSERT_TRUE(fade) << "the change fades";
+        EXPECT_EQ(fade->totalDuration(), 300);
+        auto *picture = stages->findChild<MotionPicture *>();
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(picture->geometry(), stages->rect());
+        if (step.payment) {
+            // Typed during the fade, the amount is taken at once.
+            ASSERT_TRUE(ScreenDriver::click(find<QWidget>("quickAmount_100")));
+            EXPECT_EQ(find<QLineEdit>("amountReceivedField")->text(), "₱100.00");
+        }
+        EXPECT_TRUE(waitUntil([&] { return motionGone(stages); })) << "the old stage's picture goes when the fade ends";
+        EXPECT_EQ(running(screen, "stageFade"), nullptr);
+    }
+}
+
+TEST_F(NewOrderScreenTest, SummaryAndNotesSlideOpenAndShutWithoutSqueezingTheirRows)
+{
+    ScopedMotion motion;
+    auto *screen = open();
+    stepUp("serviceStepper_" + fixed);
+    struct Part {
+        const char *header;
+        const char *slide;
+    };
+    for (const Part part : {Part{"summaryHeader", "summarySlide"}, Part{"notesHeader", "notesSlide"}}) {
+        SCOPED_TRACE(part.header);
+        auto *box = screen->findChild<SlideBox *>(part.slide);
+        ASSERT_TRUE(box);
+        QWidget *content = box->content();
+        ASSERT_FALSE(content->isVisible());
+
+        ASSERT_TRUE(ScreenDriver::click(find<QWidget>(part.header)));
+        EXPECT_TRUE(box->isOpen());
+        EXPECT_TRUE(content->isVisible()) << "the rows are there from the start of the slide";
+        ASSERT_TRUE(box->slide());
+        EXPECT_EQ(box->slide()->totalDuration(), 300);
+        ASSERT_TRUE(waitUntil([&] { return box->reveal() > 0.2 && box->reveal() < 0.8; }));
+        EXPECT_LT(box->height(), content->height()) << "half way, part of the rows shows";
+        EXPECT_EQ(content->height(), content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                                  : content->sizeHint().height())
+            << "the rows keep their full height while the box grows";
+        ASSERT_TRUE(waitUntil([&] { return !box->slide(); }));
+        settle();
+        EXPECT_EQ(box->height(), content->height()) << "open, the whole part shows";
+
+        ASSERT_TRUE(ScreenDriver::click(find<QWidget>(part.header)));
+        EXPECT_FALSE(box->isOpen());
+        ASSERT_TRUE(box->slide());
+        EXPECT_TRUE(content->isVisible()) << "the rows slide away";
+        ASSERT_TRUE(waitUntil([&] { return !box->slide(); }));
+        EXPECT_FALSE(content->isVisible());
+        EXPECT_FALSE(box->isVisible());
+    }
+}
+
+TEST_F(NewOrderScreenTest, SavingBlursTheBodyBehindTheLayerAndStartsTheSaveAtOnce)
+{
+    ScopedMotion motion;
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    sql("CREATE TRIGGER refuse_orders BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    QStackedWidget *stages = stagesOf(screen);
+
+    ASSERT_TRUE(ScreenDriver::press(find<QWidget>("completeOrderButton")));
+    ASSERT_TRUE(screen->isSaving());
+    auto *blur = qobject_cast<QGraphicsBlurEffect *>(stages->graphicsEffect());
+    ASSERT_TRUE(blur) << "the body blurs behind the saving layer";
+    EXPECT_GT(blur->blurRadius(), 0);
+    auto *layer = find<QWidget>("newOrderSavingLayer");
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->geometry(), stages->geometry());
+
+    ASSERT_TRUE(driver().waitForSnackStarting("Failed to save order: "));
+    EXPECT_FALSE(screen->isSaving());
+    EXPECT_EQ(stages->graphicsEffect(), nullptr) << "the blur goes with the layer";
+    EXPECT_FALSE(layer->isVisible());
+}
+
+TEST_F(NewOrderScreenTest, WalletQrDialogScalesAndFadesInAndTakesClicksMeanwhile)
+{
+    ScopedMotion motion;
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    click("segment_gcash");
+
+    click("viewWalletQrButton");
+    QWidget *card = find<QWidget>("walletQrDialog");
+    ASSERT_TRUE(card);
+    QAbstractAnimation *pop = running(navigator.get(), "walletQrPopIn");
+    ASSERT_TRUE(pop) << "the dialog grows in";
+    EXPECT_EQ(pop->totalDuration(), 300);
+    auto *picture = card->parentWidget()->findChild<MotionPicture *>();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->geometry().contains(card->geometry())) << "room for the overshoot";
+    EXPECT_TRUE(picture->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(waitUntil([&] { return picture->scale() > 1.0; })) << "the curve overshoots";
+    ASSERT_TRUE(waitUntil([&] { return motionGone(navigator.get()); }));
+    EXPECT_EQ(card->graphicsEffect(), nullptr) << "the card itself shows, fully opaque";
+    click("walletQrClose");
+    ASSERT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+
+    // Close pressed while the dialog still grows: it closes at once.
+    click("viewWalletQrButton");
+    ASSERT_TRUE(running(navigator.get(), "walletQrPopIn"));
+    click("walletQrClose");
+    EXPECT_EQ(ModalOverlay::current(navigator.get()), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return motionGone(navigator.get()); }));
+}
+
+TEST_F(NewOrderScreenTest, AfterTheirMotionBothStagesLookAsWithoutItInBothThemes)
+{
+    const bool wasDark = Theme::appliedDark();
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    stepUp("serviceStepper_" + fixed);
+    click("summaryHeader");
+    QStackedWidget *stages = stagesOf(screen);
+    // Each stage reached with motion on, drawn once it has ended, against
+    // the same stage reached without motion.
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500}) {
+            navigator->resize(width, 800);
+            for (const bool payment : {true, false}) {
+                const QString control = payment ? "continueToPayButton" : "appBarBack";
+                const QString name = QStringLiteral("new-order-after-motion-%1-%2-%3")
+                                         .arg(payment ? "payment" : "form", dark ? "dark" : "light")
+                                         .arg(width);
+                SCOPED_TRACE(name.toStdString());
+                QImage moved;
+                {
+                    ScopedMotion motion;
+                    click(control);
+                    ASSERT_TRUE(running(screen, "stageFade"));
+                    moved = render(navigator.get(), name);
+                }
+                EXPECT_TRUE(motionGone(screen));
+                EXPECT_EQ(stages->graphicsEffect(), nullptr);
+                // Out and back again without motion.
+                click(payment ? "appBarBack" : "continueToPayButton");
+                click(control);
+                settleAnimations(navigator.get());
+                waitForStillPicture(navigator.get());
+                EXPECT_TRUE(navigator->grab().toImage() == moved) << "nothing stays faded";
+            }
+        }
+    }
+    Theme::apply(wasDark);
 }
