@@ -143,6 +143,7 @@ SlideBox::SlideBox(QWidget *content, QWidget *parent)
     , _content(content)
 {
     _content->setParent(this);
+    _content->show();
     setSizePolicy(_content->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
@@ -214,8 +215,7 @@ QSize SlideBox::sizeHint() const
 
 QSize SlideBox::minimumSizeHint() const
 {
-    const QSize least = _content->minimumSizeHint();
-    return {least.width(), int(std::lround(contentHeight(width()) * _reveal))};
+    return {_content->minimumSizeHint().width(), sizeHint().height()};
 }
 
 bool SlideBox::hasHeightForWidth() const
