@@ -115,6 +115,7 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     , _previous(new QToolButton(this))
     , _next(new QToolButton(this))
     , _fab(new QPushButton(QStringLiteral("New Order"), this))
+    , _inFrame(!asPage)
 {
     setObjectName(QStringLiteral("orderListScreen"));
     setAutoFillBackground(true);
@@ -464,6 +465,12 @@ bool OrderListScreen::eventFilter(QObject *watched, QEvent *event)
 
 void OrderListScreen::placeFab()
 {
+    // As the frame's tab on a wide window, the frame's round button stands in
+    // the bottom-right corner: the pager ends short of it.
+    const int right = _inFrame && wideWindow() ? roundButton::cornerReach + space::small : space::regular;
+    if (_footer->layout()->contentsMargins().right() != right)
+        _footer->layout()->setContentsMargins(space::regular, space::xsmall, right, space::xsmall);
+
     const bool show = !wideWindow() && !_selectionMode;
     _fab->setVisible(show);
     if (!show)

@@ -133,6 +133,8 @@ private:
     QToolButton *_previous;
     QToolButton *_next;
     QPushButton *_fab;
+    // The frame's Orders tab rather than a page of its own.
+    bool _inFrame;
 };
 
 // The order search: every keystroke lists the active branch's orders whose
