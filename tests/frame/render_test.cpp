@@ -11,6 +11,8 @@
 #include "screens/frame/settings_menu_screen.h"
 
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace qv;
 using namespace qv::test;
@@ -90,8 +92,16 @@ TEST_F(RenderTest, EveryRolesFrameAndTheScreensAroundIt)
                       });
             shootBoth(QStringLiteral("frame_owner_orders"), [&] { return new DashboardScreen(*container, quiet); },
                       [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(1); }, {360});
-            shootBoth(QStringLiteral("frame_owner_more"), [&] { return new DashboardScreen(*container, quiet); },
-                      [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(4); }, {360});
+            // The More tab scrolled to its end, above the bottom bar on narrow windows.
+            shootBoth(QStringLiteral("frame_owner_more_end"), [&] { return new DashboardScreen(*container, quiet); },
+                      [&] {
+                          qobject_cast<DashboardScreen *>(navigator->home())->changeTab(4);
+                          settle();
+                          auto *more = navigator->home()->findChild<MoreScreen *>();
+                          ASSERT_TRUE(more);
+                          QScrollBar *bar = more->findChild<QScrollArea *>()->verticalScrollBar();
+                          bar->setValue(bar->maximum());
+                      }, {360});
             shootBoth(QStringLiteral("app_settings"), [&] { return new AppSettingsScreen(*container); });
             shootBoth(QStringLiteral("my_account_offline"), [&] { return new MyAccountScreen(*container, true); });
             shootBoth(QStringLiteral("branch_gate"), [&] { return new BranchGateScreen(*container); });
