@@ -173,7 +173,7 @@ TEST_F(MoreScreenTest, ThePageEndsItsOwnMarginBelowTheLastTile)
     showMore(1280);
     auto *scroll = more()->findChild<QScrollArea *>();
     ASSERT_TRUE(scroll);
-    for (const int width : {1280, 500}) {
+    for (const int width : {1280, 500, 360}) {
         resizeTo(width);
         QWidget *content = scroll->widget();
         int lastBottom = 0;
@@ -184,7 +184,7 @@ TEST_F(MoreScreenTest, ThePageEndsItsOwnMarginBelowTheLastTile)
             }
         }
         ASSERT_GT(content->height(), scroll->viewport()->height()) << width << ": the menu scrolls";
-        EXPECT_EQ(content->height() - lastBottom, 16) << width << ": the spacing under the sections, no more";
+        EXPECT_EQ(content->height() - lastBottom, 32) << width << ": 32 px under the last tile, no more";
     }
 }
 

@@ -11,6 +11,8 @@
 #include "screens/frame/settings_menu_screen.h"
 
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace qv;
 using namespace qv::test;
@@ -50,14 +52,17 @@ protected:
     }
 
     template <typename Make>
-    void shootBoth(const QString &name, Make make, const std::function<void()> &after = {})
+    void shootBoth(const QString &name, Make make, const std::function<void()> &after = {},
+                   std::initializer_list<int> extraWidths = {})
     {
-        for (const Look &look : looks()) {
+        for (const Look &look : looks(extraWidths)) {
             Theme::apply(look.dark);
-            host(make(), look.width, 800);
+            const bool extra = look.width != 1280 && look.width != 500;
+            host(make(), look.width, extra ? 640 : 800);
             if (after)
                 after();
-            shoot(name + QLatin1Char('_') + look.name());
+            shoot(name + QLatin1Char('_')
+                  + (extra ? QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light") : look.name()));
             navigator->popToHome();
             navigator.reset();
             settle();
@@ -77,7 +82,7 @@ TEST_F(RenderTest, EveryRolesFrameAndTheScreensAroundIt)
         DashboardScreenOptions quiet;
         quiet.backgroundSync = [](state::ProviderContainer &) {};
         shootBoth(QStringLiteral("frame_") + role, [&] { return new DashboardScreen(*container, quiet); });
-        shootBoth(QStringLiteral("more_") + role, [&] { return new MoreScreen(*container); });
+        shootBoth(QStringLiteral("more_") + role, [&] { return new MoreScreen(*container); }, {}, {360});
         shootBoth(QStringLiteral("settings_") + role, [&] { return new SettingsMenuScreen(*container); });
         if (role == QLatin1String("owner")) {
             shootBoth(QStringLiteral("frame_owner_account"), [&] { return new DashboardScreen(*container, quiet); },
@@ -86,7 +91,17 @@ TEST_F(RenderTest, EveryRolesFrameAndTheScreensAroundIt)
                           frame->setOverlayScreen(QStringLiteral("MyAccountScreen"));
                       });
             shootBoth(QStringLiteral("frame_owner_orders"), [&] { return new DashboardScreen(*container, quiet); },
-                      [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(1); });
+                      [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(1); }, {360});
+            // The More tab scrolled to its end, above the bottom bar on narrow windows.
+            shootBoth(QStringLiteral("frame_owner_more_end"), [&] { return new DashboardScreen(*container, quiet); },
+                      [&] {
+                          qobject_cast<DashboardScreen *>(navigator->home())->changeTab(4);
+                          settle();
+                          auto *more = navigator->home()->findChild<MoreScreen *>();
+                          ASSERT_TRUE(more);
+                          QScrollBar *bar = more->findChild<QScrollArea *>()->verticalScrollBar();
+                          bar->setValue(bar->maximum());
+                      }, {360});
             shootBoth(QStringLiteral("app_settings"), [&] { return new AppSettingsScreen(*container); });
             shootBoth(QStringLiteral("my_account_offline"), [&] { return new MyAccountScreen(*container, true); });
             shootBoth(QStringLiteral("branch_gate"), [&] { return new BranchGateScreen(*container); });

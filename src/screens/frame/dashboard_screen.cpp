@@ -31,7 +31,7 @@ namespace {
 
 constexpr int sidebarWidth = 240;
 constexpr int bottomBarHeight = 60;
-constexpr int fabSize = 56;
+constexpr int fabSize = roundButton::size;
 constexpr int notchRadius = fabSize / 2 + 6;
 
 bool currentlyDark()
@@ -477,7 +477,7 @@ void DashboardScreen::applyLayout()
 void DashboardScreen::placeNewOrderButton()
 {
     if (_wide) {
-        _newOrder->move(width() - fabSize - 24, height() - fabSize - 24);
+        _newOrder->move(width() - fabSize - roundButton::margin, height() - fabSize - roundButton::margin);
     } else {
         const int barTop = height() - bottomBarHeight;
         _newOrder->move((width() - fabSize) / 2, barTop - fabSize / 2);

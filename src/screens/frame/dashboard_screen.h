@@ -4,6 +4,7 @@
 #include "core/state/async_value.h"
 #include "core/state/container.h"
 #include "providers/dashboard_provider.h"
+#include "widgets/window_widths.h"
 
 #include <QPointer>
 #include <QString>
@@ -47,7 +48,7 @@ public:
                              QWidget *parent = nullptr);
     ~DashboardScreen() override;
 
-    static constexpr int wideAbove = 600;
+    static constexpr int wideAbove = windowWidth::wideAbove;
 
     // The bell badge: low stock, active deliveries and unpaid orders add one
     // each, and three more from 21:00 local time.

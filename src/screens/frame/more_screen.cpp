@@ -225,7 +225,9 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     _sectionsLayout->setContentsMargins(0, 0, 0, 0);
     _sectionsLayout->setSpacing(space::large);
     column->addWidget(_sections);
-    column->addSpacing(space::huge - column->spacing());
+    // The page ends 32 px below its last tile, clear of the bottom bar; a
+    // spacer takes no layout spacing, so it is the whole gap.
+    column->addSpacing(space::huge);
     column->addStretch(1);
     scroll->setWidget(content);
 

@@ -54,6 +54,96 @@ QLabel *finalised(QLabel *label, bool final)
     return label;
 }
 
+// Two widgets on one line, the second at the right edge; where they do not
+// both fit, the second goes under the first. Never wider than the wider of
+// the two, so a long order number keeps a small window free of a sideways
+// scroll.
+class WrapRow : public QLayout {
+public:
+    WrapRow(QWidget *parent, QWidget *lead, QWidget *trail, Qt::Alignment trailAlignment)
+        : QLayout(parent)
+        , _trailAlignment(trailAlignment)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(space::small);
+        addWidget(lead);
+        addWidget(trail);
+    }
+    ~WrapRow() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { _items.append(item); }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override
+    {
+        int width = 0;
+        for (QLayoutItem *item : _items)
+            width = std::max(width, item->minimumSize().width());
+        return {width, heightForWidth(width)};
+    }
+    QSize sizeHint() const override
+    {
+        if (_items.size() < 2)
+            return minimumSize();
+        const int width = _items[0]->sizeHint().width() + spacing() + _items[1]->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    static int heightAt(QLayoutItem *item, int width)
+    {
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+
+    // Places the two items in `rect` (only measures unless `apply`) and
+    // gives the height used.
+    int arrange(const QRect &rect, bool apply) const
+    {
+        if (_items.size() < 2)
+            return 0;
+        QLayoutItem *lead = _items[0];
+        QLayoutItem *trail = _items[1];
+        const int trailWidth = std::min(trail->sizeHint().width(), rect.width());
+        const int trailHeight = heightAt(trail, trailWidth);
+        const int room = rect.width() - spacing() - trailWidth;
+        if (room >= lead->minimumSize().width()) {
+            const int leadHeight = heightAt(lead, room);
+            const int height = std::max(leadHeight, trailHeight);
+            if (apply) {
+                lead->setGeometry(QRect(rect.x(), rect.y(), room, leadHeight));
+                const int y = _trailAlignment & Qt::AlignVCenter ? rect.y() + (height - trailHeight) / 2 : rect.y();
+                trail->setGeometry(QRect(rect.x() + rect.width() - trailWidth, y, trailWidth, trailHeight));
+            }
+            return height;
+        }
+        const int leadHeight = heightAt(lead, rect.width());
+        if (apply) {
+            lead->setGeometry(QRect(rect.x(), rect.y(), rect.width(), leadHeight));
+            trail->setGeometry(QRect(rect.x(), rect.y() + leadHeight + spacing(), trailWidth, trailHeight));
+        }
+        return leadHeight + spacing() + trailHeight;
+    }
+
+    QList<QLayoutItem *> _items;
+    Qt::Alignment _trailAlignment;
+};
+
 QLabel *icon(const QString &name, const QColor &color, int size)
 {
     auto *label = new QLabel;
@@ -371,14 +461,13 @@ QWidget *buildOrderHeaderCard(const db::Order &order, bool final, bool manager, 
     QFrame *frame = card("detailHeaderCard", 20);
     auto *layout = static_cast<QVBoxLayout *>(frame->layout());
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(space::small);
+    auto *top = new QWidget;
+    top->setObjectName(QStringLiteral("detailHeaderTop"));
     QLabel *number = textLabel(order.orderNumber, TextRole::body);
     number->setFont(Fonts::sub(fontSize::heading, QFont::Bold));
     finalised(number, final);
     number->setObjectName(QStringLiteral("orderNumber"));
     number->setWordWrap(true);
-    top->addWidget(number, 1);
     const QColor chipColor = orderDisplayColor(order);
     auto *chip = new TintFrame(chipColor, 0.1, 0.0, radius::button);
     chip->setObjectName(QStringLiteral("statusChip"));
@@ -387,8 +476,9 @@ QWidget *buildOrderHeaderCard(const db::Order &order, bool final, bool manager, 
     QLabel *chipText = coloured(orderStatusLabel(QStringView(order.status)), 12, QFont::Bold, chipColor);
     chipText->setObjectName(QStringLiteral("statusChipText"));
     chipLayout->addWidget(chipText);
-    top->addWidget(chip, 0, Qt::AlignTop);
-    layout->addLayout(top);
+    // On a small window the chip goes under a long order number.
+    new WrapRow(top, number, chip, Qt::AlignTop);
+    layout->addWidget(top);
 
     layout->addSpacing(space::small);
     QLabel *claim = textLabel(QStringLiteral("Claim #: ") + order.claimNumber, TextRole::body, TextTone::hint);
@@ -577,18 +667,22 @@ QWidget *buildCustomerOtherOrders(const state::AsyncValue<std::vector<db::Order>
         layout->setSpacing(space::medium);
         const QColor statusColor = orderStatusColor(QStringView(other.status));
         layout->addWidget(icon(QStringLiteral("receipt"), statusColor, iconSize::medium), 0, Qt::AlignVCenter);
-        auto *texts = new QVBoxLayout;
+        auto *textBox = new QWidget;
+        auto *texts = new QVBoxLayout(textBox);
+        texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(space::hairline);
         QLabel *number = textLabel(other.orderNumber, TextRole::body);
         number->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
         texts->addWidget(number);
         texts->addWidget(coloured(orderStatusLabel(QStringView(other.status)), 12, QFont::Normal, statusColor));
-        layout->addLayout(texts, 1);
         const bool owes = other.balance >= 1;
         QLabel *amount = textLabel(MoneyUtils::format(owes ? other.balance : other.totalAmount), TextRole::money,
                                    owes ? TextTone::danger : TextTone::success);
         amount->setObjectName(QStringLiteral("otherOrderAmount"));
-        layout->addWidget(amount);
+        // On a small window the amount goes under the number and status.
+        auto *line = new QWidget;
+        new WrapRow(line, textBox, amount, Qt::AlignVCenter);
+        layout->addWidget(line, 1);
         rows.push_back(entry);
     }
     if (rows.empty())

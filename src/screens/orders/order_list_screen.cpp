@@ -23,6 +23,7 @@
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QToolButton>
@@ -113,6 +115,7 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     , _previous(new QToolButton(this))
     , _next(new QToolButton(this))
     , _fab(new QPushButton(QStringLiteral("New Order"), this))
+    , _inFrame(!asPage)
 {
     setObjectName(QStringLiteral("orderListScreen"));
     setAutoFillBackground(true);
@@ -203,6 +206,7 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     connect(_next, &QToolButton::clicked, this, [this] { nextPage(); });
     footer->addWidget(_next);
     listColumn->addWidget(_footer);
+    _footer->installEventFilter(this);
 
     _body->addWidget(_loading);
     _body->addWidget(_error);
@@ -421,7 +425,7 @@ void OrderListScreen::renderBar()
     _selectionBar->setVisible(_selectionMode);
     _selectionBar->setTitle(QString::number(_selectedIds.size()) + QStringLiteral(" Selected"));
     _deleteAction->setVisible(isAdministrator());
-    _newOrderAction->setVisible(width() >= wideFrom);
+    _newOrderAction->setVisible(wideWindow());
     const db::OrderTabCounts counts = _shown ? _shown->counts : db::OrderTabCounts{};
     const QString names[] = {QStringLiteral("All ("), QStringLiteral("Active ("), QStringLiteral("Ready ("),
                              QStringLiteral("Completed (")};
@@ -430,22 +434,53 @@ void OrderListScreen::renderBar()
         _tabs->setTabText(i, names[i] + QString::number(numbers[i]) + QLatin1Char(')'));
 }
 
+bool OrderListScreen::wideWindow() const
+{
+    // The window decides, not the list: beside the frame's sidebar the list is
+    // narrow while the frame's own round button stands in the corner.
+    return window()->width() >= wideFrom;
+}
+
 void OrderListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    _newOrderAction->setVisible(width() >= wideFrom);
+    _newOrderAction->setVisible(wideWindow());
     placeFab();
+}
+
+void OrderListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _newOrderAction->setVisible(wideWindow());
+    placeFab();
+}
+
+bool OrderListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _footer
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeFab();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrderListScreen::placeFab()
 {
-    const bool show = width() < wideFrom && !_selectionMode;
+    // As the frame's tab on a wide window, the frame's round button stands in
+    // the bottom-right corner: the pager ends short of it.
+    const int right = _inFrame && wideWindow() ? roundButton::cornerReach + space::small : space::regular;
+    if (_footer->layout()->contentsMargins().right() != right)
+        _footer->layout()->setContentsMargins(space::regular, space::xsmall, right, space::xsmall);
+
+    const bool show = !wideWindow() && !_selectionMode;
     _fab->setVisible(show);
     if (!show)
         return;
     _fab->adjustSize();
-    const int bottom = _footer->isVisible() && _body->currentIndex() == 3 ? _footer->height() : 0;
-    _fab->move(width() - _fab->width() - space::regular, height() - bottom - _fab->height() - space::regular);
+    // Above the pager, so the page number stays in sight.
+    int floor = height();
+    if (_body->currentIndex() == 3 && !_footer->isHidden())
+        floor = _footer->mapTo(this, QPoint(0, 0)).y();
+    _fab->move(width() - _fab->width() - space::regular, floor - _fab->height() - space::regular);
     _fab->raise();
 }
 

@@ -5,6 +5,7 @@
 #include "core/database/tables/orders.h"
 #include "core/state/container.h"
 #include "providers/order_provider.h"
+#include "widgets/window_widths.h"
 
 #include <QHash>
 #include <QPointer>
@@ -40,7 +41,9 @@ public:
     explicit OrderListScreen(state::ProviderContainer &container, bool asPage = false, QWidget *parent = nullptr);
     ~OrderListScreen() override;
 
-    static constexpr int wideFrom = 601;
+    // The window's width from which the app bar holds "New Order" instead of
+    // the floating button: the frame's own threshold.
+    static constexpr int wideFrom = windowWidth::wideAbove + 1;
 
     // What is shown, for tests.
     const OrderListQuery &query() const { return _query; }
@@ -63,6 +66,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow();
@@ -79,6 +84,7 @@ private:
     QString actingUserId() const;
     QString businessId() const;
     bool isAdministrator() const;
+    bool wideWindow() const;
     void placeFab();
 
     state::ProviderContainer &_container;
@@ -127,6 +133,8 @@ private:
     QToolButton *_previous;
     QToolButton *_next;
     QPushButton *_fab;
+    // The frame's Orders tab rather than a page of its own.
+    bool _inFrame;
 };
 
 // The order search: every keystroke lists the active branch's orders whose

@@ -43,6 +43,13 @@ QTabBar#orderTabs::tab { color: %onAppBarSoft%; background: transparent; padding
     border-bottom: 3px solid transparent; font-weight: 600; }
 QTabBar#orderTabs::tab:selected { color: %onAppBar%; border-bottom: 3px solid %onAppBar%; }
 QTabBar#orderTabs QToolButton { background: %appBar%; border: none; }
+/* the scroll arrows in the bar's text colour (white in both themes) */
+QTabBar#orderTabs QToolButton::left-arrow { image: url(:/icons/chevron_left_on_bar.svg); width: 24px; height: 24px; }
+QTabBar#orderTabs QToolButton::right-arrow { image: url(:/icons/chevron_right_on_bar.svg); width: 24px; height: 24px; }
+QTabBar#orderTabs QToolButton::left-arrow:disabled { image: url(:/icons/chevron_left_on_bar_off.svg); }
+QTabBar#orderTabs QToolButton::right-arrow:disabled { image: url(:/icons/chevron_right_on_bar_off.svg); }
+QTabBar#orderTabs::scroller { width: 56px; }
+QTabBar#orderTabs::tear { image: none; width: 0; border: none; }
 QWidget#orderListFooter { background: %card%; border-top: 1px solid %divider%; }
 QWidget#orderListFooter QToolButton { background: transparent; border: none; padding: 4px; }
 QWidget#orderListFooter QToolButton:disabled { background: transparent; }

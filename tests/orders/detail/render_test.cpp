@@ -55,7 +55,7 @@ protected:
     {
         for (bool dark : {false, true}) {
             Theme::apply(dark);
-            for (const QSize size : {QSize(1280, 800), QSize(500, 800)}) {
+            for (const QSize size : {QSize(1280, 800), QSize(500, 800), QSize(360, 640)}) {
                 navigator->resize(size);
                 const QString shot = QStringLiteral("%1-%2-%3").arg(name, dark ? "dark" : "light").arg(size.width());
                 SCOPED_TRACE(shot.toStdString());
@@ -80,6 +80,30 @@ TEST_F(DetailRenderTest, BusyOrder)
 {
     openDetail(seedBusyOrder());
     shoot(QStringLiteral("detail-washing"));
+}
+
+TEST_F(DetailRenderTest, NothingRunsPastTheRightEdgeOfASmallWindow)
+{
+    // The busiest page, one with Complete Order and the payment action, and
+    // a finished one with its banner.
+    const QString busy = seedBusyOrder();
+    const QString ready = addOrderFor(addCustomer(QStringLiteral("Francisco Baltazar de los Santos"),
+                                                  QStringLiteral("0917 555 0199")),
+                                      QStringLiteral("ready"), 10500, "QV-BIZ1-20260314-101010", "Ef5zS7");
+    const QString done = addOrderFor(addCustomer(QStringLiteral("Bea")), QStringLiteral("completed"), 5000,
+                                     "QV-BIZ1-20260314-111111", "Gh6aT8");
+    for (const QString &id : {busy, ready, done}) {
+        openDetail(id);
+        SCOPED_TRACE(order(id).orderNumber.toStdString());
+        navigator->resize(360, 640);
+        settle();
+        auto *scroll = top()->findChild<QScrollArea *>(QStringLiteral("orderDetailScroll"));
+        ASSERT_TRUE(scroll);
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+        navigator->pop();
+        settle();
+    }
 }
 
 TEST_F(DetailRenderTest, FinalOrders)

@@ -262,7 +262,7 @@ TEST_F(OrderListScreenTest, MarkCompletedReportsSuccessAndFailure)
 }
 
 // Draws the list (a group, an owing completed order, a cancelled one), its
-// selection mode and its actions sheet in both themes, wide and narrow; the
+// selection mode and its actions sheet in both themes, wide, narrow and 360 px; the
 // pictures go to QUORVANE_SHOTS_DIR when it is set.
 TEST_F(OrderListScreenTest, Renders)
 {
@@ -281,12 +281,14 @@ TEST_F(OrderListScreenTest, Renders)
     await(orders().updateStatus(ready, QStringLiteral("ready"), QString::fromLatin1(business), "owner-1"));
 
     for (const bool dark : {false, true}) {
-        for (const int width : {1280, 500}) {
+        for (const int width : {1280, 500, 360}) {
             ui::Theme::apply(dark);
             OrderListScreen *screen = open();
-            navigator->resize(width, 800);
+            navigator->resize(width, width == 360 ? 640 : 800);
             ASSERT_TRUE(waitUntil([&] { return cardIds(screen).size() == 5; }));
-            const QString suffix = QStringLiteral("_%1_%2").arg(width == 1280 ? "wide" : "narrow", dark ? "dark" : "light");
+            const QString size = width == 1280 ? QStringLiteral("wide")
+                                               : (width == 500 ? QStringLiteral("narrow") : QString::number(width));
+            const QString suffix = QStringLiteral("_%1_%2").arg(size, dark ? "dark" : "light");
             const auto shoot = [&](const QString &name) {
                 const QImage image = render(navigator.get(), name + suffix);
                 ASSERT_FALSE(image.isNull());
