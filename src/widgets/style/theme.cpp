@@ -81,9 +81,8 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,
 };
 
-// A set of domains as bits; each joined sheet is made once per theme, and a
-// root's sheet is shared by value (implicitly) with every other root of the
-// same set, so Qt parses it once.
+// A set of domains as bits, joined in the order of ScreenStyle (a tie
+// between two domains' rules goes to the later one); made once per theme.
 const QString &screenSheet(int styles, bool dark)
 {
     static std::map<std::pair<int, bool>, QString> made;
