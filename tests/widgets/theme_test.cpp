@@ -122,3 +122,40 @@ TEST(Theme, AScreensOwnRulesReachOnlyItsWidgetsAndFollowTheTheme)
         EXPECT_EQ(middleOfCard(plain.get()), Theme::colors(dark).surface.rgba()) << "dark " << dark;
     }
 }
+
+TEST(Theme, EachDomainsRulesAreOnTheRootsThatAskForThemNotInTheApplicationSheet)
+{
+    // One selector of each domain, and whether a root given several domains
+    // holds them in the order that decides a tie between them.
+    const struct {
+        std::initializer_list<ScreenStyle> styles;
+        std::initializer_list<const char *> selectors;
+    } cases[] = {
+        {{ScreenStyle::delivery}, {"QFrame#deliveryCard", "QPushButton#unpaidEntry"}},
+        {{ScreenStyle::frame}, {"QFrame#frameSidebar", "QPushButton#newOrderButton"}},
+        {{ScreenStyle::frameScreens}, {"QPushButton[menuTile=\"true\"]", "QFrame[statChip=\"teal\"]"}},
+        {{ScreenStyle::receipts}, {"QFrame#receiptCard", "QFrame#printerStatusCard"}},
+        {{ScreenStyle::orderDetail}, {"QFrame#detailCard", "QFrame#balanceBox"}},
+        {{ScreenStyle::newOrder}, {"QWidget#newOrderScreen QFrame#changeBox", "QFrame#addOnsSheet"}},
+        {{ScreenStyle::orders}, {"QFrame#orderCardBody", "QLabel#orderStatusChip[accent="}},
+        {{ScreenStyle::newOrder, ScreenStyle::orderDetail}, {"QPushButton[quickAmount=\"true\"]", "QPushButton[quickAmount]"}},
+    };
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        const QString application = Theme::styleSheet(dark);
+        for (const auto &c : cases) {
+            QWidget root;
+            useScreenStyle(&root, c.styles);
+            qsizetype last = -1;
+            for (const char *selector : c.selectors) {
+                SCOPED_TRACE(std::string(selector) + (dark ? " dark" : " light"));
+                EXPECT_FALSE(application.contains(QLatin1String(selector)));
+                const qsizetype at = root.styleSheet().indexOf(QLatin1String(selector));
+                EXPECT_GT(at, last) << "present, after the one before";
+                last = at;
+            }
+            EXPECT_FALSE(root.styleSheet().contains('%')) << "every colour placeholder is filled";
+        }
+    }
+    Theme::apply(false);
+}

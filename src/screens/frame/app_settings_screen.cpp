@@ -55,6 +55,7 @@ AppSettingsScreen::AppSettingsScreen(state::ProviderContainer &container, AppSet
     , _modes(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("appSettingsScreen"));
+    useScreenStyle(this, ScreenStyle::frameScreens);
     setAutoFillBackground(true);
     if (!_options.openUrl)
         _options.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };

@@ -14,6 +14,7 @@
 #include "widgets/spinner.h"
 #include "widgets/common_widgets.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QHBoxLayout>
@@ -125,6 +126,7 @@ BranchGateScreen::BranchGateScreen(state::ProviderContainer &container, QWidget 
     , _container(container)
 {
     setObjectName(QStringLiteral("branchGateScreen"));
+    useScreenStyle(this, ScreenStyle::frameScreens);
     setAutoFillBackground(true);
     const auto [root, bar] = barredPage(this, QStringLiteral("Select Branch"), false);
     QToolButton *signOut = bar->addAction(QStringLiteral("logout"), QStringLiteral("Sign out"), [this] {

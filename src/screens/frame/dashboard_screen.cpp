@@ -186,6 +186,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
     , _newOrder(new QPushButton(this))
 {
     setObjectName(QStringLiteral("dashboardScreen"));
+    useScreenStyle(this, ScreenStyle::frame);
     if (!_options.backgroundSync)
         _options.backgroundSync = pushPendingInBackground;
 

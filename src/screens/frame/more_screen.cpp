@@ -92,6 +92,7 @@ MoreScreen::MoreScreen(state::ProviderContainer &container, QWidget *parent)
     , _container(container)
 {
     setObjectName(QStringLiteral("moreScreen"));
+    useScreenStyle(this, ScreenStyle::frameScreens);
     QVBoxLayout *root = barredPage(this, QStringLiteral("More"), false).column;
 
     auto *scroll = new QScrollArea(this);

@@ -64,6 +64,7 @@ MyAccountScreen::MyAccountScreen(state::ProviderContainer &container, bool asPag
     , _container(container)
 {
     setObjectName(QStringLiteral("myAccountScreen"));
+    useScreenStyle(this, ScreenStyle::frameScreens);
     setAutoFillBackground(true);
     _pages = new QStackedLayout(this);
 

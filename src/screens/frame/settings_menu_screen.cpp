@@ -73,6 +73,7 @@ SettingsMenuScreen::SettingsMenuScreen(state::ProviderContainer &container, QWid
     , _container(container)
 {
     setObjectName(QStringLiteral("settingsMenuScreen"));
+    useScreenStyle(this, ScreenStyle::frameScreens);
     setAutoFillBackground(true);
     QVBoxLayout *root = barredPage(this, QStringLiteral("Settings"), true).column;
     _content = new QWidget;

@@ -15,6 +15,7 @@
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/number_text.h"
 
 #include <QCalendarWidget>
@@ -145,6 +146,7 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
     auto *sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("addOnsSheet"));
+    useScreenStyle(sheet, ScreenStyle::newOrder);
     if (QWidget *w = window())
         sheet->setFixedHeight(int(w->height() * 0.7));
     auto *layout = new QVBoxLayout(sheet);
@@ -253,6 +255,7 @@ QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
     look.margins = {space::xlarge, space::largePlus, space::xlarge, space::regular};
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("customAddOnDialog"), look);
+    useScreenStyle(card, ScreenStyle::newOrder);
     card->addTitle(QStringLiteral("Add Custom Add-on"), Fonts::head(fontSize::titleLarge, QFont::Bold))->setWordWrap(false);
     AppInput *name = card->addTextField(QStringLiteral("Add-on Name"), QStringLiteral("customAddOnName"));
     AppInput *price = card->addTextField(QStringLiteral("Price (₱)"), QStringLiteral("customAddOnPrice"));
@@ -286,6 +289,7 @@ QCoro::Task<> NewOrderScreen::_pickCompletionDate()
     look.spacing = -1;
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("completionDialog"), look);
+    useScreenStyle(card, ScreenStyle::newOrder);
     auto *calendar = new QCalendarWidget(card);
     calendar->setObjectName(QStringLiteral("completionCalendar"));
     calendar->setMinimumDate(first);

@@ -22,6 +22,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 #include "widgets/number_text.h"
 
@@ -299,6 +300,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
     look.margins = {space::large, space::large, space::large, space::regular};
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("walletQrDialog"), look);
+    useScreenStyle(card, ScreenStyle::newOrder);
     card->setFixedWidth(300);
     QVBoxLayout *layout = card->column();
     auto *title = new QLabel(wallet + QStringLiteral(" QR Code"), card);

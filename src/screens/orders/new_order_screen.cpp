@@ -21,6 +21,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 #include "widgets/number_text.h"
 #include "widgets/motion.h"
@@ -88,6 +89,7 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     , _container(container)
 {
     setObjectName(QStringLiteral("newOrderScreen"));
+    useScreenStyle(this, ScreenStyle::newOrder);
     setAutoFillBackground(true);
     _estimatedCompletion = Clock::now().addSecs(48 * 3600);
 

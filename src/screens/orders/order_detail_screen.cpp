@@ -30,6 +30,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QGraphicsOpacityEffect>
@@ -126,6 +127,7 @@ OrderDetailScreen::OrderDetailScreen(state::ProviderContainer &container, QStrin
     , _orderId(std::move(orderId))
 {
     setObjectName(QStringLiteral("orderDetailScreen"));
+    useScreenStyle(this, ScreenStyle::orderDetail);
     setAutoFillBackground(true);
     const BarredPage barred = barredPage(this, QStringLiteral("Order Details"), true);
     _layout = barred.column;
@@ -504,6 +506,7 @@ QCoro::Task<> OrderDetailScreen::_showCancelDialog()
     look.maximumWidth = 440;
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("detailDialog"), look);
+    useScreenStyle(card, ScreenStyle::orderDetail);
     card->setProperty("dialog", QStringLiteral("cancelOrder"));
     card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(fontSize::heading, QFont::Bold))->setWordWrap(false);
     card->addMessage(

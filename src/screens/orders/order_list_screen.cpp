@@ -21,6 +21,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QEvent>
@@ -118,6 +119,7 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     , _inFrame(!asPage)
 {
     setObjectName(QStringLiteral("orderListScreen"));
+    useScreenStyle(this, ScreenStyle::orders);
     setAutoFillBackground(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -595,6 +597,7 @@ void OrderListScreen::openActions(const QString &orderId)
     auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
     auto *sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("orderActionSheet"));
+    useScreenStyle(sheet, ScreenStyle::orders);
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, space::regular, 0, space::regular);
     column->setSpacing(0);
@@ -725,6 +728,7 @@ QCoro::Task<> OrderListScreen::confirmCancel(QString orderId)
 {
     QPointer<OrderListScreen> self(this);
     auto *card = new DialogCard(QStringLiteral("orderDialog"), orderDialogLook);
+    useScreenStyle(card, ScreenStyle::orders);
     QLabel *title = card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(fontSize::titleLarge));
     title->setObjectName(QStringLiteral("orderDialogTitle"));
     title->setWordWrap(false);
@@ -766,6 +770,7 @@ QCoro::Task<> OrderListScreen::confirmDelete(QString orderId)
     const db::Order *order = orderOnPage(orderId);
     const QString number = order ? order->orderNumber : orderId;
     auto *card = new DialogCard(QStringLiteral("orderDialog"), orderDialogLook);
+    useScreenStyle(card, ScreenStyle::orders);
     QLabel *title =
         card->addTitle(QStringLiteral("Delete Order?"), Fonts::head(fontSize::titleLarge), DialogAction::destructive);
     title->setObjectName(QStringLiteral("orderDialogTitle"));
@@ -826,6 +831,7 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
     , _none(new QLabel(QStringLiteral("No matching orders found"), this))
 {
     setObjectName(QStringLiteral("orderSearch"));
+    useScreenStyle(this, ScreenStyle::orders);
     setAutoFillBackground(true);
     _query.limit = kSearchChunk;
     auto *column = new QVBoxLayout(this);

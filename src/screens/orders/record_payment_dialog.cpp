@@ -17,6 +17,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 #include "widgets/number_text.h"
 
@@ -133,6 +134,8 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     , _paymentDate(Clock::now())
 {
     setProperty("dialog", QStringLiteral("recordPayment"));
+    // The quick amounts share the new order's rules.
+    useScreenStyle(this, {ScreenStyle::orderDetail, ScreenStyle::newOrder});
     auto *scroll = new DialogScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -489,6 +492,7 @@ QCoro::Task<> RecordPaymentDialog::_showQrImage(QString path, QString title)
     qrLook.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("detailDialog"), qrLook);
     card->setProperty("dialog", QStringLiteral("qrImage"));
+    useScreenStyle(card, ScreenStyle::orderDetail);
     QLabel *heading = card->addTitle(title, Fonts::head(fontSize::heading, QFont::Bold));
     heading->setWordWrap(false);
     heading->setAlignment(Qt::AlignCenter);

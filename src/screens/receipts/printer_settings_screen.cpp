@@ -26,6 +26,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::ProviderContainer &container
     , _container(container)
 {
     setObjectName(QStringLiteral("printerSettingsScreen"));
+    useScreenStyle(this, ScreenStyle::receipts);
     const QColor primary = Theme::colors(Theme::appliedDark()).primary;
     const QColor green = QColor::fromRgba(colors::green);
     const auto [outer, bar] = barredPage(this, QStringLiteral("Printer Settings"), true);

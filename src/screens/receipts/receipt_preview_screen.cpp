@@ -17,6 +17,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QFrame>
@@ -130,6 +131,7 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(state::ProviderContainer &container, 
     , _orderId(std::move(orderId))
 {
     setObjectName(QStringLiteral("receiptPreviewScreen"));
+    useScreenStyle(this, ScreenStyle::receipts);
     _layout = barredPage(this, QStringLiteral("Receipt Preview"), true).column;
 
     const auto onChange = [this](const auto &) { rebuild(); };

@@ -86,6 +86,7 @@ ReceiptSettingsScreen::ReceiptSettingsScreen(state::ProviderContainer &container
     , _container(container)
 {
     setObjectName(QStringLiteral("receiptSettingsScreen"));
+    useScreenStyle(this, ScreenStyle::receipts);
     const ThemeColors theme = Theme::colors(Theme::appliedDark());
     const auto [outer, bar] = barredPage(this, QStringLiteral("Receipt Settings"), true);
 

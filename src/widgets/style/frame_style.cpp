@@ -30,10 +30,31 @@ QColor accent(const QString &name)
     return QColor::fromRgba(colors::seed);
 }
 
+// The colours these rules name beyond the theme's.
+static QList<QPair<QString, QColor>> frameColors(bool dark)
+{
+    const QColor brand = themeColors(dark).primary;
+    return {
+        {QStringLiteral("brandWash2"), colors::withAlpha(colors::seed, dark ? 0.30 : 0.18)},
+        {QStringLiteral("brandWash"), colors::withAlpha(colors::seed, 0.10)},
+        {QStringLiteral("brandHover"), brand.lighter(108)},
+        {QStringLiteral("brandPressed"), brand.darker(115)},
+        {QStringLiteral("brandDeep"), brand.darker(140)},
+        {QStringLiteral("brandText"), dark ? brand.lighter(130) : brand.darker(120)},
+        {QStringLiteral("cardEdge"), dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15)},
+        {QStringLiteral("cardHover"), dark ? QColor(0xFF252A30) : QColor(0xFFF7FAFE)},
+        {QStringLiteral("outline"), dark ? QColor(255, 255, 255, 61) : QColor(0, 0, 0, 40)},
+        {QStringLiteral("hover"), dark ? QColor(255, 255, 255, 15) : QColor(0, 0, 0, 10)},
+        {QStringLiteral("redWash"), colors::withAlpha(colors::redAccent, 0.10)},
+        {QStringLiteral("greenWash"), colors::withAlpha(colors::green, dark ? 0.18 : 0.12)},
+        {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).lighter(108)},
+        {QStringLiteral("whiteWash"), QColor(255, 255, 255, 56)},
+        {QStringLiteral("whiteSoft"), QColor(255, 255, 255, 210)},
+    };
+}
+
 QString frameStyleSheet(bool dark)
 {
-    const ThemeColors c = themeColors(dark);
-    const QColor brand = c.primary;
     QString sheet = QStringLiteral(R"(
 /* main frame */
 QFrame#frameSidebar { background: %card%; border: none; border-right: 1px solid %divider%; }
@@ -60,7 +81,13 @@ QPushButton#newOrderButton {
 }
 QPushButton#newOrderButton:hover { background: %brandHover%; }
 QPushButton#newOrderButton:pressed { background: %brandPressed%; }
+)");
+    return fillColors(sheet, dark, frameColors(dark));
+}
 
+QString frameScreensStyleSheet(bool dark)
+{
+    QString sheet = QStringLiteral(R"(
 /* shared pieces */
 QLabel[caption="true"] { color: %hint%; background: transparent; font-weight: bold; }
 QLabel[hintText="true"] { color: %hint%; background: transparent; }
@@ -139,24 +166,7 @@ QLabel#gateError { color: %red%; background: transparent; }
                      .arg(name, cssColor(colors::withAlpha(rgb, dark ? 0.18 : 0.10)), cssColor(QColor::fromRgba(rgb)));
     }
 
-    return fillColors(sheet, dark,
-                      {
-                          {QStringLiteral("brandWash2"), colors::withAlpha(colors::seed, dark ? 0.30 : 0.18)},
-                          {QStringLiteral("brandWash"), colors::withAlpha(colors::seed, 0.10)},
-                          {QStringLiteral("brandHover"), brand.lighter(108)},
-                          {QStringLiteral("brandPressed"), brand.darker(115)},
-                          {QStringLiteral("brandDeep"), brand.darker(140)},
-                          {QStringLiteral("brandText"), dark ? brand.lighter(130) : brand.darker(120)},
-                          {QStringLiteral("cardEdge"), dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15)},
-                          {QStringLiteral("cardHover"), dark ? QColor(0xFF252A30) : QColor(0xFFF7FAFE)},
-                          {QStringLiteral("outline"), dark ? QColor(255, 255, 255, 61) : QColor(0, 0, 0, 40)},
-                          {QStringLiteral("hover"), dark ? QColor(255, 255, 255, 15) : QColor(0, 0, 0, 10)},
-                          {QStringLiteral("redWash"), colors::withAlpha(colors::redAccent, 0.10)},
-                          {QStringLiteral("greenWash"), colors::withAlpha(colors::green, dark ? 0.18 : 0.12)},
-                          {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).lighter(108)},
-                          {QStringLiteral("whiteWash"), QColor(255, 255, 255, 56)},
-                          {QStringLiteral("whiteSoft"), QColor(255, 255, 255, 210)},
-                      });
+    return fillColors(sheet, dark, frameColors(dark));
 }
 
 } // namespace qv::ui::frame

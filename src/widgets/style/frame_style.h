@@ -11,9 +11,12 @@
 // name or property.
 namespace qv::ui::frame {
 
-// The style rules of these screens for one theme, appended to the
-// application's style sheet.
+// The rules of the frame itself (sidebar, bottom bar, new-order button) for
+// one theme, set on the frame's root (`useScreenStyle`).
 QString frameStyleSheet(bool dark);
+// The rules of the More and settings menus, My account and the branch gate,
+// set on each of those screens' roots.
+QString frameScreensStyleSheet(bool dark);
 
 // An accent by its name ("deepOrange", "teal", ...); the primary colour for
 // an unknown name.

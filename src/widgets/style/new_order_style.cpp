@@ -28,7 +28,7 @@ QWidget[segmented="true"] QPushButton {
     border-radius: 0; padding: 9px 6px; min-height: 20px;
 }
 QWidget[segmented="true"] QPushButton:hover { background: %primaryWash%; }
-QWidget[segmented="true"] QPushButton:checked { background: %primary%; color: white; border-color: %primary%; }
+QWidget[segmented="true"] QPushButton:checked { background: %primary%; color: white; border-color: %primary%; font-weight: bold; }
 QWidget[segmented="true"] QPushButton[segment="first"] { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }
 QWidget[segmented="true"] QPushButton[segment="last"] { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }
 QFrame#customerSuggestions { background: %card%; border: 1px solid %divider%; border-radius: 10px; }
@@ -72,6 +72,9 @@ QFrame[newOrderPickerRow="chosen"] { background: %primaryWash%; border: 2px soli
 QFrame#customAddOnDialog QLabel, QFrame#completionDialog QLabel, QFrame#walletQrDialog QLabel { background: transparent; }
 QFrame#walletQrSquare { background: white; border-radius: 12px; }
 QLabel[walletQrText="true"] { color: %grey600%; }
+/* the same button as the order detail's */
+QPushButton#completeOrderButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
+QPushButton#completeOrderButton:hover { background: %greenHover%; }
 )");
     sheet = fillColors(sheet, dark,
                        {
@@ -81,6 +84,7 @@ QLabel[walletQrText="true"] { color: %grey600%; }
                            {QStringLiteral("errorWash"), colors::withAlpha(colors::red, 0.10)},
                            {QStringLiteral("errorOutline"), colors::withAlpha(colors::red, 0.30)},
                            {QStringLiteral("greenWash"), colors::withAlpha(colors::green, 0.12)},
+                           {QStringLiteral("greenHover"), QColor::fromRgba(colors::green).darker(110)},
                            {QStringLiteral("greenOutline"), colors::withAlpha(colors::green, 0.35)},
                            {QStringLiteral("orangeOutline"), colors::withAlpha(colors::orange, 0.45)},
                            {QStringLiteral("warning"), dark ? QColor::fromRgba(colors::orange) : QColor::fromRgba(colors::orange).darker(125)},

@@ -31,9 +31,6 @@ QFrame[detailRowTappable="true"]:hover { background: %primaryWash%; border-radiu
 QFrame#otherOrderEntry:hover { background: %primaryWash%; border-radius: 8px; }
 
 /* dialogs of the order detail */
-QFrame#detailDialog QLabel { background: transparent; }
-QFrame#detailDialog QLabel#dialogTitle { color: %onSurface%; }
-QFrame#detailDialog QScrollArea, QFrame#detailDialog QScrollArea > QWidget > QWidget { background: transparent; }
 QPushButton#confirmCancelButton { background: %redAccent%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
 QPushButton#closeDialogButton { background: transparent; color: %primary%; border: none; padding: 10px 14px; }
 QToolButton#dialogCloseIcon { border-radius: 16px; padding: 4px; }
@@ -65,7 +62,6 @@ QPushButton#mayaQrTile QLabel { background: transparent; color: %mayaInk%; }
 QPushButton#recordPaymentButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
 QPushButton#recordPaymentButton:hover { background: %greenHover%; }
 QPushButton#recordPaymentButton:disabled { background: %disabledGreen%; }
-QPushButton#pickerOk { background: %primary%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
 QLabel#qrImageMissing { color: %hint%; }
 )");
     sheet = fillColors(sheet, dark,

@@ -16,8 +16,8 @@ inline constexpr QRgb mayaTile = 0xFFE8F5E9;
 inline constexpr QRgb mayaTileBorder = 0xFFA5D6A7;
 inline constexpr QRgb mayaInk = 0xFF2E7D32;
 
-// The style rules of these screens for one theme, appended to the
-// application's style sheet.
+// The style rules of these screens for one theme, set on the page's root and
+// on each of its dialogs (`useScreenStyle`).
 QString orderDetailStyleSheet(bool dark);
 
 } // namespace qv::ui::order_detail_style

@@ -14,8 +14,8 @@ inline constexpr QRgb paperGreen = 0xFF2E7D32;
 inline constexpr QRgb paperOrange = 0xFFEF6C00;
 inline constexpr QRgb paperShadow = 0x19000000; // under the card, faint in both themes
 
-// The style rules of these screens for one theme, appended to the
-// application's style sheet.
+// The style rules of these screens for one theme, set on their roots
+// (`useScreenStyle`).
 QString receiptStyleSheet(bool dark);
 
 } // namespace qv::ui::receipt_style

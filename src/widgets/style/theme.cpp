@@ -55,30 +55,69 @@ bool &appliedOnce()
 
 const char *const screenStyleProperty = "screenStyle";
 
-// Each sheet is made once per theme.
-const QString &screenSheet(ScreenStyle style, bool dark)
+QString domainSheet(ScreenStyle style, bool dark)
 {
-    static std::map<std::pair<ScreenStyle, bool>, QString> made;
-    auto found = made.find({style, dark});
+    switch (style) {
+    case ScreenStyle::delivery:
+        return delivery_style::deliveryStyleSheet(dark);
+    case ScreenStyle::frame:
+        return frame::frameStyleSheet(dark);
+    case ScreenStyle::frameScreens:
+        return frame::frameScreensStyleSheet(dark);
+    case ScreenStyle::receipts:
+        return receipt_style::receiptStyleSheet(dark);
+    case ScreenStyle::orderDetail:
+        return order_detail_style::orderDetailStyleSheet(dark);
+    case ScreenStyle::newOrder:
+        return new_order_style::newOrderStyleSheet(dark);
+    case ScreenStyle::orders:
+        return orders_style::ordersStyleSheet(dark);
+    }
+    return {};
+}
+
+constexpr ScreenStyle allScreenStyles[] = {
+    ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
+    ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,
+};
+
+// A set of domains as bits, joined in the order of ScreenStyle (a tie
+// between two domains' rules goes to the later one); made once per theme.
+const QString &screenSheet(int styles, bool dark)
+{
+    static std::map<std::pair<int, bool>, QString> made;
+    auto found = made.find({styles, dark});
     if (found == made.end()) {
         QString sheet;
-        switch (style) {
-        case ScreenStyle::delivery:
-            sheet = delivery_style::deliveryStyleSheet(dark);
-            break;
+        for (const ScreenStyle style : allScreenStyles) {
+            if (styles & (1 << int(style)))
+                sheet += domainSheet(style, dark);
         }
-        found = made.emplace(std::make_pair(style, dark), std::move(sheet)).first;
+        found = made.emplace(std::make_pair(styles, dark), std::move(sheet)).first;
     }
     return found->second;
+}
+
+void setScreenStyles(QWidget *root, int styles)
+{
+    root->setProperty(screenStyleProperty, styles);
+    if (appliedOnce())
+        root->setStyleSheet(screenSheet(styles, applied()));
 }
 
 } // namespace
 
 void useScreenStyle(QWidget *root, ScreenStyle style)
 {
-    root->setProperty(screenStyleProperty, int(style));
-    if (appliedOnce())
-        root->setStyleSheet(screenSheet(style, applied()));
+    setScreenStyles(root, 1 << int(style));
+}
+
+void useScreenStyle(QWidget *root, std::initializer_list<ScreenStyle> styles)
+{
+    int bits = 0;
+    for (const ScreenStyle style : styles)
+        bits |= 1 << int(style);
+    setScreenStyles(root, bits);
 }
 
 QString cssColor(const QColor &color)
@@ -380,6 +419,13 @@ QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
 QScrollBar::handle:horizontal { background: %scrollHandle%; border-radius: 4px; min-width: 32px; margin: 2px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+/* The date and time pickers' cards (on their own overlay, over any screen);
+   the order detail's dialogs share the card's name and these rules. */
+QFrame#detailDialog QLabel { background: transparent; }
+QFrame#detailDialog QLabel#dialogTitle { color: %onSurface%; }
+QFrame#detailDialog QScrollArea, QFrame#detailDialog QScrollArea > QWidget > QWidget { background: transparent; }
+QPushButton#pickerOk { background: %primary%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
 )");
     sheet = fillColors(sheet, dark,
                        {
@@ -400,9 +446,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
                            {QStringLiteral("white16"), colors::withAlpha(colors::white, 0.16)},
                        });
     sheet.replace(QStringLiteral("%arrowShade%"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    return sheet + frame::frameStyleSheet(dark) + receipt_style::receiptStyleSheet(dark)
-        + order_detail_style::orderDetailStyleSheet(dark)
-        + new_order_style::newOrderStyleSheet(dark) + orders_style::ordersStyleSheet(dark);
+    return sheet;
 }
 
 namespace {
@@ -476,7 +520,7 @@ void Theme::apply(bool dark)
     for (QWidget *widget : widgets) {
         const QVariant style = widget->property(screenStyleProperty);
         if (style.isValid())
-            widget->setStyleSheet(screenSheet(ScreenStyle(style.toInt()), dark));
+            widget->setStyleSheet(screenSheet(style.toInt(), dark));
     }
 }
 

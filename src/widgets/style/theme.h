@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
 
@@ -42,13 +43,24 @@ public:
 };
 
 // Style rules that only one domain's screens use. They are set on each such
-// screen's root rather than in the application's sheet, so a widget is
-// matched only against the shared rules and those of the screen it is in.
-enum class ScreenStyle { delivery };
+// screen's root (and on the dialogs and sheets it opens, which sit outside
+// its tree) rather than in the application's sheet, so a widget is matched
+// only against the shared rules and those of the screen it is in.
+enum class ScreenStyle {
+    delivery,     // the delivery board and the unpaid orders list
+    frame,        // the main frame around the screens: sidebar, bottom bar
+    frameScreens, // the More and settings menus, My account, the branch gate
+    receipts,     // the receipt preview, the receipt and printer settings
+    orderDetail,  // the order detail and its dialogs
+    newOrder,     // the new-order screen, its sheets and dialogs
+    orders,       // the order list, its cards, sheet and dialogs, the search
+};
 
-// Gives `root` the rules of its domain in the theme applied, and again at
-// every change of theme (nothing before a theme is applied).
+// Gives `root` the rules of its domain (or of several, joined in the order
+// of ScreenStyle) in the theme applied, and again at every change of theme
+// (nothing before a theme is applied).
 void useScreenStyle(QWidget *root, ScreenStyle style);
+void useScreenStyle(QWidget *root, std::initializer_list<ScreenStyle> styles);
 
 // Sets a style property and re-applies the style sheet to the widget and
 // everything inside it.

@@ -239,3 +239,22 @@ TEST_F(RecordPaymentTest, ChangeIsGreenAndWhatRemainsRed)
     EXPECT_EQ(colourOf("changeValue"), QColor::fromRgba(colors::green).rgb());
     EXPECT_EQ(colourOf("remainingValue"), QColor::fromRgba(colors::green).rgb());
 }
+
+// The dialog lies on the window's overlay, outside the page, and still draws
+// the page's colours in each theme applied while it is open: the record
+// button is green, not the application's primary.
+TEST_F(RecordPaymentTest, TheDialogKeepsThePagesColoursOutsideThePage)
+{
+    openDialog(addOrderWith(QStringLiteral("ready"), 25000));
+    type(QStringLiteral("100"));
+    QWidget *record = find("recordPaymentButton");
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(top()->isAncestorOf(record));
+    for (const bool dark : {false, true, false}) {
+        ui::Theme::apply(dark);
+        settle();
+        const QImage picture = record->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(6, picture.height() / 2).rgb(), QColor::fromRgba(colors::green).rgb())
+            << "dark " << dark;
+    }
+}
