@@ -131,6 +131,8 @@ TEST_F(OrderListScreenTest, AWriteThatChangesNothingShownKeepsTheCards)
     QPointer<OrderCard> card = cardOf(screen, a);
 
     // A customer no card shows: the customer list is read again, the page stays.
+    // The list keeps no customer list of its own; one is held here to see the write.
+    const state::Subscription everyone = container->listen(customerListProvider, [](const auto &) {});
     addCustomer(QStringLiteral("Zed"));
     ASSERT_TRUE(waitUntil([&] {
         const auto customers = container->read(customerListProvider);
@@ -270,10 +272,14 @@ TEST_F(OrderSearchTest, OnlyTheLastKeystrokesResultsAreDrawn)
 // the rest and reads the next orders, newest first.
 TEST_F(OrderSearchTest, ALargeAnswerMakesTheFirstCardsFirst)
 {
+    const QString maria = addCustomer(QStringLiteral("Maria Santos"));
     QStringList newestFirst;
     for (int i = 0; i < 60; ++i) {
-        now = now.addSecs(60);
-        newestFirst.prepend(create(basicOrder(QStringLiteral("Maria %1").arg(i))));
+        newestFirst.prepend(seeds.order({.customerId = maria,
+                                         .branch = branchA,
+                                         .number = QStringLiteral("QV-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                         .claim = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')),
+                                         .createdAt = now.addSecs(60 * i)}));
     }
     ui::OrderSearchDelegate *search = openSearch();
     search->field()->setText(QStringLiteral("maria"));
