@@ -6,6 +6,8 @@
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 
+#include <algorithm>
+
 namespace qv {
 
 const state::FutureProvider<std::vector<db::Customer>> customerListProvider{
@@ -20,6 +22,29 @@ const state::FutureProvider<std::vector<db::Customer>> customerListProvider{
         auto rows = co_await read;
         co_return rows;
     }};
+
+const state::FutureProviderFamily<std::vector<db::Customer>, QStringList> customersOfProvider{
+    "customersOfProvider", [](state::Ref ref, QStringList ids) -> QCoro::Task<std::vector<db::Customer>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const auto &t = database->customers();
+        db::SelectOptions query;
+        query.where = t.id.isIn(ids) && t.isDeleted.eq(false) && t.businessId.eq(businessId);
+        auto read = state::watchSelect<db::Customer>(ref, database, query);
+        auto rows = co_await read;
+        co_return rows;
+    }};
+
+QStringList customerIdsOf(const std::vector<db::Order> &orders)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(orders.size()));
+    for (const db::Order &order : orders)
+        ids.append(order.customerId);
+    ids.sort();
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
 
 const state::FutureProviderFamily<std::optional<db::Customer>, QString> customerByIdProvider{
     "customerByIdProvider", [](state::Ref ref, QString customerId) -> QCoro::Task<std::optional<db::Customer>> {

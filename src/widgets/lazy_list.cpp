@@ -42,6 +42,15 @@ QWidget *LazyList::entry(int index)
     return _entries[std::size_t(index)];
 }
 
+void LazyList::grow(int count)
+{
+    if (count <= _count)
+        return;
+    _count = count;
+    _entries.reserve(std::size_t(_count));
+    fillLater();
+}
+
 // Enough for the window's height and half as much again, before any layout
 // has measured the page.
 int LazyList::initialHeight() const

@@ -32,6 +32,9 @@ public:
     LazyList(int count, Build build, const ListLook &look = {}, QWidget *parent = nullptr);
 
     int count() const { return _count; }
+    // Entries appended after the last one (a list read in chunks); the cards
+    // built stay, the new ones are built as the scroll reaches them.
+    void grow(int count);
     int builtCount() const { return _built; }
     // The card of entry `index`, built if it was not yet.
     QWidget *entry(int index);

@@ -42,6 +42,12 @@ QWidget *centredPage(QWidget *column, int maxWidth, QMargins margins)
     pageLayout->setContentsMargins(margins);
     column->setMaximumWidth(maxWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (maxWidth >= QWIDGETSIZE_MAX) {
+        // No maximum: the column fills the row, with no pixel left to the sides.
+        pageLayout->addWidget(column);
+        pageLayout->addStretch(1);
+        return page;
+    }
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(column, 1000);

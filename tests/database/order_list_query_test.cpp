@@ -166,6 +166,36 @@ TEST_F(OrderListQueryTest, PagesOfFifteenWithTheClamp)
     EXPECT_TRUE(empty.entries.empty());
 }
 
+// The page carries the customers its cards name: those of its orders (a
+// group's too), not deleted, of the business, and no one else.
+TEST_F(OrderListQueryTest, ThePageCarriesTheCustomersOfItsOrders)
+{
+    addCustomer("ann", QStringLiteral("Ann"), QStringLiteral("0917"));
+    addCustomer("ben", QStringLiteral("Ben"), std::nullopt);
+    addCustomer("old", QStringLiteral("Old"), std::nullopt, true);
+    addCustomer("zed", QStringLiteral("Zed"), std::nullopt);
+    seeds.customer({.name = QStringLiteral("Elsewhere"), .id = QStringLiteral("far"), .business = QStringLiteral("biz2")});
+    add("a1", "ann", "washing", 1);
+    add("a2", "ann", "washing", 2);
+    add("b1", "ben", "completed", 3);
+    add("o1", "old", "completed", 4);
+    add("f1", "far", "completed", 5);
+    add("w1", "", "completed", 6);
+    for (int i = 0; i < 15; ++i)
+        add(QStringLiteral("z%1").arg(i), "zed", "completed", 100 + i);
+
+    const auto names = [](const OrderListPage &p) {
+        QStringList out;
+        for (const Customer &c : p.customers)
+            out << c.name;
+        return out;
+    };
+    EXPECT_EQ(names(page(OrderTab::all)), QStringList{"Zed"}) << "the first page holds Zed's orders only";
+    EXPECT_EQ(names(page(OrderTab::all, OrderSort::dateDesc, 2)), (QStringList{"Ann", "Ben"}));
+    EXPECT_EQ(names(page(OrderTab::active)), QStringList{"Ann"});
+    EXPECT_TRUE(page(OrderTab::ready).customers.empty());
+}
+
 TEST_F(OrderListQueryTest, SearchMatchesNumberClaimNameAndPhone)
 {
     addCustomer("ann", QStringLiteral("Ann NIÑO"), QStringLiteral("0917 555 4242"));

@@ -8,6 +8,9 @@
 #include "core/constants/enums.h"
 #include "core/utils/clock.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace qv::db {
 
 using detail::inTableOrder;
@@ -381,6 +384,18 @@ QString pageSql(OrderTab tab, OrderSort sort)
         .replace(QLatin1String("{rest_index}"), restIndex(tab));
 }
 
+// The customers (?2, a JSON array of ids) a page shows, in a fixed order.
+QString pageCustomersSql()
+{
+    return QStringLiteral("SELECT * FROM customers WHERE business_id = ?1 AND is_deleted = 0 "
+                          "AND id IN (SELECT value FROM json_each(?2)) ORDER BY id");
+}
+
+QString jsonArrayOf(const QStringList &values)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+}
+
 OrderTabCounts countsFrom(const std::vector<SqlValue> &row)
 {
     OrderTabCounts counts;
@@ -433,6 +448,15 @@ Watched<OrderListPage> readOrderListPage(Connection &c, const OrderListRequest &
         }
         page.entries.back().orders.push_back(reader.read(values));
     }
+    QStringList customerIds;
+    for (const OrderListEntry &entry : page.entries) {
+        for (const Order &order : entry.orders)
+            customerIds.append(order.customerId);
+    }
+    customerIds.removeDuplicates();
+    const QString customers = pageCustomersSql();
+    out.tables.unite(c.tablesRead(customers));
+    page.customers = readRows<Customer>(c.run(customers, {request.businessId, jsonArrayOf(customerIds)}));
     return out;
 }
 

@@ -61,6 +61,10 @@ struct OrderListPage {
     int page = 1;
     int pageCount = 1;
     std::vector<OrderListEntry> entries;
+    // The customers of the page's orders that are not deleted (a card names
+    // its customer), read with the page: a sale is not held up by a read of
+    // every customer of the business.
+    std::vector<Customer> customers;
     friend bool operator==(const OrderListPage &, const OrderListPage &) = default;
 };
 

@@ -144,16 +144,6 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
             pages->setCurrentIndex(index);
     });
 
-    _subscriptions.push_back(_container.listen(customerListProvider, [this](const auto &value) {
-        // A failed read leaves the names at "Loading...".
-        if (!value.isData())
-            return;
-        QHash<QString, db::Customer> byId;
-        for (const db::Customer &c : value.value())
-            byId.insert(c.id, c);
-        _customers = std::move(byId);
-        showCustomerNames();
-    }, true));
     _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { render(); }));
     // Read anew each time the board opens.
     _container.invalidate(deliveryOrdersProvider);
@@ -162,6 +152,7 @@ DeliveryScreen::DeliveryScreen(state::ProviderContainer &container, bool asPage,
 
 DeliveryScreen::~DeliveryScreen()
 {
+    _customerSubscription.close();
     _subscriptions.clear();
 }
 
@@ -218,7 +209,29 @@ void DeliveryScreen::render()
                                .content = [this](const std::vector<db::Order> &orders) { return buildPages(orders); },
                            });
     _tabStrip->setVisible(shown == AsyncBody::Shown::empty || shown == AsyncBody::Shown::content);
+    if (value.hasValue())
+        followCustomers(value.value());
     showCustomerNames();
+}
+
+// The customers of the orders on the board; a name not read yet shows as
+// loading, and the names keep to each read.
+void DeliveryScreen::followCustomers(const std::vector<db::Order> &orders)
+{
+    QStringList ids = customerIdsOf(orders);
+    if (ids == _customerIds && _customerSubscription.active())
+        return;
+    _customerIds = std::move(ids);
+    _customerSubscription = _container.listen(customersOfProvider(_customerIds), [this](const auto &value) {
+        // A failed read leaves the names at "Loading...".
+        if (!value.isData())
+            return;
+        QHash<QString, db::Customer> byId;
+        for (const db::Customer &c : value.value())
+            byId.insert(c.id, c);
+        _customers = std::move(byId);
+        showCustomerNames();
+    }, true);
 }
 
 QWidget *DeliveryScreen::buildError(const QString &message)
@@ -441,14 +454,8 @@ QCoro::Task<> DeliveryScreen::callCustomer(QString customerId)
     state::ProviderContainer &container = _container;
     std::optional<db::Customer> customer;
     try {
-        auto read = container.future(customerListProvider);
-        const std::vector<db::Customer> customers = co_await std::move(read);
-        for (const db::Customer &c : customers) {
-            if (c.id == customerId) {
-                customer = c;
-                break;
-            }
-        }
+        auto read = container.future(customerByIdProvider(customerId));
+        customer = co_await std::move(read);
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         if (self)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -55,6 +56,7 @@ private:
     QWidget *buildOrderList(const std::vector<db::Order> &orders, QWidget *parent);
     QWidget *buildDeliveryCard(const db::Order &order, QWidget *parent);
     void updateTabIcons();
+    void followCustomers(const std::vector<db::Order> &orders);
     QString customerName(const QString &customerId) const;
     void showCustomerNames();
     QCoro::Task<> updateDeliveryStatus(db::Order order, QPointer<QWidget> button);
@@ -68,6 +70,8 @@ private:
     std::vector<db::Order> _orders;
     bool _hasReady = false;
     std::optional<QHash<QString, db::Customer>> _customers;
+    QStringList _customerIds;
+    state::Subscription _customerSubscription;
     // The name label of each card, by the card's customer id.
     std::vector<std::pair<QString, QPointer<ElidedLabel>>> _nameLabels;
     std::vector<state::Subscription> _subscriptions;

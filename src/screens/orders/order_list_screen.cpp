@@ -14,6 +14,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
+#include "widgets/lazy_list.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scroll.h"
@@ -44,13 +45,11 @@ namespace {
 
 constexpr int kSearchChunk = 50;
 
-QHash<QString, db::Customer> customerMapOf(const state::AsyncValue<std::vector<db::Customer>> &list)
+QHash<QString, db::Customer> customerMapOf(const std::vector<db::Customer> &list)
 {
     QHash<QString, db::Customer> map;
-    if (list.hasValue()) {
-        for (const db::Customer &c : list.value())
-            map.insert(c.id, c);
-    }
+    for (const db::Customer &c : list)
+        map.insert(c.id, c);
     return map;
 }
 
@@ -221,19 +220,6 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { openNewOrder(); });
 
-    _subscriptions.push_back(_container.listen(
-        customerListProvider,
-        [this](const state::AsyncValue<std::vector<db::Customer>> &value) {
-            // A re-read that still holds the list shown changes nothing on screen.
-            const bool unchanged = value.isRefreshing() && _customerList.hasValue();
-            _customerList = value;
-            if (unchanged)
-                return;
-            if (value.hasValue())
-                _customers = customerMapOf(value);
-            render();
-        },
-        true));
     _subscriptions.push_back(_container.listen(authProvider, [this](const AuthState &) { render(); }));
     follow();
 }
@@ -306,19 +292,18 @@ void OrderListScreen::render()
             follow();
             return;
         }
+        if (!_shown || _shown->customers != page.customers)
+            _customers = customerMapOf(page.customers);
         _shown = page;
     }
     renderBar();
-    const bool ordersFailed = _page.hasError() && !_page.hasValue();
-    const bool customersFailed = _customerList.hasError() && !_customerList.hasValue();
-    if (ordersFailed || customersFailed) {
-        const std::exception_ptr failure = ordersFailed ? _page.error() : _customerList.error();
-        _error->setText(QStringLiteral("Error: ") + errorText(failure));
+    if (_page.hasError() && !_page.hasValue()) {
+        _error->setText(QStringLiteral("Error: ") + errorText(_page.error()));
         _body->setCurrentWidget(_error);
         placeFab();
         return;
     }
-    if (!_shown || !_customerList.hasValue()) {
+    if (!_shown) {
         _body->setCurrentWidget(_loading);
         placeFab();
         return;
@@ -864,15 +849,10 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
     row->addWidget(_clear);
     column->addWidget(bar);
 
-    auto *cards = new QWidget;
-    cards->setObjectName(QStringLiteral("orderSearchResults"));
-    _list = new QVBoxLayout(cards);
-    _list->setContentsMargins(space::regular, space::medium, space::regular, space::regular);
-    _list->setSpacing(space::compact);
-    _scroll = pageScroll(cards);
+    _results = newResults();
     _none->setObjectName(QStringLiteral("orderSearchNone"));
     _none->setAlignment(Qt::AlignCenter);
-    _body->addWidget(_scroll);
+    _body->addWidget(_results);
     _body->addWidget(_none);
     column->addLayout(_body, 1);
 
@@ -882,18 +862,11 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
         _query.limit = kSearchChunk;
         follow();
     });
-    // More results as the list reaches its end.
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= _scroll->verticalScrollBar()->maximum() - 40 && qint64(_shown.size()) >= _query.limit) {
-            _query.limit += kSearchChunk;
-            follow();
-        }
-    });
     _customerSubscription = _container.listen(
         customerListProvider,
         [this](const state::AsyncValue<std::vector<db::Customer>> &value) {
             if (value.hasValue()) {
-                _customers = customerMapOf(value);
+                _customers = customerMapOf(value.value());
                 render();
             }
         },
@@ -917,11 +890,13 @@ void OrderSearchDelegate::follow()
             // A newer keystroke's query supersedes this one: its rows are not drawn.
             if (!value.hasValue() || !(query == _query))
                 return;
-            // The same rows again (a reload): the cards stay.
-            if (value.value() == _shown && _body->currentWidget() == _scroll)
+            // The same rows again (a reload, or a keystroke that matches the
+            // same orders): the cards stay.
+            if (value.value() == *_rows && _body->currentWidget() == _results) {
+                _shownQuery = query.lowerQuery;
                 return;
-            _shown = value.value();
-            render();
+            }
+            showRows(value.value(), query.lowerQuery);
         },
         true);
 }
@@ -929,34 +904,108 @@ void OrderSearchDelegate::follow()
 QStringList OrderSearchDelegate::shownIds() const
 {
     QStringList ids;
-    for (const auto &order : _shown)
+    if (_body->currentWidget() != _results)
+        return ids;
+    for (const auto &order : *_rows)
         ids << order.id;
     return ids;
 }
 
+int OrderSearchDelegate::builtCards() const
+{
+    return _body->currentWidget() == _results ? _results->builtCount() : 0;
+}
+
+LazyList *OrderSearchDelegate::newResults()
+{
+    _rows = std::make_shared<std::vector<db::Order>>();
+    const std::shared_ptr<const std::vector<db::Order>> rows = _rows;
+    const ListLook look{.maxWidth = QWIDGETSIZE_MAX,
+                        .margins = QMargins(space::regular, space::medium, space::regular, space::regular),
+                        .spacing = space::compact};
+    auto *list = new LazyList(
+        0, [this, rows](int index, QWidget *parent) { return buildCard((*rows)[std::size_t(index)], parent); }, look,
+        this);
+    list->column()->setObjectName(QStringLiteral("orderSearchResults"));
+    // More results are read as the list reaches the end of those read.
+    const auto more = [this, list] {
+        QScrollBar *bar = list->verticalScrollBar();
+        if (list != _results || list->builtCount() < list->count() || qint64(_rows->size()) < _query.limit
+            || bar->value() < bar->maximum() - 40 || bar->maximum() == 0)
+            return;
+        _query.limit += kSearchChunk;
+        follow();
+    };
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, more);
+    return list;
+}
+
+QWidget *OrderSearchDelegate::buildCard(const db::Order &order, QWidget *parent)
+{
+    auto *card = new OrderCard(order, customerOf(_customers, order.customerId), false, false, false, parent);
+    const QString id = order.id;
+    connect(card, &OrderCard::tapped, this, [this, id] {
+        std::function<void(const QString &)> select = _onSelect;
+        if (Navigator *nav = Navigator::of(this))
+            nav->pop(id);
+        if (select)
+            select(id);
+    });
+    return card;
+}
+
+void OrderSearchDelegate::showRows(std::vector<db::Order> rows, const QString &lowerQuery)
+{
+    const bool sameQuery = lowerQuery == _shownQuery;
+    _shownQuery = lowerQuery;
+    // More of the same search (the list was scrolled to its end): the cards
+    // built stay and the new ones come as the scroll reaches them.
+    const bool extends = sameQuery && _body->currentWidget() == _results && rows.size() > _rows->size()
+                         && std::equal(_rows->begin(), _rows->end(), rows.begin());
+    if (extends) {
+        *_rows = std::move(rows);
+        _results->grow(int(_rows->size()));
+        return;
+    }
+    rebuild(std::move(rows), sameQuery);
+}
+
 void OrderSearchDelegate::render()
 {
-    if (_shown.empty()) {
+    std::vector<db::Order> rows = *_rows;
+    rebuild(std::move(rows), true);
+}
+
+// A new search shows its first cards at the top; the same search read again
+// (a write, a customer's new name) keeps the place the list was scrolled to.
+void OrderSearchDelegate::rebuild(std::vector<db::Order> rows, bool keepPlace)
+{
+    if (rows.empty()) {
+        *_rows = {};
         _body->setCurrentWidget(_none);
         return;
     }
-    const int scrolled = _scroll->verticalScrollBar()->value();
-    clearLayout(_list);
-    for (const db::Order &order : _shown) {
-        auto *card = new OrderCard(order, customerOf(_customers, order.customerId), false, false, false);
-        const QString id = order.id;
-        connect(card, &OrderCard::tapped, this, [this, id] {
-            std::function<void(const QString &)> select = _onSelect;
-            if (Navigator *nav = Navigator::of(this))
-                nav->pop(id);
-            if (select)
-                select(id);
-        });
-        _list->addWidget(card);
+    const int scrolled = keepPlace ? _results->verticalScrollBar()->value() : 0;
+    const int built = keepPlace ? _results->builtCount() : 0;
+    LazyList *old = _results;
+    _results = newResults();
+    *_rows = std::move(rows);
+    _results->grow(int(_rows->size()));
+    _body->addWidget(_results);
+    _body->setCurrentWidget(_results);
+    _body->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    if (built > 0) {
+        _results->entry(std::min(built, _results->count()) - 1);
+        QPointer<LazyList> list(_results);
+        QMetaObject::invokeMethod(
+            this, [list, scrolled] {
+                if (list)
+                    list->verticalScrollBar()->setValue(scrolled);
+            },
+            Qt::QueuedConnection);
     }
-    _list->addStretch(1);
-    _body->setCurrentWidget(_scroll);
-    _scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 } // namespace qv::ui

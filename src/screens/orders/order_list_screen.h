@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -29,6 +30,7 @@ class QVBoxLayout;
 namespace qv::ui {
 
 class AppBar;
+class LazyList;
 
 // The counter's list of the active branch's orders: four status tabs with
 // their counts, a customer's open orders gathered in one card, a sort key,
@@ -110,9 +112,9 @@ private:
     };
     std::vector<ShownCard> _cards;
     QWidget *buildCard(const CardSource &source);
+    // The customers of the page shown.
     QHash<QString, db::Customer> _customers;
     state::AsyncValue<db::OrderListPage> _page;
-    state::AsyncValue<std::vector<db::Customer>> _customerList;
     state::Subscription _pageSubscription;
     std::vector<state::Subscription> _subscriptions;
 
@@ -149,11 +151,18 @@ public:
     ~OrderSearchDelegate() override;
 
     QLineEdit *field() const { return _field; }
+    // The results of the last search shown, in their order, built or not.
     QStringList shownIds() const;
+    // How many of them have their card built.
+    int builtCards() const;
 
 private:
     void follow();
+    void showRows(std::vector<db::Order> rows, const QString &lowerQuery);
     void render();
+    void rebuild(std::vector<db::Order> rows, bool keepPlace);
+    LazyList *newResults();
+    QWidget *buildCard(const db::Order &order, QWidget *parent);
 
     state::ProviderContainer &_container;
     std::function<void(const QString &)> _onSelect;
@@ -163,11 +172,13 @@ private:
     QHash<QString, db::Customer> _customers;
     QLineEdit *_field;
     QToolButton *_clear;
-    QScrollArea *_scroll;
     QStackedLayout *_body;
     QLabel *_none;
-    QVBoxLayout *_list = nullptr;
-    std::vector<db::Order> _shown;
+    LazyList *_results = nullptr;
+    // The rows of the results list; its cards are built from them as they
+    // come into view.
+    std::shared_ptr<std::vector<db::Order>> _rows;
+    QString _shownQuery;
 };
 
 } // namespace qv::ui

@@ -43,16 +43,29 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     layout->addWidget(_body, 1);
 
     _subscriptions.push_back(_container.listen(unpaidOrdersProvider, [this](const auto &) { render(); }, true));
-    // Watched, not read once: an unwatched list could be disposed while
-    // its read is under way, and every card would lose its name and phone.
-    _subscriptions.push_back(_container.listen(
-        customerListProvider, [this](const state::AsyncValue<std::vector<db::Customer>> &value) { customersChanged(value); },
-        true));
 }
 
 UnpaidScreen::~UnpaidScreen()
 {
+    _customerSubscription.close();
     _subscriptions.clear();
+}
+
+// The customers of the orders listed, watched, not read once: an unwatched
+// read could be disposed while under way, and every card would lose its
+// name and phone.
+void UnpaidScreen::followCustomers(const std::vector<db::Order> &orders)
+{
+    QStringList ids = customerIdsOf(orders);
+    if (ids == _customerIds && _customerSubscription.active())
+        return;
+    _customerIds = std::move(ids);
+    _customersLoaded = false;
+    _following = true;
+    _customerSubscription = _container.listen(
+        customersOfProvider(_customerIds),
+        [this](const state::AsyncValue<std::vector<db::Customer>> &value) { customersChanged(value); }, true);
+    _following = false;
 }
 
 void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value)
@@ -67,7 +80,9 @@ void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Cust
     }
     _customers = std::move(byId);
     _customersLoaded = true;
-    render();
+    // Called from render: the list is about to be built.
+    if (!_following)
+        render();
 }
 
 QStringList UnpaidScreen::shownOrderIds() const
@@ -78,6 +93,8 @@ QStringList UnpaidScreen::shownOrderIds() const
 void UnpaidScreen::render()
 {
     const auto value = _container.read(unpaidOrdersProvider);
+    if (value.hasValue())
+        followCustomers(value.value());
     const AsyncBody::Shown shown =
         _body->show(value, AsyncBody::Parts<std::vector<db::Order>>{
                                .error = [this](const QString &message) { return buildError(message); },

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -35,6 +36,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void followCustomers(const std::vector<db::Order> &orders);
     void customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value);
     void render();
     QWidget *buildError(const QString &message);
@@ -47,6 +49,10 @@ private:
     AsyncBody *_body = nullptr;
     QHash<QString, db::Customer> _customers;
     bool _customersLoaded = false;
+    // The customers read: those of the orders listed.
+    QStringList _customerIds;
+    state::Subscription _customerSubscription;
+    bool _following = false;
     QStringList _shownIds;
     std::vector<state::Subscription> _subscriptions;
 };

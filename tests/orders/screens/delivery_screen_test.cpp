@@ -2,6 +2,7 @@
 // the customer and opening the map, and a refused status change.
 #include "order_screens_fixture.h"
 
+#include "providers/customer_provider.h"
 #include "providers/order_read_providers.h"
 #include "screens/orders/delivery_links.h"
 #include "screens/orders/delivery_screen.h"
@@ -103,6 +104,24 @@ TEST_F(DeliveryScreenTest, TabsSplitTheOpenDeliveryOrdersNewestFirst)
     EXPECT_EQ(card(screen, ready)->findChild<QLabel *>(QStringLiteral("deliveryEta"))->text(), "ETA: 03/20/2026");
     EXPECT_EQ(card(screen, ready)->findChild<QLabel *>(QStringLiteral("deliveryAddress"))->text(),
               "No address provided");
+}
+
+// The names are those of the board's customers, read by their ids (not the
+// list of every customer of the business), and follow a new name.
+TEST_F(DeliveryScreenTest, TheNamesFollowTheBoardsCustomers)
+{
+    signInWith(QStringLiteral("owner"));
+    addCustomer(QStringLiteral("Zed"));
+    const QString maria = addCustomer(QStringLiteral("Maria Santos"), QStringLiteral("0917 555 0101"));
+    const QString ready = addOrder({.customerId = maria, .status = QStringLiteral("ready")});
+    DeliveryScreen *screen = show();
+    ASSERT_TRUE(waitUntil([&] { return customerShown(screen, ready) == "Maria Santos"; }));
+
+    db::CustomersCompanion renamed;
+    renamed.name = QStringLiteral("Maria Reyes");
+    await(database().update(renamed, database().customers().id.eq(maria)));
+    EXPECT_TRUE(waitUntil([&] { return customerShown(screen, ready) == "Maria Reyes"; }));
+    EXPECT_FALSE(container->contains(customerListProvider));
 }
 
 TEST_F(DeliveryScreenTest, PressingTheButtonMovesTheOrderAlongAndReloads)

@@ -7,6 +7,7 @@
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_list_screen.h"
 #include "widgets/elided_label.h"
+#include "widgets/lazy_list.h"
 #include "widgets/style/theme.h"
 #include "widgets/style/palette.h"
 #include "widgets/modal_overlay.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 
 namespace qv::test {
@@ -128,6 +131,8 @@ TEST_F(OrderListScreenTest, AWriteThatChangesNothingShownKeepsTheCards)
     QPointer<OrderCard> card = cardOf(screen, a);
 
     // A customer no card shows: the customer list is read again, the page stays.
+    // The list keeps no customer list of its own; one is held here to see the write.
+    const state::Subscription everyone = container->listen(customerListProvider, [](const auto &) {});
     addCustomer(QStringLiteral("Zed"));
     ASSERT_TRUE(waitUntil([&] {
         const auto customers = container->read(customerListProvider);
@@ -180,6 +185,126 @@ TEST_F(OrderListScreenTest, AWriteRebuildsOnlyTheCardsItChanges)
     EXPECT_EQ(nameOfA->fullText(), QStringLiteral("Anna"));
     EXPECT_TRUE(cardB && cardB->isVisible());
     EXPECT_EQ(cardIds(screen), (QStringList{c, b, a}));
+}
+
+// The list names each card's customer from the page it reads: a sale with a
+// new customer shows the new name, and the list of every customer of the
+// business is not read for it.
+TEST_F(OrderListScreenTest, ASaleShowsItsCustomerWithoutReadingEveryCustomer)
+{
+    addCustomer(QStringLiteral("Zed"));
+    const QString a = create(basicOrder(QStringLiteral("Ann")));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == QStringList{a}; }));
+
+    now = now.addSecs(60);
+    const QString b = create(basicOrder(QStringLiteral("Nadia")));
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == (QStringList{b, a}); }));
+    auto *name = cardOf(screen, b)->findChild<ui::ElidedLabel *>(QStringLiteral("orderCustomerName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->fullText(), QStringLiteral("Nadia"));
+    EXPECT_FALSE(container->contains(customerListProvider));
+}
+
+// Every keystroke is searched, newest first; a search whose answer comes
+// after a newer keystroke is dropped: none of its cards is ever made.
+class OrderSearchTest : public OrderListScreenTest {
+protected:
+    ui::OrderSearchDelegate *openSearch()
+    {
+        open();
+        auto *search = new ui::OrderSearchDelegate(*container, [](const QString &) {});
+        navigator->push(search);
+        return search;
+    }
+};
+
+// Records the order of every order card polished (made ready to be drawn).
+class PolishedCards : public QObject {
+public:
+    PolishedCards() { qApp->installEventFilter(this); }
+    ~PolishedCards() override { qApp->removeEventFilter(this); }
+    QSet<QString> ids;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto *card = qobject_cast<OrderCard *>(watched))
+                ids.insert(card->orderId());
+        }
+        return false;
+    }
+};
+
+TEST_F(OrderSearchTest, OnlyTheLastKeystrokesResultsAreDrawn)
+{
+    const QString maria = create(basicOrder(QStringLiteral("Maria Santos")));
+    now = now.addSecs(60);
+    const QString mark = create(basicOrder(QStringLiteral("Mark Reyes")));
+    now = now.addSecs(60);
+    const QString tom = create(basicOrder(QStringLiteral("Tom Lim")));
+    ui::OrderSearchDelegate *search = openSearch();
+    ASSERT_TRUE(waitUntil([&] { return search->shownIds() == (QStringList{tom, mark, maria}); }));
+    settle();
+
+    struct Case {
+        const char *typed;
+        QStringList expected;
+    };
+    const Case cases[] = {{"mari", {maria}}, {"", {tom, mark, maria}}, {"mar", {mark, maria}}, {"lim", {tom}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        PolishedCards polished;
+        search->field()->clear();
+        // Typed in one go: every keystroke's search is asked for before the
+        // first answers.
+        QTest::keyClicks(search->field(), QString::fromLatin1(c.typed));
+        ASSERT_TRUE(waitUntil([&] { return search->shownIds() == c.expected; }));
+        settle();
+        EXPECT_EQ(search->shownIds(), c.expected);
+        const QSet<QString> expected(c.expected.begin(), c.expected.end());
+        EXPECT_TRUE(polished.ids.isEmpty() || polished.ids == expected) << polished.ids.values().join(u',').toStdString();
+    }
+}
+
+// A large answer makes the cards in view first; scrolling to the end makes
+// the rest and reads the next orders, newest first.
+TEST_F(OrderSearchTest, ALargeAnswerMakesTheFirstCardsFirst)
+{
+    const QString maria = addCustomer(QStringLiteral("Maria Santos"));
+    QStringList newestFirst;
+    for (int i = 0; i < 60; ++i) {
+        newestFirst.prepend(seeds.order({.customerId = maria,
+                                         .branch = branchA,
+                                         .number = QStringLiteral("QV-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                         .claim = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')),
+                                         .createdAt = now.addSecs(60 * i)}));
+    }
+    ui::OrderSearchDelegate *search = openSearch();
+    search->field()->setText(QStringLiteral("maria"));
+    ASSERT_TRUE(waitUntil([&] { return !search->shownIds().isEmpty(); }));
+    settle();
+    EXPECT_EQ(search->shownIds(), newestFirst.mid(0, 50));
+    EXPECT_GT(search->builtCards(), 0);
+    EXPECT_LT(search->builtCards(), 50);
+    QStringList shown;
+    for (auto *card : search->findChildren<OrderCard *>()) {
+        if (card->isVisible())
+            shown << card->orderId();
+    }
+    std::sort(shown.begin(), shown.end(),
+              [&](const QString &x, const QString &y) { return newestFirst.indexOf(x) < newestFirst.indexOf(y); });
+    EXPECT_EQ(shown, newestFirst.mid(0, shown.size())) << "the newest are made first";
+
+    auto *scroll = search->findChild<ui::LazyList *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *list = search->findChild<ui::LazyList *>();
+        if (list && list->isVisible())
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        return search->shownIds() == newestFirst && search->builtCards() == 60;
+    }, 20000));
 }
 
 TEST_F(OrderListScreenTest, SelectionAndBulkDelete)

@@ -2,6 +2,7 @@
 // failures, and opening an order.
 #include "order_screens_fixture.h"
 
+#include "providers/customer_provider.h"
 #include "screens/orders/delivery_links.h"
 #include "screens/orders/unpaid_screen.h"
 #include "widgets/elided_label.h"
@@ -76,6 +77,31 @@ TEST_F(UnpaidScreenTest, ListsTheActiveBranchsOrdersWithABalance)
     // Tapping an entry opens the order's page.
     click(qobject_cast<QAbstractButton *>(entry(screen, completed)));
     EXPECT_EQ(top()->property("screenName").toString(), "OrderDetailScreen");
+}
+
+// The cards name the customers of the orders listed, read by their ids: a
+// new order's customer and a new name show, and the list of every customer
+// of the business is not read.
+TEST_F(UnpaidScreenTest, NamesTheCustomersOfTheOrdersListed)
+{
+    signInWith(QStringLiteral("owner"));
+    addCustomer(QStringLiteral("Zed"));
+    const QString maria = addCustomer(QStringLiteral("Maria"), QStringLiteral("0917"));
+    const QString first = addOrder({.customerId = maria, .balance = 500});
+    UnpaidScreen *screen = show();
+    ASSERT_TRUE(waitUntil([&] { return nameOn(screen, first) == "Maria"; }));
+
+    const QString nadia = addCustomer(QStringLiteral("Nadia"));
+    const QString second = addOrder({.customerId = nadia, .balance = 100});
+    ASSERT_TRUE(waitUntil([&] { return nameOn(screen, second) == "Nadia"; }));
+    EXPECT_TRUE(waitUntil([&] { return screen->customersLoaded(); }));
+
+    db::CustomersCompanion renamed;
+    renamed.name = QStringLiteral("Maria Santos");
+    await(database().update(renamed, database().customers().id.eq(maria)));
+    EXPECT_TRUE(waitUntil([&] { return nameOn(screen, first) == "Maria Santos"; }));
+    EXPECT_EQ(nameOn(screen, second), "Nadia");
+    EXPECT_FALSE(container->contains(customerListProvider));
 }
 
 TEST_F(UnpaidScreenTest, NoActiveBranchIsAllPaid)

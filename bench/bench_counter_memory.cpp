@@ -1,0 +1,122 @@
+// The resident memory (VmRSS) of the program at a counter of 100,000 orders
+// in one branch (screen_open_support.h's shop) once every counter screen has
+// been opened in turn, each shown until it has its content, then closed, in
+// a 1280 by 800 window, offscreen: the order list on each of its tabs, the
+// order search (a text with many hits), a new order, an order's details, its
+// receipt preview, the unpaid list, the delivery board and the More tab.
+//   BM_CounterScreensMemory: counters rss_start_MB (the shop open, signed
+//   in, no screen yet), rss_peak_MB (the most with one screen open) and
+//   rss_MB (every screen opened and closed again).
+#include "screen_open_support.h"
+#include "screens/frame/more_screen.h"
+#include "screens/orders/delivery_screen.h"
+#include "screens/orders/new_order_screen.h"
+#include "screens/orders/order_cards.h"
+#include "screens/orders/order_detail_screen.h"
+#include "screens/orders/order_list_screen.h"
+#include "screens/orders/unpaid_screen.h"
+#include "screens/receipts/receipt_preview_screen.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+
+using namespace qv;
+
+namespace {
+
+std::unique_ptr<bench::CounterShop> shop;
+
+// Runs the event loop for `ms`: what a screen reads or builds after its
+// first content (a second holder, cards built ahead) is counted too.
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+bool anyVisible(QWidget *screen, const char *name)
+{
+    for (auto *w : screen->findChildren<QWidget *>(QString::fromLatin1(name))) {
+        if (w->isVisible())
+            return true;
+    }
+    return false;
+}
+
+QString newestOrderId()
+{
+    db::AppDatabase *db = shop->container->read(databaseProvider);
+    const auto rows = bench::runTask(db->customSelect(QStringLiteral("SELECT id FROM orders ORDER BY created_at DESC LIMIT 1")));
+    return db::readText(rows.rows.at(0).at(0));
+}
+
+void BM_CounterScreensMemory(benchmark::State &state)
+{
+    const QString orderId = newestOrderId();
+    double start = bench::residentMegabytes();
+    double peak = start;
+    for (auto _ : state) {
+        ui::Navigator window;
+        window.resize(1280, 800);
+        window.show();
+        window.setHome(new QWidget);
+        // Shows `screen` until `ready`, then closes it.
+        const auto visit = [&](QWidget *screen, const std::function<bool()> &ready, const char *what) {
+            (void)window.push(screen);
+            bench::spinUntil(ready, what);
+            runFor(300);
+            peak = std::max(peak, bench::residentMegabytes());
+            window.pop(QVariant());
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        auto *list = new ui::OrderListScreen(*shop->container, true);
+        visit(list, [&] {
+            if (!anyVisible(list, "orderCard"))
+                return false;
+            // Each tab in turn; the last one is left when it shows its cards.
+            const int tab = list->tabBar()->currentIndex();
+            if (tab == 3)
+                return true;
+            list->setTab(tab + 1);
+            return false;
+        }, "the order list never showed its tabs");
+
+        auto *search = new ui::OrderSearchDelegate(*shop->container, [](const QString &) {});
+        visit(search, [&] {
+            if (search->field()->text().isEmpty())
+                search->field()->setText(QStringLiteral("customer 12"));
+            return search->shownIds().size() == 50 && search->builtCards() > 0;
+        }, "the search never answered");
+
+        visit(new ui::NewOrderScreen(*shop->container), [] { return true; }, "");
+        auto *detail = new ui::OrderDetailScreen(*shop->container, orderId);
+        visit(detail, [&] { return anyVisible(detail, "orderDetailBody"); },
+              "the order's details never showed");
+        auto *receipt = new ui::ReceiptPreviewScreen(*shop->container, orderId);
+        visit(receipt, [] { return true; }, "");
+        auto *unpaid = new ui::UnpaidScreen(*shop->container);
+        visit(unpaid, [&] { return unpaid->customersLoaded() && unpaid->shownOrderIds().size() == bench::kUnpaidOrders; },
+              "the unpaid list never showed");
+        auto *delivery = new ui::DeliveryScreen(*shop->container, true);
+        visit(delivery, [&] { return delivery->shownOrderIds(0).size() == bench::kOpenDeliveries; },
+              "the delivery board never showed");
+        visit(new ui::MoreScreen(*shop->container), [] { return true; }, "");
+        runFor(300);
+    }
+    state.counters["rss_start_MB"] = start;
+    state.counters["rss_peak_MB"] = peak;
+    state.counters["rss_MB"] = bench::residentMegabytes();
+}
+
+} // namespace
+
+BENCHMARK(BM_CounterScreensMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    return bench::runScreenBenchmarks(argc, argv, shop);
+}
