@@ -6,6 +6,7 @@
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
 #include "widgets/style/receipt_style.h"
+#include "widgets/style/services_style.h"
 
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
@@ -65,6 +66,9 @@ const QString &screenSheet(ScreenStyle style, bool dark)
         switch (style) {
         case ScreenStyle::delivery:
             sheet = delivery_style::deliveryStyleSheet(dark);
+            break;
+        case ScreenStyle::services:
+            sheet = services_style::servicesStyleSheet(dark);
             break;
         }
         found = made.emplace(std::make_pair(style, dark), std::move(sheet)).first;
