@@ -236,6 +236,7 @@ void ServiceSheet::chooseType(const QString &type)
             return catalogue::readAmount(text, QStringLiteral("Invalid number")).problem;
         });
         layout->insertWidget(index, _price);
+        old->setObjectName(QString());
         old->hide();
         old->deleteLater();
     }

@@ -45,6 +45,7 @@ namespace {
 
 constexpr int sidePanelWidth = 380;
 constexpr int gridMaxWidth = 900;
+constexpr int compactBelow = 600;
 
 struct TypeLook {
     QString label;
@@ -233,6 +234,9 @@ QWidget *ServicesScreen::buildContent()
     _sideColumn->addStretch(1);
     sideLayout->addWidget(pageScroll(sideHost));
     wide->addWidget(side);
+    // Shown only from 1000 pixels on: its side panel must not keep a window
+    // that narrows from being narrowed below the panel's width.
+    _wideArea->setMinimumWidth(1);
     column->addWidget(_wideArea, 1);
 
     // Narrow: one scrolling column, the footer under it.
@@ -377,8 +381,11 @@ void ServicesScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = width() >= wideFrom;
-    if (wide != _wide) {
-        arrange(wide);
+    const bool compact = width() < compactBelow;
+    if (wide != _wide || compact != _compact) {
+        _compact = compact;
+        if (wide != _wide)
+            arrange(wide);
         render();
     }
     placeFab();
@@ -592,6 +599,8 @@ QWidget *ServicesScreen::buildCard(const db::ShopService &service, QWidget *pare
     const TypeLook look = typeLook(service.pricingType);
     auto *card = new ContentButton(parent);
     card->setObjectName(QStringLiteral("serviceCard"));
+    // As high as its row of the grid.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     card->setProperty("serviceId", service.id);
     card->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(card);
@@ -614,22 +623,31 @@ QWidget *ServicesScreen::buildCard(const db::ShopService &service, QWidget *pare
     price->setObjectName(QStringLiteral("servicePrice"));
     price->setFont(textFont(TextRole::money));
     texts->addWidget(price);
-    texts->addStretch(1);
     row->addLayout(texts, 1);
 
-    auto *tags = new QVBoxLayout;
-    tags->setSpacing(space::tiny);
-    tags->addWidget(tag(look.label, look.accent, QStringLiteral("serviceTypeTag"), card), 0, Qt::AlignRight);
+    std::vector<QLabel *> tagLabels{tag(look.label, look.accent, QStringLiteral("serviceTypeTag"), card)};
     const QString minimum = catalogue::minimumTag(service.minCharge, service.minWeight);
     if (!minimum.isEmpty())
-        tags->addWidget(tag(minimum, "orange", QStringLiteral("serviceMinimumTag"), card), 0, Qt::AlignRight);
-    if (service.branchId)
-        tags->addWidget(tag(branchName(*service.branchId), "deepPurple", QStringLiteral("serviceBranchTag"), card), 0,
-                        Qt::AlignRight);
-    else
-        tags->addWidget(tag(QStringLiteral("Global"), "teal", QStringLiteral("serviceBranchTag"), card), 0,
-                        Qt::AlignRight);
-    row->addLayout(tags);
+        tagLabels.push_back(tag(minimum, "orange", QStringLiteral("serviceMinimumTag"), card));
+    tagLabels.push_back(service.branchId
+                            ? tag(branchName(*service.branchId), "deepPurple", QStringLiteral("serviceBranchTag"), card)
+                            : tag(QStringLiteral("Global"), "teal", QStringLiteral("serviceBranchTag"), card));
+    if (_compact) {
+        auto *tagRow = new QWidget(card);
+        auto *flow = new FlowLayout(tagRow, space::tiny);
+        for (QLabel *label : tagLabels)
+            flow->addWidget(label);
+        texts->addSpacing(space::tiny);
+        texts->addWidget(tagRow);
+    } else {
+        auto *tags = new QVBoxLayout;
+        tags->setSpacing(space::tiny);
+        for (QLabel *label : tagLabels)
+            tags->addWidget(label, 0, Qt::AlignRight);
+        tags->addStretch(1);
+        row->addLayout(tags);
+    }
+    texts->addStretch(1);
 
     auto *menu = new QToolButton(card);
     menu->setObjectName(QStringLiteral("serviceMenuButton"));

@@ -85,6 +85,8 @@ private:
     std::optional<QString> _type;
     int _page = 1;
     bool _wide = false;
+    // Under 600 pixels the tags go under the name, not beside it.
+    bool _compact = false;
     QStringList _shownIds;
 
     QStackedWidget *_stack = nullptr;

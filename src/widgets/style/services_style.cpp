@@ -23,8 +23,9 @@ QString accentRules(bool dark)
         QColor wash = accent;
         wash.setAlphaF(dark ? 0.22 : 0.12);
         const QColor text = dark ? accent.lighter(150) : accent.darker(115);
-        rules += QStringLiteral("QLabel[serviceTag=\"%1\"] { background: %2; color: %3; }\n"
-                                "QLabel[serviceTile=\"%1\"] { background: %2; }\n")
+        // Inside the card, whose rule clears its labels' background.
+        rules += QStringLiteral("QPushButton#serviceCard QLabel[serviceTag=\"%1\"] { background: %2; color: %3; }\n"
+                                "QPushButton#serviceCard QLabel[serviceTile=\"%1\"] { background: %2; }\n")
                      .arg(QLatin1String(name), cssColor(wash), cssColor(text));
     }
     return rules;
@@ -48,8 +49,8 @@ QPushButton[serviceChip]:checked { background: %primary%; color: %onPrimary%; bo
 QPushButton#serviceCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; text-align: left; }
 QPushButton#serviceCard:hover { background: %chipHover%; }
 QPushButton#serviceCard QLabel { background: transparent; border: none; }
-QLabel[serviceTag] { border-radius: 6px; padding: 2px 8px; }
-QLabel[serviceTile] { border-radius: 10px; }
+QPushButton#serviceCard QLabel[serviceTag] { border-radius: 6px; padding: 2px 8px; }
+QPushButton#serviceCard QLabel[serviceTile] { border-radius: 10px; }
 QToolButton#serviceMenuButton { border: none; border-radius: 16px; padding: 4px; background: transparent; }
 QToolButton#serviceMenuButton:hover { background: %chipHover%; }
 QWidget#servicesFooter { background: %card%; border-top: 1px solid %divider%; }

@@ -175,8 +175,9 @@ TEST(ServiceRules, TypedAmountsRefuseNegativeAndUnstorableNumbers)
         SCOPED_TRACE(c.text);
         const ReadAmount read = readAmount(QString::fromLatin1(c.text), invalid);
         EXPECT_EQ(read.problem, c.problem);
-        if (!c.problem)
+        if (!c.problem) {
             EXPECT_DOUBLE_EQ(read.value, c.value);
+        }
     }
 }
 

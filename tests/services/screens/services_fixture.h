@@ -4,6 +4,7 @@
 
 #include "core/database/tables/sync_queue.h"
 #include "providers/branch_provider.h"
+#include "providers/services_provider.h"
 #include "screens/services/services_screen.h"
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,9 @@ protected:
 
     std::optional<db::ShopService> stored(const QString &id)
     {
-        return await(database().selectFirst<db::ShopService>({.where = database().shopServices().id.eq(id)}));
+        db::SelectOptions byId;
+        byId.where = database().shopServices().id.eq(id);
+        return await(database().selectFirst<db::ShopService>(byId));
     }
     std::vector<db::ShopService> services() { return await(database().select<db::ShopService>()); }
     std::vector<db::SyncQueueData> queued() { return await(database().select<db::SyncQueueData>()); }

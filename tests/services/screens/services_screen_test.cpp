@@ -102,7 +102,8 @@ TEST_F(ServicesScreenTest, FifteenServicesMakeOnePageAndASixteenthASecond)
     find<QLineEdit>(QStringLiteral("servicesSearch"))->setText(QStringLiteral("Service 1"));
     settle();
     EXPECT_EQ(text(QStringLiteral("pageLabel")), "1 / 1");
-    EXPECT_EQ(screen->shownServiceIds().size(), 9); // 01 and 10 to 17
+    EXPECT_EQ(shownNames(screen), (QStringList{"Service 10", "Service 11", "Service 12", "Service 13", "Service 14",
+                                              "Service 15", "Service 17"}));
 }
 
 TEST_F(ServicesScreenTest, AveragePriceRoundsHalfAwayFromZero)
@@ -129,8 +130,7 @@ TEST_F(ServicesScreenTest, AveragePriceRoundsHalfAwayFromZero)
 
 TEST_F(ServicesScreenTest, MostAvailedShowsTheFiveLargestQuantitiesUntilRefreshed)
 {
-    const QString other = signIn();
-    (void)other;
+    signIn();
     const std::vector<std::pair<QString, std::vector<qint64>>> sold = {
         {QStringLiteral("Wash"), {2, 3, 1}}, {QStringLiteral("Dry"), {5}},   {QStringLiteral("Iron"), {4}},
         {QStringLiteral("Fold"), {1, 2}},   {QStringLiteral("Steam"), {2}}, {QStringLiteral("Shoes"), {1}},
