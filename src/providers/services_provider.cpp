@@ -58,7 +58,7 @@ void reloadLists(state::ProviderContainer *container)
 
 } // namespace
 
-QCoro::Task<db::ShopService> ServiceNotifier::addService(db::ServiceFields fields)
+QCoro::Task<db::ShopService> ServiceNotifier::addService(catalogue::ServiceFields fields)
 {
     QPointer<ServiceNotifier> self(this);
     state::ProviderContainer *container = _container;
@@ -81,7 +81,7 @@ QCoro::Task<db::ShopService> ServiceNotifier::addService(db::ServiceFields field
     }
 }
 
-QCoro::Task<db::ShopService> ServiceNotifier::updateService(db::ShopService service, db::ServiceFields fields)
+QCoro::Task<db::ShopService> ServiceNotifier::updateService(db::ShopService service, catalogue::ServiceFields fields)
 {
     QPointer<ServiceNotifier> self(this);
     state::ProviderContainer *container = _container;

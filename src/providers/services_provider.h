@@ -28,10 +28,10 @@ public:
     ServiceNotifier(db::AppDatabase *database, state::Ref ref);
 
     // A new active service with a fresh id, queued as "CREATE".
-    QCoro::Task<db::ShopService> addService(db::ServiceFields fields);
+    QCoro::Task<db::ShopService> addService(catalogue::ServiceFields fields);
     // Replaces `service`'s row by it with the fields changed (everything
     // else kept, its sync status included), queued as "UPDATE".
-    QCoro::Task<db::ShopService> updateService(db::ShopService service, db::ServiceFields fields);
+    QCoro::Task<db::ShopService> updateService(db::ShopService service, catalogue::ServiceFields fields);
     // Removes the row for good, queued as "DELETE" with `service` as given.
     QCoro::Task<> deleteService(db::ShopService service);
 

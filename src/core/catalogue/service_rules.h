@@ -16,6 +16,16 @@ namespace qv::catalogue {
 
 inline constexpr int servicesPageSize = 15;
 
+// What the service sheet sets on a service.
+struct ServiceFields {
+    std::optional<QString> branchId; // none: every branch
+    QString name;
+    qint64 price = 0;
+    QString pricingType;
+    qint64 minCharge = 0;
+    double minWeight = 0;
+};
+
 // The services whose lower-cased name holds the lower-cased search (all for
 // an empty search) and whose pricing type is `type` (any when none), sorted
 // by lower-cased name.

@@ -5,7 +5,7 @@
 namespace qv::db {
 
 ShopService writeNewService(Transaction &tx, const QString &id, const QString &businessId,
-                            const ServiceFields &fields)
+                            const catalogue::ServiceFields &fields)
 {
     ShopServicesCompanion row = ShopServicesCompanion::insert(businessId, fields.name);
     row.id = id;
@@ -18,7 +18,7 @@ ShopService writeNewService(Transaction &tx, const QString &id, const QString &b
     return tx.insertSynced(row);
 }
 
-ShopService withFields(ShopService service, const ServiceFields &fields)
+ShopService withFields(ShopService service, const catalogue::ServiceFields &fields)
 {
     service.branchId = fields.branchId;
     service.name = fields.name;

@@ -4,6 +4,7 @@
 // row and its queue item commit together or not at all. Services are removed
 // for good (orders keep their own copy of a service's name and price).
 
+#include "core/catalogue/service_rules.h"
 #include "core/database/app_database.h"
 
 #include <QString>
@@ -12,24 +13,14 @@
 
 namespace qv::db {
 
-// What the service sheet sets on a service.
-struct ServiceFields {
-    std::optional<QString> branchId; // none: every branch
-    QString name;
-    qint64 price = 0;
-    QString pricingType;
-    qint64 minCharge = 0;
-    double minWeight = 0;
-};
-
 // Inserts an active service with this id and queues the row as stored
 // ("CREATE").
 ShopService writeNewService(Transaction &tx, const QString &id, const QString &businessId,
-                            const ServiceFields &fields);
+                            const catalogue::ServiceFields &fields);
 
 // `service` with the sheet's fields: its id, business, estimated duration,
 // category, active flag and sync status stay.
-ShopService withFields(ShopService service, const ServiceFields &fields);
+ShopService withFields(ShopService service, const catalogue::ServiceFields &fields);
 
 // Replaces the stored row by `service` (every column) and queues it as
 // "UPDATE".

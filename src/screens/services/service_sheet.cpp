@@ -243,7 +243,7 @@ void ServiceSheet::chooseType(const QString &type)
     updateGeometry();
 }
 
-std::optional<db::ServiceFields> ServiceSheet::read(QString *hiddenProblem)
+std::optional<catalogue::ServiceFields> ServiceSheet::read(QString *hiddenProblem)
 {
     bool valid = _name->validate();
     valid = _price->validate() && valid;
@@ -275,7 +275,7 @@ std::optional<db::ServiceFields> ServiceSheet::read(QString *hiddenProblem)
         return std::nullopt;
     }
 
-    db::ServiceFields fields;
+    catalogue::ServiceFields fields;
     const QVariant chosen = _availability->currentData();
     if (chosen.isValid() && !chosen.isNull())
         fields.branchId = chosen.toString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/service_writes.h"
+#include "core/catalogue/service_rules.h"
 #include "core/database/tables/branches.h"
 #include "core/database/tables/shop_services.h"
 
@@ -39,7 +39,7 @@ public:
     // Shows each field's message under it and gives the fields read, or
     // nothing when a field is refused. A minimum field hidden by the type is
     // still read; its refusal comes back in `hiddenProblem`.
-    std::optional<db::ServiceFields> read(QString *hiddenProblem);
+    std::optional<catalogue::ServiceFields> read(QString *hiddenProblem);
 
     QSize sizeHint() const override;
 

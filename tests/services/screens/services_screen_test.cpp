@@ -201,3 +201,21 @@ TEST_F(ServicesScreenTest, WideFromAThousandPixels)
         EXPECT_EQ(driver().shows(QStringLiteral("servicesSidePanel")), wide);
     }
 }
+
+TEST_F(ServicesScreenTest, AFailedLoadSaysWhyAndRetries)
+{
+    signIn();
+    const QString id = addService({.name = QStringLiteral("Wash")});
+    ServicesScreen *screen = show();
+    await(database().customSelect(QStringLiteral("ALTER TABLE shop_services RENAME TO shop_services_away")));
+    ASSERT_TRUE(driver().click(QStringLiteral("refreshServices")));
+    ASSERT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("servicesError")); }));
+    EXPECT_TRUE(driver().findByText<QLabel>(QStringLiteral("Failed to load services")));
+    EXPECT_TRUE(text(QStringLiteral("servicesErrorText")).contains(QStringLiteral("shop_services")));
+    EXPECT_FALSE(driver().shows(QStringLiteral("addServiceFab")));
+
+    await(database().customSelect(QStringLiteral("ALTER TABLE shop_services_away RENAME TO shop_services")));
+    ASSERT_TRUE(driver().click(QStringLiteral("retryServices")));
+    EXPECT_TRUE(waitUntil([&] { return screen->shownServiceIds() == QStringList{id}; }));
+    EXPECT_TRUE(driver().shows(QStringLiteral("addServiceFab")));
+}
