@@ -533,20 +533,10 @@ void ServicesScreen::renderPage(const std::vector<db::ShopService> &services)
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(_wide ? space::regular : space::medium);
         const int columns = _wide ? 2 : 1;
-        std::vector<QWidget *> built;
         for (int i = page.first; i < page.end; ++i) {
             const int at = i - page.first;
-            built.push_back(buildCard(filtered[std::size_t(i)], grid));
-            cells->addWidget(built.back(), at / columns, at % columns);
+            cells->addWidget(buildCard(filtered[std::size_t(i)], grid), at / columns, at % columns);
             _shownIds << filtered[std::size_t(i)].id;
-        }
-        // The cards of a row of the grid are as high as its highest.
-        for (std::size_t first = 0; columns > 1 && first < built.size(); first += std::size_t(columns)) {
-            int height = 0;
-            for (std::size_t i = first; i < std::min(built.size(), first + std::size_t(columns)); ++i)
-                height = std::max(height, built[i]->sizeHint().height());
-            for (std::size_t i = first; i < std::min(built.size(), first + std::size_t(columns)); ++i)
-                built[i]->setMinimumHeight(height);
         }
         for (int c = 0; c < columns; ++c)
             cells->setColumnStretch(c, 1);
@@ -611,6 +601,8 @@ QWidget *ServicesScreen::buildCard(const db::ShopService &service, QWidget *pare
     const TypeLook look = typeLook(service.pricingType);
     auto *card = new ContentButton(parent);
     card->setObjectName(QStringLiteral("serviceCard"));
+    // As high as its row of the grid.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     card->setProperty("serviceId", service.id);
     card->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(card);
