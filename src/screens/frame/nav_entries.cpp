@@ -10,6 +10,7 @@
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
 #include "screens/frame/settings_menu_screen.h"
+#include "screens/services/services_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/navigator.h"
@@ -172,7 +173,8 @@ const std::vector<ScreenRow> &screenRows()
         {"ShiftScreen", "Shifts", {}},
         {"InventoryListScreen", "Inventory", {}},
         {"ExpenseListScreen", "Expenses", {}},
-        {"ServicesScreen", "Services & Prices", {}},
+        {"ServicesScreen", "Services & Prices",
+         [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
         {"AnalyticsScreen", "Analytics", {}},
         {"ReportScreen", "Reports", {}},
         {"EmployeeListScreen", "Employees", {}},

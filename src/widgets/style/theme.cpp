@@ -6,6 +6,7 @@
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
 #include "widgets/style/receipt_style.h"
+#include "widgets/style/services_style.h"
 
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
@@ -72,13 +73,15 @@ QString domainSheet(ScreenStyle style, bool dark)
         return new_order_style::newOrderStyleSheet(dark);
     case ScreenStyle::orders:
         return orders_style::ordersStyleSheet(dark);
+    case ScreenStyle::services:
+        return services_style::servicesStyleSheet(dark);
     }
     return {};
 }
 
 constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
-    ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,
+    ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

@@ -54,6 +54,7 @@ enum class ScreenStyle {
     orderDetail,  // the order detail and its dialogs
     newOrder,     // the new-order screen, its sheets and dialogs
     orders,       // the order list, its cards, sheet and dialogs, the search
+    services,     // the price list and its service sheet
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order

@@ -1,0 +1,45 @@
+#include "core/database/service_writes.h"
+
+#include "core/constants/codes.h"
+
+namespace qv::db {
+
+ShopService writeNewService(Transaction &tx, const QString &id, const QString &businessId,
+                            const catalogue::ServiceFields &fields)
+{
+    ShopServicesCompanion row = ShopServicesCompanion::insert(businessId, fields.name);
+    row.id = id;
+    row.branchId = fields.branchId;
+    row.price = fields.price;
+    row.pricingType = fields.pricingType;
+    row.minCharge = fields.minCharge;
+    row.minWeight = fields.minWeight;
+    row.isActive = true;
+    return tx.insertSynced(row);
+}
+
+ShopService withFields(ShopService service, const catalogue::ServiceFields &fields)
+{
+    service.branchId = fields.branchId;
+    service.name = fields.name;
+    service.price = fields.price;
+    service.pricingType = fields.pricingType;
+    service.minCharge = fields.minCharge;
+    service.minWeight = fields.minWeight;
+    return service;
+}
+
+void writeReplacedService(Transaction &tx, const ShopService &service)
+{
+    tx.replace(service);
+    tx.queueSync(codes::syncOperation::update, service.toJson(), service.id, ShopService::shape().sqlName);
+}
+
+void writeDeletedService(Transaction &tx, const ShopService &service)
+{
+    const QString idColumn = ShopService::shape().column(QStringLiteral("id")).quoted();
+    tx.deleteWhere<ShopService>(Expr::raw(idColumn + QStringLiteral(" = ?"), {service.id}));
+    tx.queueSync(codes::syncOperation::remove, service.toJson(), service.id, ShopService::shape().sqlName);
+}
+
+} // namespace qv::db

@@ -1,0 +1,95 @@
+// Draws the price list (empty and full) and the service sheet in both
+// themes at 1280, 500 and 360 wide. The pictures go to QUORVANE_SHOTS_DIR
+// when it is set.
+#include "services_fixture.h"
+
+#include "widgets/style/theme.h"
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::ui;
+
+namespace {
+
+class ServicesRenderTest : public ServicesTest {
+protected:
+    void TearDown() override
+    {
+        Theme::apply(false);
+        ServicesTest::TearDown();
+    }
+
+    QWidget *showAt(const Look &look)
+    {
+        if (navigator) {
+            navigator->popToHome();
+            navigator.reset();
+            settle();
+        }
+        show(look.width, 800);
+        EXPECT_TRUE(waitUntil([&] { return !showsSpinner(navigator.get()); }));
+        return navigator.get();
+    }
+
+    void stock()
+    {
+        container->notifier(activeBranchProvider)->setActiveBranch(branchIds[0]);
+        addService({.name = QStringLiteral("Wash & Fold"), .price = 4000, .pricingType = QStringLiteral("per_kg"),
+                    .minCharge = 15000, .minWeight = 5});
+        addService({.name = QStringLiteral("Comforter (King Size, Heavy Duty)"), .price = 25000,
+                    .pricingType = QStringLiteral("per_item"), .branch = branchIds[0]});
+        addService({.name = QStringLiteral("Dry Clean Barong"), .price = 35000, .pricingType = QStringLiteral("fixed"),
+                    .minCharge = 10000});
+        addService({.name = QStringLiteral("Full Load Wash-Dry-Fold"), .price = 18000,
+                    .pricingType = QStringLiteral("per_load")});
+        addService({.name = QStringLiteral("Shoe Cleaning"), .price = 20000, .pricingType = QStringLiteral("premium")});
+        int number = 0;
+        for (const auto &[name, quantity] : std::vector<std::pair<QString, qint64>>{
+                 {QStringLiteral("Wash & Fold"), 42}, {QStringLiteral("Comforter (King Size, Heavy Duty)"), 12},
+                 {QStringLiteral("Dry Clean Barong"), 7}}) {
+            ++number;
+            const QString order = seeds.order(
+                {.number = QStringLiteral("N-%1").arg(number), .claim = QStringLiteral("C-%1").arg(number), .business = business});
+            seeds.orderService(order, name, QStringLiteral("per_kg"), quantity, 100);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ServicesRenderTest, EmptyPriceList)
+{
+    signIn();
+    renderLooks(QStringLiteral("services_empty"), [&](const Look &look) { return showAt(look); }, {}, {360});
+}
+
+TEST_F(ServicesRenderTest, PriceList)
+{
+    signIn();
+    stock();
+    renderLooks(
+        QStringLiteral("services"),
+        [&](const Look &look) {
+            QWidget *window = showAt(look);
+            EXPECT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("mostAvailedRow")); }));
+            return window;
+        },
+        {}, {360});
+}
+
+TEST_F(ServicesRenderTest, ServiceSheet)
+{
+    signIn();
+    stock();
+    renderLooks(
+        QStringLiteral("service_sheet"),
+        [&](const Look &look) -> QWidget * {
+            QWidget *window = showAt(look);
+            const QString id = services().front().id;
+            if (!waitUntil([&] { return card(id) != nullptr; }))
+                return nullptr;
+            ScreenDriver::click(card(id));
+            return window;
+        },
+        {}, {360});
+}
