@@ -1,5 +1,6 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/frame_style.h"
 #include "widgets/style/new_order_style.h"
@@ -65,6 +66,9 @@ const QString &screenSheet(ScreenStyle style, bool dark)
         switch (style) {
         case ScreenStyle::delivery:
             sheet = delivery_style::deliveryStyleSheet(dark);
+            break;
+        case ScreenStyle::customers:
+            sheet = customers_style::customersStyleSheet(dark);
             break;
         }
         found = made.emplace(std::make_pair(style, dark), std::move(sheet)).first;

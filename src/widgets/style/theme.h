@@ -36,7 +36,7 @@ public:
 // Style rules that only one domain's screens use. They are set on each such
 // screen's root rather than in the application's sheet, so a widget is
 // matched only against the shared rules and those of the screen it is in.
-enum class ScreenStyle { delivery };
+enum class ScreenStyle { delivery, customers };
 
 // Gives `root` the rules of its domain in the theme applied, and again at
 // every change of theme (nothing before a theme is applied).
