@@ -16,6 +16,10 @@
 
 namespace qv::test {
 
+using ui::CustomerDetailsSheet;
+using ui::CustomerListScreen;
+using ui::CustomerQrDialog;
+
 // Stands in for the desktop's share parts: a folder of the test's own, a
 // save path chosen in advance and a record of what went to the clipboard.
 class RecordingFileShare : public FileShare {
