@@ -51,17 +51,18 @@ public:
     explicit GridRow(QWidget *parent)
         : QWidget(parent)
     {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setMinimumHeight(kTileMinHeight);
     }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
     {
-        const int cell = (width - kGridSpacing) / 2;
-        return std::max(kTileMinHeight, int(cell / kCellRatio));
+        QWidget::resizeEvent(event);
+        const int cell = (width() - kGridSpacing) / 2;
+        const int height = std::max(kTileMinHeight, int(cell / kCellRatio));
+        if (minimumHeight() != height)
+            setMinimumHeight(height);
     }
-    QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
 };
 
 QCoro::Task<bool> addOf(state::ProviderContainer *container, CustomerFields fields, QPointer<QWidget> form)
@@ -256,6 +257,8 @@ QWidget *CustomerListScreen::buildTile(const db::Customer &customer, qint64 unpa
 
     auto *text = new QVBoxLayout;
     text->setSpacing(space::hairline);
+    // The two lines stay together in the middle of a tall grid cell.
+    text->addStretch(1);
     auto *name = new ElidedLabel(customer.name, tile);
     name->setObjectName(QStringLiteral("customerName"));
     name->setFont(textFont(TextRole::subtitle));
@@ -266,6 +269,7 @@ QWidget *CustomerListScreen::buildTile(const db::Customer &customer, qint64 unpa
     phone->setFont(textFont(TextRole::small));
     setTextTone(phone, TextTone::hint);
     text->addWidget(phone);
+    text->addStretch(1);
     row->addLayout(text, 1);
 
     if (unpaid > 0) {

@@ -73,10 +73,12 @@ CustomerQrDialog::CustomerQrDialog(state::ProviderContainer &container, db::Cust
     useScreenStyle(this, ScreenStyle::customers);
     setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(space::regular, space::small, space::small, space::regular);
+    // Narrow enough that the 250 px code and its card fit a window of 360.
+    column->setContentsMargins(6, space::small, 6, space::regular);
     column->setSpacing(space::medium);
 
     auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(space::small, 0, 0, 0);
     auto *title = textLabel(QStringLiteral("Customer QR Code"), TextRole::title, this);
     title->setObjectName(QStringLiteral("customerQrTitle"));
     titleRow->addWidget(title, 1);
@@ -108,7 +110,7 @@ CustomerQrDialog::CustomerQrDialog(state::ProviderContainer &container, db::Cust
     name->setFont(Fonts::head(fontSize::titleLarge));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
-    name->setMaximumWidth(kQrSize);
+    name->setFixedWidth(kQrSize);
     cardColumn->addWidget(name, 0, Qt::AlignHCenter);
     const QString phone = _customer.phone.value_or(QString());
     if (!phone.isEmpty()) {
@@ -117,7 +119,7 @@ CustomerQrDialog::CustomerQrDialog(state::ProviderContainer &container, db::Cust
         phoneLabel->setFont(textFont(TextRole::body));
         phoneLabel->setAlignment(Qt::AlignCenter);
         phoneLabel->setWordWrap(true);
-        phoneLabel->setMaximumWidth(kQrSize);
+        phoneLabel->setFixedWidth(kQrSize);
         cardColumn->addWidget(phoneLabel, 0, Qt::AlignHCenter);
     }
     column->addWidget(_card, 0, Qt::AlignHCenter);
@@ -140,7 +142,7 @@ CustomerQrDialog::CustomerQrDialog(state::ProviderContainer &container, db::Cust
     actions->addWidget(share, 1);
     actions->addWidget(closeButton, 1);
     column->addLayout(actions);
-    setMinimumWidth(kQrSize + 2 * kCardPadding + space::regular + space::small);
+    setMinimumWidth(kQrSize + 2 * kCardPadding + 12);
 }
 
 QCoro::Task<> CustomerQrDialog::open(QWidget *context, state::ProviderContainer &container, db::Customer customer)

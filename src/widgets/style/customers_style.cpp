@@ -14,7 +14,7 @@ QPushButton#customerTile { background: %card%; border: 1px solid %divider%; bord
 QPushButton#customerTile[owes="true"] { border: 2px solid %owesBorder%; }
 QPushButton#customerTile:hover { background: %cardHover%; }
 QPushButton#customerTile QLabel { background: transparent; border: none; }
-QLabel#customerAvatar { background: %avatarFill%; color: %primary%; border-radius: 22px; }
+QPushButton#customerTile QLabel#customerAvatar { background: %avatarFill%; color: %primary%; border-radius: 22px; }
 QPushButton#customerTile QLabel#customerUnpaidPill { background: %redAccent%; color: white; border-radius: 10px; padding: 2px 10px; }
 QPushButton#addCustomerFab { background: %primary%; color: white; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
 QPushButton#addCustomerFab:hover { background: %primaryHover%; }
@@ -27,7 +27,7 @@ QFrame#customerDetailsSheet QLabel, QFrame#customerFormSheet QLabel { background
 QFrame#sheetHandle { background: %handle%; border-radius: 2px; }
 QFrame#customerHeader { background: %primary%; border-radius: 16px; }
 QFrame#customerHeader QLabel { color: white; }
-QLabel#detailsAvatar { background: %white35%; color: white; border-radius: 32px; }
+QFrame#customerHeader QLabel#detailsAvatar { background: %white35%; color: white; border-radius: 32px; }
 QToolButton#customerMenuButton { border: none; border-radius: 16px; padding: 4px; }
 QToolButton#customerMenuButton:hover { background: %white16%; }
 QToolButton#customerMenuButton::menu-indicator { image: none; }

@@ -36,7 +36,7 @@ protected:
         await(database().update(visited, database().customers().id.eq(jun)));
         seeds.customer({.name = QString(), .phone = QStringLiteral("0918"), .at = day.addDays(1), .business = business});
         seeds.customer({.name = QStringLiteral("Blue Door Laundromat"), .at = day, .business = business});
-        addOrder({.customerId = maria, .balance = 123456, .createdAt = day});
+        addOrder({.customerId = maria, .balance = 15000, .createdAt = day});
         addOrder({.customerId = maria, .status = QStringLiteral("cancelled"), .balance = 4000,
                   .createdAt = day.addDays(1)});
         const QString paid = addOrder({.customerId = maria, .status = QStringLiteral("completed"), .balance = 0,
