@@ -5,6 +5,7 @@
 #include "core/backend/supabase_client.h"
 #include "providers/sync_provider.h"
 #include "providers/database_provider.h"
+#include "providers/file_share_provider.h"
 #include "providers/first_screen_provider.h"
 #include "providers/print_dialog_provider.h"
 #include "providers/supabase_provider.h"
@@ -12,6 +13,7 @@
 #include "widgets/desktop_behaviour.h"
 #include "widgets/fonts.h"
 #include "widgets/print_support.h"
+#include "widgets/share_dialog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -65,6 +67,9 @@ int main(int argc, char *argv[])
         qv::useBackendClient(container, backendClient);
         // Prints go through the system's print dialog.
         qv::usePrintDialog(container, std::make_shared<qv::ui::SystemPrintDialog>());
+        // Shared files go to the temporary folder, then to the desktop's
+        // file dialog and clipboard.
+        qv::useFileShare(container, std::make_shared<qv::ui::SystemFileShare>());
 
         // 4. The sync engine, started for nobody yet (each cloud sign-in
         // starts it again). Reading it also makes the database object.

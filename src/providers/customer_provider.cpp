@@ -2,9 +2,13 @@
 
 #include "core/constants/enums.h"
 #include "core/database/app_database.h"
+#include "core/database/customer_writes.h"
+#include "core/database/query_helpers.h"
 #include "core/state/watched_query.h"
 #include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "providers/sync_provider.h"
 
 #include <algorithm>
 
@@ -69,5 +73,101 @@ const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOpenO
         auto rows = co_await read;
         co_return rows;
     }};
+
+const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOrdersProvider{
+    "customerOrdersProvider", [](state::Ref ref, QString customerId) -> QCoro::Task<std::vector<db::Order>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const auto &t = database->orders();
+        db::SelectOptions query;
+        query.where = t.customerId.eq(customerId) && t.isDeleted.eq(false) && t.businessId.eq(businessId);
+        query.orderBy.push_back(t.createdAt.desc());
+        auto read = state::watchSelect<db::Order>(ref, database, query);
+        auto rows = co_await read;
+        co_return rows;
+    }};
+
+const state::FutureProvider<QHash<QString, qint64>> customerUnpaidProvider{
+    "customerUnpaidProvider", [](state::Ref ref) -> QCoro::Task<QHash<QString, qint64>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        if (branchId.isEmpty())
+            co_return QHash<QString, qint64>{};
+        // Balances are whole centavos, so "above 0" is "at least a centavo";
+        // the condition repeats the unpaid index's own, so the sum reads the
+        // index and no row.
+        const QString sql = QStringLiteral("SELECT customer_id, SUM(balance) FROM orders INDEXED BY "
+                                           "idx_orders_branch_unpaid WHERE business_id = ?1 AND branch_id = ?2 AND %1 "
+                                           "GROUP BY customer_id")
+                                .arg(db::unpaidOrdersCondition());
+        auto read = state::watchCustomSelect(ref, database, sql, {businessId, branchId});
+        const db::QueryResult result = co_await read;
+        QHash<QString, qint64> owed;
+        for (const auto &row : result.rows)
+            owed.insert(db::readText(row.at(0)), db::readInteger(row.at(1)));
+        co_return owed;
+    }};
+
+using Idle = state::AsyncValue<std::monostate>;
+
+CustomerNotifier::CustomerNotifier(db::AppDatabase *database, SyncEngine *syncEngine)
+    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
+    , _database(database)
+    , _syncEngine(syncEngine)
+{
+}
+
+template <typename T, typename F>
+QCoro::Task<T> CustomerNotifier::write(F body)
+{
+    QPointer<CustomerNotifier> self(this);
+    setState(Idle::loading());
+    try {
+        auto committed = _database->syncedWrite(std::move(body));
+        T written = co_await committed;
+        if (self)
+            self->setState(Idle::data(std::monostate{}));
+        co_return written;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self)
+            self->setState(Idle::error(failure));
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<db::Customer> CustomerNotifier::addCustomer(QString businessId, QString name, QString phone,
+                                                         QString address)
+{
+    auto body = [=](db::Transaction &tx) { return db::writeNewCustomer(tx, businessId, name, phone, address); };
+    auto written = write<db::Customer>(std::move(body));
+    db::Customer row = co_await written;
+    co_return row;
+}
+
+QCoro::Task<> CustomerNotifier::updateCustomer(QString id, QString name, std::optional<QString> phone,
+                                               std::optional<QString> address)
+{
+    auto body = [=](db::Transaction &tx) { return db::writeCustomerUpdate(tx, id, name, phone, address); };
+    auto written = write<db::Customer>(std::move(body));
+    co_await written;
+}
+
+QCoro::Task<> CustomerNotifier::deleteCustomer(QString id)
+{
+    auto body = [=](db::Transaction &tx) { return db::writeCustomerSoftDelete(tx, id); };
+    auto written = write<db::Customer>(std::move(body));
+    co_await written;
+}
+
+const state::NotifierProvider<CustomerNotifier> customerNotifierProvider{
+    "customerNotifierProvider",
+    [](state::Ref ref) {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        SyncEngine *engine = ref.watch(syncEngineProvider);
+        return std::make_unique<CustomerNotifier>(database, engine);
+    },
+    state::Lifetime::KeepAlive};
 
 } // namespace qv

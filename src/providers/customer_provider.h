@@ -4,9 +4,13 @@
 #include "core/database/tables/orders.h"
 #include "core/state/container.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
+#include <QCoro/QCoroTask>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace qv {
@@ -31,5 +35,50 @@ extern const state::FutureProviderFamily<std::optional<db::Customer>, QString> c
 // A customer's orders of every branch that are neither completed, cancelled
 // nor deleted, newest first. Follows every write to orders.
 extern const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOpenOrdersProvider;
+
+// Every order of a customer in the signed-in business: all branches and
+// statuses, cancelled ones included, deleted ones left out; newest first.
+// Follows every write to orders, so a repeated order shows at once.
+extern const state::FutureProviderFamily<std::vector<db::Order>, QString> customerOrdersProvider;
+
+// What each customer owes in the active branch: the sum of the balances of
+// the business's orders there that are neither deleted nor cancelled and
+// owe at least a centavo, by customer id. Empty with no active branch.
+// Follows every write to orders.
+extern const state::FutureProvider<QHash<QString, qint64>> customerUnpaidProvider;
+
+namespace db {
+class AppDatabase;
+class Transaction;
+} // namespace db
+class SyncEngine;
+
+// Adds, edits and soft-deletes customers; each write and its queue item
+// commit together. Its state: idle or done (data), writing (loading) or the
+// last write's failure (error). Operations throw their failure after
+// putting it in the state; the screen shows it.
+class CustomerNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+public:
+    CustomerNotifier(db::AppDatabase *database, SyncEngine *syncEngine);
+
+    // A new customer of the business, queued as "CREATE"; gives the row.
+    QCoro::Task<db::Customer> addCustomer(QString businessId, QString name, QString phone, QString address);
+    // Writes the name, phone and address (none stores NULL) and queues the
+    // row as stored ("UPDATE").
+    QCoro::Task<> updateCustomer(QString id, QString name, std::optional<QString> phone,
+                                 std::optional<QString> address);
+    // Marks the customer deleted and queues it ("DELETE"); its orders stay.
+    QCoro::Task<> deleteCustomer(QString id);
+
+private:
+    // Runs one synced write with the state around it.
+    template <typename T, typename F>
+    QCoro::Task<T> write(F body);
+
+    db::AppDatabase *_database;
+    SyncEngine *_syncEngine;
+};
+
+extern const state::NotifierProvider<CustomerNotifier> customerNotifierProvider;
 
 } // namespace qv

@@ -20,9 +20,12 @@ bool SystemUrlLauncher::hasHandler(const QString &scheme)
 {
     if (isWebScheme(scheme))
         return true;
+    // A local folder opens in the file manager, registered for folders
+    // rather than for the file: scheme.
+    const QString mimeType = scheme == QLatin1String("file") ? QStringLiteral("inode/directory")
+                                                               : QStringLiteral("x-scheme-handler/") + scheme;
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!query.waitForFinished(3000)) {
         query.kill();
         query.waitForFinished(500);

@@ -1,6 +1,7 @@
 #include "screens/frame/nav_entries.h"
 
 #include "screens/frame/app_settings_screen.h"
+#include "screens/customers/customer_list_screen.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/frame/more_screen.h"
 #include "screens/frame/my_account_screen.h"
@@ -164,7 +165,8 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode mode) { return new OrderListScreen(c, mode == ScreenMode::page); }},
         {"DeliveryScreen", "Delivery Board",
          [](state::ProviderContainer &c, ScreenMode mode) { return new DeliveryScreen(c, mode == ScreenMode::page); }},
-        {"CustomerListScreen", "Customers", {}},
+        {"CustomerListScreen", "Customers",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new CustomerListScreen(c, mode == ScreenMode::page); }},
         {"UnpaidScreen", "Unpaid Orders",
          [](state::ProviderContainer &c, ScreenMode) { return new UnpaidScreen(c); }},
         {"OrderDetailScreen", "Order Details", {}},

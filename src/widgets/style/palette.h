@@ -45,6 +45,8 @@ inline constexpr QRgb reportsEnd = 0xFF12B5B0;
 
 // Accents of the sign-in screens.
 inline constexpr QRgb redAccent = 0xFFFF5252;
+// The modules of a customer's QR code, on white in both themes.
+inline constexpr QRgb customerQr = 0xFF2C3E50;
 inline constexpr QRgb redAccent100 = 0xFFFF8A80;
 inline constexpr QRgb red50 = 0xFFFFEBEE;
 inline constexpr QRgb red100 = 0xFFFFCDD2;

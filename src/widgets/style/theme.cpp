@@ -1,5 +1,6 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/frame_style.h"
 #include "widgets/style/new_order_style.h"
@@ -75,6 +76,8 @@ QString domainSheet(ScreenStyle style, bool dark)
         return orders_style::ordersStyleSheet(dark);
     case ScreenStyle::services:
         return services_style::servicesStyleSheet(dark);
+    case ScreenStyle::customers:
+        return customers_style::customersStyleSheet(dark);
     }
     return {};
 }
@@ -82,6 +85,7 @@ QString domainSheet(ScreenStyle style, bool dark)
 constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
+    ScreenStyle::customers,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

@@ -55,6 +55,7 @@ enum class ScreenStyle {
     newOrder,     // the new-order screen, its sheets and dialogs
     orders,       // the order list, its cards, sheet and dialogs, the search
     services,     // the price list and its service sheet
+    customers,    // the customer list, details sheet and QR dialog
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order

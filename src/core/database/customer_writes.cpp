@@ -1,0 +1,68 @@
+#include "core/database/customer_writes.h"
+
+#include "core/constants/codes.h"
+#include "core/utils/clock.h"
+
+namespace qv::db {
+
+namespace op = codes::syncOperation;
+
+namespace {
+
+Customer requireCustomer(Transaction &tx, const QString &id)
+{
+    SelectOptions query;
+    query.where = Col(QStringLiteral("id")).eq(id);
+    std::optional<Customer> row = tx.selectFirst<Customer>(query);
+    if (!row)
+        throw CustomerError(QStringLiteral("Customer not found."));
+    return *row;
+}
+
+} // namespace
+
+Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QString &name, const QString &phone,
+                          const QString &address)
+{
+    if (businessId.isEmpty())
+        throw CustomerError(QStringLiteral("No business is signed in."));
+    const QDateTime now = Clock::now();
+    auto row = CustomersCompanion::insert(businessId, name.trimmed());
+    row.id = Ids::uuidV4();
+    row.phone = std::optional<QString>(phone.trimmed());
+    row.address = std::optional<QString>(address.trimmed());
+    row.createdAt = now;
+    row.updatedAt = now;
+    return tx.insertSynced(row, op::create);
+}
+
+Customer writeCustomerUpdate(Transaction &tx, const QString &id, const QString &name,
+                             const std::optional<QString> &phone, const std::optional<QString> &address)
+{
+    CustomersCompanion changes;
+    changes.name = name;
+    changes.phone = phone;
+    changes.address = address;
+    changes.updatedAt = Clock::now();
+    changes.syncStatus = QString(codes::syncStatus::pending);
+    std::optional<Customer> stored = tx.updateSynced(changes, id, op::update);
+    if (!stored)
+        throw CustomerError(QStringLiteral("Customer not found."));
+    return *stored;
+}
+
+Customer writeCustomerSoftDelete(Transaction &tx, const QString &id)
+{
+    const Customer before = requireCustomer(tx, id);
+    CustomersCompanion changes;
+    changes.syncStatus = QString(codes::syncStatus::pending);
+    changes.isDeleted = true;
+    tx.update(changes, Col(QStringLiteral("id")).eq(id));
+    // The row as read, with only the two marks changed: its update time
+    // stays what it was.
+    const Customer marked = before.copyWith(changes);
+    tx.queueSync(op::remove, marked.toJson(), id, Customer::shape().sqlName);
+    return marked;
+}
+
+} // namespace qv::db

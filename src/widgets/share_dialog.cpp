@@ -1,0 +1,150 @@
+#include "widgets/share_dialog.h"
+
+#include "core/utils/error_text.h"
+#include "widgets/dialog_card.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QCoro/QCoroSignal>
+
+#include <stdexcept>
+
+namespace qv::ui {
+
+QString SystemFileShare::folder()
+{
+    return QDir::tempPath();
+}
+
+QCoro::Task<std::optional<QString>> SystemFileShare::chooseCopyPath(QString file)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save a copy"),
+                        QDir(documents).filePath(QFileInfo(file).fileName()));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await std::move(finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.front();
+}
+
+void SystemFileShare::copyToClipboard(const QString &file)
+{
+    if (!QFileInfo(file).isReadable())
+        throw std::runtime_error("The file cannot be read.");
+    auto *data = new QMimeData;
+    const QImage image(file);
+    if (!image.isNull())
+        data->setImageData(image);
+    data->setUrls({QUrl::fromLocalFile(file)});
+    QApplication::clipboard()->setMimeData(data);
+}
+
+namespace {
+
+QPushButton *shareAction(DialogCard *card, const QString &text, const QString &icon, const QString &name)
+{
+    auto *button = new QPushButton(materialIcon(icon, card->palette().color(QPalette::Highlight), iconSize::regular),
+                                   text, card);
+    button->setObjectName(name);
+    button->setProperty("shareAction", true);
+    button->setIconSize(QSize(iconSize::regular, iconSize::regular));
+    button->setCursor(Qt::PointingHandCursor);
+    card->column()->addWidget(button);
+    return button;
+}
+
+// Copies `file` to `target`, replacing what is there.
+void copyFile(const QString &file, const QString &target)
+{
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        return;
+    if (QFile::exists(target) && !QFile::remove(target))
+        throw std::runtime_error("The file there cannot be replaced.");
+    if (!QFile::copy(file, target))
+        throw std::runtime_error("The copy could not be written.");
+}
+
+QCoro::Task<> saveCopy(QPointer<QWidget> card, FileShare *share, QString file)
+{
+    try {
+        auto choosing = share->chooseCopyPath(file);
+        const std::optional<QString> target = co_await std::move(choosing);
+        if (!target)
+            co_return;
+        copyFile(file, *target);
+        if (card)
+            SnackBar::showSuccess(card, QStringLiteral("Saved to ") + QDir::toNativeSeparators(*target));
+    } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (card)
+            SnackBar::showError(card, QStringLiteral("Error sharing: ") + reason);
+    }
+}
+
+} // namespace
+
+QCoro::Task<> shareFileDialog(QWidget *context, FileShare *share, ShareRequest request)
+{
+    auto *card = new DialogCard(QStringLiteral("shareDialog"), DialogLook{.minimumWidth = 280, .maximumWidth = 420});
+    card->addTitle(QStringLiteral("Share"));
+    QLabel *message = card->addMessage(request.text);
+    message->setObjectName(QStringLiteral("shareText"));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    QPushButton *save = shareAction(card, QStringLiteral("Save a copy…"), QStringLiteral("save_alt"),
+                                    QStringLiteral("shareSaveCopy"));
+    QPushButton *copy = shareAction(card, QStringLiteral("Copy image"), QStringLiteral("content_copy"),
+                                    QStringLiteral("shareCopyImage"));
+    QPushButton *open = shareAction(card, QStringLiteral("Open folder"), QStringLiteral("folder_open"),
+                                    QStringLiteral("shareOpenFolder"));
+    card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("shareClose"), DialogAction::cancel));
+
+    const QString file = request.file;
+    QPointer<QWidget> shown(card);
+    QObject::connect(save, &QPushButton::clicked, card, [shown, share, file] { saveCopy(shown, share, file); });
+    QObject::connect(copy, &QPushButton::clicked, card, [card, share, file] {
+        try {
+            share->copyToClipboard(file);
+            SnackBar::showSuccess(card, QStringLiteral("Image copied"));
+        } catch (...) {
+            SnackBar::showError(card, QStringLiteral("Error sharing: ") + errorText(std::current_exception()));
+        }
+    });
+    const auto openFolder = request.openFolder;
+    QObject::connect(open, &QPushButton::clicked, card, [card, openFolder, file] {
+        QString whyNot;
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+        if (!openFolder || !openFolder(folder, &whyNot))
+            SnackBar::showError(card, QStringLiteral("Error sharing: ") + whyNot);
+    });
+    card->open(context);
+    auto shownDialog = card->exec();
+    co_await std::move(shownDialog);
+}
+
+} // namespace qv::ui
