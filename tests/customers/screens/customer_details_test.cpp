@@ -147,7 +147,8 @@ TEST_F(CustomerDetailsTest, EditingShowsTheNewValuesAndDeletingUnlists)
         QStringLiteral("Are you sure you want to delete Ana Cruz? This cannot be undone.")));
     ASSERT_TRUE(driver().click(QStringLiteral("Delete")));
     ASSERT_TRUE(driver().waitForSnack(QStringLiteral("Customer deleted successfully")));
-    EXPECT_EQ(navigator->findChild<CustomerDetailsSheet *>(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return navigator->findChild<CustomerDetailsSheet *>() == nullptr; }))
+        << "the sheet closes";
     EXPECT_TRUE(waitUntil([&] { return screen->shownCustomerIds().isEmpty(); }));
     EXPECT_EQ(queue().back().operation, "DELETE");
 }
@@ -175,7 +176,8 @@ TEST_F(CustomerDetailsTest, RepeatingAnOrderOfflineUsesTheLocalUser)
     click(historyCard(past)->findChild<QToolButton *>(QStringLiteral("repeatButton")));
     ASSERT_TRUE(driver().click(QStringLiteral("Create")));
     ASSERT_TRUE(driver().waitForSnack(QStringLiteral("Order repeated successfully")));
-    EXPECT_EQ(navigator->findChild<CustomerDetailsSheet *>(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return navigator->findChild<CustomerDetailsSheet *>() == nullptr; }))
+        << "the sheet closes";
     const auto history = settledValue(customerOrdersProvider(ana));
     ASSERT_EQ(history.size(), 2u);
     const db::Order &repeated = history.front();
