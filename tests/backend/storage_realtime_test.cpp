@@ -253,7 +253,8 @@ TEST_F(BackendTest, TheStateFileKeepsUpWithWritesThatNeverPause)
         const QSet<QString> ids = saved();
         return std::all_of(early.begin(), early.end(), [&](const QString &id) { return ids.contains(id); });
     }, 15000)) << "written " << acknowledged.size() << ", none of them saved";
-    EXPECT_GT(acknowledged.size(), early.size()) << "the writes went on meanwhile";
+    // A quick save can come before the next answer: the writes go on all the same.
+    EXPECT_TRUE(qv::test::waitUntil([&] { return acknowledged.size() > early.size(); })) << "the writes went on meanwhile";
     stop = true;
     qv::test::await(std::move(writing));
     // And once they stop, every answered write.
