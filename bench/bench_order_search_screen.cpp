@@ -12,7 +12,6 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QSet>
 
 using namespace qv;
 
@@ -26,21 +25,15 @@ struct Keystroke {
 };
 constexpr Keystroke kKeystrokes[] = {{"qv-0999", "qv-09999"}, {"customer 1", "customer 12"}};
 
-QSet<QObject *> cardsOf(QWidget *screen)
-{
-    QSet<QObject *> cards;
-    for (auto *card : screen->findChildren<ui::OrderCard *>())
-        cards.insert(card);
-    return cards;
-}
-
-// Types `text` and waits until a card that was not there before is painted.
+// Types `text` and waits until a card is painted once the list holds the
+// new answer. A narrower answer keeps the cards it shares with the wider
+// one, so "a card not there before" would never come.
 double typeUntilShown(bench::PaintWatch &watch, ui::OrderSearchDelegate *search, const QString &text)
 {
-    const QSet<QObject *> before = cardsOf(search);
-    watch.arm([before](QObject *o) {
+    const QStringList before = search->shownIds();
+    watch.arm([search, before](QObject *o) {
         auto *card = qobject_cast<ui::OrderCard *>(o);
-        return card && !before.contains(card) && card->isVisible();
+        return card && card->isVisible() && search->shownIds() != before;
     });
     QElapsedTimer clock;
     clock.start();

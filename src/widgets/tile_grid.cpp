@@ -51,15 +51,18 @@ QSize TileGrid::sizeHint() const
 
 QSize TileGrid::minimumSizeHint() const
 {
-    return QSize(0, laidOut() ? heightForWidth(width()) : 0);
+    _minimumHeight = laidOut() ? heightForWidth(width()) : 0;
+    return QSize(0, _minimumHeight);
 }
 
 void TileGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
+    // The minimum follows the width: a layout keeps the one it was given
+    // until told, so a widened page would stay as tall as the narrow one.
     const int wanted = heightForWidth(width());
-    if (wanted != height())
+    if (wanted != height() || wanted != _minimumHeight)
         updateGeometry();
 }
 

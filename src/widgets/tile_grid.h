@@ -41,6 +41,7 @@ private:
     CellHeight _cellHeight;
     int _spacing;
     std::vector<QWidget *> _tiles;
+    mutable int _minimumHeight = 0; // the minimum last given to a layout
 };
 
 } // namespace qv::ui

@@ -2,7 +2,9 @@
 #include "frame/frame_fixture.h"
 
 #include "widgets/elided_label.h"
+#include "widgets/style/theme.h"
 #include "widgets/tile_grid.h"
+#include "screens/frame/dashboard_screen.h"
 #include "screens/frame/more_screen.h"
 
 #include <QFontMetrics>
@@ -167,24 +169,49 @@ TEST_F(MoreScreenTest, TilesFlowInColumnsByWidthAndOpenTheirScreensAsPages)
     EXPECT_EQ(top()->objectName(), "reportScreen");
 }
 
+namespace {
+
+// The menu scrolls and its page ends 32 px below its last tile, no more.
+void expectEndsBelowLastTile(MoreScreen *more, int width)
+{
+    auto *scroll = more->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QWidget *content = scroll->widget();
+    int lastBottom = 0;
+    for (TileGrid *grid : content->findChildren<TileGrid *>()) {
+        for (QWidget *tile : grid->tiles()) {
+            if (tile->isVisibleTo(content))
+                lastBottom = std::max(lastBottom, tile->mapTo(content, QPoint(0, tile->height())).y());
+        }
+    }
+    ASSERT_GT(content->height(), scroll->viewport()->height()) << width << ": the menu scrolls";
+    EXPECT_EQ(content->height() - lastBottom, 32) << width << ": 32 px under the last tile, no more";
+}
+
+} // namespace
+
 TEST_F(MoreScreenTest, ThePageEndsItsOwnMarginBelowTheLastTile)
 {
     signInLocal("owner");
     showMore(1280);
-    auto *scroll = more()->findChild<QScrollArea *>();
-    ASSERT_TRUE(scroll);
     for (const int width : {1280, 500, 360}) {
         resizeTo(width);
-        QWidget *content = scroll->widget();
-        int lastBottom = 0;
-        for (TileGrid *grid : content->findChildren<TileGrid *>()) {
-            for (QWidget *tile : grid->tiles()) {
-                if (tile->isVisibleTo(content))
-                    lastBottom = std::max(lastBottom, tile->mapTo(content, QPoint(0, tile->height())).y());
-            }
-        }
-        ASSERT_GT(content->height(), scroll->viewport()->height()) << width << ": the menu scrolls";
-        EXPECT_EQ(content->height() - lastBottom, 32) << width << ": 32 px under the last tile, no more";
+        expectEndsBelowLastTile(more(), width);
+    }
+
+    // As the frame's tab in the program's theme, built before the frame has
+    // its width.
+    Theme::apply(false);
+    DashboardScreenOptions quiet;
+    quiet.backgroundSync = [](state::ProviderContainer &) {};
+    auto *frame = host(new DashboardScreen(*container, quiet), 1280);
+    frame->changeTab(4);
+    settle();
+    for (const int width : {1280, 500, 360, 1280}) {
+        resizeTo(width);
+        auto *tab = frame->findChild<MoreScreen *>();
+        ASSERT_TRUE(tab);
+        expectEndsBelowLastTile(tab, width);
     }
 }
 

@@ -141,6 +141,16 @@ TEST(TileGrid, HasItsHeightForTheWidthItGetsBeforeItsFirstLayout)
     EXPECT_EQ(grid->columnCount(), 4);
     EXPECT_EQ(grid->height(), 2 * 140 + 12);
     EXPECT_EQ(page->height(), 16 + 2 * 140 + 12 + 16) << "no room below the last row but the margin";
+
+    // Narrowed to two columns and widened again, the page gives back the
+    // rows it no longer needs.
+    scroll.resize(360, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->height(), 16 + 4 * 140 + 3 * 12 + 16);
+    scroll.resize(1280, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnCount(), 4);
+    EXPECT_EQ(page->height(), 16 + 2 * 140 + 12 + 16) << "the narrow height is not kept";
 }
 
 TEST_F(KitWindowTest, DialogCardEndsWithItsActionsOrNothing)
