@@ -59,13 +59,13 @@ Expense writeNewExpense(Transaction &tx, const NewExpense &expense)
     if (const auto refusal = expenses::amountRefusal(expense.amount))
         throw ExpenseError(*refusal);
     auto row = ExpensesCompanion::insert(expense.businessId, expense.amount, expense.category, expense.recordedBy);
-    row.id = Ids::uuidV4();
+    const QString id = Ids::uuidV4();
+    row.id = id;
     row.branchId = branchFor(tx, expense);
     row.description = std::optional<QString>(expense.description);
     row.expenseDate = expense.expenseDate;
     row.paymentMethod = expense.paymentMethod;
     row.syncStatus = QString(codes::syncStatus::pending);
-    const QString id = *row.id;
     tx.insert(row);
     logLine(tx, QStringLiteral("Recorded expense for ") + expense.category, expense.businessId, expense.recordedBy, id);
     return queued(tx, op::create, id);
