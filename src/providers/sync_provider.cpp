@@ -43,9 +43,9 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
 // Every list holder, in the order they are refreshed after a full pull.
 const std::vector<const state::AnyProvider *> &allHolders()
 {
-    static const std::vector<const state::AnyProvider *> all{&orderTabCountsProvider, &customerListProvider,
-                                                             &expenseListProvider, &inventoryListProvider, &shopSettingsProvider, &branchListProvider,
-                                                             &dashboardStatsProvider};
+    static const std::vector<const state::AnyProvider *> all{
+        &orderTabCountsProvider, &customerListProvider, &expenseListProvider, &inventoryListProvider,
+        &shopSettingsProvider,   &branchListProvider,   &dashboardStatsProvider};
     return all;
 }
 

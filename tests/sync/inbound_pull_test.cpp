@@ -217,9 +217,10 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("customers"), QStringList{"customerListProvider"});
     EXPECT_EQ(syncedHolderNames("inventory_items"), (QStringList{"inventoryListProvider", "dashboardStatsProvider"}));
     // The fixed order in which a full pull refreshes them.
-    EXPECT_EQ(syncedHolderNames("all"), (QStringList{"orderTabCountsProvider", "customerListProvider",
-                                                     "expenseListProvider", "inventoryListProvider", "shopSettingsProvider", "branchListProvider",
-                                                     "dashboardStatsProvider"}));
+    EXPECT_EQ(syncedHolderNames("all"),
+              (QStringList{"orderTabCountsProvider", "customerListProvider", "expenseListProvider",
+                           "inventoryListProvider", "shopSettingsProvider", "branchListProvider",
+                           "dashboardStatsProvider"}));
 }
 
 TEST(SyncTables, SoftDeleteListMatchesTheTables)

@@ -24,17 +24,17 @@ public:
 };
 
 struct NewExpense {
-    QString businessId;
+    QString businessId{};
     qint64 amount = 0;
-    QString category;
-    QString description;
-    QString recordedBy;
-    QDateTime expenseDate;
-    QString paymentMethod;
+    QString category{};
+    QString description{};
+    QString recordedBy{};
+    QDateTime expenseDate{};
+    QString paymentMethod{};
     // The branch of this computer, else the member's assigned branch; when
     // both are empty the business's first live branch, else none.
-    QString activeBranchId;
-    QString assignedBranchId;
+    QString activeBranchId{};
+    QString assignedBranchId{};
 };
 
 // Inserts the expense as pending, writes "Recorded expense for <category

@@ -104,6 +104,26 @@ QCoro::Task<bool> recordOf(state::ProviderContainer *container, ExpenseFields fi
     }
 }
 
+// Voids and closes the dialog; a failure shows in red over it and leaves it
+// open.
+QCoro::Task<> voidFrom(state::ProviderContainer *container, QPointer<ModalOverlay> overlay, QString expenseId,
+                       QString business, QString reason, QString user, std::shared_ptr<bool> running)
+{
+    *running = true;
+    try {
+        auto stored = container->notifier(expenseNotifierProvider)->voidExpense(expenseId, business, reason, user);
+        co_await std::move(stored);
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        *running = false;
+        if (overlay)
+            SnackBar::showError(overlay, QStringLiteral("Failed to void expense: ") + text);
+        co_return;
+    }
+    if (overlay)
+        overlay->finish(true);
+}
+
 } // namespace
 
 // ---- ExpenseRow ----
@@ -539,28 +559,12 @@ QCoro::Task<> ExpenseListScreen::confirmVoid(QString expenseId)
     const QString business = businessId();
     const QString user = userId();
     auto running = std::make_shared<bool>(false);
-    // The dialog stays open until the void is stored; a failure shows in red
-    // over it.
-    auto voiding = [container, overlay = QPointer<ModalOverlay>(overlay), reason, expenseId, business, user,
-                    running]() -> QCoro::Task<> {
+    QPointer<ModalOverlay> guard(overlay);
+    connect(confirm, &QPushButton::clicked, overlay, [=] {
         if (*running)
-            co_return;
-        *running = true;
-        const QString why = reason->text().trimmed();
-        try {
-            auto stored = container->notifier(expenseNotifierProvider)->voidExpense(expenseId, business, why, user);
-            co_await std::move(stored);
-        } catch (...) {
-            const QString text = errorText(std::current_exception());
-            *running = false;
-            if (overlay)
-                SnackBar::showError(overlay, QStringLiteral("Failed to void expense: ") + text);
-            co_return;
-        }
-        if (overlay)
-            overlay->finish(true);
-    };
-    connect(confirm, &QPushButton::clicked, overlay, [voiding] { voiding(); });
+            return;
+        voidFrom(container, guard, expenseId, business, reason->text().trimmed(), user, running);
+    });
     auto shown = overlay->exec();
     const std::optional<QVariant> result = co_await std::move(shown);
     if (self && result && result->toBool())

@@ -22,10 +22,10 @@ class PrimaryButton;
 // sheet opened).
 struct ExpenseFields {
     qint64 amount = 0;
-    QString category;
-    QString paymentMethod;
-    QString description;
-    QDateTime expenseDate;
+    QString category{};
+    QString paymentMethod{};
+    QString description{};
+    QDateTime expenseDate{};
 };
 
 // Saves the fields; true closes the sheet. A failure is the saver's to show

@@ -13,6 +13,7 @@
 using namespace qv;
 using namespace qv::expenses;
 using qv::test::await;
+using qv::test::ScopedIds;
 using Json = nlohmann::ordered_json;
 
 namespace {

@@ -240,7 +240,9 @@ TEST_F(ExpenseScreenTest, FailedVoidAndDeleteShowInRed)
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->isVoided);
     EXPECT_FALSE(stored->isDeleted);
-    EXPECT_TRUE(queue().empty());
+    const auto lines = await(database().customSelect(
+        QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE related_id = 'rent'")));
+    EXPECT_EQ(db::readInteger(lines.rows.at(0).at(0)), 0) << "no audit line for a write that failed";
 }
 
 TEST_F(ExpenseScreenTest, TheAddSheetRefusesNoAmountAndRecordsInTheActiveBranch)

@@ -37,7 +37,7 @@ protected:
         row.description = seed.description;
         row.isVoided = seed.voided;
         row.isDeleted = seed.deleted;
-        await(database().insert(row));
+        await(database().insertReturning(row));
         return seed.id;
     }
 
