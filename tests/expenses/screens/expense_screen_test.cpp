@@ -127,7 +127,8 @@ TEST_F(ExpenseScreenTest, AnEmptyPeriodShowsTheEmptyViewWithTheAddButtonForManag
     for (const Case c : {Case{"owner", true}, Case{"manager", true}, Case{"cashier", false}}) {
         SCOPED_TRACE(c.role);
         signInWith(QString::fromLatin1(c.role));
-        addExpense({.id = QStringLiteral("old-%1").arg(c.role), .date = at(3, 23, 59, 59)});
+        // Each sign-in adds its shop's one branch at the end.
+        addExpense({.id = QStringLiteral("old-%1").arg(c.role), .date = at(3, 23, 59, 59), .branch = branchIds.back()});
         ExpenseListScreen *screen = showExpenses();
         ASSERT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("noExpenses")); }))
             << "yesterday's last second is not today";
