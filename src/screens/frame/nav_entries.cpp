@@ -11,6 +11,7 @@
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
 #include "screens/frame/settings_menu_screen.h"
+#include "screens/expenses/expense_list_screen.h"
 #include "screens/services/services_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "widgets/app_bar.h"
@@ -174,7 +175,8 @@ const std::vector<ScreenRow> &screenRows()
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
         {"ShiftScreen", "Shifts", {}},
         {"InventoryListScreen", "Inventory", {}},
-        {"ExpenseListScreen", "Expenses", {}},
+        {"ExpenseListScreen", "Expenses",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new ExpenseListScreen(c, mode == ScreenMode::page); }},
         {"ServicesScreen", "Services & Prices",
          [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
         {"AnalyticsScreen", "Analytics", {}},
