@@ -49,7 +49,7 @@ struct InventoryFields {
     double currentQty = 0;
     double minStockLevel = 0;
     qint64 sellingPrice = 0;
-    std::optional<QString> imagePath;
+    std::optional<QString> imagePath = std::nullopt;
 };
 
 // A new item of the business in `branchId` (none: every branch), queued as

@@ -15,8 +15,6 @@ const QDateTime created(QDate(2026, 3, 1), QTime(9, 0));
 const QDateTime adjusted(QDate(2026, 3, 5), QTime(14, 30));
 const QString refusal = QStringLiteral("Cannot deduct more than available quantity.");
 
-qint64 ms(const QDateTime &when) { return when.toMSecsSinceEpoch(); }
-
 class InventoryStateTest : public InventoryTest {
 protected:
     void SetUp() override
@@ -62,8 +60,9 @@ TEST_F(InventoryStateTest, AdjustmentsStoreTheSumOrAreRefusedWhole)
         const auto moves = movementsOf(item);
         ASSERT_EQ(moves.size(), written) << "a refusal writes no movement";
         EXPECT_EQ(queue().size(), written * 2) << "a refusal queues nothing";
-        if (!moves.empty())
+        if (!moves.empty()) {
             EXPECT_EQ(moves.back().newQty, c.expected);
+        }
     }
 }
 
