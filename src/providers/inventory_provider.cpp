@@ -42,6 +42,8 @@ const state::FutureProviderFamily<std::vector<db::InventoryMovement>, QString> i
         db::SelectOptions query;
         query.where = t.inventoryId.eq(itemId);
         query.orderBy.push_back(t.date.desc());
+        // Two movements of the same moment keep the order they were written in.
+        query.orderBy.push_back(db::OrderTerm{QStringLiteral("rowid DESC")});
         auto read = state::watchSelect<db::InventoryMovement>(ref, database, query);
         auto rows = co_await read;
         co_return rows;

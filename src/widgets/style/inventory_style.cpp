@@ -36,7 +36,7 @@ QPushButton#inventoryTile { background: %card%; border: 1px solid %tileLine%; bo
 QPushButton#inventoryTile[selected="true"] { border: 1.5px solid %redAccent%; }
 QPushButton#inventoryTile:hover { background: %cardHover%; }
 QPushButton#inventoryTile QLabel { background: transparent; border: none; }
-QLabel#lowBadge { background: %red%; color: white; border-radius: 4px; padding: 1px 6px; }
+QPushButton#inventoryTile QLabel#lowBadge { background: %red%; color: white; border-radius: 4px; padding: 1px 6px; }
 QLabel#itemPicture { background: %pictureFill%; border-radius: 10px; }
 QLabel#emptyInventoryBadge { background: %tealWash%; border-radius: 60px; }
 QPushButton#addProductFab { background: %primary%; color: white; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
