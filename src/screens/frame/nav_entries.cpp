@@ -4,6 +4,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/frame/more_screen.h"
+#include "screens/inventory/inventory_list_screen.h"
 #include "screens/frame/my_account_screen.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/order_list_screen.h"
@@ -174,7 +175,8 @@ const std::vector<ScreenRow> &screenRows()
         {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
         {"ShiftScreen", "Shifts", {}},
-        {"InventoryListScreen", "Inventory", {}},
+        {"InventoryListScreen", "Inventory",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new InventoryListScreen(c, mode == ScreenMode::page); }},
         {"ExpenseListScreen", "Expenses",
          [](state::ProviderContainer &c, ScreenMode mode) { return new ExpenseListScreen(c, mode == ScreenMode::page); }},
         {"ServicesScreen", "Services & Prices",
