@@ -112,29 +112,9 @@ const state::FutureProvider<QHash<QString, qint64>> customerUnpaidProvider{
 using Idle = state::AsyncValue<std::monostate>;
 
 CustomerNotifier::CustomerNotifier(db::AppDatabase *database, SyncEngine *syncEngine)
-    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
-    , _database(database)
+    : SyncedWriteNotifier(database)
     , _syncEngine(syncEngine)
 {
-}
-
-template <typename T, typename F>
-QCoro::Task<T> CustomerNotifier::write(F body)
-{
-    QPointer<CustomerNotifier> self(this);
-    setState(Idle::loading());
-    try {
-        auto committed = _database->syncedWrite(std::move(body));
-        T written = co_await committed;
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-        co_return written;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
 }
 
 QCoro::Task<db::Customer> CustomerNotifier::addCustomer(QString businessId, QString name, QString phone,

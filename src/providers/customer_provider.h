@@ -3,6 +3,7 @@
 #include "core/database/tables/customers.h"
 #include "core/database/tables/orders.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QHash>
 #include <QPointer>
@@ -57,7 +58,7 @@ class SyncEngine;
 // commit together. Its state: idle or done (data), writing (loading) or the
 // last write's failure (error). Operations throw their failure after
 // putting it in the state; the screen shows it.
-class CustomerNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+class CustomerNotifier : public SyncedWriteNotifier {
 public:
     CustomerNotifier(db::AppDatabase *database, SyncEngine *syncEngine);
 
@@ -71,11 +72,6 @@ public:
     QCoro::Task<> deleteCustomer(QString id);
 
 private:
-    // Runs one synced write with the state around it.
-    template <typename T, typename F>
-    QCoro::Task<T> write(F body);
-
-    db::AppDatabase *_database;
     SyncEngine *_syncEngine;
 };
 

@@ -37,8 +37,7 @@ QString expenseUserId(const AuthState &auth)
 using Idle = state::AsyncValue<std::monostate>;
 
 ExpenseNotifier::ExpenseNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
-    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
-    , _database(database)
+    : SyncedWriteNotifier(database)
     , _syncEngine(syncEngine)
     , _ref(std::move(ref))
 {
@@ -48,7 +47,6 @@ QCoro::Task<db::Expense> ExpenseNotifier::addExpense(qint64 amount, QString busi
                                                       QString description, QString recordedBy, QDateTime expenseDate,
                                                       QString paymentMethod)
 {
-    QPointer<ExpenseNotifier> self(this);
     const ActiveBranchState branch = _ref.read(activeBranchProvider);
     db::NewExpense expense{
         .businessId = businessId,
@@ -61,20 +59,10 @@ QCoro::Task<db::Expense> ExpenseNotifier::addExpense(qint64 amount, QString busi
         .activeBranchId = branch.activeBranchId,
         .assignedBranchId = branch.assignedBranchId,
     };
-    setState(Idle::loading());
-    try {
-        auto body = [expense](db::Transaction &tx) { return db::writeNewExpense(tx, expense); };
-        auto committed = _database->syncedWrite(std::move(body));
-        db::Expense row = co_await committed;
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-        co_return row;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
+    auto body = [expense](db::Transaction &tx) { return db::writeNewExpense(tx, expense); };
+    auto writing = write<db::Expense>(std::move(body));
+    db::Expense row = co_await writing;
+    co_return row;
 }
 
 QCoro::Task<> ExpenseNotifier::voidExpense(QString id, QString businessId, QString reason, QString employeeId)

@@ -2,6 +2,7 @@
 
 #include "core/database/tables/expenses.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,7 +34,7 @@ class SyncEngine;
 // queue item commit together. Its state: done (data), recording (loading)
 // or the failure of the last record (error). Every operation throws its
 // failure; the screen shows it.
-class ExpenseNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+class ExpenseNotifier : public SyncedWriteNotifier {
 public:
     ExpenseNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref);
 
@@ -47,7 +48,6 @@ public:
     QCoro::Task<> deleteExpense(QString id, QString businessId, QString employeeId);
 
 private:
-    db::AppDatabase *_database;
     SyncEngine *_syncEngine;
     state::Ref _ref;
 };

@@ -81,30 +81,10 @@ const state::FutureProvider<std::optional<QString>> mostSoldInventoryProvider{
 using Idle = state::AsyncValue<std::monostate>;
 
 InventoryNotifier::InventoryNotifier(db::AppDatabase *database, SyncEngine *syncEngine, db::StockActor actor)
-    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
-    , _database(database)
+    : SyncedWriteNotifier(database)
     , _syncEngine(syncEngine)
     , _actor(std::move(actor))
 {
-}
-
-template <typename T, typename F>
-QCoro::Task<T> InventoryNotifier::write(F body)
-{
-    QPointer<InventoryNotifier> self(this);
-    setState(Idle::loading());
-    try {
-        auto committed = _database->syncedWrite(std::move(body));
-        T written = co_await committed;
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-        co_return written;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
 }
 
 QCoro::Task<> InventoryNotifier::adjustStock(QString itemId, QString reason, double change)

@@ -3,6 +3,7 @@
 #include "core/database/inventory_writes.h"
 #include "core/database/tables/inventory.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,7 +42,7 @@ class SyncEngine;
 // movement and its queue items commit together. Its state: idle or done
 // (data), writing (loading) or the last write's failure (error).
 // Operations throw their failure after putting it in the state.
-class InventoryNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+class InventoryNotifier : public SyncedWriteNotifier {
 public:
     // `actor`: the business, and the signed-in account or else the local
     // user, so offline movements still name who made them.
@@ -63,11 +64,8 @@ public:
     const db::StockActor &actor() const { return _actor; }
 
 private:
-    template <typename T, typename F>
-    QCoro::Task<T> write(F body);
     QCoro::Task<> dropOldPhoto(QString path);
 
-    db::AppDatabase *_database;
     SyncEngine *_syncEngine;
     db::StockActor _actor;
 };

@@ -31,8 +31,7 @@ const state::FutureProvider<std::vector<db::ServiceStat>> mostAvailedServicesPro
     }};
 
 ServiceNotifier::ServiceNotifier(db::AppDatabase *database, state::Ref ref)
-    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
-    , _database(database)
+    : SyncedWriteNotifier(database)
     , _ref(std::move(ref))
     , _container(&_ref.container())
 {
@@ -60,67 +59,34 @@ void reloadLists(state::ProviderContainer *container)
 
 QCoro::Task<db::ShopService> ServiceNotifier::addService(catalogue::ServiceFields fields)
 {
-    QPointer<ServiceNotifier> self(this);
     state::ProviderContainer *container = _container;
-    setState(Idle::loading());
-    try {
-        const QString business = businessId();
-        const QString id = Ids::uuidV4();
-        auto body = [id, business, fields](db::Transaction &tx) { return db::writeNewService(tx, id, business, fields); };
-        auto write = _database->syncedWrite(std::move(body));
-        const db::ShopService added = co_await write;
-        reloadLists(container);
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-        co_return added;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
+    const QString business = businessId();
+    const QString id = Ids::uuidV4();
+    auto body = [id, business, fields](db::Transaction &tx) { return db::writeNewService(tx, id, business, fields); };
+    auto writing = write<db::ShopService>(std::move(body));
+    const db::ShopService added = co_await writing;
+    reloadLists(container);
+    co_return added;
 }
 
 QCoro::Task<db::ShopService> ServiceNotifier::updateService(db::ShopService service, catalogue::ServiceFields fields)
 {
-    QPointer<ServiceNotifier> self(this);
     state::ProviderContainer *container = _container;
-    setState(Idle::loading());
-    try {
-        const db::ShopService changed = db::withFields(std::move(service), fields);
-        auto body = [changed](db::Transaction &tx) { db::writeReplacedService(tx, changed); };
-        auto write = _database->syncedWrite(std::move(body));
-        co_await write;
-        reloadLists(container);
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-        co_return changed;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
+    const db::ShopService changed = db::withFields(std::move(service), fields);
+    auto body = [changed](db::Transaction &tx) { db::writeReplacedService(tx, changed); };
+    auto writing = write<void>(std::move(body));
+    co_await writing;
+    reloadLists(container);
+    co_return changed;
 }
 
 QCoro::Task<> ServiceNotifier::deleteService(db::ShopService service)
 {
-    QPointer<ServiceNotifier> self(this);
     state::ProviderContainer *container = _container;
-    setState(Idle::loading());
-    try {
-        auto body = [service](db::Transaction &tx) { db::writeDeletedService(tx, service); };
-        auto write = _database->syncedWrite(std::move(body));
-        co_await write;
-        reloadLists(container);
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
+    auto body = [service](db::Transaction &tx) { db::writeDeletedService(tx, service); };
+    auto writing = write<void>(std::move(body));
+    co_await writing;
+    reloadLists(container);
 }
 
 const state::NotifierProvider<ServiceNotifier> serviceNotifierProvider{

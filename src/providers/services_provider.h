@@ -4,6 +4,7 @@
 #include "core/database/queries_catalogue.h"
 #include "core/database/service_writes.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -23,7 +24,7 @@ extern const state::FutureProvider<std::vector<db::ServiceStat>> mostAvailedServ
 // and its queue item go through one synced write; afterwards the service
 // list and the most-availed figures load anew. Its state: idle (data),
 // writing (loading) or the last failure (error); failures are thrown on.
-class ServiceNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+class ServiceNotifier : public SyncedWriteNotifier {
 public:
     ServiceNotifier(db::AppDatabase *database, state::Ref ref);
 
@@ -38,7 +39,6 @@ public:
 private:
     QString businessId() const;
 
-    db::AppDatabase *_database;
     state::Ref _ref;
     state::ProviderContainer *_container;
 };
