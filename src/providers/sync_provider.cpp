@@ -6,6 +6,7 @@
 #include "providers/customer_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
+#include "providers/expense_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/order_provider.h"
 #include "providers/settings_provider.h"
@@ -30,7 +31,7 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
         {QStringLiteral("order_add_ons"), {&orderTabCountsProvider, &dashboardStatsProvider}},
         {QStringLiteral("payments"), {&orderTabCountsProvider, &dashboardStatsProvider}},
         {QStringLiteral("customers"), {&customerListProvider}},
-        {QStringLiteral("expenses"), {&dashboardStatsProvider}},
+        {QStringLiteral("expenses"), {&expenseListProvider, &dashboardStatsProvider}},
         {QStringLiteral("inventory_items"), {&inventoryListProvider, &dashboardStatsProvider}},
         {QStringLiteral("inventory_movements"), {&inventoryListProvider, &dashboardStatsProvider}},
         {QStringLiteral("shop_settings"), {&shopSettingsProvider}},
@@ -42,9 +43,9 @@ const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &
 // Every list holder, in the order they are refreshed after a full pull.
 const std::vector<const state::AnyProvider *> &allHolders()
 {
-    static const std::vector<const state::AnyProvider *> all{&orderTabCountsProvider, &customerListProvider,
-                                                             &inventoryListProvider, &shopSettingsProvider, &branchListProvider,
-                                                             &dashboardStatsProvider};
+    static const std::vector<const state::AnyProvider *> all{
+        &orderTabCountsProvider, &customerListProvider, &expenseListProvider, &inventoryListProvider,
+        &shopSettingsProvider,   &branchListProvider,   &dashboardStatsProvider};
     return all;
 }
 

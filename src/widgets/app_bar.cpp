@@ -99,6 +99,9 @@ void AppBar::paintEvent(QPaintEvent *)
     case Tone::primary:
         painter.fillRect(rect(), QColor::fromRgba(colors::primary));
         return;
+    case Tone::redAccent:
+        painter.fillRect(rect(), QColor::fromRgba(colors::redAccent));
+        return;
     case Tone::themed:
         break;
     }

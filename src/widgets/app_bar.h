@@ -26,9 +26,9 @@ public:
     // something handles that, pops the page from its navigator.
     void setShowBack(bool show);
     QToolButton *addAction(const QString &iconName, const QString &toolTip, std::function<void()> onPressed);
-    // The theme's bar colour, or one fill in both themes: black at 87 % or
-    // the primary colour.
-    enum class Tone { themed, black, primary };
+    // The theme's bar colour, or one fill in both themes: black at 87 %, the
+    // primary colour, or red accent (a selection about to be deleted).
+    enum class Tone { themed, black, primary, redAccent };
     void setTone(Tone tone);
 
 Q_SIGNALS:

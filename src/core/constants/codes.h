@@ -40,6 +40,7 @@ inline constexpr QLatin1String percent{"percent"};
 namespace relatedRecord {
 inline constexpr QLatin1String order{"order"};
 inline constexpr QLatin1String payment{"payment"};
+inline constexpr QLatin1String expense{"expense"};
 } // namespace relatedRecord
 
 // A row's `sync_status` and a queue item's `status`.

@@ -4,6 +4,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/frame/more_screen.h"
+#include "screens/inventory/inventory_list_screen.h"
 #include "screens/frame/my_account_screen.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/order_list_screen.h"
@@ -11,6 +12,7 @@
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
 #include "screens/frame/settings_menu_screen.h"
+#include "screens/expenses/expense_list_screen.h"
 #include "screens/services/services_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "widgets/app_bar.h"
@@ -173,8 +175,10 @@ const std::vector<ScreenRow> &screenRows()
         {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
         {"ShiftScreen", "Shifts", {}},
-        {"InventoryListScreen", "Inventory", {}},
-        {"ExpenseListScreen", "Expenses", {}},
+        {"InventoryListScreen", "Inventory",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new InventoryListScreen(c, mode == ScreenMode::page); }},
+        {"ExpenseListScreen", "Expenses",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new ExpenseListScreen(c, mode == ScreenMode::page); }},
         {"ServicesScreen", "Services & Prices",
          [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
         {"AnalyticsScreen", "Analytics", {}},

@@ -2,7 +2,9 @@
 
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
+#include "widgets/style/expenses_style.h"
 #include "widgets/style/frame_style.h"
+#include "widgets/style/inventory_style.h"
 #include "widgets/style/new_order_style.h"
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
@@ -78,6 +80,10 @@ QString domainSheet(ScreenStyle style, bool dark)
         return services_style::servicesStyleSheet(dark);
     case ScreenStyle::customers:
         return customers_style::customersStyleSheet(dark);
+    case ScreenStyle::expenses:
+        return expenses_style::expensesStyleSheet(dark);
+    case ScreenStyle::inventory:
+        return inventory_style::inventoryStyleSheet(dark);
     }
     return {};
 }
@@ -85,7 +91,7 @@ QString domainSheet(ScreenStyle style, bool dark)
 constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
-    ScreenStyle::customers,
+    ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

@@ -56,6 +56,8 @@ enum class ScreenStyle {
     orders,       // the order list, its cards, sheet and dialogs, the search
     services,     // the price list and its service sheet
     customers,    // the customer list, details sheet and QR dialog
+    expenses,     // the expense book, its add sheet and dialogs
+    inventory,    // the stock list, item details and their sheets and dialog
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order

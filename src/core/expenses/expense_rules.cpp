@@ -1,0 +1,87 @@
+#include "core/expenses/expense_rules.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/date_utils.h"
+#include "core/utils/money_utils.h"
+
+namespace qv::expenses {
+
+QDateTime periodStart(ExpensePeriod period, const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    const QDateTime midnight(local.date(), QTime(0, 0));
+    switch (period) {
+    case ExpensePeriod::today:
+        return midnight;
+    case ExpensePeriod::weekly:
+        // Counted in whole days from today's midnight: dayOfWeek() is 1 on
+        // Monday and 7 on Sunday.
+        return QDateTime(local.date().addDays(-(local.date().dayOfWeek() - 1)), QTime(0, 0));
+    case ExpensePeriod::monthly:
+        return QDateTime(QDate(local.date().year(), local.date().month(), 1), QTime(0, 0));
+    }
+    return midnight;
+}
+
+bool countsFrom(const QDateTime &expenseDate, const QDateTime &start)
+{
+    return expenseDate > start.addSecs(-1);
+}
+
+std::vector<db::Expense> inPeriod(const std::vector<db::Expense> &rows, ExpensePeriod period, const QDateTime &now)
+{
+    const QDateTime start = periodStart(period, now);
+    std::vector<db::Expense> shown;
+    for (const db::Expense &row : rows) {
+        if (countsFrom(row.expenseDate, start))
+            shown.push_back(row);
+    }
+    return shown;
+}
+
+qint64 totalOf(const std::vector<db::Expense> &rows)
+{
+    qint64 total = 0;
+    for (const db::Expense &row : rows) {
+        if (!row.isVoided)
+            total += row.amount;
+    }
+    return total;
+}
+
+QString categoryLabel(const QString &code)
+{
+    return enumLabel(parseEnum<ExpenseCategory>(code));
+}
+
+QString expenseSubtitle(const db::Expense &expense)
+{
+    const QString dot = QStringLiteral(" \u2022 ");
+    QString line = DateUtils::formatShort(expense.expenseDate) + dot + expense.paymentMethod.toUpper();
+    if (expense.isVoided)
+        line += dot + QStringLiteral("Voided");
+    else if (expense.description && !expense.description->isEmpty())
+        line += dot + *expense.description;
+    return line;
+}
+
+} // namespace qv::expenses
+
+namespace qv::expenses {
+
+std::optional<QString> amountRefusal(const QString &text)
+{
+    const std::optional<qint64> amount = MoneyUtils::tryParse(text);
+    if (!amount)
+        return QStringLiteral("Enter a valid amount.");
+    return amountRefusal(*amount);
+}
+
+std::optional<QString> amountRefusal(qint64 centavos)
+{
+    if (centavos <= 0)
+        return QStringLiteral("The amount must be more than \u20B10.00.");
+    return std::nullopt;
+}
+
+} // namespace qv::expenses

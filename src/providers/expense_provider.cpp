@@ -1,0 +1,91 @@
+#include "providers/expense_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/expense_writes.h"
+#include "core/state/watched_query.h"
+#include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
+#include "providers/database_provider.h"
+#include "providers/sync_provider.h"
+
+#include <QPointer>
+
+namespace qv {
+
+const state::FutureProvider<std::vector<db::Expense>> expenseListProvider{
+    "expenseListProvider", [](state::Ref ref) -> QCoro::Task<std::vector<db::Expense>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        const auto &t = database->expenses();
+        db::Expr where = t.isDeleted.eq(false) && t.businessId.eq(businessId);
+        if (!branchId.isEmpty())
+            where = where && t.branchId.eq(branchId);
+        db::SelectOptions query;
+        query.where = where;
+        query.orderBy.push_back(t.expenseDate.desc());
+        auto read = state::watchSelect<db::Expense>(ref, database, query);
+        auto rows = co_await read;
+        co_return rows;
+    }};
+
+QString expenseUserId(const AuthState &auth)
+{
+    return auth.currentUser ? auth.currentUser->id : auth.localUserId;
+}
+
+using Idle = state::AsyncValue<std::monostate>;
+
+ExpenseNotifier::ExpenseNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
+    : SyncedWriteNotifier(database)
+    , _syncEngine(syncEngine)
+    , _ref(std::move(ref))
+{
+}
+
+QCoro::Task<db::Expense> ExpenseNotifier::addExpense(qint64 amount, QString businessId, QString category,
+                                                      QString description, QString recordedBy, QDateTime expenseDate,
+                                                      QString paymentMethod)
+{
+    const ActiveBranchState branch = _ref.read(activeBranchProvider);
+    db::NewExpense expense{
+        .businessId = businessId,
+        .amount = amount,
+        .category = category,
+        .description = description,
+        .recordedBy = recordedBy,
+        .expenseDate = expenseDate,
+        .paymentMethod = paymentMethod,
+        .activeBranchId = branch.activeBranchId,
+        .assignedBranchId = branch.assignedBranchId,
+    };
+    auto body = [expense](db::Transaction &tx) { return db::writeNewExpense(tx, expense); };
+    auto writing = write<db::Expense>(std::move(body));
+    db::Expense row = co_await writing;
+    co_return row;
+}
+
+QCoro::Task<> ExpenseNotifier::voidExpense(QString id, QString businessId, QString reason, QString employeeId)
+{
+    auto body = [=](db::Transaction &tx) { return db::writeExpenseVoid(tx, id, businessId, reason, employeeId); };
+    auto committed = _database->syncedWrite(std::move(body));
+    co_await committed;
+}
+
+QCoro::Task<> ExpenseNotifier::deleteExpense(QString id, QString businessId, QString employeeId)
+{
+    auto body = [=](db::Transaction &tx) { return db::writeExpenseDelete(tx, id, businessId, employeeId); };
+    auto committed = _database->syncedWrite(std::move(body));
+    co_await committed;
+}
+
+const state::NotifierProvider<ExpenseNotifier> expenseNotifierProvider{
+    "expenseNotifierProvider",
+    [](state::Ref ref) {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        SyncEngine *engine = ref.watch(syncEngineProvider);
+        return std::make_unique<ExpenseNotifier>(database, engine, ref);
+    },
+    state::Lifetime::KeepAlive};
+
+} // namespace qv

@@ -1,0 +1,601 @@
+#include "screens/expenses/expense_list_screen.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/money_utils.h"
+#include "providers/auth_provider.h"
+#include "providers/expense_provider.h"
+#include "screens/expenses/expense_sheet.h"
+#include "widgets/app_bar.h"
+#include "widgets/async_body.h"
+#include "widgets/common_widgets.h"
+#include "widgets/content_button.h"
+#include "widgets/dialog_card.h"
+#include "widgets/elided_label.h"
+#include "widgets/fonts.h"
+#include "widgets/lazy_list.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
+#include "widgets/text_roles.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace qv::ui {
+
+using expenses::ExpensePeriod;
+
+namespace {
+
+constexpr int kSwipeStart = 12;
+constexpr int kLongPressMs = 500;
+constexpr int kFreeBelow = 88;
+constexpr int kListMaxWidth = 800;
+
+// A row of the options sheet.
+QPushButton *sheetEntry(QWidget *sheet, const QString &name, const QString &icon, const QColor &iconColor,
+                        const QString &title, const QString &subtitle, bool danger)
+{
+    auto *button = new QPushButton(sheet);
+    button->setObjectName(name);
+    button->setProperty("actionEntry", true);
+    button->setProperty("tone", danger ? QStringLiteral("danger") : QStringLiteral("body"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(title);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(space::regular, space::compact, space::regular, space::compact);
+    row->setSpacing(space::regular);
+    auto *mark = iconLabel(icon, iconColor, iconSize::regular, button);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *titleLabel = textLabel(title, TextRole::bodyStrong, danger ? TextTone::danger : TextTone::normal, button);
+    titleLabel->setObjectName(QStringLiteral("expenseActionTitle"));
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(titleLabel);
+    auto *sub = textLabel(subtitle, TextRole::small, TextTone::hint, button);
+    sub->setWordWrap(true);
+    sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    return button;
+}
+
+const DialogLook expenseDialogLook{
+    .radius = radius::large,
+    .minimumWidth = 280,
+    .maximumWidth = 420,
+    .margins = {space::xlarge, space::large, space::xlarge, space::regular},
+    .spacing = space::mediumLarge,
+};
+
+QCoro::Task<bool> recordOf(state::ProviderContainer *container, ExpenseFields fields, QPointer<QWidget> form)
+{
+    try {
+        const AuthState auth = container->read(authProvider);
+        auto adding = container->notifier(expenseNotifierProvider)
+                          ->addExpense(fields.amount, auth.businessId, fields.category, fields.description,
+                                       expenseUserId(auth), fields.expenseDate, fields.paymentMethod);
+        co_await std::move(adding);
+        co_return true;
+    } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (form)
+            SnackBar::showError(form, QStringLiteral("Failed to record expense: ") + reason);
+        co_return false;
+    }
+}
+
+// Voids and closes the dialog; a failure shows in red over it and leaves it
+// open.
+QCoro::Task<> voidFrom(state::ProviderContainer *container, QPointer<ModalOverlay> overlay, QString expenseId,
+                       QString business, QString reason, QString user, std::shared_ptr<bool> running)
+{
+    *running = true;
+    try {
+        auto stored = container->notifier(expenseNotifierProvider)->voidExpense(expenseId, business, reason, user);
+        co_await std::move(stored);
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        *running = false;
+        if (overlay)
+            SnackBar::showError(overlay, QStringLiteral("Failed to void expense: ") + text);
+        co_return;
+    }
+    if (overlay)
+        overlay->finish(true);
+}
+
+} // namespace
+
+// ---- ExpenseRow ----
+
+ExpenseRow::ExpenseRow(const db::Expense &expense, bool interactive, QWidget *parent)
+    : QFrame(parent)
+    , _expenseId(expense.id)
+    , _interactive(interactive)
+    , _body(new QFrame(this))
+    , _swipeMark(new QLabel(this))
+    , _pressTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("expenseRow"));
+    setProperty("expenseId", expense.id);
+    setProperty("voided", expense.isVoided);
+    if (interactive)
+        setCursor(Qt::PointingHandCursor);
+    _body->setObjectName(QStringLiteral("expenseRowBody"));
+    _body->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _swipeMark->setObjectName(QStringLiteral("expenseSwipeMark"));
+    _swipeMark->setPixmap(materialIconPixmap(QStringLiteral("more_horiz"), QColor::fromRgba(colors::redAccent),
+                                             iconSize::regular, devicePixelRatioF()));
+    _swipeMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _swipeMark->hide();
+
+    auto *row = new QHBoxLayout(_body);
+    row->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
+    row->setSpacing(space::medium);
+    auto *tile = iconLabel(QStringLiteral("receipt_long"),
+                           expense.isVoided ? QColor::fromRgba(colors::grey) : QColor::fromRgba(colors::redAccent),
+                           iconSize::compact, _body);
+    tile->setObjectName(QStringLiteral("expenseIconTile"));
+    tile->setProperty("voided", expense.isVoided);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(space::hairline);
+    auto *category = new ElidedLabel(expenses::categoryLabel(expense.category), _body);
+    category->setObjectName(QStringLiteral("expenseCategory"));
+    QFont categoryFont = textFont(TextRole::subtitle);
+    categoryFont.setStrikeOut(expense.isVoided);
+    category->setFont(categoryFont);
+    if (expense.isVoided)
+        setTextTone(category, TextTone::hint);
+    texts->addWidget(category);
+    auto *subtitle = new ElidedLabel(expenses::expenseSubtitle(expense), _body);
+    subtitle->setObjectName(QStringLiteral("expenseSubtitle"));
+    subtitle->setFont(textFont(TextRole::small));
+    setTextTone(subtitle, TextTone::hint);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+
+    auto *amount = textLabel(MoneyUtils::format(expense.amount), TextRole::money,
+                             expense.isVoided ? TextTone::hint : TextTone::danger, _body);
+    amount->setObjectName(QStringLiteral("expenseAmount"));
+    QFont amountFont = amount->font();
+    amountFont.setStrikeOut(expense.isVoided);
+    amount->setFont(amountFont);
+    row->addWidget(amount, 0, Qt::AlignVCenter);
+
+    _pressTimer->setSingleShot(true);
+    _pressTimer->setInterval(kLongPressMs);
+    connect(_pressTimer, &QTimer::timeout, this, [this] {
+        if (_pressed && !_swiping) {
+            _longPressed = true;
+            Q_EMIT longPressed();
+        }
+    });
+    setMinimumHeight(_body->sizeHint().height());
+}
+
+void ExpenseRow::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeBody();
+}
+
+void ExpenseRow::placeBody()
+{
+    _body->setGeometry(-_swipeOffset, 0, width(), height());
+    _swipeMark->setGeometry(0, 0, width() - space::xlarge, height());
+}
+
+void ExpenseRow::setSwiping(bool swiping)
+{
+    _swiping = swiping;
+    setProperty("swiping", swiping);
+    style()->unpolish(this);
+    style()->polish(this);
+    _swipeMark->setVisible(swiping);
+}
+
+void ExpenseRow::mousePressEvent(QMouseEvent *event)
+{
+    if (!_interactive || event->button() != Qt::LeftButton)
+        return QFrame::mousePressEvent(event);
+    _pressed = true;
+    _longPressed = false;
+    _pressAt = event->position().toPoint();
+    _pressTimer->start();
+}
+
+void ExpenseRow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_pressed)
+        return;
+    const int dx = _pressAt.x() - event->position().toPoint().x();
+    if (!_swiping && !_longPressed && dx > kSwipeStart) {
+        _pressTimer->stop();
+        setSwiping(true);
+    }
+    if (_swiping) {
+        _swipeOffset = std::clamp(dx, 0, width());
+        placeBody();
+    }
+}
+
+void ExpenseRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !_pressed)
+        return QFrame::mouseReleaseEvent(event);
+    _pressed = false;
+    _pressTimer->stop();
+    if (_swiping) {
+        const bool far = _swipeOffset > width() / 4;
+        _swipeOffset = 0;
+        setSwiping(false);
+        placeBody();
+        // Never dismissed: the row springs back and the options open.
+        if (far)
+            Q_EMIT swiped();
+        return;
+    }
+    if (_longPressed || !rect().contains(event->position().toPoint()))
+        return;
+    Q_EMIT tapped();
+}
+
+void ExpenseRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (_interactive) {
+        event->accept();
+        Q_EMIT swiped();
+    }
+}
+
+// ---- ExpenseListScreen ----
+
+ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool asPage, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("expenseListScreen"));
+    useScreenStyle(this, ScreenStyle::expenses);
+    setAutoFillBackground(true);
+    const auto [layout, bar] = barredPage(this, QStringLiteral("Expenses"), asPage);
+    Q_UNUSED(bar);
+
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("expenseTabStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    _tabs = new QTabBar(strip);
+    _tabs->setObjectName(QStringLiteral("expenseTabs"));
+    _tabs->setExpanding(true);
+    _tabs->setDrawBase(false);
+    _tabs->setUsesScrollButtons(false);
+    _tabs->addTab(QStringLiteral("Today"));
+    _tabs->addTab(QStringLiteral("Weekly"));
+    _tabs->addTab(QStringLiteral("Monthly"));
+    stripLayout->addWidget(_tabs);
+    layout->addWidget(strip);
+    connect(_tabs, &QTabBar::currentChanged, this, [this] { render(); });
+
+    _body = new AsyncBody(this);
+    _body->setObjectName(QStringLiteral("expenseBody"));
+    layout->addWidget(_body, 1);
+
+    _fab = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::large), QString(), this);
+    _fab->setObjectName(QStringLiteral("addExpenseFab"));
+    _fab->setAccessibleName(QStringLiteral("Add Expense"));
+    _fab->setToolTip(QStringLiteral("Add Expense"));
+    _fab->setIconSize(QSize(iconSize::large, iconSize::large));
+    _fab->setFixedSize(56, 56);
+    _fab->setCursor(Qt::PointingHandCursor);
+    connect(_fab, &QPushButton::clicked, this, [this] { addExpense(); });
+
+    _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { render(); }));
+    _subscriptions.push_back(_container.listen(expenseListProvider, [this](const auto &) { render(); }, true));
+}
+
+ExpenseListScreen::~ExpenseListScreen()
+{
+    _subscriptions.clear();
+}
+
+ExpensePeriod ExpenseListScreen::period() const
+{
+    return static_cast<ExpensePeriod>(std::max(0, _tabs->currentIndex()));
+}
+
+void ExpenseListScreen::setPeriod(ExpensePeriod period)
+{
+    _tabs->setCurrentIndex(int(period));
+}
+
+bool ExpenseListScreen::mayManage() const
+{
+    return isAdministrator(_container.read(authProvider).role);
+}
+
+QString ExpenseListScreen::userId() const
+{
+    return expenseUserId(_container.read(authProvider));
+}
+
+QString ExpenseListScreen::businessId() const
+{
+    return _container.read(authProvider).businessId;
+}
+
+void ExpenseListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void ExpenseListScreen::placeFab()
+{
+    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
+    _fab->raise();
+}
+
+void ExpenseListScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _body)
+        render();
+}
+
+const db::Expense *ExpenseListScreen::shownExpense(const QString &id) const
+{
+    const auto found = std::find_if(_shown.begin(), _shown.end(), [&](const db::Expense &e) { return e.id == id; });
+    return found == _shown.end() ? nullptr : &*found;
+}
+
+void ExpenseListScreen::render()
+{
+    const bool manage = mayManage();
+    _fab->setVisible(manage);
+    placeFab();
+    const auto list = _container.read(expenseListProvider);
+    _shown.clear();
+    _shownIds.clear();
+    _totalText.clear();
+    if (list.hasError()) {
+        auto *error = _body->errorView(list.errorMessage());
+        error->setObjectName(QStringLiteral("expenseListError"));
+        _body->showPage(error, AsyncBody::Shown::error);
+        return;
+    }
+    if (!list.hasValue()) {
+        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
+        return;
+    }
+    // The start is taken afresh at every redraw, so a screen left open over
+    // midnight moves on at its next one.
+    _shown = expenses::inPeriod(list.value(), period(), Clock::now());
+    if (_shown.empty()) {
+        _body->showPage(buildEmpty(), AsyncBody::Shown::empty);
+        return;
+    }
+    for (const db::Expense &expense : _shown)
+        _shownIds << expense.id;
+    const qint64 total = expenses::totalOf(_shown);
+    _totalText = MoneyUtils::format(total);
+    auto shown = std::make_shared<std::vector<db::Expense>>(_shown);
+    ListLook look;
+    look.maxWidth = kListMaxWidth;
+    look.spacing = 0;
+    look.margins = QMargins(0, 0, 0, kFreeBelow);
+    auto *list_ = new LazyList(
+        int(shown->size()) + 1,
+        [this, shown, total](int index, QWidget *parent) -> QWidget * {
+            if (index == 0)
+                return buildTotal(total, parent);
+            return buildRow((*shown)[std::size_t(index - 1)], parent);
+        },
+        look, _body);
+    list_->setObjectName(QStringLiteral("expenseList"));
+    _body->showPage(list_, AsyncBody::Shown::content);
+}
+
+QWidget *ExpenseListScreen::buildTotal(qint64 total, QWidget *parent)
+{
+    auto *header = new QFrame(parent);
+    header->setObjectName(QStringLiteral("expenseTotalHeader"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(space::regular, space::large, space::regular, space::large);
+    column->setSpacing(space::tiny);
+    auto *caption = textLabel(QStringLiteral("Total Expenses"), TextRole::body, TextTone::hint, header);
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+    auto *amount = textLabel(MoneyUtils::format(total), TextRole::moneyLarge, TextTone::danger, header);
+    amount->setObjectName(QStringLiteral("expenseTotal"));
+    amount->setAlignment(Qt::AlignCenter);
+    column->addWidget(amount);
+    return header;
+}
+
+QWidget *ExpenseListScreen::buildRow(const db::Expense &expense, QWidget *parent)
+{
+    const bool manage = mayManage();
+    auto *row = new ExpenseRow(expense, manage, parent);
+    if (!manage)
+        return row;
+    const QString id = expense.id;
+    const bool voided = expense.isVoided;
+    connect(row, &ExpenseRow::tapped, this, [this, id, voided] {
+        if (!voided)
+            confirmVoid(id);
+    });
+    connect(row, &ExpenseRow::longPressed, this, [this, id] { openActions(id); });
+    connect(row, &ExpenseRow::swiped, this, [this, id] { openActions(id); });
+    return row;
+}
+
+QWidget *ExpenseListScreen::buildEmpty()
+{
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noExpenses"));
+    auto *column = new QVBoxLayout(empty);
+    column->setAlignment(Qt::AlignCenter);
+    column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+    column->setSpacing(space::medium);
+    auto *icon = iconLabel(QStringLiteral("receipt_long"), palette().color(QPalette::PlaceholderText), iconSize::empty,
+                           empty);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = textLabel(QStringLiteral("No expenses recorded yet"), TextRole::heading, empty);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto *hint = textLabel(QStringLiteral("Track your shop's spending here to keep your finances accurate."),
+                           TextRole::body, TextTone::hint, empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(420);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    if (mayManage()) {
+        auto *add = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::compact),
+                                    QStringLiteral("Add New Expense"), empty);
+        add->setObjectName(QStringLiteral("addNewExpenseButton"));
+        add->setIconSize(QSize(iconSize::compact, iconSize::compact));
+        add->setFont(textFont(TextRole::bodyStrong));
+        add->setCursor(Qt::PointingHandCursor);
+        connect(add, &QPushButton::clicked, this, [this] { addExpense(); });
+        column->addSpacing(space::small);
+        column->addWidget(add, 0, Qt::AlignHCenter);
+    }
+    return empty;
+}
+
+QCoro::Task<> ExpenseListScreen::addExpense()
+{
+    QPointer<ExpenseListScreen> self(this);
+    state::ProviderContainer *container = &_container;
+    ExpenseSave save = [container](ExpenseFields fields, QPointer<QWidget> form) {
+        return recordOf(container, std::move(fields), std::move(form));
+    };
+    auto adding = ExpenseSheet::open(this, std::move(save));
+    const bool saved = co_await std::move(adding);
+    if (saved && self)
+        SnackBar::showSuccess(self, QStringLiteral("Expense recorded"), true);
+}
+
+QCoro::Task<> ExpenseListScreen::openActions(QString expenseId)
+{
+    const db::Expense *found = shownExpense(expenseId);
+    if (!found || !mayManage())
+        co_return;
+    const bool voided = found->isVoided;
+    QPointer<ExpenseListScreen> self(this);
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
+    auto *sheet = new QFrame;
+    sheet->setObjectName(QStringLiteral("expenseActionSheet"));
+    useScreenStyle(sheet, ScreenStyle::expenses);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, space::regular, 0, space::regular);
+    column->setSpacing(0);
+    auto *title = textLabel(QStringLiteral("Expense Options"), TextRole::cardTitle, sheet);
+    title->setObjectName(QStringLiteral("expenseActionSheetTitle"));
+    title->setContentsMargins(space::regular, 0, space::regular, space::small);
+    column->addWidget(title);
+    const auto add = [&](QPushButton *entry, const QString &action) {
+        QObject::connect(entry, &QPushButton::clicked, overlay, [overlay, action] { overlay->finish(action); });
+        column->addWidget(entry);
+    };
+    if (!voided)
+        add(sheetEntry(sheet, QStringLiteral("voidExpenseEntry"), QStringLiteral("block"), QColor::fromRgba(colors::orange), QStringLiteral("Void Expense"),
+                       QStringLiteral("Keeps record for audit but removes from reports"), false),
+            QStringLiteral("void"));
+    add(sheetEntry(sheet, QStringLiteral("deleteExpenseEntry"), QStringLiteral("delete_forever"), QColor::fromRgba(colors::redAccent),
+                   QStringLiteral("Delete Permanently"), QStringLiteral("Removes record completely"), true),
+        QStringLiteral("delete"));
+    overlay->setContent(sheet);
+    auto shown = overlay->exec();
+    const std::optional<QVariant> chosen = co_await std::move(shown);
+    if (!self || !chosen)
+        co_return;
+    if (chosen->toString() == QLatin1String("void"))
+        self->confirmVoid(expenseId);
+    else
+        self->confirmDelete(expenseId);
+}
+
+QCoro::Task<> ExpenseListScreen::confirmVoid(QString expenseId)
+{
+    QPointer<ExpenseListScreen> self(this);
+    auto *card = new DialogCard(QStringLiteral("expenseVoidDialog"), expenseDialogLook);
+    card->addTitle(QStringLiteral("Void Expense?"));
+    card->addMessage(QStringLiteral("This will keep the record for audit but mark it as voided."));
+    AppInput *reason = card->addTextField(QStringLiteral("Reason *"), QStringLiteral("voidReasonField"));
+    reason->setText(QStringLiteral("Wrong entry"));
+    card->dismissOn(card->addAction(QStringLiteral("Cancel"), QStringLiteral("voidCancelButton"), DialogAction::cancel));
+    QPushButton *confirm =
+        card->addAction(QStringLiteral("Void"), QStringLiteral("voidConfirmButton"), DialogAction::destructive);
+    ModalOverlay *overlay = card->open(this);
+    state::ProviderContainer *container = &_container;
+    const QString business = businessId();
+    const QString user = userId();
+    auto running = std::make_shared<bool>(false);
+    QPointer<ModalOverlay> guard(overlay);
+    connect(confirm, &QPushButton::clicked, overlay, [=] {
+        if (*running)
+            return;
+        voidFrom(container, guard, expenseId, business, reason->text().trimmed(), user, running);
+    });
+    auto shown = overlay->exec();
+    const std::optional<QVariant> result = co_await std::move(shown);
+    if (self && result && result->toBool())
+        SnackBar::showError(self, QStringLiteral("Expense voided"), true);
+}
+
+QCoro::Task<> ExpenseListScreen::confirmDelete(QString expenseId)
+{
+    QPointer<ExpenseListScreen> self(this);
+    auto *card = new DialogCard(QStringLiteral("expenseDeleteDialog"), expenseDialogLook);
+    card->addTitle(QStringLiteral("Delete Expense?"), DialogAction::destructive);
+    card->addMessage(QStringLiteral("Are you sure you want to permanently delete this expense? This cannot be undone."));
+    card->finishOn(card->addAction(QStringLiteral("No"), QStringLiteral("deleteNoButton"), DialogAction::cancel), false);
+    card->finishOn(card->addAction(QStringLiteral("Delete Forever"), QStringLiteral("deleteForeverButton"),
+                                   DialogAction::destructive),
+                   true);
+    card->open(this);
+    auto shown = card->exec();
+    const std::optional<QVariant> answer = co_await std::move(shown);
+    if (!self || !answer || !answer->toBool())
+        co_return;
+    const QString business = self->businessId();
+    const QString user = self->userId();
+    try {
+        auto deleting = self->_container.notifier(expenseNotifierProvider)->deleteExpense(expenseId, business, user);
+        co_await std::move(deleting);
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        if (self)
+            SnackBar::showError(self, QStringLiteral("Failed to delete expense: ") + text);
+    }
+}
+
+} // namespace qv::ui

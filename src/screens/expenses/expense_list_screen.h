@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/database/tables/expenses.h"
+#include "core/expenses/expense_rules.h"
+#include "core/state/container.h"
+
+#include <QFrame>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QTimer;
+
+namespace qv::ui {
+
+class AsyncBody;
+
+// One expense of the list. Keeps no state: the screen reacts to tapped,
+// longPressed and swiped (a swipe from the right edge shows a red strip with
+// three dots and springs back; the right mouse button stands in for it).
+class ExpenseRow : public QFrame {
+    Q_OBJECT
+public:
+    ExpenseRow(const db::Expense &expense, bool interactive, QWidget *parent = nullptr);
+
+    const QString &expenseId() const { return _expenseId; }
+
+Q_SIGNALS:
+    void tapped();
+    void longPressed();
+    void swiped();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeBody();
+    void setSwiping(bool swiping);
+
+    QString _expenseId;
+    bool _interactive;
+    QFrame *_body;
+    QLabel *_swipeMark;
+    QTimer *_pressTimer;
+    QPoint _pressAt;
+    int _swipeOffset = 0;
+    bool _pressed = false;
+    bool _longPressed = false;
+    bool _swiping = false;
+};
+
+// "Expenses": the expense book for today, this week (from Monday) or this
+// month, every row dated from the period's start on, with the total of the
+// rows not voided. Owners and managers record, void and delete; everyone
+// else only reads.
+class ExpenseListScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExpenseListScreen(state::ProviderContainer &container, bool asPage = false, QWidget *parent = nullptr);
+    ~ExpenseListScreen() override;
+
+    expenses::ExpensePeriod period() const;
+    void setPeriod(expenses::ExpensePeriod period);
+    QTabBar *tabBar() const { return _tabs; }
+    // The ids of the expenses listed for the period, in order (their rows
+    // are built as they come into view).
+    QStringList shownExpenseIds() const { return _shownIds; }
+    // The period's total as shown; empty while no expense is listed.
+    QString totalText() const { return _totalText; }
+
+    QCoro::Task<> addExpense();
+    QCoro::Task<> openActions(QString expenseId);
+    QCoro::Task<> confirmVoid(QString expenseId);
+    QCoro::Task<> confirmDelete(QString expenseId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void render();
+    void placeFab();
+    bool mayManage() const;
+    QString userId() const;
+    QString businessId() const;
+    const db::Expense *shownExpense(const QString &id) const;
+    QWidget *buildTotal(qint64 total, QWidget *parent);
+    QWidget *buildRow(const db::Expense &expense, QWidget *parent);
+    QWidget *buildEmpty();
+
+    state::ProviderContainer &_container;
+    QTabBar *_tabs = nullptr;
+    AsyncBody *_body = nullptr;
+    QPushButton *_fab = nullptr;
+    std::vector<db::Expense> _shown;
+    QStringList _shownIds;
+    QString _totalText;
+    std::vector<state::Subscription> _subscriptions;
+};
+
+} // namespace qv::ui

@@ -1,0 +1,347 @@
+#include "screens/inventory/inventory_item_sheet.h"
+
+#include "core/inventory/stock_rules.h"
+#include "core/utils/clock.h"
+#include "core/utils/data_paths.h"
+#include "core/utils/error_text.h"
+#include "providers/branch_provider.h"
+#include "providers/inventory_provider.h"
+#include "providers/photo_picker_provider.h"
+#include "screens/inventory/inventory_widgets.h"
+#include "widgets/common_widgets.h"
+#include "widgets/content_button.h"
+#include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/number_text.h"
+#include "widgets/snack_bar.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
+#include "widgets/text_roles.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace qv::ui {
+
+namespace {
+
+constexpr int kSheetWidth = 600;
+constexpr int kPhotoSize = 120;
+
+AppInput *numberField(const QString &label, const QString &name, QWidget *parent)
+{
+    auto *field = new AppInput(label, parent);
+    field->setObjectName(name);
+    field->setKeyboardType(InputKind::decimal);
+    keepNumberText(field->lineEdit());
+    return field;
+}
+
+QHBoxLayout *pair(QWidget *left, QWidget *right)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(space::medium);
+    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    return row;
+}
+
+} // namespace
+
+QString storeProductPhoto(const QString &source, const QString &folder)
+{
+    QImageReader reader(source);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error(QStringLiteral("The photo could not be read.").toStdString());
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).absoluteFilePath(inventory::photoFileName(Clock::now().toMSecsSinceEpoch()));
+    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPG", 80))
+        throw std::runtime_error(QStringLiteral("The photo could not be saved.").toStdString());
+    return path;
+}
+
+InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std::optional<db::InventoryItem> item,
+                                       QWidget *parent)
+    : QFrame(parent)
+    , _container(container)
+    , _item(std::move(item))
+{
+    setObjectName(QStringLiteral("inventoryItemSheet"));
+    useScreenStyle(this, ScreenStyle::inventory);
+    setAttribute(Qt::WA_StyledBackground);
+    setMaximumWidth(kSheetWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(space::large, space::medium, space::large, space::large);
+    column->setSpacing(space::medium);
+    auto *handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    handle->setFixedSize(40, 4);
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto *head = new QHBoxLayout;
+    auto *title = textLabel(isEdit() ? QStringLiteral("Edit Product") : QStringLiteral("Add New Product"),
+                            TextRole::title, this);
+    title->setObjectName(QStringLiteral("itemSheetTitle"));
+    head->addWidget(title, 1);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeSheetButton"));
+    close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), iconSize::regular));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
+            overlay->dismiss();
+    });
+    head->addWidget(close);
+    column->addLayout(head);
+
+    _photoBox = new ContentButton(this);
+    _photoBox->setObjectName(QStringLiteral("photoBox"));
+    _photoBox->setFixedSize(kPhotoSize, kPhotoSize);
+    _photoBox->setCursor(Qt::PointingHandCursor);
+    new QVBoxLayout(_photoBox);
+    _photoBox->layout()->setContentsMargins(0, 0, 0, 0);
+    connect(_photoBox, &QPushButton::clicked, this, [this] { showPhotoMenu(); });
+    column->addWidget(_photoBox, 0, Qt::AlignHCenter);
+
+    _name = new AppInput(QStringLiteral("Product Name"), this);
+    _name->setObjectName(QStringLiteral("productNameField"));
+    column->addWidget(_name);
+    _qty = numberField(QStringLiteral("Quantity"), QStringLiteral("quantityField"), this);
+    _unit = new AppInput(QStringLiteral("Unit"), this);
+    _unit->setObjectName(QStringLiteral("unitField"));
+    column->addLayout(pair(_qty, _unit));
+    _min = numberField(QStringLiteral("Min Stock"), QStringLiteral("minStockField"), this);
+    _price = numberField(QStringLiteral("Selling Price"), QStringLiteral("sellingPriceField"), this);
+    column->addLayout(pair(_min, _price));
+
+    if (_item) {
+        _name->setText(_item->name);
+        _qty->setText(inventory::editorNumberText(_item->currentQty));
+        _unit->setText(_item->unit);
+        _min->setText(inventory::editorNumberText(_item->minStockLevel));
+        _price->setText(inventory::editorNumberText(double(_item->sellingPrice) / 100.0));
+    } else {
+        _unit->setText(QStringLiteral("piece"));
+    }
+
+    _button = new PrimaryButton(isEdit() ? QStringLiteral("Update Product") : QStringLiteral("Add Product"), this);
+    _button->setObjectName(QStringLiteral("saveProductButton"));
+    _button->setIconName(QStringLiteral("check"));
+    _button->setOnPressed([this] { save(); });
+    column->addSpacing(space::small);
+    column->addWidget(_button);
+    showPhoto();
+}
+
+QString InventoryItemSheet::shownPhoto() const
+{
+    if (!_picked.isEmpty())
+        return _picked;
+    if (_item && !_photoRemoved)
+        return _item->imagePath.value_or(QString());
+    return {};
+}
+
+void InventoryItemSheet::showPhoto()
+{
+    QLayout *layout = _photoBox->layout();
+    while (QLayoutItem *child = layout->takeAt(0)) {
+        if (child->widget())
+            child->widget()->deleteLater();
+        delete child;
+    }
+    const QString path = shownPhoto();
+    _photoBox->setProperty("hasPhoto", !path.isEmpty());
+    if (path.isEmpty()) {
+        auto *inner = new QWidget(_photoBox);
+        auto *column = new QVBoxLayout(inner);
+        column->setSpacing(space::tiny);
+        column->addStretch(1);
+        column->addWidget(iconLabel(QStringLiteral("add_a_photo"), palette().color(QPalette::PlaceholderText),
+                                    iconSize::xlarge, inner),
+                          0, Qt::AlignHCenter);
+        auto *text = textLabel(QStringLiteral("Add Photo"), TextRole::small, TextTone::hint, inner);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        column->addStretch(1);
+        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(inner);
+        return;
+    }
+    auto *picture = new ItemPicture(_container, path, kPhotoSize, _photoBox, QStringLiteral("broken_image"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(picture);
+    auto *badge = iconLabel(QStringLiteral("edit"), Qt::white, iconSize::small, picture);
+    badge->setObjectName(QStringLiteral("photoEditBadge"));
+    badge->setFixedSize(28, 28);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->move(kPhotoSize - 32, kPhotoSize - 32);
+}
+
+QCoro::Task<> InventoryItemSheet::showPhotoMenu()
+{
+    QPointer<InventoryItemSheet> self(this);
+    auto *menu = new QFrame;
+    menu->setObjectName(QStringLiteral("photoMenu"));
+    menu->setAttribute(Qt::WA_StyledBackground);
+    useScreenStyle(menu, ScreenStyle::inventory);
+    menu->setMaximumWidth(kSheetWidth);
+    auto *column = new QVBoxLayout(menu);
+    column->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
+    auto entry = [&](const QString &icon, const QString &text, const QString &name, int result, bool danger) {
+        auto *row = new ContentButton(menu);
+        row->setObjectName(name);
+        row->setCursor(Qt::PointingHandCursor);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
+        layout->setSpacing(space::regular);
+        const QColor colour = danger ? QColor::fromRgba(colors::red) : palette().color(QPalette::WindowText);
+        layout->addWidget(iconLabel(icon, colour, iconSize::regular, row));
+        layout->addWidget(textLabel(text, TextRole::bodyStrong, danger ? TextTone::danger : TextTone::normal, row), 1);
+        connect(row, &QPushButton::clicked, overlay, [overlay, result] { overlay->finish(result); });
+        column->addWidget(row);
+    };
+    entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
+          1, false);
+    if (!shownPhoto().isEmpty())
+        entry(QStringLiteral("delete"), QStringLiteral("Remove Photo"), QStringLiteral("removePhoto"), 2, true);
+    overlay->setContent(menu);
+    auto shown = overlay->exec();
+    const std::optional<QVariant> chosen = co_await std::move(shown);
+    if (!self || !chosen)
+        co_return;
+    if (chosen->toInt() == 1) {
+        auto choosing = self->choosePhoto();
+        co_await std::move(choosing);
+    } else if (chosen->toInt() == 2) {
+        self->removePhoto();
+    }
+}
+
+QCoro::Task<> InventoryItemSheet::choosePhoto()
+{
+    QPointer<InventoryItemSheet> self(this);
+    std::optional<QString> picked;
+    if (const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider)) {
+        auto picking = picker->pickImage();
+        picked = co_await std::move(picking);
+    } else {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Choose from Gallery"),
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
+        if (!file.isEmpty())
+            picked = file;
+    }
+    if (!self || !picked)
+        co_return;
+    _picked = *picked;
+    _photoRemoved = false;
+    showPhoto();
+}
+
+void InventoryItemSheet::removePhoto()
+{
+    _picked.clear();
+    _photoRemoved = true;
+    showPhoto();
+}
+
+std::optional<QString> InventoryItemSheet::readFields(db::InventoryFields &fields) const
+{
+    fields.name = _name->text().trimmed();
+    if (fields.name.isEmpty())
+        return QStringLiteral("Product Name is required");
+    const std::optional<double> qty = inventory::readAmount(_qty->text());
+    if (!qty)
+        return QStringLiteral("Quantity must be a number of 0 or more");
+    const std::optional<double> min = inventory::readAmount(_min->text());
+    if (!min)
+        return QStringLiteral("Min Stock must be a number of 0 or more");
+    const std::optional<qint64> price = inventory::readPrice(_price->text());
+    if (!price)
+        return QStringLiteral("Selling Price must be an amount of 0 or more");
+    fields.currentQty = *qty;
+    fields.minStockLevel = *min;
+    fields.sellingPrice = *price;
+    fields.unit = _unit->text().trimmed();
+    return std::nullopt;
+}
+
+QCoro::Task<> InventoryItemSheet::save()
+{
+    if (_saving)
+        co_return;
+    db::InventoryFields fields;
+    if (const std::optional<QString> refusal = readFields(fields)) {
+        SnackBar::showError(this, *refusal);
+        co_return;
+    }
+    QPointer<InventoryItemSheet> self(this);
+    _saving = true;
+    _button->setLoading(true);
+    try {
+        fields.imagePath = _item && !_photoRemoved ? _item->imagePath : std::nullopt;
+        if (!_picked.isEmpty())
+            fields.imagePath = storeProductPhoto(_picked, dataDir());
+        InventoryNotifier *notifier = _container.notifier(inventoryNotifierProvider);
+        if (_item) {
+            const bool quantityChanged = fields.currentQty != _item->currentQty;
+            auto updating = notifier->updateItem(_item->id, fields, quantityChanged, _item->imagePath);
+            co_await std::move(updating);
+        } else {
+            const QString branch = _container.read(activeBranchProvider).activeBranchId;
+            const std::optional<QString> branchId = branch.isEmpty() ? std::nullopt : std::optional<QString>(branch);
+            auto adding = notifier->addItem(branchId, fields);
+            co_await std::move(adding);
+        }
+        if (!self)
+            co_return;
+        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
+            overlay->finish(true);
+    } catch (...) {
+        const QString reason = errorText(std::current_exception());
+        if (!self)
+            co_return;
+        _saving = false;
+        _button->setLoading(false);
+        SnackBar::showError(this, QStringLiteral("Failed to save: ") + reason);
+    }
+}
+
+QCoro::Task<bool> InventoryItemSheet::open(QWidget *context, state::ProviderContainer &container,
+                                           std::optional<db::InventoryItem> item)
+{
+    QPointer<QWidget> shownOn(context);
+    const bool editing = item.has_value();
+    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
+    overlay->setContent(new InventoryItemSheet(container, std::move(item)));
+    auto shown = overlay->exec();
+    const std::optional<QVariant> result = co_await std::move(shown);
+    const bool saved = result.has_value() && result->toBool();
+    if (saved && shownOn)
+        SnackBar::showSuccess(shownOn, editing ? QStringLiteral("Item updated successfully!")
+                                               : QStringLiteral("Item added successfully!"),
+                              true);
+    co_return saved;
+}
+
+} // namespace qv::ui

@@ -1,0 +1,94 @@
+// Draws the stock list (with a selection), the item details, and the item
+// and adjust sheets in both themes at 1280, 500 and 360 wide. The pictures
+// go to QUORVANE_SHOTS_DIR when it is set.
+#include "inventory_screens_fixture.h"
+
+#include "widgets/style/theme.h"
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::ui;
+
+namespace {
+
+class InventoryRenderTest : public InventoryScreensTest {
+protected:
+    void TearDown() override
+    {
+        Theme::apply(false);
+        InventoryScreensTest::TearDown();
+    }
+
+    QString seedShop()
+    {
+        signInShop();
+        const QString powder = addItem({.name = QStringLiteral("Ariel Detergent Powder Sunrise Fresh 1kg pack"),
+                                        .qty = 2.5, .price = 1999, .branch = shownBranch(), .business = business});
+        setItem(powder, [](auto &c) {
+            c.minStockLevel = 5.0;
+            c.unit = QStringLiteral("kg");
+        });
+        addItem({.name = QStringLiteral("Downy Fabcon"), .qty = 24, .price = 1200, .branch = shownBranch(), .business = business});
+        addItem({.name = QStringLiteral("Plastic bag"), .qty = 150, .price = 500, .branch = shownBranch(), .business = business});
+        addItem({.name = QStringLiteral("Zonrox"), .qty = 0, .price = 3550, .branch = shownBranch(), .business = business});
+        await(inventory().adjustStock(powder, QStringLiteral("New stock arrival"), 3));
+        await(inventory().adjustStock(powder, QStringLiteral("Damaged/Expired"), -3.5));
+        return powder;
+    }
+
+    void shoot(const QString &name, const std::function<QWidget *(const Look &)> &show,
+               const std::function<bool()> &open = {})
+    {
+        for (const Look &look : looks({360})) {
+            Theme::apply(look.dark);
+            show(look);
+            if (open)
+                ASSERT_TRUE(open()) << name.toStdString();
+            const QString suffix = (look.width == 1280 || look.width == 500)
+                ? look.name()
+                : QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
+            const QImage image = render(navigator.get(), name + QLatin1Char('_') + suffix);
+            ASSERT_FALSE(image.isNull());
+            navigator->popToHome();
+            navigator.reset();
+            settle();
+        }
+    }
+};
+
+TEST_F(InventoryRenderTest, ListDetailsAndSheets)
+{
+    const QString powder = seedShop();
+    auto list = [&](const Look &look) -> QWidget * {
+        InventoryListScreen *screen = showList(look.width, 800);
+        EXPECT_TRUE(waitUntil([&] { return tile(powder) != nullptr; }));
+        return screen;
+    };
+    shoot(QStringLiteral("inventory"), list);
+    shoot(QStringLiteral("inventory_selected"), list, [&] {
+        auto *screen = qobject_cast<InventoryListScreen *>(navigator->home());
+        screen->longPressItem(powder);
+        return screen->isSelecting();
+    });
+    auto detail = [&](const Look &look) -> QWidget * {
+        InventoryDetailScreen *screen = showDetail(powder, look.width);
+        EXPECT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("movementRow")); }));
+        return screen;
+    };
+    shoot(QStringLiteral("inventory_detail"), detail);
+    shoot(QStringLiteral("inventory_adjust"), detail, [&] {
+        return driver().click(QStringLiteral("deductButton")) && openSheet<AdjustStockSheet>() != nullptr;
+    });
+    shoot(QStringLiteral("inventory_edit"), detail, [&] {
+        return driver().click(QStringLiteral("editItemButton")) && openSheet<InventoryItemSheet>() != nullptr;
+    });
+}
+
+TEST_F(InventoryRenderTest, EmptyStock)
+{
+    signInShop();
+    shoot(QStringLiteral("inventory_empty"), [&](const Look &look) -> QWidget * { return showList(look.width, 800); },
+          [&] { return driver().shows(QStringLiteral("noInventoryItems")); });
+}
+
+} // namespace
