@@ -125,7 +125,8 @@ void ModalOverlay::_layoutContent()
         height = std::min(std::max(height, _content->minimumHeight()), std::max(area.height() - 48, 0));
         _content->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
     } else {
-        const int width = std::min(area.width(), std::max(size.width(), 640));
+        // A sheet narrower than its width cap is centred on its own width.
+        const int width = std::min({area.width(), std::max(size.width(), 640), _content->maximumWidth()});
         size.setWidth(width);
         if (_content->hasHeightForWidth())
             size.setHeight(_content->heightForWidth(width));

@@ -7,12 +7,14 @@
 #include "providers/branch_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/photo_picker_provider.h"
+#include "screens/inventory/camera_capture.h"
 #include "screens/inventory/inventory_widgets.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/number_text.h"
+#include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -88,19 +90,25 @@ InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std:
     setAttribute(Qt::WA_StyledBackground);
     setMaximumWidth(kSheetWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(space::large, space::medium, space::large, space::large);
-    column->setSpacing(space::medium);
-    auto *handle = new QFrame(this);
+    column->setContentsMargins(0, space::medium, 0, 0);
+    column->setSpacing(0);
+
+    // The head stays put; the fields scroll when the window is short.
+    _head = new QWidget(this);
+    auto *headColumn = new QVBoxLayout(_head);
+    headColumn->setContentsMargins(space::large, 0, space::large, space::small);
+    headColumn->setSpacing(space::medium);
+    auto *handle = new QFrame(_head);
     handle->setObjectName(QStringLiteral("sheetHandle"));
     handle->setFixedSize(40, 4);
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    headColumn->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *head = new QHBoxLayout;
     auto *title = textLabel(isEdit() ? QStringLiteral("Edit Product") : QStringLiteral("Add New Product"),
-                            TextRole::title, this);
+                            TextRole::title, _head);
     title->setObjectName(QStringLiteral("itemSheetTitle"));
     head->addWidget(title, 1);
-    auto *close = new QToolButton(this);
+    auto *close = new QToolButton(_head);
     close->setObjectName(QStringLiteral("closeSheetButton"));
     close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), iconSize::regular));
     close->setToolTip(QStringLiteral("Close"));
@@ -109,27 +117,34 @@ InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std:
             overlay->dismiss();
     });
     head->addWidget(close);
-    column->addLayout(head);
+    headColumn->addLayout(head);
+    column->addWidget(_head);
 
-    _photoBox = new ContentButton(this);
+    _form = new QWidget;
+    _form->setObjectName(QStringLiteral("itemForm"));
+    auto *form = new QVBoxLayout(_form);
+    form->setContentsMargins(space::large, space::small, space::large, space::large);
+    form->setSpacing(space::medium);
+
+    _photoBox = new ContentButton(_form);
     _photoBox->setObjectName(QStringLiteral("photoBox"));
     _photoBox->setFixedSize(kPhotoSize, kPhotoSize);
     _photoBox->setCursor(Qt::PointingHandCursor);
     new QVBoxLayout(_photoBox);
     _photoBox->layout()->setContentsMargins(0, 0, 0, 0);
     connect(_photoBox, &QPushButton::clicked, this, [this] { showPhotoMenu(); });
-    column->addWidget(_photoBox, 0, Qt::AlignHCenter);
+    form->addWidget(_photoBox, 0, Qt::AlignHCenter);
 
-    _name = new AppInput(QStringLiteral("Product Name"), this);
+    _name = new AppInput(QStringLiteral("Product Name"), _form);
     _name->setObjectName(QStringLiteral("productNameField"));
-    column->addWidget(_name);
-    _qty = numberField(QStringLiteral("Quantity"), QStringLiteral("quantityField"), this);
-    _unit = new AppInput(QStringLiteral("Unit"), this);
+    form->addWidget(_name);
+    _qty = numberField(QStringLiteral("Quantity"), QStringLiteral("quantityField"), _form);
+    _unit = new AppInput(QStringLiteral("Unit"), _form);
     _unit->setObjectName(QStringLiteral("unitField"));
-    column->addLayout(pair(_qty, _unit));
-    _min = numberField(QStringLiteral("Min Stock"), QStringLiteral("minStockField"), this);
-    _price = numberField(QStringLiteral("Selling Price"), QStringLiteral("sellingPriceField"), this);
-    column->addLayout(pair(_min, _price));
+    form->addLayout(pair(_qty, _unit));
+    _min = numberField(QStringLiteral("Min Stock"), QStringLiteral("minStockField"), _form);
+    _price = numberField(QStringLiteral("Selling Price"), QStringLiteral("sellingPriceField"), _form);
+    form->addLayout(pair(_min, _price));
 
     if (_item) {
         _name->setText(_item->name);
@@ -141,13 +156,20 @@ InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std:
         _unit->setText(QStringLiteral("piece"));
     }
 
-    _button = new PrimaryButton(isEdit() ? QStringLiteral("Update Product") : QStringLiteral("Add Product"), this);
+    _button = new PrimaryButton(isEdit() ? QStringLiteral("Update Product") : QStringLiteral("Add Product"), _form);
     _button->setObjectName(QStringLiteral("saveProductButton"));
     _button->setIconName(QStringLiteral("check"));
     _button->setOnPressed([this] { save(); });
-    column->addSpacing(space::small);
-    column->addWidget(_button);
+    form->addSpacing(space::small);
+    form->addWidget(_button);
+    column->addWidget(pageScroll(_form), 1);
     showPhoto();
+}
+
+QSize InventoryItemSheet::sizeHint() const
+{
+    // As tall as everything in it: the overlay caps it and the form scrolls.
+    return {kSheetWidth, space::medium + _head->sizeHint().height() + _form->sizeHint().height()};
 }
 
 QString InventoryItemSheet::shownPhoto() const
@@ -221,6 +243,9 @@ QCoro::Task<> InventoryItemSheet::showPhotoMenu()
     };
     entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
           1, false);
+    const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider);
+    if (picker ? picker->hasCamera() : cameraAvailable())
+        entry(QStringLiteral("photo_camera"), QStringLiteral("Take a Photo"), QStringLiteral("takePhoto"), 3, false);
     if (!shownPhoto().isEmpty())
         entry(QStringLiteral("delete"), QStringLiteral("Remove Photo"), QStringLiteral("removePhoto"), 2, true);
     overlay->setContent(menu);
@@ -233,16 +258,22 @@ QCoro::Task<> InventoryItemSheet::showPhotoMenu()
         co_await std::move(choosing);
     } else if (chosen->toInt() == 2) {
         self->removePhoto();
+    } else if (chosen->toInt() == 3) {
+        auto taking = self->choosePhoto(true);
+        co_await std::move(taking);
     }
 }
 
-QCoro::Task<> InventoryItemSheet::choosePhoto()
+QCoro::Task<> InventoryItemSheet::choosePhoto(bool camera)
 {
     QPointer<InventoryItemSheet> self(this);
     std::optional<QString> picked;
     if (const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider)) {
-        auto picking = picker->pickImage();
+        auto picking = camera ? picker->takePhoto() : picker->pickImage();
         picked = co_await std::move(picking);
+    } else if (camera) {
+        auto taking = captureCameraPhoto(this);
+        picked = co_await std::move(taking);
     } else {
         const QString file = QFileDialog::getOpenFileName(
             this, QStringLiteral("Choose from Gallery"),

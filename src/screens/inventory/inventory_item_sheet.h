@@ -34,12 +34,14 @@ public:
     static QCoro::Task<bool> open(QWidget *context, state::ProviderContainer &container,
                                   std::optional<db::InventoryItem> item);
 
+    QSize sizeHint() const override;
     bool isEdit() const { return _item.has_value(); }
     // The photo the box shows: the picked file, or the stored path unless
     // removed; empty for none.
     QString shownPhoto() const;
 
-    QCoro::Task<> choosePhoto();
+    // From a file, or from the camera.
+    QCoro::Task<> choosePhoto(bool camera = false);
     void removePhoto();
     QCoro::Task<> showPhotoMenu();
     QCoro::Task<> save();
@@ -54,6 +56,8 @@ private:
     QString _picked;
     bool _photoRemoved = false;
     bool _saving = false;
+    QWidget *_head = nullptr;
+    QWidget *_form = nullptr;
     ContentButton *_photoBox = nullptr;
     AppInput *_name = nullptr;
     AppInput *_qty = nullptr;

@@ -84,6 +84,10 @@ QString domainSheet(ScreenStyle style, bool dark)
         return expenses_style::expensesStyleSheet(dark);
     case ScreenStyle::inventory:
         return inventory_style::inventoryStyleSheet(dark);
+    case ScreenStyle::shifts:
+    case ScreenStyle::employees:
+    case ScreenStyle::branches:
+        return {};
     }
     return {};
 }

@@ -58,6 +58,9 @@ enum class ScreenStyle {
     customers,    // the customer list, details sheet and QR dialog
     expenses,     // the expense book, its add sheet and dialogs
     inventory,    // the stock list, item details and their sheets and dialog
+    shifts,       // the shift screen and its closing dialog
+    employees,    // the employee list, its hours sheet, sheets and dialogs
+    branches,     // the branch management screen and its dialogs
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order

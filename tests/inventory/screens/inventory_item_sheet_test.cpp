@@ -187,4 +187,32 @@ TEST_F(InventoryItemSheetTest, AReplacedPhotoThatAPendingPushNamesStays)
     EXPECT_TRUE(QFileInfo::exists(old)) << "the queued CREATE still uploads it";
 }
 
+TEST_F(InventoryItemSheetTest, ThePhotoMenuOffersTheCameraOnlyWhereOneExists)
+{
+    showList();
+    picker->shot = writePicture(QStringLiteral("shot.png"));
+    for (const bool camera : {false, true}) {
+        SCOPED_TRACE(camera ? "camera" : "no camera");
+        picker->camera = camera;
+        InventoryItemSheet *sheet = openEditor(std::nullopt);
+        ASSERT_TRUE(sheet);
+        sheet->showPhotoMenu();
+        settle();
+        ModalOverlay *menu = ModalOverlay::current(sheet);
+        ASSERT_TRUE(menu && menu->content() && menu->content()->objectName() == QStringLiteral("photoMenu"));
+        EXPECT_TRUE(menu->content()->findChild<QWidget *>(QStringLiteral("chooseFromGallery")));
+        QWidget *take = menu->content()->findChild<QWidget *>(QStringLiteral("takePhoto"));
+        EXPECT_EQ(take != nullptr, camera);
+        if (take) {
+            ASSERT_TRUE(ScreenDriver::click(take));
+            EXPECT_TRUE(waitUntil([&] { return sheet->shownPhoto() == *picker->shot; }));
+        } else {
+            menu->dismiss();
+            settle();
+        }
+        ModalOverlay::current(sheet)->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return !navigator->window()->findChild<InventoryItemSheet *>(); }));
+    }
+}
+
 } // namespace

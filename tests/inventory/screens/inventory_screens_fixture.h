@@ -19,7 +19,8 @@ using ui::InventoryDetailScreen;
 using ui::InventoryItemSheet;
 using ui::InventoryListScreen;
 
-// Hands the sheet the file chosen in advance (none: cancelled).
+// Hands the sheet the file chosen in advance (none: cancelled), and the
+// camera's shot where it has a camera.
 class ChosenPhoto : public PhotoPicker {
 public:
     QCoro::Task<std::optional<QString>> pickImage() override
@@ -27,7 +28,15 @@ public:
         std::optional<QString> chosen = file; // co_return of a member would move it out
         co_return chosen;
     }
+    bool hasCamera() const override { return camera; }
+    QCoro::Task<std::optional<QString>> takePhoto() override
+    {
+        std::optional<QString> taken = shot;
+        co_return taken;
+    }
     std::optional<QString> file;
+    bool camera = false;
+    std::optional<QString> shot;
 };
 
 // The stock screens over a signed-in shop, photos picked by a stand-in.

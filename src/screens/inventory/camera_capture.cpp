@@ -1,0 +1,86 @@
+#include "screens/inventory/camera_capture.h"
+
+#include "core/utils/clock.h"
+#include "widgets/dialog_card.h"
+#include "widgets/text_roles.h"
+
+#include <QCamera>
+#include <QDir>
+#include <QImage>
+#include <QImageCapture>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace qv::ui {
+
+bool cameraAvailable()
+{
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
+QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context)
+{
+    auto *card = new DialogCard(QStringLiteral("cameraDialog"), DialogLook{.minimumWidth = 360, .maximumWidth = 720});
+    card->addTitle(QStringLiteral("Take a Photo"));
+    auto *preview = new QVideoWidget(card);
+    preview->setObjectName(QStringLiteral("cameraPreview"));
+    preview->setMinimumSize(320, 240);
+    card->column()->addWidget(preview, 1);
+    QLabel *problem = card->addMessage(QString());
+    problem->setObjectName(QStringLiteral("cameraProblem"));
+    problem->hide();
+    card->dismissOn(card->addAction(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), DialogAction::cancel));
+    QPushButton *take = card->addAction(QStringLiteral("Capture"), QStringLiteral("captureButton"));
+    take->setEnabled(false);
+
+    auto *session = new QMediaCaptureSession(card);
+    auto *camera = new QCamera(QMediaDevices::defaultVideoInput(), card);
+    auto *capture = new QImageCapture(card);
+    session->setCamera(camera);
+    session->setImageCapture(capture);
+    session->setVideoOutput(preview);
+    auto showProblem = [problem, take](const QString &text) {
+        problem->setText(text);
+        problem->show();
+        take->setEnabled(false);
+    };
+    QObject::connect(capture, &QImageCapture::readyForCaptureChanged, take, &QPushButton::setEnabled);
+    QObject::connect(camera, &QCamera::errorOccurred, card, [showProblem](QCamera::Error error) {
+        if (error != QCamera::NoError)
+            showProblem(QStringLiteral("The camera could not be started. Choose a photo from a file instead."));
+    });
+    QObject::connect(capture, &QImageCapture::errorOccurred, card, [showProblem](int, QImageCapture::Error error) {
+        if (error != QImageCapture::NoError)
+            showProblem(QStringLiteral("The photo could not be taken. Try again or choose one from a file."));
+    });
+    QObject::connect(take, &QPushButton::clicked, capture, [capture, take] {
+        take->setEnabled(false);
+        capture->capture();
+    });
+    QObject::connect(capture, &QImageCapture::imageCaptured, card, [card, showProblem](int, const QImage &image) {
+        // The sheet re-encodes it into the data folder on save; this copy
+        // only carries it there.
+        const QString path = QDir(QDir::tempPath())
+                                 .absoluteFilePath(QStringLiteral("quorvane_camera_%1.jpg")
+                                                       .arg(Clock::now().toMSecsSinceEpoch()));
+        if (image.isNull() || !image.save(path, "JPG", 95)) {
+            showProblem(QStringLiteral("The photo could not be taken. Try again or choose one from a file."));
+            return;
+        }
+        if (ModalOverlay *overlay = card->overlay())
+            overlay->finish(path);
+    });
+    card->open(context);
+    camera->start();
+    auto shown = card->exec();
+    const std::optional<QVariant> taken = co_await std::move(shown);
+    if (!taken)
+        co_return std::nullopt;
+    co_return taken->toString();
+}
+
+} // namespace qv::ui
