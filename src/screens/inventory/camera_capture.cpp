@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "widgets/dialog_card.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/text_roles.h"
 
 #include <QCamera>
