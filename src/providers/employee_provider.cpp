@@ -16,7 +16,6 @@
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace qv {
 
@@ -237,8 +236,7 @@ QCoro::Task<> EmployeeNotifier::addOfflineEmployee(QString fullName, QString rol
     requireOwnerAdding(who, role);
     const QString name = fullName.trimmed();
     const QString code = pin.trimmed();
-    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-    if (name.isEmpty() || !fourDigits.match(code).hasMatch())
+    if (name.isEmpty() || !isFourDigitPin(code))
         throw EmployeeRefusal(QStringLiteral("Name and 4-digit PIN are required"));
     const QString businessId = _ref.read(authProvider).businessId;
     auto user = db::UsersCompanion::insert(

@@ -40,6 +40,12 @@ QString employeeInitial(const QString &fullName)
     return fullName.isEmpty() ? QStringLiteral("?") : fullName.left(1).toUpper();
 }
 
+bool isFourDigitPin(const QString &typed)
+{
+    const QString pin = typed.trimmed();
+    return pin.size() == 4 && std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QString roleAfter(EmployeeAction action)
 {
     switch (action) {

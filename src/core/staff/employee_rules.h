@@ -33,6 +33,9 @@ QString employeeRoleLabel(const QString &role);
 // The first character of the name in upper case, or "?".
 QString employeeInitial(const QString &fullName);
 
+// A local user's PIN as typed: exactly 4 digits once trimmed.
+bool isFourDigitPin(const QString &typed);
+
 // ---- who may do what ----
 
 // The person looking at the list.

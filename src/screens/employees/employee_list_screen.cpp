@@ -218,9 +218,14 @@ QPushButton *EmployeeListScreen::addChip(FlowLayout *layout, QWidget *parent, co
 
 void EmployeeListScreen::renderChips()
 {
+    // A chip's own click renders the chips again: the old ones go later.
     for (QWidget *holder : {_roleChips, _branchChips}) {
-        for (auto *chip : holder->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly))
-            delete chip;
+        for (auto *chip : holder->findChildren<QPushButton *>(QStringLiteral("employeeChip"), Qt::FindDirectChildrenOnly)) {
+            holder->layout()->removeWidget(chip);
+            chip->hide();
+            chip->setObjectName(QStringLiteral("staleChip"));
+            chip->deleteLater();
+        }
     }
     auto *roles = static_cast<FlowLayout *>(_roleChips->layout());
     const struct {
@@ -315,7 +320,7 @@ void EmployeeListScreen::render()
         empty->setObjectName(QStringLiteral("noEmployeesFound"));
         auto *column = new QVBoxLayout(empty);
         column->addStretch(1);
-        column->addWidget(iconLabel(QStringLiteral("people_outline"), palette().color(QPalette::PlaceholderText),
+        column->addWidget(iconLabel(QStringLiteral("people"), palette().color(QPalette::PlaceholderText),
                                     iconSize::empty, empty),
                           0, Qt::AlignHCenter);
         auto *heading = textLabel(QStringLiteral("No employees found"), TextRole::subtitle, empty);
@@ -430,7 +435,6 @@ QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *par
         hours->setIconSize(QSize(iconSize::regular, iconSize::regular));
         hours->setCursor(Qt::PointingHandCursor);
         const QString id = employee.userId;
-        const QString fullName = employee.fullName;
         connect(hours, &QToolButton::clicked, this, [this, id] { openHours(id); });
         row->addWidget(hours, 0, Qt::AlignVCenter);
     }

@@ -10,6 +10,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"

@@ -43,7 +43,10 @@ public:
         sheet->setMaximumWidth(maxWidth);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(sheet);
+        row->setSpacing(0);
+        row->addStretch(1);
+        row->addWidget(sheet, 1000);
+        row->addStretch(1);
     }
     QSize sizeHint() const override
     {
@@ -185,7 +188,7 @@ QCoro::Task<> EmployeeAddSheet::submit()
                                                                      : _role->currentData().toString();
     EmployeeNotifier *notifier = _container.notifier(employeeNotifierProvider);
     if (_offline) {
-        if (_name->text().trimmed().isEmpty() || _pin->text().trimmed().size() != 4) {
+        if (_name->text().trimmed().isEmpty() || !isFourDigitPin(_pin->text())) {
             SnackBar::showError(this, QStringLiteral("Name and 4-digit PIN are required"));
             co_return;
         }

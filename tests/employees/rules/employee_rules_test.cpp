@@ -221,3 +221,11 @@ TEST(EmployeeHours, TotalsCountWholeMinutesOfClosedShifts)
     EXPECT_EQ(shiftMinutes(shift(7 * 3600 + 5 * 60 + 30)), 425);
     EXPECT_EQ(shiftMinutes(shift(0, true)), 0);
 }
+
+TEST(EmployeePin, ExactlyFourDigitsOnceTrimmed)
+{
+    for (const char *ok : {"1234", " 0007 ", "9999"})
+        EXPECT_TRUE(isFourDigitPin(QString::fromLatin1(ok))) << ok;
+    for (const char *bad : {"", "123", "12345", "12a4", "12 4", "١٢٣٤"})
+        EXPECT_FALSE(isFourDigitPin(QString::fromUtf8(bad))) << bad;
+}
