@@ -370,7 +370,10 @@ QWidget *EmployeeListScreen::buildGridRow(int first, QWidget *parent)
             card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
             layout->addWidget(card, 1);
         } else {
-            layout->addStretch(1);
+            // An empty cell as wide as a card.
+            auto *cell = new QWidget(row);
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(cell, 1);
         }
     }
     return row;
@@ -405,19 +408,17 @@ QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *par
     name->setObjectName(QStringLiteral("employeeName"));
     name->setFont(textFont(TextRole::subtitle));
     text->addWidget(name);
-    auto *tags = new QHBoxLayout;
-    tags->setSpacing(space::xsmall);
-    tags->addWidget(tag(employeeRoleLabel(employee.role), QStringLiteral("roleTag"), card));
+    // The tags wrap under each other when the card is narrow.
+    auto *tags = new QWidget(card);
+    tags->setObjectName(QStringLiteral("employeeTags"));
+    auto *tagFlow = new FlowLayout(tags, space::xsmall, space::tiny);
+    tagFlow->setContentsMargins(0, 0, 0, 0);
+    tagFlow->addWidget(tag(employeeRoleLabel(employee.role), QStringLiteral("roleTag"), tags));
     const bool named = employee.branchName && !employee.branchName->isEmpty();
-    auto *branch = tag(named ? *employee.branchName : QStringLiteral("Unassigned"), QStringLiteral("branchTag"), card);
+    auto *branch = tag(named ? *employee.branchName : QStringLiteral("Unassigned"), QStringLiteral("branchTag"), tags);
     branch->setProperty("unassigned", !named);
-    // A long branch name gives way to the card's width.
-    branch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    branch->setMinimumWidth(std::min(branch->sizeHint().width(), 48));
-    branch->setMaximumWidth(branch->sizeHint().width());
-    tags->addWidget(branch, 1);
-    tags->addStretch(0);
-    text->addLayout(tags);
+    tagFlow->addWidget(branch);
+    text->addWidget(tags);
     auto *email = new ElidedLabel(employee.email, card);
     email->setObjectName(QStringLiteral("employeeEmail"));
     email->setFont(textFont(TextRole::small));
@@ -426,6 +427,14 @@ QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *par
     text->addStretch(1);
     row->addLayout(text, 1);
 
+    // The badge above the clock button, at the card's end.
+    auto *side = new QVBoxLayout;
+    side->setSpacing(space::tiny);
+    auto *active = textLabel(QStringLiteral("Active"), TextRole::small, card);
+    active->setObjectName(QStringLiteral("activeBadge"));
+    active->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    side->addStretch(1);
+    side->addWidget(active, 0, Qt::AlignRight);
     const bool seesHours = who.role == enumName(UserRole::owner) || who.role == enumName(UserRole::manager);
     if (seesHours) {
         auto *hours = new QToolButton(card);
@@ -436,11 +445,10 @@ QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *par
         hours->setCursor(Qt::PointingHandCursor);
         const QString id = employee.userId;
         connect(hours, &QToolButton::clicked, this, [this, id] { openHours(id); });
-        row->addWidget(hours, 0, Qt::AlignVCenter);
+        side->addWidget(hours, 0, Qt::AlignRight);
     }
-    auto *active = textLabel(QStringLiteral("Active"), TextRole::small, card);
-    active->setObjectName(QStringLiteral("activeBadge"));
-    row->addWidget(active, 0, Qt::AlignVCenter);
+    side->addStretch(1);
+    row->addLayout(side);
 
     const QString id = employee.userId;
     connect(card, &QPushButton::clicked, this, [this, id, manageable] {

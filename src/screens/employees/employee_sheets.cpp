@@ -94,7 +94,17 @@ EmployeeAddSheet::EmployeeAddSheet(state::ProviderContainer &container, QWidget 
     setAttribute(Qt::WA_StyledBackground);
     _offline = _container.read(authProvider).isOfflineSession;
 
-    auto *column = new QVBoxLayout(this);
+    // The form scrolls when the window is too low for it.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("addSheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _form = new QWidget;
+    _form->setObjectName(QStringLiteral("addSheetForm"));
+    auto *column = new QVBoxLayout(_form);
     column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
     column->setSpacing(space::regular);
     auto *title = textLabel(QStringLiteral("Add New Employee"), TextRole::title, this);
@@ -162,6 +172,8 @@ EmployeeAddSheet::EmployeeAddSheet(state::ProviderContainer &container, QWidget 
     _create->setOnPressed([this] { submit(); });
     column->addSpacing(space::small);
     column->addWidget(_create);
+    scroll->setWidget(_form);
+    outer->addWidget(scroll);
 
     _subscriptions.push_back(_container.listen(
         authProvider,
@@ -171,6 +183,11 @@ EmployeeAddSheet::EmployeeAddSheet(state::ProviderContainer &container, QWidget 
 EmployeeAddSheet::~EmployeeAddSheet()
 {
     _subscriptions.clear();
+}
+
+QSize EmployeeAddSheet::sizeHint() const
+{
+    return _form->sizeHint();
 }
 
 void EmployeeAddSheet::finish()

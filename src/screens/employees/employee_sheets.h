@@ -35,6 +35,7 @@ public:
     static QCoro::Task<> open(QWidget *context, state::ProviderContainer &container);
 
     bool isOffline() const { return _offline; }
+    QSize sizeHint() const override;
 
 private:
     QCoro::Task<> submit();
@@ -42,6 +43,7 @@ private:
 
     state::ProviderContainer &_container;
     bool _offline = false;
+    QWidget *_form = nullptr;
     AppInput *_name = nullptr;
     QComboBox *_role = nullptr;
     AppInput *_pin = nullptr;

@@ -11,17 +11,17 @@ QString employeesStyleSheet(bool dark)
 /* employee list */
 QWidget#employeeChipStrip { background: %surface%; }
 QPushButton#employeeChip { background: %card%; color: %onSurface%; border: 1px solid %divider%; border-radius: 16px; padding: 5px 12px; }
-QPushButton#employeeChip:checked { background: %primaryWash%; color: %primary%; border: 1px solid %primary%; font-weight: bold; }
+QPushButton#employeeChip:checked { background: %primaryWash%; color: %primary%; border: 1px solid %primary%; }
 QPushButton#employeeChip:hover { border: 1px solid %primary%; }
 QPushButton#employeeCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; text-align: left; }
 QPushButton#employeeCard[manageable="true"]:hover { background: %cardHover%; }
 QPushButton#employeeCard QLabel { background: transparent; border: none; }
-QLabel#employeeAvatar { background: %avatarFill%; color: %primary%; border-radius: 22px; }
-QLabel#employeeAvatar[owner="true"] { background: %amber%; color: white; }
-QLabel#roleTag { background: %blueWash%; color: %blueText%; border-radius: 6px; padding: 1px 8px; }
-QLabel#branchTag { background: %purpleWash%; color: %purpleText%; border-radius: 6px; padding: 1px 8px; }
-QLabel#branchTag[unassigned="true"] { background: %greyWash%; color: %grey600%; }
-QLabel#activeBadge { background: %greenWash%; color: %green%; border-radius: 8px; padding: 2px 8px; font-weight: bold; }
+QLabel#employeeAvatar, QPushButton#employeeCard QLabel#employeeAvatar { background: %avatarFill%; color: %primary%; border-radius: 22px; }
+QLabel#employeeAvatar[owner="true"], QPushButton#employeeCard QLabel#employeeAvatar[owner="true"] { background: %amber%; color: white; }
+QPushButton#employeeCard QLabel#roleTag { background: %blueWash%; color: %blueText%; border-radius: 6px; padding: 1px 8px; }
+QPushButton#employeeCard QLabel#branchTag { background: %purpleWash%; color: %purpleText%; border-radius: 6px; padding: 1px 8px; }
+QPushButton#employeeCard QLabel#branchTag[unassigned="true"] { background: %greyWash%; color: %grey600%; }
+QPushButton#employeeCard QLabel#activeBadge { background: %greenWash%; color: %green%; border-radius: 8px; padding: 2px 8px; font-weight: bold; }
 QToolButton#viewHoursButton { border: none; border-radius: 18px; padding: 6px; }
 QToolButton#viewHoursButton:hover { background: %primaryWash%; }
 QToolButton#employeeSortButton { border: none; border-radius: 16px; padding: 4px; }
@@ -32,6 +32,7 @@ QPushButton#addEmployeeFab:hover { background: %primaryHover%; }
 /* sheets */
 QFrame#employeeAddSheet, QFrame#employeeHoursSheet { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
 QFrame#employeeAddSheet QLabel, QFrame#employeeHoursSheet QLabel { background: transparent; }
+QScrollArea#addSheetScroll, QWidget#addSheetForm { background: transparent; }
 QFrame#employeeSheetDivider { background: %divider%; border: none; }
 QFrame#hoursTotalBox { background: %primaryWash%; border: 1px solid %primary%; border-radius: 12px; }
 QFrame#hoursShiftCard { background: %card%; border: 1px solid %divider%; border-radius: 12px; }

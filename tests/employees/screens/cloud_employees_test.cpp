@@ -131,6 +131,7 @@ TEST_F(CloudEmployeesTest, AddingAnAccountWithARole)
     (void)list;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        clearSnack();
         if (c.strayProfile)
             server->seedRows(QStringLiteral("profiles"),
                              json{{"id", "ghost-id"}, {"full_name", "Ghost"}, {"email", c.email}});
@@ -189,6 +190,7 @@ TEST_F(CloudEmployeesTest, RoleChangeIsConfirmedByThePasswordAgain)
     // password is refused the same way.
     for (const char *typed : {"   ", "wrong-pass"}) {
         SCOPED_TRACE(typed);
+        clearSnack();
         server->resetRequestCounts();
         ASSERT_TRUE(driver().type("confirmPasswordField", QString::fromLatin1(typed)));
         ASSERT_TRUE(driver().click("confirmButton"));
@@ -239,6 +241,7 @@ TEST_F(CloudEmployeesTest, BranchAssignmentFromTheManageDialog)
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.choice);
+        clearSnack();
         ASSERT_TRUE(waitUntil([&] { return card(sam) != nullptr; }));
         ASSERT_TRUE(driver().click(card(sam)));
         ASSERT_EQ(manageEntries().value(0), "Change Assigned Branch");

@@ -7,6 +7,7 @@
 #include "screens/employees/employee_list_screen.h"
 #include "screens/employees/employee_sheets.h"
 #include "support/screen_harness.h"
+#include "widgets/snack_bar.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -109,6 +110,15 @@ protected:
         QPushButton *c = card(userId);
         QWidget *w = c ? c->findChild<QWidget *>(part) : nullptr;
         return w ? ScreenDriver::textOf(w) : QString();
+    }
+
+    // Takes the snack bar away, so the next wait sees a new one.
+    void clearSnack()
+    {
+        if (auto *bar = ui::SnackBar::current(navigator.get()))
+            bar->dismiss();
+        settle();
+        EXPECT_EQ(snack(), QString());
     }
 
     // Opens the add sheet from the screen and waits for it.

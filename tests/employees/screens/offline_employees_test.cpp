@@ -97,6 +97,7 @@ TEST_F(OfflineEmployeesTest, AddingAPinUserStoresThePinHashed)
         const char *pin;
     } refused[] = {{"  ", "1234"}, {"Rey", "123"}, {"Rey", "12a4"}, {"Rey", "12345"}};
     for (const auto &c : refused) {
+        clearSnack();
         ASSERT_TRUE(driver().type("employeeNameField", QString::fromLatin1(c.name)));
         ASSERT_TRUE(driver().type("employeePinField", QString::fromLatin1(c.pin)));
         ASSERT_TRUE(driver().click("createEmployeeButton"));
@@ -162,6 +163,7 @@ TEST_F(OfflineEmployeesTest, OwnerPromotesDemotesAndRemovesWithoutPassword)
     ASSERT_TRUE(waitUntil([&] { return cardText(cashier, "roleTag") == "Manager"; }));
     ASSERT_TRUE(driver().click(card(cashier)));
     EXPECT_EQ(manageEntries(), (QStringList{"Demote to Staff", "Remove from Business"}));
+    clearSnack();
     ASSERT_TRUE(driver().click("Demote to Staff"));
     ASSERT_TRUE(waitUntil([&] { return dialogOpen("confirmEmployeeActionDialog"); }));
     ASSERT_TRUE(driver().click("confirmButton"));
