@@ -32,11 +32,13 @@ namespace qv::ui {
 namespace {
 
 constexpr int kDialogMaxWidth = 420;
+constexpr int kDialogMinWidth = 380;
 constexpr int kBranchDialogMaxHeight = 500;
 
 DialogLook dialogLook()
 {
     DialogLook look;
+    look.minimumWidth = kDialogMinWidth;
     look.maximumWidth = kDialogMaxWidth;
     return look;
 }
