@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace qv::ui {
@@ -38,9 +39,16 @@ constexpr int kBranchDialogMaxHeight = 500;
 DialogLook dialogLook()
 {
     DialogLook look;
-    look.minimumWidth = kDialogMinWidth;
     look.maximumWidth = kDialogMaxWidth;
     return look;
+}
+
+// Opens the card at least kDialogMinWidth wide, as far as the window
+// leaves room around it.
+ModalOverlay *openWide(DialogCard *card, QWidget *context)
+{
+    card->setMinimumWidth(std::max(0, std::min(kDialogMinWidth, context->window()->width() - 48)));
+    return card->open(context);
 }
 
 QPushButton *entry(DialogCard *card, const QString &text, const QString &key, bool danger = false)
@@ -205,7 +213,7 @@ QCoro::Task<> EmployeeListScreen::openManage(QString userId)
         card->finishOn(entry(card, QStringLiteral("Remove from Business"), QStringLiteral("remove"), true),
                        int(remove));
     card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("closeButton"), DialogAction::cancel));
-    card->open(this);
+    openWide(card, this);
     auto shown = card->exec();
     const std::optional<QVariant> chosen = co_await std::move(shown);
     if (!self || !chosen)
@@ -240,7 +248,7 @@ QCoro::Task<> EmployeeListScreen::confirmAction(EmployeeDto row, EmployeeAction 
     }
     auto blocked = std::make_shared<QString>();
     auto *card = new ConfirmActionDialog(_container, row, action, blocked);
-    card->open(this)->setDismissible(false);
+    openWide(card, this)->setDismissible(false);
     auto shown = card->exec();
     const std::optional<QVariant> done = co_await std::move(shown);
     if (!self)
@@ -300,7 +308,7 @@ QCoro::Task<> EmployeeListScreen::changeBranch(EmployeeDto row)
         card->column()->addWidget(scroll, 1);
     }
     card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("closeButton"), DialogAction::cancel));
-    card->open(this);
+    openWide(card, this);
     auto shown = card->exec();
     const std::optional<QVariant> chosen = co_await std::move(shown);
     if (!self || !chosen)
