@@ -15,6 +15,7 @@
 #include "screens/expenses/expense_list_screen.h"
 #include "screens/services/services_screen.h"
 #include "screens/orders/unpaid_screen.h"
+#include "screens/employees/employee_list_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/navigator.h"
 
@@ -183,7 +184,8 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
         {"AnalyticsScreen", "Analytics", {}},
         {"ReportScreen", "Reports", {}},
-        {"EmployeeListScreen", "Employees", {}},
+        {"EmployeeListScreen", "Employees",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new EmployeeListScreen(c, mode == ScreenMode::page); }},
         {"BranchManagementScreen", "Branch Management", {}},
         {"NotificationTemplateScreen", "SMS Templates", {}},
         {"MyAccountScreen", "My Account",

@@ -1,0 +1,476 @@
+#include "screens/employees/employee_list_screen.h"
+
+#include "core/constants/enums.h"
+#include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
+#include "providers/employee_provider.h"
+#include "screens/employees/employee_sheets.h"
+#include "widgets/app_bar.h"
+#include "widgets/async_body.h"
+#include "widgets/common_widgets.h"
+#include "widgets/content_button.h"
+#include "widgets/elided_label.h"
+#include "widgets/flow_layout.h"
+#include "widgets/fonts.h"
+#include "widgets/lazy_list.h"
+#include "widgets/snack_bar.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
+#include "widgets/text_roles.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+constexpr int kGridSpacing = 16;
+constexpr int kListSpacing = 12;
+constexpr int kFreeBelow = 88;
+constexpr int kCardMinHeight = 96;
+constexpr double kCellRatio = 4.5;
+constexpr int kMaxWidth = 1100;
+
+// A row of the two-column grid: cells 4.5 times as wide as high, never
+// lower than a card's content.
+class GridRow : public QWidget {
+public:
+    explicit GridRow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setMinimumHeight(kCardMinHeight);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int cell = (width() - kGridSpacing) / 2;
+        const int height = std::max(kCardMinHeight, int(cell / kCellRatio));
+        if (minimumHeight() != height)
+            setMinimumHeight(height);
+    }
+};
+
+struct SortEntry {
+    EmployeeSort sort;
+    const char *label;
+    const char *key;
+};
+constexpr SortEntry sortEntries[] = {
+    {EmployeeSort::nameAsc, "Name (A-Z)", "name_asc"},
+    {EmployeeSort::nameDesc, "Name (Z-A)", "name_desc"},
+    {EmployeeSort::roleAsc, "Role", "role_asc"},
+};
+
+QLabel *tag(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = textLabel(text, TextRole::small, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool asPage, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("employeeListScreen"));
+    useScreenStyle(this, ScreenStyle::employees);
+    setAutoFillBackground(true);
+    const auto [layout, bar] = barredPage(this, QStringLiteral("Employees"), asPage);
+
+    _sortButton = bar->addAction(QStringLiteral("sort"), QStringLiteral("Sort"), [] {});
+    _sortButton->setObjectName(QStringLiteral("employeeSortButton"));
+    _sortButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(_sortButton);
+    menu->setObjectName(QStringLiteral("employeeSortMenu"));
+    auto *group = new QActionGroup(menu);
+    for (const SortEntry &entry : sortEntries) {
+        QAction *action = menu->addAction(QString::fromLatin1(entry.label));
+        action->setObjectName(QString::fromLatin1(entry.key));
+        action->setCheckable(true);
+        action->setChecked(entry.sort == _sort);
+        group->addAction(action);
+        const EmployeeSort sort = entry.sort;
+        connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
+    }
+    _sortButton->setMenu(menu);
+
+    _chipStrip = new QWidget(this);
+    _chipStrip->setObjectName(QStringLiteral("employeeChipStrip"));
+    _chipStrip->setAttribute(Qt::WA_StyledBackground);
+    auto *strip = new QVBoxLayout(_chipStrip);
+    strip->setContentsMargins(space::regular, space::medium, space::regular, space::small);
+    strip->setSpacing(space::small);
+    _roleChips = new QWidget(_chipStrip);
+    _roleChips->setObjectName(QStringLiteral("roleChips"));
+    new FlowLayout(_roleChips, space::small);
+    _branchChips = new QWidget(_chipStrip);
+    _branchChips->setObjectName(QStringLiteral("branchChips"));
+    new FlowLayout(_branchChips, space::small);
+    strip->addWidget(_roleChips);
+    strip->addWidget(_branchChips);
+    layout->addWidget(_chipStrip);
+
+    _body = new AsyncBody(this);
+    _body->setObjectName(QStringLiteral("employeeBody"));
+    layout->addWidget(_body, 1);
+
+    _fab = new QPushButton(materialIcon(QStringLiteral("person_add"), Qt::white, iconSize::compact),
+                           QStringLiteral("Add Employee"), this);
+    _fab->setObjectName(QStringLiteral("addEmployeeFab"));
+    _fab->setIconSize(QSize(iconSize::compact, iconSize::compact));
+    _fab->setFont(textFont(TextRole::bodyStrong));
+    _fab->setCursor(Qt::PointingHandCursor);
+    _fab->hide();
+    connect(_fab, &QPushButton::clicked, this, [this] { addEmployee(); });
+
+    _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { render(); }));
+    _subscriptions.push_back(_container.listen(branchListProvider, [this](const auto &) { renderChips(); }));
+    _subscriptions.push_back(_container.listen(employeeListProvider, [this](const auto &) { render(); }, true));
+}
+
+EmployeeListScreen::~EmployeeListScreen()
+{
+    _subscriptions.clear();
+}
+
+EmployeeViewer EmployeeListScreen::viewer() const
+{
+    const AuthState auth = _container.read(authProvider);
+    return EmployeeViewer{auth.localUserId, auth.role, auth.isOfflineSession};
+}
+
+QStringList EmployeeListScreen::shownEmployeeIds() const
+{
+    QStringList ids;
+    for (const EmployeeDto &row : *_shown)
+        ids << row.userId;
+    return ids;
+}
+
+QStringList EmployeeListScreen::chipLabels() const
+{
+    QStringList labels;
+    for (QWidget *holder : {_roleChips, _branchChips}) {
+        if (holder->isHidden())
+            continue;
+        for (auto *chip : holder->findChildren<QPushButton *>(QStringLiteral("employeeChip"), Qt::FindDirectChildrenOnly))
+            labels << chip->text();
+    }
+    return labels;
+}
+
+void EmployeeListScreen::setSort(EmployeeSort sort)
+{
+    _sort = sort;
+    for (QAction *action : _sortButton->menu()->actions()) {
+        for (const SortEntry &entry : sortEntries) {
+            if (action->objectName() == QLatin1String(entry.key))
+                action->setChecked(entry.sort == sort);
+        }
+    }
+    render();
+}
+
+void EmployeeListScreen::tapChip(const QString &label)
+{
+    for (QWidget *holder : {_roleChips, _branchChips}) {
+        if (holder->isHidden())
+            continue;
+        for (auto *chip : holder->findChildren<QPushButton *>(QStringLiteral("employeeChip"), Qt::FindDirectChildrenOnly)) {
+            if (chip->text() == label) {
+                chip->click();
+                return;
+            }
+        }
+    }
+}
+
+QPushButton *EmployeeListScreen::addChip(FlowLayout *layout, QWidget *parent, const QString &label,
+                                         std::optional<QString> value, bool selected)
+{
+    auto *chip = new QPushButton(label, parent);
+    chip->setObjectName(QStringLiteral("employeeChip"));
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFont(textFont(TextRole::body));
+    connect(chip, &QPushButton::clicked, this, [this, label, value, selected] {
+        _filters = qv::tapChip(_filters, selected, label, value);
+        render();
+    });
+    layout->addWidget(chip);
+    return chip;
+}
+
+void EmployeeListScreen::renderChips()
+{
+    // A chip's own click renders the chips again: the old ones go later.
+    for (QWidget *holder : {_roleChips, _branchChips}) {
+        for (auto *chip : holder->findChildren<QPushButton *>(QStringLiteral("employeeChip"), Qt::FindDirectChildrenOnly)) {
+            holder->layout()->removeWidget(chip);
+            chip->hide();
+            chip->setObjectName(QStringLiteral("staleChip"));
+            chip->deleteLater();
+        }
+    }
+    auto *roles = static_cast<FlowLayout *>(_roleChips->layout());
+    const struct {
+        const char *label;
+        std::optional<UserRole> role;
+    } roleChips[] = {{"All Roles", std::nullopt},
+                     {"Owners", UserRole::owner},
+                     {"Managers", UserRole::manager},
+                     {"Staff", UserRole::staff},
+                     {"Delivery", UserRole::delivery}};
+    for (const auto &chip : roleChips) {
+        const std::optional<QString> value =
+            chip.role ? std::optional<QString>(enumName(*chip.role)) : std::nullopt;
+        addChip(roles, _roleChips, QString::fromLatin1(chip.label), value, _filters.role == value);
+    }
+
+    const bool cloud = !_container.read(authProvider).isOfflineSession;
+    _branchChips->setVisible(cloud);
+    if (cloud) {
+        auto *branches = static_cast<FlowLayout *>(_branchChips->layout());
+        addChip(branches, _branchChips, QStringLiteral("All Branches"), std::nullopt, !_filters.branch);
+        addChip(branches, _branchChips, QStringLiteral("Unassigned"), unassignedBranch,
+                _filters.branch == unassignedBranch);
+        const auto list = _container.read(branchListProvider);
+        if (list.hasValue() && !list.hasError()) {
+            for (const db::Branch &branch : list.value())
+                addChip(branches, _branchChips, branch.name, branch.id, _filters.branch == branch.id);
+        }
+    }
+}
+
+void EmployeeListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool grid = std::min(width(), kMaxWidth) - 2 * space::regular >= kGridFrom;
+    if (grid != _grid) {
+        _grid = grid;
+        render();
+    }
+    placeFab();
+}
+
+void EmployeeListScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && _body)
+        render();
+}
+
+void EmployeeListScreen::placeFab()
+{
+    _fab->adjustSize();
+    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
+    _fab->raise();
+}
+
+std::optional<EmployeeDto> EmployeeListScreen::rowOf(const QString &userId) const
+{
+    for (const EmployeeDto &row : _all) {
+        if (row.userId == userId)
+            return row;
+    }
+    return std::nullopt;
+}
+
+void EmployeeListScreen::render()
+{
+    renderChips();
+    const AuthState auth = _container.read(authProvider);
+    _fab->setVisible(auth.role == enumName(UserRole::owner));
+    placeFab();
+
+    const auto value = _container.read(employeeListProvider);
+    _shown = std::make_shared<std::vector<EmployeeDto>>();
+    if (value.hasError()) {
+        auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), TextRole::body, TextTone::danger);
+        error->setObjectName(QStringLiteral("employeeListError"));
+        error->setWordWrap(true);
+        error->setAlignment(Qt::AlignCenter);
+        error->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+        _body->showPage(error, AsyncBody::Shown::error);
+        return;
+    }
+    if (!value.hasValue()) {
+        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
+        return;
+    }
+    _all = value.value();
+    *_shown = filteredEmployees(_all, _filters, _sort);
+    if (_shown->empty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("noEmployeesFound"));
+        auto *column = new QVBoxLayout(empty);
+        column->addStretch(1);
+        column->addWidget(iconLabel(QStringLiteral("people"), palette().color(QPalette::PlaceholderText),
+                                    iconSize::empty, empty),
+                          0, Qt::AlignHCenter);
+        auto *heading = textLabel(QStringLiteral("No employees found"), TextRole::subtitle, empty);
+        heading->setAlignment(Qt::AlignCenter);
+        column->addWidget(heading);
+        auto *line = textLabel(QStringLiteral("Try adjusting your filters."), TextRole::body, TextTone::hint, empty);
+        line->setAlignment(Qt::AlignCenter);
+        column->addWidget(line);
+        column->addStretch(1);
+        _body->showPage(empty, AsyncBody::Shown::empty);
+        return;
+    }
+
+    ListLook look;
+    look.maxWidth = kMaxWidth;
+    look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+    int count = int(_shown->size());
+    if (_grid) {
+        look.spacing = kGridSpacing;
+        count = (count + 1) / 2;
+    } else {
+        look.spacing = kListSpacing;
+    }
+    const bool grid = _grid;
+    auto shown = _shown;
+    auto *list = new LazyList(
+        count,
+        [this, shown, grid](int index, QWidget *parent) -> QWidget * {
+            if (grid)
+                return buildGridRow(index * 2, parent);
+            return buildCard((*shown)[std::size_t(index)], parent);
+        },
+        look, _body);
+    list->setObjectName(QStringLiteral("employeeList"));
+    _body->showPage(list, AsyncBody::Shown::content);
+}
+
+QWidget *EmployeeListScreen::buildGridRow(int first, QWidget *parent)
+{
+    auto *row = new GridRow(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kGridSpacing);
+    for (int i = first; i < first + 2; ++i) {
+        if (i < int(_shown->size())) {
+            QWidget *card = buildCard((*_shown)[std::size_t(i)], row);
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+            layout->addWidget(card, 1);
+        } else {
+            // An empty cell as wide as a card.
+            auto *cell = new QWidget(row);
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(cell, 1);
+        }
+    }
+    return row;
+}
+
+QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *parent)
+{
+    const EmployeeViewer who = viewer();
+    const bool manageable = mayManage(who, employee);
+    auto *card = new ContentButton(parent);
+    card->setObjectName(QStringLiteral("employeeCard"));
+    card->setProperty("userId", employee.userId);
+    card->setProperty("manageable", manageable);
+    card->setCursor(manageable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    card->setMinimumHeight(kCardMinHeight);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(space::regular, space::medium, space::medium, space::medium);
+    row->setSpacing(space::medium);
+
+    auto *avatar = new QLabel(employeeInitial(employee.fullName), card);
+    avatar->setObjectName(QStringLiteral("employeeAvatar"));
+    avatar->setProperty("owner", employee.role == enumName(UserRole::owner));
+    avatar->setFixedSize(44, 44);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFont(textFont(TextRole::subtitle));
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(space::tiny);
+    text->addStretch(1);
+    auto *name = new ElidedLabel(employee.fullName, card);
+    name->setObjectName(QStringLiteral("employeeName"));
+    name->setFont(textFont(TextRole::subtitle));
+    text->addWidget(name);
+    // The tags wrap under each other when the card is narrow.
+    auto *tags = new QWidget(card);
+    tags->setObjectName(QStringLiteral("employeeTags"));
+    auto *tagFlow = new FlowLayout(tags, space::xsmall, space::tiny);
+    tagFlow->setContentsMargins(0, 0, 0, 0);
+    tagFlow->addWidget(tag(employeeRoleLabel(employee.role), QStringLiteral("roleTag"), tags));
+    const bool named = employee.branchName && !employee.branchName->isEmpty();
+    auto *branch = tag(named ? *employee.branchName : QStringLiteral("Unassigned"), QStringLiteral("branchTag"), tags);
+    branch->setProperty("unassigned", !named);
+    tagFlow->addWidget(branch);
+    text->addWidget(tags);
+    auto *email = new ElidedLabel(employee.email, card);
+    email->setObjectName(QStringLiteral("employeeEmail"));
+    email->setFont(textFont(TextRole::small));
+    setTextTone(email, TextTone::hint);
+    text->addWidget(email);
+    text->addStretch(1);
+    row->addLayout(text, 1);
+
+    // The badge above the clock button, at the card's end.
+    auto *side = new QVBoxLayout;
+    side->setSpacing(space::tiny);
+    auto *active = textLabel(QStringLiteral("Active"), TextRole::small, card);
+    active->setObjectName(QStringLiteral("activeBadge"));
+    active->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    side->addStretch(1);
+    side->addWidget(active, 0, Qt::AlignRight);
+    const bool seesHours = who.role == enumName(UserRole::owner) || who.role == enumName(UserRole::manager);
+    if (seesHours) {
+        auto *hours = new QToolButton(card);
+        hours->setObjectName(QStringLiteral("viewHoursButton"));
+        hours->setToolTip(QStringLiteral("View Work Hours"));
+        hours->setIcon(materialIcon(QStringLiteral("schedule"), palette().color(QPalette::Highlight), iconSize::regular));
+        hours->setIconSize(QSize(iconSize::regular, iconSize::regular));
+        hours->setCursor(Qt::PointingHandCursor);
+        const QString id = employee.userId;
+        connect(hours, &QToolButton::clicked, this, [this, id] { openHours(id); });
+        side->addWidget(hours, 0, Qt::AlignRight);
+    }
+    side->addStretch(1);
+    row->addLayout(side);
+
+    const QString id = employee.userId;
+    connect(card, &QPushButton::clicked, this, [this, id, manageable] {
+        if (manageable)
+            openManage(id);
+    });
+    return card;
+}
+
+QCoro::Task<> EmployeeListScreen::addEmployee()
+{
+    auto adding = EmployeeAddSheet::open(this, _container);
+    co_await std::move(adding);
+}
+
+QCoro::Task<> EmployeeListScreen::openHours(QString userId)
+{
+    const std::optional<EmployeeDto> row = rowOf(userId);
+    if (!row)
+        co_return;
+    auto showing = EmployeeHoursSheet::open(this, _container, row->userId, row->fullName);
+    co_await std::move(showing);
+}
+
+} // namespace qv::ui
