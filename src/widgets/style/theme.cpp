@@ -5,6 +5,7 @@
 #include "widgets/style/expenses_style.h"
 #include "widgets/style/frame_style.h"
 #include "widgets/style/inventory_style.h"
+#include "widgets/style/shifts_style.h"
 #include "widgets/style/new_order_style.h"
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
@@ -84,6 +85,8 @@ QString domainSheet(ScreenStyle style, bool dark)
         return expenses_style::expensesStyleSheet(dark);
     case ScreenStyle::inventory:
         return inventory_style::inventoryStyleSheet(dark);
+    case ScreenStyle::shifts:
+        return shifts_style::shiftsStyleSheet(dark);
     }
     return {};
 }
@@ -92,6 +95,7 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
+    ScreenStyle::shifts,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

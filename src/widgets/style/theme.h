@@ -58,6 +58,7 @@ enum class ScreenStyle {
     customers,    // the customer list, details sheet and QR dialog
     expenses,     // the expense book, its add sheet and dialogs
     inventory,    // the stock list, item details and their sheets and dialog
+    shifts,       // the shift screen and its summary dialog
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order
