@@ -22,6 +22,10 @@ QFrame#shiftDivider { background: %divider%; border: none; max-height: 1px; min-
 
 /* summary dialog */
 QFrame#shiftSummaryDialog QLabel { background: transparent; }
+/* the dialog's shared look colours every label alike; the figures keep their tones */
+QFrame#shiftSummaryDialog QLabel[textTone="hint"] { color: %hint%; }
+QFrame#shiftSummaryDialog QLabel[textTone="success"] { color: %green%; }
+QFrame#shiftSummaryDialog QLabel[textTone="danger"] { color: %red%; }
 )");
     return fillColors(sheet, dark,
                       {

@@ -4,6 +4,8 @@
 
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 using namespace qv;
@@ -14,6 +16,13 @@ namespace {
 
 class ShiftScreenTest : public ShiftsTest {
 protected:
+    // The colours under test come from the theme's style rules.
+    void SetUp() override
+    {
+        ShiftsTest::SetUp();
+        Theme::apply(false);
+    }
+
     ShiftScreen *showShifts(int width = 1280)
     {
         auto *screen = host(new ShiftScreen(*container), width, 800);
@@ -28,10 +37,14 @@ protected:
         QWidget *w = driver().inDialog(name);
         return w ? ScreenDriver::textOf(w) : QString();
     }
-    QString dialogTone(const QString &name) const
+    // The colour the label's text is drawn in, as its style gives it.
+    QRgb dialogColour(const QString &name) const
     {
         QWidget *w = driver().inDialog(name);
-        return w ? w->property("textTone").toString() : QString();
+        if (!w)
+            return 0;
+        w->ensurePolished();
+        return w->palette().color(QPalette::WindowText).rgba();
     }
 };
 
@@ -75,7 +88,7 @@ TEST_F(ShiftScreenTest, ClosingShowsTheSummaryAndLeavesTheNotesForTheNextClose)
     EXPECT_EQ(dialogText("expectedCashValue"), "₱9.00");
     EXPECT_EQ(dialogText("countedCashValue"), "₱8.50");
     EXPECT_EQ(dialogText("differenceValue"), "₱0.50") << "a shortage shows without its sign";
-    EXPECT_EQ(dialogTone("differenceValue"), "danger");
+    EXPECT_EQ(dialogColour("differenceValue"), colors::red);
 
     // A tap on the backdrop leaves it open; "Done" closes it.
     QTest::mouseClick(ModalOverlay::current(navigator.get()), Qt::LeftButton, {}, QPoint(2, 2));
@@ -97,18 +110,18 @@ TEST_F(ShiftScreenTest, TheDifferenceIsGreenOnlyWhenTheDrawerIsRight)
     const struct {
         qint64 counted;
         const char *shown;
-        const char *tone;
+        QRgb colour;
     } cases[] = {
-        {900 - 1050, "₱10.50", "danger"},
-        {900, "₱0.00", "success"},
-        {900 + 200, "₱2.00", "danger"},
+        {900 - 1050, "₱10.50", colors::red},
+        {900, "₱0.00", colors::green},
+        {900 + 200, "₱2.00", colors::red},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
         screen->showSummary(shifts::reconcile(500, 400, c.counted));
         settle();
         EXPECT_EQ(dialogText("differenceValue"), QString::fromUtf8(c.shown));
-        EXPECT_EQ(dialogTone("differenceValue"), c.tone);
+        EXPECT_EQ(dialogColour("differenceValue"), c.colour);
         ASSERT_TRUE(driver().click("shiftDoneButton"));
     }
 }

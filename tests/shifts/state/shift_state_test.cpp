@@ -89,7 +89,7 @@ TEST_F(ShiftStateTest, EmptyNotesStayEmptyRatherThanMissing)
 
 TEST_F(ShiftStateTest, OnlyThisBusinessAndTheActiveBranchCount)
 {
-    signInWith(QStringLiteral("manager"), 2);
+    signInWith(QStringLiteral("owner"), 2);
     const QString here = branchIds[0];
     const QString there = branchIds[1];
     ScopedClock clock(at(4, 8));
