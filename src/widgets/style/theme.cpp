@@ -5,12 +5,12 @@
 #include "widgets/style/expenses_style.h"
 #include "widgets/style/frame_style.h"
 #include "widgets/style/inventory_style.h"
-#include "widgets/style/shifts_style.h"
 #include "widgets/style/new_order_style.h"
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
 #include "widgets/style/receipt_style.h"
 #include "widgets/style/services_style.h"
+#include "widgets/style/shifts_style.h"
 
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
