@@ -2,6 +2,7 @@
 // the audit trail.
 #include "core/database/queries_shop.h"
 
+#include "core/constants/enums.h"
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
@@ -101,6 +102,24 @@ QCoro::Task<> ShopQueries::clockOut(QString shiftId, qint64 actualCash, qint64 e
     changes.actualCash = actualCash;
     changes.notes = std::move(notes);
     co_await db.update(changes, db.shifts().id.eq(shiftId));
+}
+
+QCoro::Task<qint64> ShopQueries::cashTakenBetween(QString businessId, std::optional<QString> branchId, QDateTime from,
+                                                  QDateTime to)
+{
+    AppDatabase &db = database();
+    // Dates are stored as whole seconds, so comparing against the bounds
+    // cut to seconds keeps both ends in.
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(p.amount), 0) FROM payments p JOIN orders o ON o.id = p.order_id "
+                                 "WHERE p.business_id = ?1 AND p.method = ?2 AND p.payment_date BETWEEN ?3 AND ?4");
+    std::vector<SqlValue> params{businessId, QString(enumName(PaymentMethod::cash)), toSql(from), toSql(to)};
+    if (branchId) {
+        sql += QStringLiteral(" AND o.branch_id = ?5");
+        params.emplace_back(*branchId);
+    }
+    auto read = db.customSelect(std::move(sql), std::move(params));
+    const QueryResult result = co_await std::move(read);
+    co_return result.rows.empty() ? 0 : readInteger(result.rows.front().front());
 }
 
 QCoro::Task<std::vector<Shift>> ShopQueries::getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to)

@@ -45,6 +45,11 @@ public:
     // Closes the shift now with the caller's figures; an unknown id changes nothing.
     QCoro::Task<> clockOut(QString shiftId, qint64 actualCash, qint64 expectedCash, std::optional<QString> notes,
                            qint64 durationSeconds);
+    // The sum of the business's cash payments dated from `from` to `to`, both
+    // included, on orders of `branchId` (of every branch when none); 0 when
+    // there are none.
+    QCoro::Task<qint64> cashTakenBetween(QString businessId, std::optional<QString> branchId, QDateTime from,
+                                         QDateTime to);
     // Closed shifts of the user that clocked in within [from, to), newest first.
     QCoro::Task<std::vector<Shift>> getShiftsForPeriod(QString businessId, QString userId, QDateTime from, QDateTime to);
     // Whether this computer keeps rows of the business: its profile, a

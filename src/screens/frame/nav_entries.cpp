@@ -14,6 +14,7 @@
 #include "screens/frame/settings_menu_screen.h"
 #include "screens/expenses/expense_list_screen.h"
 #include "screens/services/services_screen.h"
+#include "screens/shifts/shift_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "screens/employees/employee_list_screen.h"
 #include "widgets/app_bar.h"
@@ -175,7 +176,8 @@ const std::vector<ScreenRow> &screenRows()
         {"OrderDetailScreen", "Order Details", {}},
         {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
-        {"ShiftScreen", "Shifts", {}},
+        {"ShiftScreen", "Shifts",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new ShiftScreen(c, mode == ScreenMode::page); }},
         {"InventoryListScreen", "Inventory",
          [](state::ProviderContainer &c, ScreenMode mode) { return new InventoryListScreen(c, mode == ScreenMode::page); }},
         {"ExpenseListScreen", "Expenses",

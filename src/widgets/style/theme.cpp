@@ -2,15 +2,16 @@
 
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
+#include "widgets/style/employees_style.h"
 #include "widgets/style/expenses_style.h"
 #include "widgets/style/frame_style.h"
 #include "widgets/style/inventory_style.h"
-#include "widgets/style/employees_style.h"
 #include "widgets/style/new_order_style.h"
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
 #include "widgets/style/receipt_style.h"
 #include "widgets/style/services_style.h"
+#include "widgets/style/shifts_style.h"
 
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
@@ -85,9 +86,10 @@ QString domainSheet(ScreenStyle style, bool dark)
         return expenses_style::expensesStyleSheet(dark);
     case ScreenStyle::inventory:
         return inventory_style::inventoryStyleSheet(dark);
+    case ScreenStyle::shifts:
+        return shifts_style::shiftsStyleSheet(dark);
     case ScreenStyle::employees:
         return employees_style::employeesStyleSheet(dark);
-    case ScreenStyle::shifts:
     case ScreenStyle::branches:
         return {};
     }
@@ -98,7 +100,7 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
-    ScreenStyle::employees,
+    ScreenStyle::shifts, ScreenStyle::employees,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

@@ -1,0 +1,30 @@
+#include "core/shifts/shift_figures.h"
+
+namespace qv::shifts {
+
+Reconciliation reconcile(qint64 openingCash, qint64 totalCashSales, qint64 actualCash)
+{
+    const qint64 expected = openingCash + totalCashSales;
+    return Reconciliation{
+        {reconciliationKey::totalCashSales, totalCashSales},
+        {reconciliationKey::expectedCash, expected},
+        {reconciliationKey::actualCash, actualCash},
+        {reconciliationKey::difference, actualCash - expected},
+    };
+}
+
+qint64 wholeSecondsBetween(const QDateTime &from, const QDateTime &to)
+{
+    // Integer division drops the fraction (toward zero).
+    return from.msecsTo(to) / 1000;
+}
+
+QString workedTimeText(std::chrono::seconds worked)
+{
+    const qint64 minutes = worked.count() / 60;
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace qv::shifts
