@@ -31,6 +31,13 @@ bool wentUnanswered(const std::exception_ptr &failure)
     }
 }
 
+// A session's role: a blank one reads as staff. Given blank, copyWith would
+// keep the role of the session before (an owner's, say).
+QString sessionRole(const QString &role)
+{
+    return role.isEmpty() ? enumName(UserRole::staff) : role;
+}
+
 // A session on a local user row: with the PIN still due, or after the PIN.
 AuthState localUserSession(const AuthState &state, const db::User &user, bool pinDue)
 {
@@ -38,7 +45,7 @@ AuthState localUserSession(const AuthState &state, const db::User &user, bool pi
     changes.localUserId = user.id;
     changes.localUserEmail = user.fullName;
     changes.businessId = user.businessId.value_or(QString());
-    changes.role = user.role;
+    changes.role = sessionRole(user.role);
     changes.isLoading = false;
     changes.isOfflineSession = true;
     changes.requiresOfflineLogin = pinDue;
@@ -57,7 +64,7 @@ AuthState cloudSession(const AuthState &state, const backend::User &account, con
     changes.localUserEmail = account.email;
     changes.businessId = businessId;
     changes.branchId = branchId;
-    changes.role = role;
+    changes.role = sessionRole(role);
     changes.isLoading = false;
     changes.isOfflineSession = false;
     return state.copyWith(changes);
@@ -295,7 +302,7 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     // The branch first, in the same turn, so the first screen goes straight
     // from the spinner to where this session belongs.
     _ref.notifier(activeBranchProvider)
-        ->initialize(live, role.isEmpty() ? enumName(UserRole::staff) : role, branchId);
+        ->initialize(live, sessionRole(role), branchId);
     setState(cloudSession(state(), account, businessId, branchId, role));
     _syncEngine->init();
     // Set up from what is kept here: what changed elsewhere comes once the
@@ -434,7 +441,7 @@ QCoro::Task<bool> AuthNotifier::signInWithPin(QString userId, QString pin)
         co_return false;
 
     const QString firstBranch = live.empty() ? QString() : live.front().id;
-    _ref.notifier(activeBranchProvider)->initialize(live, user->role, firstBranch);
+    _ref.notifier(activeBranchProvider)->initialize(live, sessionRole(user->role), firstBranch);
     setState(pinSession(state(), *user));
     co_return true;
 }

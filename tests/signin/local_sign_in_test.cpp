@@ -309,3 +309,19 @@ TEST_F(LocalSignInTest, FailedFirstRunSetupLeavesNothingBehind)
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].fullName, "Old Owner");
 }
+
+TEST_F(LocalSignInTest, AUserWithABlankRoleSignsInAsStaffNotAsTheSessionBefore)
+{
+    start(newClient());
+    const QString business = QStringLiteral("biz-blank");
+    addBranch(business, "Main");
+    addLocalUser("owner@example.com", business, "owner", PinHash::hash("4321"), "Olga Reyes");
+    addLocalUser("blank@example.com", business, "", PinHash::hash("1234"), "Ben Cruz");
+    ASSERT_TRUE(settled().requiresOfflineLogin);
+
+    ASSERT_TRUE(await(auth().loginOffline(localUser("owner@example.com").id, "4321")));
+    ASSERT_EQ(authState().role, "owner");
+    ASSERT_TRUE(await(auth().loginOffline(localUser("blank@example.com").id, "1234")));
+    EXPECT_EQ(authState().localUserEmail, "Ben Cruz");
+    EXPECT_EQ(authState().role, "staff");
+}
