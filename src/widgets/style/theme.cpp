@@ -1,5 +1,6 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/branches_style.h"
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/expenses_style.h"
@@ -84,6 +85,8 @@ QString domainSheet(ScreenStyle style, bool dark)
         return expenses_style::expensesStyleSheet(dark);
     case ScreenStyle::inventory:
         return inventory_style::inventoryStyleSheet(dark);
+    case ScreenStyle::branches:
+        return branches_style::branchesStyleSheet(dark);
     }
     return {};
 }
@@ -91,7 +94,7 @@ QString domainSheet(ScreenStyle style, bool dark)
 constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
-    ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
+    ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory, ScreenStyle::branches,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

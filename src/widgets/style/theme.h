@@ -58,6 +58,7 @@ enum class ScreenStyle {
     customers,    // the customer list, details sheet and QR dialog
     expenses,     // the expense book, its add sheet and dialogs
     inventory,    // the stock list, item details and their sheets and dialog
+    branches,     // branch management, its sales header, cards and dialogs
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order
