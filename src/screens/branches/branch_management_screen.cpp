@@ -45,6 +45,7 @@ constexpr int kTwoColumnHeight = 180;
 constexpr int kOneColumnHeight = 160;
 constexpr int kFreeBelow = 88;
 constexpr int kMaxAddressLines = 2;
+constexpr int kSmallestFigure = 9;
 
 // A figure that keeps its whole text on one line: the font gets smaller
 // when the room is too narrow for it.
@@ -65,8 +66,9 @@ protected:
     {
         QLabel::resizeEvent(event);
         QFont fitted = _font;
-        while (fitted.pointSizeF() > 8 && QFontMetrics(fitted).horizontalAdvance(text()) > contentsRect().width())
-            fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+        while (fitted.pixelSize() > kSmallestFigure
+               && QFontMetrics(fitted).horizontalAdvance(text()) > contentsRect().width())
+            fitted.setPixelSize(fitted.pixelSize() - 1);
         if (fitted != font())
             setFont(fitted);
     }
@@ -225,6 +227,7 @@ void BranchCard::showSales()
     const state::AsyncValue<qint64> sales = _container.read(branchSalesProvider(_branch.id));
     if (_salesShown) {
         _salesRow->removeWidget(_salesShown);
+        _salesShown->hide();
         _salesShown->deleteLater();
         _salesShown = nullptr;
     }
@@ -331,6 +334,7 @@ void BranchManagementScreen::renderStats()
     const state::AsyncValue<BusinessSalesStats> stats = _container.read(businessSalesStatsProvider);
     if (_figures) {
         _header->layout()->removeWidget(_figures);
+        _figures->hide();
         _figures->deleteLater();
     }
     _figures = new QWidget(_header);
