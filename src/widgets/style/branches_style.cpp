@@ -20,8 +20,6 @@ QFrame#branchCard { background: %card%; border: 1px solid %divider%; border-radi
 QFrame#branchCard QLabel { background: transparent; border: none; }
 QFrame#branchCard QLabel#branchIcon { background: %primaryWash%; border-radius: 10px; }
 QFrame#branchCard QFrame#branchCardDivider { background: %divider%; border: none; }
-QFrame#branchCard QLabel#branchTodaySales { color: %salesText%; }
-QFrame#branchCard QLabel#branchTodaySales[failed="true"] { color: %redAccent%; }
 QFrame#branchCard QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
 QFrame#branchCard QToolButton:hover { background: %hover%; }
 QPushButton#addBranchFab { background: %primary%; color: white; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
@@ -29,8 +27,10 @@ QPushButton#addBranchFab:hover { background: %primaryHover%; }
 )");
     return fillColors(sheet, dark,
                       {
-                          {QStringLiteral("salesText"), QColor::fromRgba(dark ? colors::greenAccent : colors::green700)},
                           {QStringLiteral("errorOnPrimary"), QColor::fromRgba(colors::red100)},
+                          {QStringLiteral("white85"), colors::withAlpha(colors::white, 0.85)},
+                          {QStringLiteral("white35"), colors::withAlpha(colors::white, 0.35)},
+                          {QStringLiteral("primaryWash"), colors::withAlpha(colors::seed, dark ? 0.25 : 0.12)},
                           {QStringLiteral("hover"), dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 12)},
                           {QStringLiteral("primaryHover"), QColor::fromRgba(colors::seed).lighter(108)},
                       });

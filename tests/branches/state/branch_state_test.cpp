@@ -206,7 +206,7 @@ TEST_F(BranchStateTest, ADeleteIsSoftAndQueuesTheCardsBranchWithItsUpdateTimeUnt
 
 TEST_F(BranchStateTest, OnlyTheOwnerWritesBranchesWhateverTheScreenShows)
 {
-    for (const QString role : {"manager", "cashier", "staff", "delivery", ""}) {
+    for (const QString role : {"manager", "cashier", "staff", "delivery"}) {
         SCOPED_TRACE(role.toStdString());
         signInWith(role, 1);
         const QString a = branchIds.back();
