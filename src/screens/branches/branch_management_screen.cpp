@@ -435,7 +435,11 @@ QWidget *BranchManagementScreen::buildRow(int first, QWidget *parent)
             card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
             layout->addWidget(card, 1);
         } else {
-            layout->addStretch(1);
+            // An empty cell of the same policy, so a lone card is as wide as
+            // the cards above it.
+            auto *cell = new QWidget(row);
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+            layout->addWidget(cell, 1);
         }
     }
     return row;
@@ -454,9 +458,11 @@ QWidget *BranchManagementScreen::buildEmpty()
     auto *empty = new QWidget;
     empty->setObjectName(QStringLiteral("noBranchesFound"));
     auto *column = new QVBoxLayout(empty);
-    column->setAlignment(Qt::AlignCenter);
     column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, kFreeBelow);
     column->setSpacing(space::medium);
+    // Stretches rather than a centred layout, so the texts wrap at the page's
+    // width and not at their own.
+    column->addStretch(1);
     auto *icon = themedIconLabel(QStringLiteral("store"), &ThemeColors::hint, iconSize::empty, empty);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -469,6 +475,7 @@ QWidget *BranchManagementScreen::buildEmpty()
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
+    column->addStretch(1);
     return empty;
 }
 
