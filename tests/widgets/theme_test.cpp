@@ -139,6 +139,7 @@ TEST(Theme, EachDomainsRulesAreOnTheRootsThatAskForThemNotInTheApplicationSheet)
         {{ScreenStyle::newOrder}, {"QWidget#newOrderScreen QFrame#changeBox", "QFrame#addOnsSheet"}},
         {{ScreenStyle::orders}, {"QFrame#orderCardBody", "QLabel#orderStatusChip[accent="}},
         {{ScreenStyle::newOrder, ScreenStyle::orderDetail}, {"QPushButton[quickAmount=\"true\"]", "QPushButton[quickAmount]"}},
+        {{ScreenStyle::branches}, {"QFrame#branchSalesHeader", "QFrame#branchCard"}},
     };
     for (const bool dark : {false, true}) {
         Theme::apply(dark);

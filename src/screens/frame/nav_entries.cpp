@@ -1,6 +1,7 @@
 #include "screens/frame/nav_entries.h"
 
 #include "screens/frame/app_settings_screen.h"
+#include "screens/branches/branch_management_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/frame/more_screen.h"
@@ -188,7 +189,10 @@ const std::vector<ScreenRow> &screenRows()
         {"ReportScreen", "Reports", {}},
         {"EmployeeListScreen", "Employees",
          [](state::ProviderContainer &c, ScreenMode mode) { return new EmployeeListScreen(c, mode == ScreenMode::page); }},
-        {"BranchManagementScreen", "Branch Management", {}},
+        {"BranchManagementScreen", "Branch Management",
+         [](state::ProviderContainer &c, ScreenMode mode) {
+             return new BranchManagementScreen(c, mode == ScreenMode::page);
+         }},
         {"NotificationTemplateScreen", "SMS Templates", {}},
         {"MyAccountScreen", "My Account",
          [](state::ProviderContainer &c, ScreenMode mode) { return new MyAccountScreen(c, mode == ScreenMode::page); }},

@@ -1,5 +1,6 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/branches_style.h"
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/employees_style.h"
@@ -91,7 +92,7 @@ QString domainSheet(ScreenStyle style, bool dark)
     case ScreenStyle::employees:
         return employees_style::employeesStyleSheet(dark);
     case ScreenStyle::branches:
-        return {};
+        return branches_style::branchesStyleSheet(dark);
     }
     return {};
 }
@@ -100,7 +101,7 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
-    ScreenStyle::shifts, ScreenStyle::employees,
+    ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie
