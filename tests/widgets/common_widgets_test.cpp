@@ -1,6 +1,7 @@
 #include "widgets/style/theme.h"
 #include "support/await.h"
 #include "widgets/app_bar.h"
+#include "widgets/clamped_label.h"
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
@@ -246,4 +247,28 @@ TEST(EmptyState, ShowsMessage)
 {
     EmptyState empty("Order not found", "inbox");
     EXPECT_EQ(empty.findChild<QLabel *>("emptyStateMessage")->text(), "Order not found");
+}
+
+TEST(ClampedLabel, TakesTheLinesItShowsUpToItsCap)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int maxLines;
+        int lines; // lines shown at 200 px
+    };
+    const QString longText = QStringLiteral("Lot 5 Block 12, Bonifacio Avenue corner Mabini Street, Barangay San "
+                                            "Roque, Marikina City, Metro Manila");
+    const std::vector<Case> cases{
+        {"short text keeps one line", QStringLiteral("5 Bonifacio Ave."), 2, 1},
+        {"long text stops at the cap", longText, 2, 2},
+        {"a cap of three", longText, 3, 3},
+        {"empty text keeps one line of room", QString(), 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClampedLabel label(c.text, c.maxLines);
+        EXPECT_EQ(label.heightForWidth(200), c.lines * label.fontMetrics().lineSpacing());
+        EXPECT_EQ(label.text(), c.text) << "text() keeps the whole text";
+    }
 }

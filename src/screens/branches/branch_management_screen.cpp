@@ -8,6 +8,7 @@
 #include "providers/branch_provider.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
+#include "widgets/clamped_label.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
@@ -30,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,65 +75,6 @@ protected:
 
 private:
     QFont _font;
-};
-
-// An address on at most two lines, the second one ended with an ellipsis
-// when the text goes on.
-class AddressLabel : public QLabel {
-public:
-    AddressLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-    {
-        setWordWrap(true);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-
-    QSize sizeHint() const override { return {QLabel::sizeHint().width(), heightForWidth(width())}; }
-    QSize minimumSizeHint() const override { return {1, fontMetrics().lineSpacing()}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return int(shownLines(width).size()) * fontMetrics().lineSpacing();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        const QRect room = contentsRect();
-        int y = room.top();
-        for (const QString &line : shownLines(room.width())) {
-            painter.drawText(QRect(room.left(), y, room.width(), fontMetrics().lineSpacing()),
-                             Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += fontMetrics().lineSpacing();
-        }
-    }
-
-private:
-    QStringList shownLines(int width) const
-    {
-        QStringList lines;
-        if (text().isEmpty() || width <= 0)
-            return {QString()};
-        QTextLayout layout(text(), font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (lines.size() == kMaxAddressLines - 1) {
-                const QString rest = text().mid(line.textStart()).simplified();
-                lines << fontMetrics().elidedText(rest, Qt::ElideRight, width);
-                break;
-            }
-            lines << text().mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return lines;
-    }
 };
 
 QToolButton *cardAction(const QString &icon, const QString &tip, const QString &name, const QColor &color,
@@ -194,7 +135,8 @@ BranchCard::BranchCard(state::ProviderContainer &container, const db::Branch &br
     connect(remove, &QToolButton::clicked, this, &BranchCard::deleteClicked);
 
     const bool hasAddress = branch.address.has_value();
-    auto *address = new AddressLabel(hasAddress ? *branch.address : QStringLiteral("No address provided"), this);
+    auto *address = new ClampedLabel(hasAddress ? *branch.address : QStringLiteral("No address provided"),
+                                     kMaxAddressLines, this);
     address->setObjectName(QStringLiteral("branchAddress"));
     address->setFont(textFont(TextRole::body));
     setTextTone(address, TextTone::hint);

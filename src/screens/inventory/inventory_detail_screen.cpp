@@ -10,6 +10,7 @@
 #include "screens/inventory/inventory_item_sheet.h"
 #include "screens/inventory/inventory_widgets.h"
 #include "widgets/app_bar.h"
+#include "widgets/clamped_label.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/fonts.h"
@@ -154,10 +155,9 @@ QWidget *InventoryDetailScreen::buildItemCard(const db::InventoryItem &item, QWi
     top->addWidget(new ItemPicture(_container, item.imagePath.value_or(QString()), 70, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tiny);
-    auto *name = textLabel(item.name, TextRole::title, card);
+    auto *name = new ClampedLabel(item.name, 2, card);
+    name->setFont(textFont(TextRole::title));
     name->setObjectName(QStringLiteral("itemName"));
-    name->setWordWrap(true);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(name);
     auto *price = textLabel(MoneyUtils::format(item.sellingPrice), TextRole::money, TextTone::primary, card);
     price->setObjectName(QStringLiteral("itemPrice"));

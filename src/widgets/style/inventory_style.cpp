@@ -67,12 +67,13 @@ QToolButton#closeSheetButton:hover, QToolButton#amountMinus:hover, QToolButton#a
 QLabel#currentStockBox { border: 1px solid %divider%; border-radius: 10px; padding: 10px; }
 QPushButton#amountText { border: none; background: transparent; color: %onSurface%; }
 QLineEdit#amountField { background: %inputFill%; border: 1px solid %primary%; border-radius: 10px; color: %onSurface%; }
-QPushButton#photoBox { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 0; }
+QPushButton#photoBox { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 0;
+    min-width: 118px; max-width: 118px; min-height: 118px; max-height: 118px; }
 QPushButton#photoBox QLabel { background: transparent; }
 QPushButton#photoBox QLabel#photoEditBadge { background: %primary%; border-radius: 14px; }
-QPushButton#chooseFromGallery, QPushButton#removePhoto { background: transparent; border: none; border-radius: 10px; text-align: left; }
-QPushButton#chooseFromGallery:hover, QPushButton#removePhoto:hover { background: %cardHover%; }
-QPushButton#chooseFromGallery QLabel, QPushButton#removePhoto QLabel { background: transparent; }
+QPushButton#chooseFromGallery, QPushButton#takePhoto, QPushButton#removePhoto { background: transparent; border: none; border-radius: 10px; text-align: left; }
+QPushButton#chooseFromGallery:hover, QPushButton#takePhoto:hover, QPushButton#removePhoto:hover { background: %cardHover%; }
+QPushButton#chooseFromGallery QLabel, QPushButton#takePhoto QLabel, QPushButton#removePhoto QLabel { background: transparent; }
 )");
     QColor tileLine = QColor::fromRgba(dark ? colors::grey700 : colors::grey300);
     tileLine.setAlphaF(0.4);

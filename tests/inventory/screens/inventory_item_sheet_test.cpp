@@ -210,8 +210,13 @@ TEST_F(InventoryItemSheetTest, ThePhotoMenuOffersTheCameraOnlyWhereOneExists)
             menu->dismiss();
             settle();
         }
-        ModalOverlay::current(sheet)->dismiss();
-        ASSERT_TRUE(waitUntil([&] { return !navigator->window()->findChild<InventoryItemSheet *>(); }));
+        auto *sheetOverlay = qobject_cast<ModalOverlay *>(sheet->parentWidget());
+        ASSERT_TRUE(sheetOverlay);
+        sheetOverlay->dismiss();
+        ASSERT_TRUE(waitUntil([&] {
+            settle(); // the closed sheet goes at the next deferred delete
+            return !navigator->window()->findChild<InventoryItemSheet *>();
+        }));
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+
+namespace qv::ui {
+
+// A word-wrapped label of at most `maxLines` lines, the last one ended with
+// an ellipsis when the text goes on; as tall as the lines it shows. text()
+// stays the whole text.
+class ClampedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ClampedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList shownLines(int width) const;
+
+    int _maxLines;
+};
+
+} // namespace qv::ui
