@@ -4,6 +4,7 @@
 #include "customers_screens_fixture.h"
 
 #include "widgets/style/theme.h"
+#include "support/screen_looks.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -50,20 +51,7 @@ protected:
 
     void shoot(const QString &name, const std::function<bool()> &open)
     {
-        for (const Look &look : looks({360})) {
-            Theme::apply(look.dark);
-            CustomerListScreen *screen = showList(look.width, 800);
-            (void)screen;
-            ASSERT_TRUE(open()) << name.toStdString();
-            const QString suffix = (look.width == 1280 || look.width == 500)
-                ? look.name()
-                : QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
-            const QImage image = render(navigator.get(), name + QLatin1Char('_') + suffix);
-            ASSERT_FALSE(image.isNull());
-            navigator->popToHome();
-            navigator.reset();
-            settle();
-        }
+        renderScreenLooks(navigator, name, [&](const Look &look) { showList(look.width, 800); }, open);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "support/test_clock.h"
 #include "widgets/style/theme.h"
+#include "support/screen_looks.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -38,19 +39,7 @@ protected:
 
     void shoot(const QString &name, const std::function<bool()> &open)
     {
-        for (const Look &look : looks({360})) {
-            Theme::apply(look.dark);
-            showExpenses(look.width, 800);
-            ASSERT_TRUE(open()) << name.toStdString();
-            const QString suffix = (look.width == 1280 || look.width == 500)
-                ? look.name()
-                : QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
-            const QImage image = render(navigator.get(), name + QLatin1Char('_') + suffix);
-            ASSERT_FALSE(image.isNull());
-            navigator->popToHome();
-            navigator.reset();
-            settle();
-        }
+        renderScreenLooks(navigator, name, [&](const Look &look) { showExpenses(look.width, 800); }, open);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "inventory_screens_fixture.h"
 
 #include "widgets/style/theme.h"
+#include "support/screen_looks.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -39,20 +40,7 @@ protected:
     void shoot(const QString &name, const std::function<QWidget *(const Look &)> &show,
                const std::function<bool()> &open = {})
     {
-        for (const Look &look : looks({360})) {
-            Theme::apply(look.dark);
-            show(look);
-            if (open)
-                ASSERT_TRUE(open()) << name.toStdString();
-            const QString suffix = (look.width == 1280 || look.width == 500)
-                ? look.name()
-                : QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
-            const QImage image = render(navigator.get(), name + QLatin1Char('_') + suffix);
-            ASSERT_FALSE(image.isNull());
-            navigator->popToHome();
-            navigator.reset();
-            settle();
-        }
+        renderScreenLooks(navigator, name, [&](const Look &look) { show(look); }, open);
     }
 };
 

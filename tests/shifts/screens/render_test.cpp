@@ -4,6 +4,7 @@
 #include "shifts/shifts_fixture.h"
 
 #include "widgets/style/theme.h"
+#include "support/screen_looks.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -21,20 +22,14 @@ protected:
 
     void shoot(const QString &name, const std::function<bool(ShiftScreen *)> &open)
     {
-        for (const Look &look : looks({360})) {
-            Theme::apply(look.dark);
-            auto *screen = host(new ShiftScreen(*container), look.width, 800);
-            ASSERT_TRUE(waitUntil([&] { return !showsSpinner(navigator.get()); }));
-            ASSERT_TRUE(open(screen)) << name.toStdString();
-            const QString suffix = (look.width == 1280 || look.width == 500)
-                ? look.name()
-                : QStringLiteral("%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
-            const QImage image = render(navigator.get(), name + QLatin1Char('_') + suffix);
-            ASSERT_FALSE(image.isNull());
-            navigator->popToHome();
-            navigator.reset();
-            settle();
-        }
+        ShiftScreen *screen = nullptr;
+        renderScreenLooks(
+            navigator, name,
+            [&](const Look &look) {
+                screen = host(new ShiftScreen(*container), look.width, 800);
+                EXPECT_TRUE(waitUntil([&] { return !showsSpinner(navigator.get()); }));
+            },
+            [&] { return open(screen); });
     }
 };
 
