@@ -251,5 +251,7 @@ TEST_F(CloudEmployeesTest, BranchAssignmentFromTheManageDialog)
         ASSERT_TRUE(driver().click(QString::fromLatin1(step.choice)));
         ASSERT_TRUE(driver().waitForSnack(QString::fromLatin1(step.snack), 10000)) << snack().toStdString();
         EXPECT_EQ((*memberRow(sam, ownerId))["branch_id"], step.stored);
+        // The list reads the members again; its answer shows the new branch.
+        EXPECT_TRUE(waitUntil([&] { return cardText(sam, "branchTag") == QLatin1String(step.choice); }));
     }
 }

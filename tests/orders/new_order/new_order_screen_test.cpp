@@ -745,7 +745,9 @@ TEST_F(NewOrderScreenTest, AfterTheirMotionBothStagesLookAsWithoutItInBothThemes
                 QImage moved;
                 {
                     ScopedMotion motion;
-                    click(control);
+                    // Pressed without settling: a slow (sanitizer) build can
+                    // run the whole 300 ms fade while the click settles.
+                    ASSERT_TRUE(ScreenDriver::press(find<QWidget>(control))) << control.toStdString();
                     ASSERT_TRUE(running(screen, "stageFade"));
                     moved = render(navigator.get(), name);
                 }
