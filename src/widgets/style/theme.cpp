@@ -1,6 +1,7 @@
 #include "widgets/style/theme.h"
 
 #include "widgets/style/branches_style.h"
+#include "widgets/style/shop_style.h"
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/employees_style.h"
@@ -93,6 +94,12 @@ QString domainSheet(ScreenStyle style, bool dark)
         return employees_style::employeesStyleSheet(dark);
     case ScreenStyle::branches:
         return branches_style::branchesStyleSheet(dark);
+    case ScreenStyle::shopProfile:
+        return shop_style::shopStyleSheet(dark);
+    case ScreenStyle::activityLog:
+    case ScreenStyle::smsTemplates:
+    case ScreenStyle::backup:
+        break;
     }
     return {};
 }
