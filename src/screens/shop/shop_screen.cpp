@@ -128,7 +128,7 @@ void ShopImageTile::showEmpty()
     _image = {};
     _showsImage = false;
     _showsError = false;
-    setIcon(_icon, QStringLiteral("add_photo_alternate"), palette().color(QPalette::PlaceholderText), iconSize::huge);
+    ui::setIcon(_icon, QStringLiteral("add_photo_alternate"), palette().color(QPalette::PlaceholderText), iconSize::huge);
     _caption->setText(_label);
     static_cast<QStackedLayout *>(layout())->setCurrentWidget(_placeholder);
 }
@@ -138,7 +138,7 @@ void ShopImageTile::showBroken()
     _image = {};
     _showsImage = false;
     _showsError = true;
-    setIcon(_icon, QStringLiteral("broken_image"), QColor::fromRgba(colors::red), iconSize::huge);
+    ui::setIcon(_icon, QStringLiteral("broken_image"), QColor::fromRgba(colors::red), iconSize::huge);
     _caption->setText(QStringLiteral("Image Error"));
     static_cast<QStackedLayout *>(layout())->setCurrentWidget(_placeholder);
 }
@@ -376,6 +376,9 @@ void ShopScreen::resizeEvent(QResizeEvent *event)
 
 void ShopScreen::apply(const state::AsyncValue<std::optional<db::ShopSetting>> &value)
 {
+    // A refresh still carries the previous row; the fields wait for the new one.
+    if (value.isLoading())
+        return;
     const bool hasRow = value.hasValue() && value.value().has_value();
     if (hasRow && !_saving) {
         const db::ShopSetting &row = *value.value();
@@ -386,13 +389,9 @@ void ShopScreen::apply(const state::AsyncValue<std::optional<db::ShopSetting>> &
         _images[slotOf(shop::ShopImage::mayaQr)].stored = row.mayaQrPath;
         for (const shop::ShopImageKind &kind : shop::shopImageKinds())
             showTile(kind.image);
-        _loading = false;
-    } else if (value.isLoading()) {
-        return;
-    } else {
-        // No row for the business, or a failed read: the form opens empty.
-        _loading = false;
     }
+    // Without a row (or after a failed read) the form opens empty.
+    _loading = false;
     _stack->setCurrentIndex(_loading ? 0 : 1);
 }
 

@@ -27,6 +27,8 @@ protected:
     {
         ShopTest::SetUp();
         signInCloudOwner();
+        // No push runs, so the queue holds what the saves queued.
+        syncEngine().dispose();
     }
 
     QString objectPath(const QString &url) const

@@ -124,7 +124,7 @@ TEST_F(ShopScreenTest, PicturesAreCopiedIntoTheDataFolderByBusinessAndKind)
     EXPECT_TRUE(waitUntil([&] { return screen()->tile(ShopImage::logo)->showsImage(); }));
     saveShop();
 
-    const QString folder = dataDir();
+    const QString folder = qv::dataDir();
     std::optional<db::ShopSetting> row = stored();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->logoPath, std::optional<QString>(QDir(folder).filePath(business + "_logos.jpg")));
