@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -406,6 +407,10 @@ void ShopScreen::fillFields(const db::ShopSetting &row)
     _footer->setText(row.receiptFooter);
     _gcashNumber->setText(row.gcashNumber.value_or(QString()));
     _mayaNumber->setText(row.mayaNumber.value_or(QString()));
+    // A long text shows its beginning, not its end.
+    for (AppInput *input : findChildren<AppInput *>())
+        if (QLineEdit *edit = input->lineEdit())
+            edit->setCursorPosition(0);
 }
 
 void ShopScreen::showTile(shop::ShopImage image)

@@ -10,7 +10,8 @@ QString shopStyleSheet(bool dark)
     const QString sheet = QStringLiteral(R"(
 /* picture tiles */
 QPushButton#logoImageTile, QPushButton#gcashImageTile, QPushButton#mayaImageTile {
-    background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 0; }
+    background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 0;
+    min-height: 148px; max-height: 148px; }
 QPushButton#logoImageTile:hover, QPushButton#gcashImageTile:hover, QPushButton#mayaImageTile:hover { border-color: %primary%; }
 QPushButton#logoImageTile QLabel, QPushButton#gcashImageTile QLabel, QPushButton#mayaImageTile QLabel { background: transparent; }
 

@@ -108,7 +108,8 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
-    ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches,
+    ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches, ScreenStyle::shopProfile,
+    ScreenStyle::activityLog, ScreenStyle::smsTemplates, ScreenStyle::backup,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie
