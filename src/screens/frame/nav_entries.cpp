@@ -2,6 +2,7 @@
 
 #include "screens/frame/app_settings_screen.h"
 #include "screens/branches/branch_management_screen.h"
+#include "screens/shop/shop_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/frame/more_screen.h"
@@ -200,7 +201,8 @@ const std::vector<ScreenRow> &screenRows()
         {"ActivityLogScreen", "Activity Logs", {}},
         {"SettingsMenuScreen", "Settings",
          [](state::ProviderContainer &c, ScreenMode) { return new SettingsMenuScreen(c); }},
-        {"ShopScreen", "Shop Profile", {}},
+        {"ShopScreen", "Shop Profile",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new ShopScreen(c, mode == ScreenMode::page); }},
         {"ReceiptSettingsScreen", "Receipt Settings",
          [](state::ProviderContainer &c, ScreenMode) { return new ReceiptSettingsScreen(c); }},
         {"PrinterSettingsScreen", "Printer Settings",

@@ -1,6 +1,7 @@
 #include "widgets/style/theme.h"
 
 #include "widgets/style/branches_style.h"
+#include "widgets/style/shop_style.h"
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/employees_style.h"
@@ -93,6 +94,12 @@ QString domainSheet(ScreenStyle style, bool dark)
         return employees_style::employeesStyleSheet(dark);
     case ScreenStyle::branches:
         return branches_style::branchesStyleSheet(dark);
+    case ScreenStyle::shopProfile:
+        return shop_style::shopStyleSheet(dark);
+    case ScreenStyle::activityLog:
+    case ScreenStyle::smsTemplates:
+    case ScreenStyle::backup:
+        break;
     }
     return {};
 }
@@ -101,7 +108,8 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
-    ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches,
+    ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches, ScreenStyle::shopProfile,
+    ScreenStyle::activityLog, ScreenStyle::smsTemplates, ScreenStyle::backup,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

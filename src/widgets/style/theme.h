@@ -61,6 +61,10 @@ enum class ScreenStyle {
     shifts,       // the shift screen and its closing dialog
     employees,    // the employee list, its hours sheet, sheets and dialogs
     branches,     // the branch management screen and its dialogs
+    shopProfile,  // the shop profile, its image menu and business QR dialog
+    activityLog,  // the activity log
+    smsTemplates, // the SMS templates
+    backup,       // backup and restore
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order
