@@ -111,6 +111,16 @@ TEST_F(ActivityLogTest, ReadsTheBusinessLinesOfKnownUsersNewestFirst)
     EXPECT_EQ(lines[1].employeeName, "Ana Cruz");
 }
 
+TEST_F(ActivityLogTest, LeavingTheBusinessEmptiesTheOpenLog)
+{
+    addNumbered(2);
+    showLog();
+    EXPECT_EQ(driver().textOf(QStringLiteral("activityLogTotal")), "Total: 2 logs");
+    // Off the PIN screen to the cloud sign-in: no business is signed in.
+    auth().switchToCloudLogin();
+    EXPECT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("noLogsFound")); }));
+}
+
 TEST_F(ActivityLogTest, OnlyTheNewest200LinesAreRead)
 {
     addNumbered(201);
@@ -266,6 +276,19 @@ TEST_F(ActivityLogTest, ShowsTheReasonAndTheEmptyState)
     d = driver();
     EXPECT_TRUE(d.shows(QStringLiteral("noLogsFound")));
     EXPECT_FALSE(d.shows(QStringLiteral("activityLogFooter")));
+}
+
+TEST_F(ActivityLogTest, AFailedReadShowsTheErrorAndKeepsTheSearch)
+{
+    await(database().customSelect(QStringLiteral("DROP TABLE activity_logs")));
+    showLog();
+    ScreenDriver d = driver();
+    EXPECT_TRUE(d.textOf(QStringLiteral("asyncBodyError")).startsWith(QStringLiteral("Error: ")))
+        << d.textOf(QStringLiteral("asyncBodyError")).toStdString();
+    EXPECT_TRUE(d.textOf(QStringLiteral("asyncBodyError")).contains(QStringLiteral("activity_logs")));
+    EXPECT_TRUE(d.type(QStringLiteral("activityLogSearch"), QStringLiteral("order")));
+    EXPECT_TRUE(driver().shows(QStringLiteral("asyncBodyError")));
+    EXPECT_TRUE(driver().shows(QStringLiteral("activityLogSortButton")));
 }
 
 TEST_F(ActivityLogTest, SortingGoesBackToTheFirstPage)
