@@ -5,6 +5,7 @@
 
 #include "providers/activity_log_provider.h"
 #include "screens/admin/activity_log_screen.h"
+#include "screens/frame/nav_entries.h"
 #include "support/test_clock.h"
 
 #include <QPushButton>
@@ -89,6 +90,12 @@ protected:
 
     QString business;
 };
+
+TEST_F(ActivityLogTest, TheMenusOpenThisScreen)
+{
+    std::unique_ptr<QWidget> page(ui::makeScreen(QStringLiteral("ActivityLogScreen"), *container, ui::ScreenMode::page));
+    EXPECT_TRUE(qobject_cast<ActivityLogScreen *>(page.get()));
+}
 
 TEST_F(ActivityLogTest, ReadsTheBusinessLinesOfKnownUsersNewestFirst)
 {

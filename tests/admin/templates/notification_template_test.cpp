@@ -6,6 +6,7 @@
 #include "core/database/sql_value.h"
 #include "providers/notification_template_provider.h"
 #include "screens/admin/notification_template_screen.h"
+#include "screens/frame/nav_entries.h"
 #include "support/test_clock.h"
 
 #include <nlohmann/json.hpp>
@@ -161,6 +162,14 @@ TEST_F(TemplatesTest, TheBusinessFirstRowIsTheOneWrittenAndRead)
     EXPECT_EQ(stored[0].received, "Got it");
     EXPECT_EQ(stored[0].ready, "Stored first");
     EXPECT_NE(stored[1].received, "Got it");
+}
+
+TEST_F(TemplatesTest, TheMenusOpenThisScreen)
+{
+    signInLocal(QStringLiteral("owner"));
+    std::unique_ptr<QWidget> page(
+        ui::makeScreen(QStringLiteral("NotificationTemplateScreen"), *container, ui::ScreenMode::page));
+    EXPECT_TRUE(qobject_cast<NotificationTemplateScreen *>(page.get()));
 }
 
 TEST_F(TemplatesTest, AShopWithoutARowShowsTheDefaults)
