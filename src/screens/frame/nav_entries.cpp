@@ -1,6 +1,8 @@
 #include "screens/frame/nav_entries.h"
 
 #include "screens/frame/app_settings_screen.h"
+#include "screens/admin/activity_log_screen.h"
+#include "screens/admin/notification_template_screen.h"
 #include "screens/branches/branch_management_screen.h"
 #include "screens/shop/shop_screen.h"
 #include "screens/customers/customer_list_screen.h"
@@ -194,11 +196,15 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode mode) {
              return new BranchManagementScreen(c, mode == ScreenMode::page);
          }},
-        {"NotificationTemplateScreen", "SMS Templates", {}},
+        {"NotificationTemplateScreen", "SMS Templates",
+         [](state::ProviderContainer &c, ScreenMode mode) {
+             return new NotificationTemplateScreen(c, mode == ScreenMode::page);
+         }},
         {"MyAccountScreen", "My Account",
          [](state::ProviderContainer &c, ScreenMode mode) { return new MyAccountScreen(c, mode == ScreenMode::page); }},
         {"BackupScreen", "Backup & Restore", {}},
-        {"ActivityLogScreen", "Activity Logs", {}},
+        {"ActivityLogScreen", "Activity Logs",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new ActivityLogScreen(c, mode == ScreenMode::page); }},
         {"SettingsMenuScreen", "Settings",
          [](state::ProviderContainer &c, ScreenMode) { return new SettingsMenuScreen(c); }},
         {"ShopScreen", "Shop Profile",

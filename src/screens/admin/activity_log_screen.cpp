@@ -1,0 +1,288 @@
+#include "screens/admin/activity_log_screen.h"
+
+#include "core/utils/date_utils.h"
+#include "widgets/app_bar.h"
+#include "widgets/async_body.h"
+#include "widgets/elided_label.h"
+#include "widgets/fonts.h"
+#include "widgets/page_scroll.h"
+#include "widgets/style/scales.h"
+#include "widgets/style/theme_follow.h"
+#include "widgets/text_roles.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+constexpr int kColumnWidth = 800;
+
+struct SortEntry {
+    const char *label;
+    const char *key;
+    ActivityLogSort sort;
+};
+
+constexpr SortEntry sortEntries[] = {
+    {"Newest First", "date_desc", ActivityLogSort::dateDesc},
+    {"Oldest First", "date_asc", ActivityLogSort::dateAsc},
+    {"Action (A-Z)", "action_asc", ActivityLogSort::actionAsc},
+    {"Action (Z-A)", "action_desc", ActivityLogSort::actionDesc},
+};
+
+// The reason of a line: italic error-coloured text on a light wash of the
+// same colour.
+class ReasonLabel : public QLabel {
+public:
+    ReasonLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setObjectName(QStringLiteral("logReason"));
+        QFont italic = textFont(TextRole::small);
+        italic.setItalic(true);
+        setFont(italic);
+        setWordWrap(true);
+        setTextTone(this, TextTone::danger);
+        setContentsMargins(space::small, space::tiny, space::small, space::tiny);
+        followTheme(this, [this](const ThemeColors &colors) {
+            _wash = colors.error;
+            _wash.setAlphaF(colors.dark ? 0.16 : 0.08);
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_wash);
+        painter.drawRoundedRect(rect(), radius::small, radius::small);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor _wash;
+};
+
+QPushButton *pageButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    followTheme(button, [button, icon](const ThemeColors &colors) {
+        QIcon themed = materialIcon(icon, colors.onSurface, iconSize::regular);
+        themed.addPixmap(materialIcon(icon, colors.disabled, iconSize::regular).pixmap(iconSize::regular),
+                         QIcon::Disabled);
+        button->setIcon(themed);
+    });
+    button->setIconSize(QSize(iconSize::regular, iconSize::regular));
+    return button;
+}
+
+} // namespace
+
+ActivityLogScreen::ActivityLogScreen(state::ProviderContainer &container, bool asPage, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("activityLogScreen"));
+    setAutoFillBackground(true);
+    const auto [layout, bar] = barredPage(this, QStringLiteral("Activity Logs"), asPage);
+
+    _sortButton = bar->addAction(QStringLiteral("sort"), QStringLiteral("Sort"), [] {});
+    _sortButton->setObjectName(QStringLiteral("activityLogSortButton"));
+    _sortButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(_sortButton);
+    menu->setObjectName(QStringLiteral("activityLogSortMenu"));
+    auto *group = new QActionGroup(menu);
+    for (const SortEntry &entry : sortEntries) {
+        QAction *action = menu->addAction(QString::fromLatin1(entry.label));
+        action->setObjectName(QString::fromLatin1(entry.key));
+        action->setCheckable(true);
+        action->setChecked(entry.sort == _sort);
+        group->addAction(action);
+        const ActivityLogSort sort = entry.sort;
+        connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
+    }
+    _sortButton->setMenu(menu);
+
+    auto *strip = new QWidget(this);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(space::regular, space::medium, space::regular, space::small);
+    _search = new QLineEdit(strip);
+    _search->setObjectName(QStringLiteral("activityLogSearch"));
+    _search->setPlaceholderText(QStringLiteral("Search action or employee..."));
+    // Qt shows the clear button only while there is text.
+    _search->setClearButtonEnabled(true);
+    _search->addAction(
+        materialIcon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), iconSize::compact),
+        QLineEdit::LeadingPosition);
+    _search->setMinimumHeight(44);
+    _search->setMaximumWidth(kColumnWidth);
+    stripLayout->addWidget(_search);
+    layout->addWidget(strip);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _searchQuery = text.toLower();
+        _currentPage = 1;
+        render();
+    });
+
+    _body = new AsyncBody(this);
+    _body->setObjectName(QStringLiteral("activityLogBody"));
+    layout->addWidget(_body, 1);
+
+    _subscriptions.push_back(_container.listen(activityLogProvider, [this](const auto &) { render(); }, true));
+}
+
+ActivityLogScreen::~ActivityLogScreen()
+{
+    _subscriptions.clear();
+}
+
+void ActivityLogScreen::setSort(ActivityLogSort sort)
+{
+    _sort = sort;
+    _currentPage = 1;
+    if (_sortButton && _sortButton->menu()) {
+        for (QAction *action : _sortButton->menu()->actions())
+            action->setChecked(action->text() == QString::fromLatin1(sortEntries[int(sort)].label));
+    }
+    render();
+}
+
+void ActivityLogScreen::goToPage(int page)
+{
+    _currentPage = page;
+    render();
+}
+
+void ActivityLogScreen::render()
+{
+    const state::AsyncValue<std::vector<ActivityLogWithUser>> value = _container.read(activityLogProvider);
+    _shown = {};
+    if (value.hasValue() && !value.hasError()) {
+        _shown = activityLogPage(value.value(), _searchQuery, _sort, _currentPage);
+        _currentPage = _shown.page;
+    }
+    _body->show(value, AsyncBody::Parts<std::vector<ActivityLogWithUser>>{
+                           .isEmpty = [this](const auto &) { return _shown.matching == 0; },
+                           .empty = [this] { return buildEmpty(); },
+                           .content = [this](const auto &) { return buildContent(); },
+                       });
+}
+
+QWidget *ActivityLogScreen::buildContent()
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("activityLogList"));
+    auto *cards = new QVBoxLayout(column);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(space::small);
+    for (const ActivityLogWithUser &line : _shown.lines)
+        cards->addWidget(buildCard(line, column));
+    cards->addSpacing(space::small);
+    cards->addWidget(buildFooter(column));
+    cards->addStretch(1);
+    return centredPageScroll(column, kColumnWidth, QMargins(space::regular, space::small, space::regular, space::regular));
+}
+
+QWidget *ActivityLogScreen::buildCard(const ActivityLogWithUser &line, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("activityLogCard"));
+    card->setProperty("formCard", true);
+    card->setProperty("logId", line.log.id);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
+    row->setSpacing(space::medium);
+    auto *icon = themedIconLabel(QStringLiteral("history"), &ThemeColors::primary, iconSize::regular, card);
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(space::tiny);
+    auto *action = textLabel(line.log.action, TextRole::bodyStrong, card);
+    action->setObjectName(QStringLiteral("logAction"));
+    action->setWordWrap(true);
+    texts->addWidget(action);
+    auto *by = textLabel(QStringLiteral("By ") + line.employeeName + QStringLiteral(" • ")
+                             + DateUtils::formatDateTime(line.log.date),
+                         TextRole::small, TextTone::hint, card);
+    by->setObjectName(QStringLiteral("logByLine"));
+    by->setWordWrap(true);
+    texts->addWidget(by);
+    if (line.log.reason && !line.log.reason->isEmpty())
+        texts->addWidget(new ReasonLabel(QStringLiteral("Reason: ") + *line.log.reason, card));
+    row->addLayout(texts, 1);
+    return card;
+}
+
+QWidget *ActivityLogScreen::buildFooter(QWidget *parent)
+{
+    auto *footer = new QWidget(parent);
+    footer->setObjectName(QStringLiteral("activityLogFooter"));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(space::tiny, 0, space::tiny, 0);
+    row->setSpacing(space::small);
+    auto *total = textLabel(QStringLiteral("Total: %1 logs").arg(_shown.matching), TextRole::body, TextTone::hint,
+                            footer);
+    total->setObjectName(QStringLiteral("activityLogTotal"));
+    row->addWidget(total);
+    row->addStretch(1);
+    auto *previous = pageButton(QStringLiteral("chevron_left"), QStringLiteral("Previous page"),
+                                QStringLiteral("previousPageButton"), footer);
+    previous->setEnabled(_shown.page > 1);
+    const int page = _shown.page;
+    connect(previous, &QPushButton::clicked, this, [this, page] { goToPage(page - 1); });
+    row->addWidget(previous);
+    auto *pages = textLabel(QStringLiteral("%1 / %2").arg(_shown.page).arg(_shown.pages), TextRole::bodyStrong, footer);
+    pages->setObjectName(QStringLiteral("activityLogPages"));
+    row->addWidget(pages);
+    auto *next = pageButton(QStringLiteral("chevron_right"), QStringLiteral("Next page"),
+                            QStringLiteral("nextPageButton"), footer);
+    next->setEnabled(_shown.page < _shown.pages);
+    connect(next, &QPushButton::clicked, this, [this, page] { goToPage(page + 1); });
+    row->addWidget(next);
+    return footer;
+}
+
+QWidget *ActivityLogScreen::buildEmpty()
+{
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noLogsFound"));
+    auto *column = new QVBoxLayout(empty);
+    column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+    column->setSpacing(space::medium);
+    column->addStretch(1);
+    auto *icon = themedIconLabel(QStringLiteral("history"), &ThemeColors::hint, iconSize::empty, empty);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = textLabel(QStringLiteral("No logs found"), TextRole::heading, empty);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto *hint = textLabel(QStringLiteral("Try adjusting your search or check back later."), TextRole::body,
+                           TextTone::hint, empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return empty;
+}
+
+} // namespace qv::ui
