@@ -273,3 +273,17 @@ TEST_F(BackendTest, HungRequestTimesOut)
 
 } // namespace
 } // namespace qv::backend::test
+
+TEST_F(BackendTest, AShopProfileRowTakesTheColumnDefaultsItLeavesOut)
+{
+    const Owner owner = newOwner(QStringLiteral("shop@example.com"));
+    qv::test::await(owner.client->from(QStringLiteral("shop_settings"))
+                        .upsert(json{{"id", "s1"}, {"business_id", owner.businessId.toStdString()}, {"shop_name", "Suds"}})
+                        .execute());
+    const auto stored = server->row(QStringLiteral("shop_settings"), QStringLiteral("s1"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["tax_enabled"], false);
+    EXPECT_EQ((*stored)["currency"], "PHP");
+    EXPECT_EQ((*stored)["show_claim_stub"], true);
+    EXPECT_EQ((*stored)["is_deleted"], false);
+}

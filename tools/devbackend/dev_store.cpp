@@ -144,6 +144,19 @@ DevStore::DevStore()
               "show_contact", "show_address", "show_service", "show_date", "show_type", "show_laundry_items",
               "show_add_ons", "show_subtotal", "show_total", "show_paid", "show_balance", "show_claim_stub",
               "created_at", "updated_at", "sync_status", "is_deleted"}));
+    {
+        // As the hosted schema's column defaults: the shop profile's payload
+        // leaves the receipt switches and money settings out.
+        json &defaults = _defs[QStringLiteral("shop_settings")].defaults;
+        defaults["currency"] = "PHP";
+        defaults["currency_symbol"] = "₱";
+        defaults["tax_enabled"] = false;
+        defaults["tax_rate"] = 0.0;
+        for (const char *show : {"show_logo", "show_shop_name", "show_contact", "show_address", "show_service",
+                                 "show_date", "show_type", "show_laundry_items", "show_add_ons", "show_subtotal",
+                                 "show_total", "show_paid", "show_balance", "show_claim_stub"})
+            defaults[show] = true;
+    }
     add(QStringLiteral("sms_templates"),
         cols({"id", "business_id", "received", "ready", "payment", "updated_at", "sync_status"}));
 }
