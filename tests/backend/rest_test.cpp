@@ -271,9 +271,6 @@ TEST_F(BackendTest, HungRequestTimesOut)
     EXPECT_EQ(injected.message(), QStringLiteral("boom"));
 }
 
-} // namespace
-} // namespace qv::backend::test
-
 TEST_F(BackendTest, AShopProfileRowTakesTheColumnDefaultsItLeavesOut)
 {
     const Owner owner = newOwner(QStringLiteral("shop@example.com"));
@@ -287,3 +284,6 @@ TEST_F(BackendTest, AShopProfileRowTakesTheColumnDefaultsItLeavesOut)
     EXPECT_EQ((*stored)["show_claim_stub"], true);
     EXPECT_EQ((*stored)["is_deleted"], false);
 }
+
+} // namespace
+} // namespace qv::backend::test

@@ -6,8 +6,7 @@
 #include "core/utils/error_text.h"
 #include "providers/branch_provider.h"
 #include "providers/inventory_provider.h"
-#include "providers/photo_picker_provider.h"
-#include "screens/inventory/camera_capture.h"
+#include "screens/common/picture_source.h"
 #include "screens/inventory/inventory_widgets.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
@@ -22,7 +21,6 @@
 #include "widgets/text_roles.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
@@ -30,7 +28,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -243,8 +240,7 @@ QCoro::Task<> InventoryItemSheet::showPhotoMenu()
     };
     entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
           1, false);
-    const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider);
-    if (picker ? picker->hasCamera() : cameraAvailable())
+    if (canTakePhoto(_container))
         entry(QStringLiteral("photo_camera"), QStringLiteral("Take a Photo"), QStringLiteral("takePhoto"), 3, false);
     if (!shownPhoto().isEmpty())
         entry(QStringLiteral("delete"), QStringLiteral("Remove Photo"), QStringLiteral("removePhoto"), 2, true);
@@ -267,21 +263,8 @@ QCoro::Task<> InventoryItemSheet::showPhotoMenu()
 QCoro::Task<> InventoryItemSheet::choosePhoto(bool camera)
 {
     QPointer<InventoryItemSheet> self(this);
-    std::optional<QString> picked;
-    if (const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider)) {
-        auto picking = camera ? picker->takePhoto() : picker->pickImage();
-        picked = co_await std::move(picking);
-    } else if (camera) {
-        auto taking = captureCameraPhoto(this);
-        picked = co_await std::move(taking);
-    } else {
-        const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Choose from Gallery"),
-            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
-        if (!file.isEmpty())
-            picked = file;
-    }
+    auto choosing = choosePicture(this, _container, camera);
+    const std::optional<QString> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
     _picked = *picked;

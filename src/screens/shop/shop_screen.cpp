@@ -3,10 +3,9 @@
 #include "core/utils/error_text.h"
 #include "core/utils/qr_codes.h"
 #include "providers/auth_provider.h"
-#include "providers/photo_picker_provider.h"
 #include "providers/receipt_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/inventory/camera_capture.h"
+#include "screens/common/picture_source.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
@@ -21,7 +20,6 @@
 #include "widgets/text_roles.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +29,6 @@
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -458,8 +455,7 @@ QCoro::Task<> ShopScreen::showImageMenu(shop::ShopImage image)
     };
     entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
           1, false);
-    const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider);
-    if (picker ? picker->hasCamera() : cameraAvailable())
+    if (canTakePhoto(_container))
         entry(QStringLiteral("photo_camera"), QStringLiteral("Take a Photo"), QStringLiteral("takePhoto"), 3, false);
     const ShopImageChoice &choice = _images[slotOf(image)];
     if (!choice.picked.isEmpty() || choice.stored)
@@ -480,21 +476,8 @@ QCoro::Task<> ShopScreen::showImageMenu(shop::ShopImage image)
 QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
 {
     QPointer<ShopScreen> self(this);
-    std::optional<QString> picked;
-    if (const std::shared_ptr<PhotoPicker> picker = _container.read(photoPickerProvider)) {
-        auto picking = camera ? picker->takePhoto() : picker->pickImage();
-        picked = co_await std::move(picking);
-    } else if (camera) {
-        auto taking = captureCameraPhoto(this);
-        picked = co_await std::move(taking);
-    } else {
-        const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Choose from Gallery"),
-            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
-        if (!file.isEmpty())
-            picked = file;
-    }
+    auto choosing = choosePicture(this, _container, camera);
+    const std::optional<QString> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
     self->setPicked(image, *picked);

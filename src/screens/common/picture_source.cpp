@@ -1,4 +1,6 @@
-#include "screens/inventory/camera_capture.h"
+#include "screens/common/picture_source.h"
+
+#include "providers/photo_picker_provider.h"
 
 #include "core/utils/clock.h"
 #include "widgets/dialog_card.h"
@@ -7,12 +9,15 @@
 
 #include <QCamera>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageCapture>
 #include <QLabel>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -21,6 +26,30 @@ namespace qv::ui {
 bool cameraAvailable()
 {
     return !QMediaDevices::videoInputs().isEmpty();
+}
+
+bool canTakePhoto(state::ProviderContainer &container)
+{
+    const std::shared_ptr<PhotoPicker> picker = container.read(photoPickerProvider);
+    return picker ? picker->hasCamera() : cameraAvailable();
+}
+
+QCoro::Task<std::optional<QString>> choosePicture(QWidget *parent, state::ProviderContainer &container, bool camera)
+{
+    if (const std::shared_ptr<PhotoPicker> picker = container.read(photoPickerProvider)) {
+        auto picking = camera ? picker->takePhoto() : picker->pickImage();
+        co_return co_await std::move(picking);
+    }
+    if (camera) {
+        auto taking = captureCameraPhoto(parent);
+        co_return co_await std::move(taking);
+    }
+    const QString file = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Choose from Gallery"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
+    if (file.isEmpty())
+        co_return std::nullopt;
+    co_return file;
 }
 
 QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context)
