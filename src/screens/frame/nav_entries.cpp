@@ -1,6 +1,7 @@
 #include "screens/frame/nav_entries.h"
 
 #include "screens/frame/app_settings_screen.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/branches/branch_management_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/orders/delivery_screen.h"
@@ -196,7 +197,8 @@ const std::vector<ScreenRow> &screenRows()
         {"NotificationTemplateScreen", "SMS Templates", {}},
         {"MyAccountScreen", "My Account",
          [](state::ProviderContainer &c, ScreenMode mode) { return new MyAccountScreen(c, mode == ScreenMode::page); }},
-        {"BackupScreen", "Backup & Restore", {}},
+        {"BackupScreen", "Backup & Restore",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new BackupScreen(c, mode == ScreenMode::page); }},
         {"ActivityLogScreen", "Activity Logs", {}},
         {"SettingsMenuScreen", "Settings",
          [](state::ProviderContainer &c, ScreenMode) { return new SettingsMenuScreen(c); }},

@@ -1,5 +1,6 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/backup_style.h"
 #include "widgets/style/branches_style.h"
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
@@ -93,6 +94,12 @@ QString domainSheet(ScreenStyle style, bool dark)
         return employees_style::employeesStyleSheet(dark);
     case ScreenStyle::branches:
         return branches_style::branchesStyleSheet(dark);
+    case ScreenStyle::shopProfile:
+    case ScreenStyle::activityLog:
+    case ScreenStyle::smsTemplates:
+        return {};
+    case ScreenStyle::backup:
+        return backup_style::backupStyleSheet(dark);
     }
     return {};
 }
@@ -102,6 +109,7 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
     ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches,
+    ScreenStyle::shopProfile, ScreenStyle::activityLog, ScreenStyle::smsTemplates, ScreenStyle::backup,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

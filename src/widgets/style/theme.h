@@ -61,6 +61,10 @@ enum class ScreenStyle {
     shifts,       // the shift screen and its closing dialog
     employees,    // the employee list, its hours sheet, sheets and dialogs
     branches,     // the branch management screen and its dialogs
+    shopProfile,  // the shop profile screen
+    activityLog,  // the activity log
+    smsTemplates, // the SMS templates screen
+    backup,       // the backup and restore screen
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order
