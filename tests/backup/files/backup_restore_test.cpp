@@ -147,6 +147,26 @@ TEST_F(BackupRestoreTest, AnUpperCaseDbNameIsAcceptedAndItsContentsChecked)
     EXPECT_EQ(customerNames(databasePath()), QStringLiteral("Ana"));
 }
 
+TEST_F(BackupRestoreTest, AnOlderVersionsBackupIsAcceptedAndUpgradedAtTheNextStart)
+{
+    addCustomer(QStringLiteral("Ana"));
+    const QString older = writeFile(QStringLiteral("older.sqlite"), bytesOf(exportBackup()));
+    sqlite3 *file = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(older).constData(), &file), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(file, "DROP TABLE sms_templates; PRAGMA user_version = 22;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(file);
+
+    EXPECT_EQ(restore(older), std::nullopt);
+
+    // The next start opens the restored file and brings it up to date.
+    container.reset();
+    signInShop();
+    EXPECT_EQ(readValue(databasePath(), "PRAGMA user_version"), QString::number(db::kSchemaVersion));
+    EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM sms_templates"), QStringLiteral("0"));
+    EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM customers WHERE name = 'Ana'"), QStringLiteral("1"));
+}
+
 TEST_F(BackupRestoreTest, AFailureDuringTheReplacePutsTheOldFileBack)
 {
     const struct {
