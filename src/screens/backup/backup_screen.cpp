@@ -69,6 +69,14 @@ QFrame *actionCard(const QString &name, QLabel *icon, const QString &title, cons
     return card;
 }
 
+// The reason as a sentence, so another can follow it.
+QString asSentence(QString text)
+{
+    if (!text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!')) && !text.endsWith(QLatin1Char('?')))
+        text += QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
 BackupScreen::BackupScreen(state::ProviderContainer &container, bool asPage, QWidget *parent)
@@ -227,9 +235,9 @@ QCoro::Task<> BackupScreen::selectFileToImport()
         // to the file: the program cannot go on without it.
         const bool closed = alive && alive->databaseClosed();
         if (self) {
-            SnackBar::showError(self, QStringLiteral("Import failed: ") + reason
-                                          + (closed ? QStringLiteral(" The app will now close. Please reopen it.")
-                                                    : QString()));
+            SnackBar::showError(self, closed ? QStringLiteral("Import failed: ") + asSentence(reason)
+                                                   + QStringLiteral(" The app will now close. Please reopen it.")
+                                             : QStringLiteral("Import failed: ") + reason);
             if (closed)
                 self->closeApplicationLater();
         }

@@ -115,7 +115,7 @@ TEST_F(BackupScreenTest, AConfirmedRestoreEndsWithTheProgramClosed)
         {"a restore that succeeds", false, QStringLiteral("Restore complete! The app will now close. Please reopen it."),
          SnackKind::success},
         {"a restore whose rename fails", true,
-         QStringLiteral("Import failed: disk unplugged The app will now close. Please reopen it."), SnackKind::error},
+         QStringLiteral("Import failed: disk unplugged. The app will now close. Please reopen it."), SnackKind::error},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
