@@ -3,6 +3,7 @@
 #include "screens/frame/app_settings_screen.h"
 #include "screens/admin/activity_log_screen.h"
 #include "screens/admin/notification_template_screen.h"
+#include "screens/backup/backup_screen.h"
 #include "screens/branches/branch_management_screen.h"
 #include "screens/shop/shop_screen.h"
 #include "screens/customers/customer_list_screen.h"
@@ -202,7 +203,8 @@ const std::vector<ScreenRow> &screenRows()
          }},
         {"MyAccountScreen", "My Account",
          [](state::ProviderContainer &c, ScreenMode mode) { return new MyAccountScreen(c, mode == ScreenMode::page); }},
-        {"BackupScreen", "Backup & Restore", {}},
+        {"BackupScreen", "Backup & Restore",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new BackupScreen(c, mode == ScreenMode::page); }},
         {"ActivityLogScreen", "Activity Logs",
          [](state::ProviderContainer &c, ScreenMode mode) { return new ActivityLogScreen(c, mode == ScreenMode::page); }},
         {"SettingsMenuScreen", "Settings",

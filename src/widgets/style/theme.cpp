@@ -1,7 +1,7 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/backup_style.h"
 #include "widgets/style/branches_style.h"
-#include "widgets/style/shop_style.h"
 #include "widgets/style/customers_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/employees_style.h"
@@ -14,6 +14,7 @@
 #include "widgets/style/receipt_style.h"
 #include "widgets/style/services_style.h"
 #include "widgets/style/shifts_style.h"
+#include "widgets/style/shop_style.h"
 
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
@@ -98,8 +99,9 @@ QString domainSheet(ScreenStyle style, bool dark)
         return shop_style::shopStyleSheet(dark);
     case ScreenStyle::activityLog:
     case ScreenStyle::smsTemplates:
+        return {};
     case ScreenStyle::backup:
-        break;
+        return backup_style::backupStyleSheet(dark);
     }
     return {};
 }

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "customers/screens/customers_screens_fixture.h"
+
+#include "core/database/backup_file.h"
+#include "core/database/migration.h"
+#include "core/utils/data_paths.h"
+#include "providers/backup_providers.h"
+#include "screens/backup/backup_screen.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qv::test {
+
+using ui::BackupScreen;
+
+// Chooses the file given in advance, or cancels when none is.
+class ChosenFilePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<QString>> pickFile() override
+    {
+        ++asked;
+        co_return chosen;
+    }
+    std::optional<QString> chosen;
+    int asked = 0;
+};
+
+// A signed-in shop whose backups go to the test's share folder, with files
+// to restore from and readers of database files as they lie on the disk.
+class BackupTest : public CustomerScreensTest {
+protected:
+    void SetUp() override
+    {
+        CustomerScreensTest::SetUp();
+        signInShop();
+        useFilePicker(*container, picker);
+        useCloseApplication(*container, [this] { ++closes; });
+    }
+
+    BackupService &service() { return *container->read(backupServiceProvider); }
+    BackupNotifier &notifier() { return *container->notifier(backupNotifierProvider); }
+
+    QString addCustomers(const QStringList &names)
+    {
+        QString last;
+        for (const QString &name : names)
+            last = addCustomer(name);
+        return last;
+    }
+
+    QString exportBackup() { return await(service().exportBackup()); }
+
+    // Restores from `path`; the failure's text, or nothing when it succeeded.
+    std::optional<QString> restore(const QString &path)
+    {
+        try {
+            await(service().importBackup(path));
+            return std::nullopt;
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(shareDir.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    // A database file made by running `sql` on a new file.
+    QString sqliteFile(const QString &name, const char *sql)
+    {
+        const QString path = QDir(shareDir.path()).filePath(name);
+        QFile::remove(path);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return path;
+    }
+
+    // One value read from the file at `path`, opened read-only.
+    static QString readValue(const QString &path, const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        QString value;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            else
+                value = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+
+    static QString customerNames(const QString &path)
+    {
+        return readValue(path, "SELECT group_concat(name, ',') FROM (SELECT name FROM customers ORDER BY name)");
+    }
+
+    // Whether the database object still answers.
+    bool databaseAnswers()
+    {
+        try {
+            await(database().customSelect(QStringLiteral("SELECT 1")));
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    std::shared_ptr<ChosenFilePicker> picker = std::make_shared<ChosenFilePicker>();
+    int closes = 0;
+};
+
+} // namespace qv::test
