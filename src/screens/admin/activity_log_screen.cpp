@@ -9,13 +9,12 @@
 #include "widgets/style/scales.h"
 #include "widgets/style/theme_follow.h"
 #include "widgets/text_roles.h"
+#include "widgets/sort_menu.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -107,20 +106,8 @@ ActivityLogScreen::ActivityLogScreen(state::ProviderContainer &container, bool a
 
     _sortButton = bar->addAction(QStringLiteral("sort"), QStringLiteral("Sort"), [] {});
     _sortButton->setObjectName(QStringLiteral("activityLogSortButton"));
-    _sortButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(_sortButton);
-    menu->setObjectName(QStringLiteral("activityLogSortMenu"));
-    auto *group = new QActionGroup(menu);
-    for (const SortEntry &entry : sortEntries) {
-        QAction *action = menu->addAction(QString::fromLatin1(entry.label));
-        action->setObjectName(QString::fromLatin1(entry.key));
-        action->setCheckable(true);
-        action->setChecked(entry.sort == _sort);
-        group->addAction(action);
-        const ActivityLogSort sort = entry.sort;
-        connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
-    }
-    _sortButton->setMenu(menu);
+    attachSortMenu<ActivityLogSort>(_sortButton, QStringLiteral("activityLogSortMenu"), sortEntries, _sort,
+                           [this](ActivityLogSort sort) { setSort(sort); });
 
     auto *strip = new QWidget(this);
     auto *stripLayout = new QHBoxLayout(strip);

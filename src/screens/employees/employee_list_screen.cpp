@@ -14,17 +14,16 @@
 #include "widgets/fonts.h"
 #include "widgets/lazy_list.h"
 #include "widgets/snack_bar.h"
+#include "widgets/sort_menu.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -93,20 +92,8 @@ EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool
 
     _sortButton = bar->addAction(QStringLiteral("sort"), QStringLiteral("Sort"), [] {});
     _sortButton->setObjectName(QStringLiteral("employeeSortButton"));
-    _sortButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(_sortButton);
-    menu->setObjectName(QStringLiteral("employeeSortMenu"));
-    auto *group = new QActionGroup(menu);
-    for (const SortEntry &entry : sortEntries) {
-        QAction *action = menu->addAction(QString::fromLatin1(entry.label));
-        action->setObjectName(QString::fromLatin1(entry.key));
-        action->setCheckable(true);
-        action->setChecked(entry.sort == _sort);
-        group->addAction(action);
-        const EmployeeSort sort = entry.sort;
-        connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
-    }
-    _sortButton->setMenu(menu);
+    attachSortMenu<EmployeeSort>(_sortButton, QStringLiteral("employeeSortMenu"), sortEntries, _sort,
+                           [this](EmployeeSort sort) { setSort(sort); });
 
     _chipStrip = new QWidget(this);
     _chipStrip->setObjectName(QStringLiteral("employeeChipStrip"));

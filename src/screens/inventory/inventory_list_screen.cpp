@@ -19,18 +19,17 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/sort_menu.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -233,20 +232,9 @@ QWidget *InventoryListScreen::buildContent()
     _sortButton->setToolTip(QStringLiteral("Sort"));
     _sortButton->setIcon(materialIcon(QStringLiteral("sort"), palette().color(QPalette::WindowText), iconSize::regular));
     _sortButton->setIconSize(QSize(iconSize::regular, iconSize::regular));
-    _sortButton->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(_sortButton);
-    menu->setObjectName(QStringLiteral("inventorySortMenu"));
-    auto *group = new QActionGroup(menu);
-    for (const inventory::SortEntry &entry : inventory::sortEntries()) {
-        QAction *action = menu->addAction(QString::fromLatin1(entry.label));
-        action->setObjectName(QString::fromLatin1(entry.key));
-        action->setCheckable(true);
-        action->setChecked(entry.sort == _sort);
-        group->addAction(action);
-        const inventory::InventorySort sort = entry.sort;
-        connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
-    }
-    _sortButton->setMenu(menu);
+    attachSortMenu<inventory::InventorySort>(_sortButton, QStringLiteral("inventorySortMenu"),
+                                             inventory::sortEntries(), _sort,
+                                             [this](inventory::InventorySort sort) { setSort(sort); });
     searchRow->addWidget(_sortButton);
     column->addLayout(searchRow);
 
