@@ -2,13 +2,11 @@
 
 #include "core/utils/error_text.h"
 #include "providers/backup_providers.h"
-#include "providers/file_share_provider.h"
-#include "providers/url_launcher_provider.h"
+#include "screens/common/share_file.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
-#include "widgets/share_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/palette.h"
@@ -175,17 +173,7 @@ QCoro::Task<> BackupScreen::exportAndShare()
         const QString path = co_await std::move(exporting);
         if (!self)
             co_return;
-        const std::shared_ptr<FileShare> share = container->read(fileShareProvider);
-        if (!share)
-            throw std::runtime_error("Sharing is not available.");
-        ShareRequest request{
-            .file = path,
-            .text = QString::fromUtf8(kShareText),
-            .openFolder = [container](const QUrl &folder, QString *whyNot) {
-                return launchUrl(*container, folder, whyNot);
-            },
-        };
-        auto sharing = shareFileDialog(this, share.get(), std::move(request));
+        auto sharing = shareFile(this, *container, requireFileShare(*container), path, QString::fromUtf8(kShareText));
         co_await std::move(sharing);
     } catch (...) {
         const QString reason = errorText(std::current_exception());

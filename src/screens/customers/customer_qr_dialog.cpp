@@ -2,14 +2,12 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/qr_codes.h"
-#include "providers/file_share_provider.h"
 #include "providers/print_dialog_provider.h"
-#include "providers/url_launcher_provider.h"
+#include "screens/common/share_file.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/print_support.h"
-#include "widgets/share_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -205,21 +203,11 @@ QCoro::Task<> CustomerQrDialog::shareQrCode()
             SnackBar::showError(this, QStringLiteral("Failed to generate QR image."));
             co_return;
         }
-        const std::shared_ptr<FileShare> share = _container.read(fileShareProvider);
-        if (!share)
-            throw std::runtime_error("Sharing is not available.");
+        const std::shared_ptr<FileShare> share = requireFileShare(_container);
         const QString file = QDir(share->folder()).filePath(QStringLiteral("customer_qr.png"));
         if (!image.save(file, "PNG"))
             throw std::runtime_error("The image could not be written.");
-        state::ProviderContainer *container = &_container;
-        ShareRequest request{
-            .file = file,
-            .text = QString::fromUtf8(kShareText),
-            .openFolder = [container](const QUrl &folder, QString *whyNot) {
-                return launchUrl(*container, folder, whyNot);
-            },
-        };
-        auto sharing = shareFileDialog(this, share.get(), std::move(request));
+        auto sharing = shareFile(this, _container, share, file, QString::fromUtf8(kShareText));
         co_await std::move(sharing);
     } catch (...) {
         const QString reason = errorText(std::current_exception());
