@@ -1,6 +1,10 @@
 #include "screens/common/picture_source.h"
 
 #include "providers/photo_picker_provider.h"
+#include "widgets/content_button.h"
+#include "widgets/fonts.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
 
 #include "core/utils/clock.h"
 #include "widgets/dialog_card.h"
@@ -9,6 +13,8 @@
 
 #include <QCamera>
 #include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageCapture>
@@ -111,6 +117,48 @@ QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context)
     if (!taken)
         co_return std::nullopt;
     co_return taken->toString();
+}
+
+QCoro::Task<std::optional<PictureMenuChoice>> showPictureMenu(QWidget *anchor, state::ProviderContainer &container,
+                                                               PictureMenuLook look)
+{
+    auto *menu = new QFrame;
+    menu->setObjectName(look.menuName);
+    menu->setAttribute(Qt::WA_StyledBackground);
+    useScreenStyle(menu, look.style);
+    menu->setMaximumWidth(look.maximumWidth);
+    auto *column = new QVBoxLayout(menu);
+    column->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
+    auto *overlay = new ModalOverlay(anchor, ModalOverlay::Placement::bottom);
+    const QColor text = anchor->palette().color(QPalette::WindowText);
+    auto entry = [&](const QString &icon, const QString &label, const QString &name, PictureMenuChoice choice) {
+        const bool danger = choice == PictureMenuChoice::remove;
+        auto *row = new ContentButton(menu);
+        row->setObjectName(name);
+        row->setProperty("menuEntry", true);
+        row->setCursor(Qt::PointingHandCursor);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
+        layout->setSpacing(space::regular);
+        layout->addWidget(iconLabel(icon, danger ? QColor::fromRgba(colors::red) : text, iconSize::regular, row));
+        layout->addWidget(textLabel(label, TextRole::bodyStrong, danger ? TextTone::danger : TextTone::normal, row), 1);
+        QObject::connect(row, &QPushButton::clicked, overlay,
+                         [overlay, choice] { overlay->finish(QVariant::fromValue(int(choice))); });
+        column->addWidget(row);
+    };
+    entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
+          PictureMenuChoice::gallery);
+    if (canTakePhoto(container))
+        entry(QStringLiteral("photo_camera"), QStringLiteral("Take a Photo"), QStringLiteral("takePhoto"),
+              PictureMenuChoice::camera);
+    if (!look.removeText.isEmpty())
+        entry(QStringLiteral("delete"), look.removeText, look.removeName, PictureMenuChoice::remove);
+    overlay->setContent(menu);
+    auto shown = overlay->exec();
+    const std::optional<QVariant> chosen = co_await std::move(shown);
+    if (!chosen)
+        co_return std::nullopt;
+    co_return PictureMenuChoice(chosen->toInt());
 }
 
 } // namespace qv::ui

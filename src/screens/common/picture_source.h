@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/container.h"
+#include "widgets/style/theme.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -27,5 +28,23 @@ QCoro::Task<std::optional<QString>> choosePicture(QWidget *parent, state::Provid
 // "Capture" and "Cancel"; gives the path of the captured picture (a JPEG in
 // the temporary folder), or none when cancelled.
 QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context);
+
+// What the bottom menu of a picture slot was answered with.
+enum class PictureMenuChoice { gallery, camera, remove };
+
+// The names and look of a picture slot's menu.
+struct PictureMenuLook {
+    QString menuName;   // the menu card's object name
+    QString removeText; // "Remove Photo"; empty: no removal entry
+    QString removeName; // the removal entry's object name
+    ScreenStyle style;  // the rules the menu takes
+    int maximumWidth = 600;
+};
+
+// The bottom menu of a picture slot over the window of `anchor`: "Choose
+// from Gallery", "Take a Photo" where one can be taken, and the removal in
+// red when the look names one. None when dismissed.
+QCoro::Task<std::optional<PictureMenuChoice>> showPictureMenu(QWidget *anchor, state::ProviderContainer &container,
+                                                               PictureMenuLook look);
 
 } // namespace qv::ui

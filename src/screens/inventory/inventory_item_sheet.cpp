@@ -217,46 +217,20 @@ void InventoryItemSheet::showPhoto()
 QCoro::Task<> InventoryItemSheet::showPhotoMenu()
 {
     QPointer<InventoryItemSheet> self(this);
-    auto *menu = new QFrame;
-    menu->setObjectName(QStringLiteral("photoMenu"));
-    menu->setAttribute(Qt::WA_StyledBackground);
-    useScreenStyle(menu, ScreenStyle::inventory);
-    menu->setMaximumWidth(kSheetWidth);
-    auto *column = new QVBoxLayout(menu);
-    column->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
-    auto entry = [&](const QString &icon, const QString &text, const QString &name, int result, bool danger) {
-        auto *row = new ContentButton(menu);
-        row->setObjectName(name);
-        row->setCursor(Qt::PointingHandCursor);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
-        layout->setSpacing(space::regular);
-        const QColor colour = danger ? QColor::fromRgba(colors::red) : palette().color(QPalette::WindowText);
-        layout->addWidget(iconLabel(icon, colour, iconSize::regular, row));
-        layout->addWidget(textLabel(text, TextRole::bodyStrong, danger ? TextTone::danger : TextTone::normal, row), 1);
-        connect(row, &QPushButton::clicked, overlay, [overlay, result] { overlay->finish(result); });
-        column->addWidget(row);
-    };
-    entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
-          1, false);
-    if (canTakePhoto(_container))
-        entry(QStringLiteral("photo_camera"), QStringLiteral("Take a Photo"), QStringLiteral("takePhoto"), 3, false);
-    if (!shownPhoto().isEmpty())
-        entry(QStringLiteral("delete"), QStringLiteral("Remove Photo"), QStringLiteral("removePhoto"), 2, true);
-    overlay->setContent(menu);
-    auto shown = overlay->exec();
-    const std::optional<QVariant> chosen = co_await std::move(shown);
+    PictureMenuLook look{.menuName = QStringLiteral("photoMenu"),
+                         .removeText = shownPhoto().isEmpty() ? QString() : QStringLiteral("Remove Photo"),
+                         .removeName = QStringLiteral("removePhoto"),
+                         .style = ScreenStyle::inventory,
+                         .maximumWidth = kSheetWidth};
+    auto asking = showPictureMenu(this, _container, std::move(look));
+    const std::optional<PictureMenuChoice> chosen = co_await std::move(asking);
     if (!self || !chosen)
         co_return;
-    if (chosen->toInt() == 1) {
-        auto choosing = self->choosePhoto();
-        co_await std::move(choosing);
-    } else if (chosen->toInt() == 2) {
+    if (*chosen == PictureMenuChoice::remove) {
         self->removePhoto();
-    } else if (chosen->toInt() == 3) {
-        auto taking = self->choosePhoto(true);
-        co_await std::move(taking);
+    } else {
+        auto choosing = self->choosePhoto(*chosen == PictureMenuChoice::camera);
+        co_await std::move(choosing);
     }
 }
 

@@ -431,44 +431,20 @@ void ShopScreen::removeImage(shop::ShopImage image)
 QCoro::Task<> ShopScreen::showImageMenu(shop::ShopImage image)
 {
     QPointer<ShopScreen> self(this);
-    auto *menu = new QFrame;
-    menu->setObjectName(QStringLiteral("shopImageMenu"));
-    menu->setAttribute(Qt::WA_StyledBackground);
-    useScreenStyle(menu, ScreenStyle::shopProfile);
-    menu->setMaximumWidth(600);
-    auto *column = new QVBoxLayout(menu);
-    column->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
-    auto entry = [&](const QString &icon, const QString &text, const QString &name, int result, bool danger) {
-        auto *row = new ContentButton(menu);
-        row->setObjectName(name);
-        row->setProperty("menuEntry", true);
-        row->setCursor(Qt::PointingHandCursor);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
-        layout->setSpacing(space::regular);
-        const QColor colour = danger ? QColor::fromRgba(colors::red) : palette().color(QPalette::WindowText);
-        layout->addWidget(iconLabel(icon, colour, iconSize::regular, row));
-        layout->addWidget(textLabel(text, TextRole::bodyStrong, danger ? TextTone::danger : TextTone::normal, row), 1);
-        connect(row, &QPushButton::clicked, overlay, [overlay, result] { overlay->finish(result); });
-        column->addWidget(row);
-    };
-    entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
-          1, false);
-    if (canTakePhoto(_container))
-        entry(QStringLiteral("photo_camera"), QStringLiteral("Take a Photo"), QStringLiteral("takePhoto"), 3, false);
     const ShopImageChoice &choice = _images[slotOf(image)];
-    if (!choice.picked.isEmpty() || choice.stored)
-        entry(QStringLiteral("delete"), QStringLiteral("Remove Image"), QStringLiteral("removeImage"), 2, true);
-    overlay->setContent(menu);
-    auto shown = overlay->exec();
-    const std::optional<QVariant> chosen = co_await std::move(shown);
+    const bool shown = !choice.picked.isEmpty() || choice.stored;
+    PictureMenuLook look{.menuName = QStringLiteral("shopImageMenu"),
+                         .removeText = shown ? QStringLiteral("Remove Image") : QString(),
+                         .removeName = QStringLiteral("removeImage"),
+                         .style = ScreenStyle::shopProfile};
+    auto asking = showPictureMenu(this, _container, std::move(look));
+    const std::optional<PictureMenuChoice> chosen = co_await std::move(asking);
     if (!self || !chosen)
         co_return;
-    if (chosen->toInt() == 2) {
+    if (*chosen == PictureMenuChoice::remove) {
         self->removeImage(image);
     } else {
-        auto picking = self->pickImage(image, chosen->toInt() == 3);
+        auto picking = self->pickImage(image, *chosen == PictureMenuChoice::camera);
         co_await std::move(picking);
     }
 }
