@@ -5,6 +5,7 @@
 #include "core/database/sms_template_writes.h"
 #include "core/database/sql_value.h"
 #include "providers/notification_template_provider.h"
+#include "providers/sync_provider.h"
 #include "screens/admin/notification_template_screen.h"
 #include "screens/frame/nav_entries.h"
 #include "support/test_clock.h"
@@ -243,6 +244,9 @@ TEST_F(TemplatesTest, ACloudSaveIsQueuedAndReachesTheBackend)
                     && row.value("business_id", "") == business.toStdString();
         return false;
     }));
+    // The push ends once its answer is read and the item has left the queue.
+    SyncEngine *engine = container->read(syncEngineProvider);
+    EXPECT_TRUE(waitUntil([&] { return queued().empty() && !engine->isSyncing(); }));
 }
 
 } // namespace
