@@ -1,8 +1,10 @@
 #include "widgets/style/theme.h"
 
+#include "widgets/style/analytics_style.h"
 #include "widgets/style/backup_style.h"
 #include "widgets/style/branches_style.h"
 #include "widgets/style/customers_style.h"
+#include "widgets/style/dashboard_style.h"
 #include "widgets/style/delivery_style.h"
 #include "widgets/style/employees_style.h"
 #include "widgets/style/expenses_style.h"
@@ -12,6 +14,7 @@
 #include "widgets/style/order_detail_style.h"
 #include "widgets/style/orders_style.h"
 #include "widgets/style/receipt_style.h"
+#include "widgets/style/reports_style.h"
 #include "widgets/style/services_style.h"
 #include "widgets/style/shifts_style.h"
 #include "widgets/style/shop_style.h"
@@ -102,6 +105,12 @@ QString domainSheet(ScreenStyle style, bool dark)
         return {};
     case ScreenStyle::backup:
         return backup_style::backupStyleSheet(dark);
+    case ScreenStyle::reports:
+        return reports_style::reportsStyleSheet(dark);
+    case ScreenStyle::dashboard:
+        return dashboard_style::dashboardStyleSheet(dark);
+    case ScreenStyle::analytics:
+        return analytics_style::analyticsStyleSheet(dark);
     }
     return {};
 }
@@ -111,7 +120,8 @@ constexpr ScreenStyle allScreenStyles[] = {
     ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
     ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
     ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches, ScreenStyle::shopProfile,
-    ScreenStyle::activityLog, ScreenStyle::smsTemplates, ScreenStyle::backup,
+    ScreenStyle::activityLog, ScreenStyle::smsTemplates, ScreenStyle::backup, ScreenStyle::reports,
+    ScreenStyle::dashboard, ScreenStyle::analytics,
 };
 
 // A set of domains as bits, joined in the order of ScreenStyle (a tie

@@ -65,6 +65,9 @@ enum class ScreenStyle {
     activityLog,  // the activity log
     smsTemplates, // the SMS templates
     backup,       // backup and restore
+    reports,      // the reports, the detailed table, charts and cash drawer
+    dashboard,    // the home dashboard and its notifications
+    analytics,    // the analytics of the business and of a branch
 };
 
 // Gives `root` the rules of its domain (or of several, joined in the order
