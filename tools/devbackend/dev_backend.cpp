@@ -3,24 +3,22 @@
 #include "core/backend/json_reader.h"
 #include "core/utils/data_paths.h"
 #include "dev_auth.h"
+#include "dev_http.h"
 #include "dev_store.h"
 
-#include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <algorithm>
-#include <mutex>
 
 Q_LOGGING_CATEGORY(lcDevBackend, "qv.devbackend", QtInfoMsg)
 
@@ -28,21 +26,6 @@ namespace qv::devbackend {
 
 namespace {
 const QStringList kBuckets{QStringLiteral("inventory_images"), QStringLiteral("shop_logos")};
-constexpr qint64 kMaxUpload = 20 * 1024 * 1024;
-
-QString methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
-    }
-}
 
 bool sameKey(const QString &a, const QString &b)
 {
@@ -63,26 +46,6 @@ QString textField(const json &object, const char *key)
     if (it == object.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
-}
-
-QLoggingCategory::CategoryFilter previousLogFilter = nullptr;
-
-// Qt's HTTP server prints whole requests, headers and all, at debug level:
-// with debug logging on, tokens and keys would reach the log.
-void quietHttpServerLog(QLoggingCategory *category)
-{
-    if (previousLogFilter)
-        previousLogFilter(category);
-    if (qstrncmp(category->categoryName(), "qt.httpserver", 13) == 0) {
-        category->setEnabled(QtDebugMsg, false);
-        category->setEnabled(QtInfoMsg, false);
-    }
-}
-
-void installQuietHttpServerLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { previousLogFilter = QLoggingCategory::installFilter(quietHttpServerLog); });
 }
 
 } // namespace
@@ -156,52 +119,24 @@ bool DevBackend::Match::matches(const QString &requestMethod, const QString &pat
         && (pathPrefix.isEmpty() || path.startsWith(pathPrefix));
 }
 
-// --- the HTTP front ---------------------------------------------------------
-
-class HttpFront : public QAbstractHttpServer {
-public:
-    explicit HttpFront(DevBackend *owner)
-        : _owner(owner)
-    {
-    }
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        const bool upgrade = request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0;
-        if (upgrade) {
-            // Qt takes the socket over for the websocket handshake only when
-            // this answers true and writes nothing.
-            return request.url().path() == QLatin1String("/realtime/v1/websocket");
-        }
-        _owner->handle(request, socket);
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-    }
-
-public:
-    static QHttpServerResponder responderFor(const QHttpServerRequest &request, QTcpSocket *socket)
-    {
-        return makeResponder(request, socket);
-    }
-
-private:
-    DevBackend *_owner;
-};
-
 // --- DevBackend -------------------------------------------------------------
 
 DevBackend::DevBackend(Options options, QObject *parent)
     : QObject(parent)
     , _options(std::move(options))
-    , _server(std::make_unique<HttpFront>(this))
+    , _sockets(std::make_unique<QWebSocketServer>(QStringLiteral("devbackend"), QWebSocketServer::NonSecureMode))
     , _store(std::make_unique<DevStore>())
     , _auth(std::make_unique<DevAuth>([this] { return nowSecs(); }))
 {
-    installQuietHttpServerLog();
+    HttpServer::Limits limits;
+    limits.idleTimeoutMs = std::max(1, _options.idleTimeoutMs);
+    limits.maxConnections = _options.maxConnections;
+    _server = std::make_unique<HttpServer>(
+        limits, [this](const HttpHead &head) { return gate(head); },
+        [this](const HttpHead &head, const QByteArray &body, const HttpReplier &reply) { handle(head, body, reply); },
+        [this](const HttpHead &head, QTcpSocket *socket) { return upgrade(head, socket); });
+    _server->setOtherConnections([this] { return int(_connections.size()); });
+    _sockets->setHandshakeTimeout(limits.idleTimeoutMs);
     _auth->setTokenLifetime(_options.tokenLifetimeSecs);
     _store->setMaxRows(_options.maxRows);
     loadState();
@@ -211,7 +146,7 @@ DevBackend::DevBackend(Options options, QObject *parent)
         _anonKey = _auth->makeAnonKey();
     _saveTimer.setSingleShot(true);
     connect(&_saveTimer, &QTimer::timeout, this, [this] { saveState(); });
-    connect(_server.get(), &QAbstractHttpServer::newWebSocketConnection, this, &DevBackend::onNewWebSocket);
+    connect(_sockets.get(), &QWebSocketServer::newConnection, this, &DevBackend::onNewWebSocket);
     if (!_options.statePath.isEmpty())
         markDirty();
 }
@@ -226,6 +161,7 @@ DevBackend::~DevBackend()
     }
     _connections.clear();
     _server.reset();
+    _sockets.reset();
 }
 
 bool DevBackend::start()
@@ -477,25 +413,76 @@ void DevBackend::restoreState(const json &state)
 
 // --- requests -----------------------------------------------------------------
 
-bool DevBackend::handle(const QHttpServerRequest &request, QTcpSocket *socket)
+namespace {
+// The parts of a request the handlers read, from its head.
+void readHead(const HttpHead &head, QString *method, QString *path, QList<QPair<QString, QString>> *query)
+{
+    const QUrl url = QUrl::fromEncoded(head.target);
+    *method = QString::fromLatin1(head.method).toUpper();
+    *path = url.path(QUrl::FullyEncoded);
+    for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        query->append(item);
+}
+} // namespace
+
+HttpGate DevBackend::gate(const HttpHead &head)
 {
     Request req;
-    req.method = methodName(request.method());
-    req.path = request.url().path(QUrl::FullyEncoded);
-    for (const auto &item : request.query().queryItems(QUrl::FullyDecoded))
-        req.query.append(item);
-    for (const auto &[name, value] : request.headers())
-        req.headers[name.toLower()] = value;
-    req.body = request.body();
+    readHead(head, &req.method, &req.path, &req.query);
+    req.headers = head.headers;
+    const bool storage = req.path.startsWith(QLatin1String("/storage/v1/"));
+    const bool auth = req.path.startsWith(QLatin1String("/auth/v1/"));
+    HttpGate gate;
+    gate.bodyCap = storage ? _options.maxStorageBody : _options.maxRestBody;
+    const DevError tooLarge = storage
+        ? storageError(413, QStringLiteral("Payload too large"),
+                       QStringLiteral("The object exceeded the maximum allowed size"))
+        : auth ? authError(413, QStringLiteral("request_too_large"), QStringLiteral("Request body too large"))
+               : restError(413, QStringLiteral("PGRST413"), QStringLiteral("Request body too large"),
+                           QStringLiteral("At most %1 bytes are accepted").arg(gate.bodyCap));
+    gate.tooLarge = HttpAnswer{tooLarge.status, QByteArray::fromStdString(tooLarge.body.dump()), "application/json"};
+
+    // The key is checked from the head alone: a request without it never
+    // gets its body read. Public objects are read without one.
+    const bool needsKey = auth || req.path.startsWith(QLatin1String("/rest/v1/"))
+        || (req.path.startsWith(QLatin1String("/storage/v1/object/"))
+            && !req.path.startsWith(QLatin1String("/storage/v1/object/public/")));
+    std::optional<DevError> refusal;
+    if (needsKey) {
+        try {
+            checkApiKey(req);
+        } catch (const DevError &error) {
+            refusal = error;
+        }
+    }
+    if (!refusal && !head.chunked && head.contentLength > gate.bodyCap)
+        refusal = tooLarge;
+    if (refusal) {
+        _requestLog.emplace_back(req.method, req.path);
+        gate.refusal = HttpAnswer{refusal->status, QByteArray::fromStdString(refusal->body.dump()), "application/json"};
+        Q_EMIT requestHandled(req.method, req.path, refusal->status);
+    }
+    return gate;
+}
+
+bool DevBackend::upgrade(const HttpHead &head, QTcpSocket *socket)
+{
+    if (QUrl::fromEncoded(head.target).path() != QLatin1String("/realtime/v1/websocket"))
+        return false;
+    _sockets->handleConnection(socket);
+    return true;
+}
+
+void DevBackend::handle(const HttpHead &head, const QByteArray &body, const HttpReplier &reply)
+{
+    Request req;
+    readHead(head, &req.method, &req.path, &req.query);
+    req.headers = head.headers;
+    req.body = body;
     _requestLog.emplace_back(req.method, req.path);
 
-    auto responder = std::make_shared<QHttpServerResponder>(HttpFront::responderFor(request, socket));
-    const auto write = [this](QHttpServerResponder &out, const Request &req, const Response &response) {
-        if (response.status == 204)
-            out.write(QHttpServerResponder::StatusCode::NoContent);
-        else
-            out.write(response.body, {{QByteArrayLiteral("Content-Type"), response.contentType}},
-                      static_cast<QHttpServerResponder::StatusCode>(response.status));
+    const auto write = [this](const HttpReplier &out, const Request &req, const Response &response) {
+        out.send(HttpAnswer{response.status, response.body, response.contentType});
         Q_EMIT requestHandled(req.method, req.path, response.status);
     };
 
@@ -506,14 +493,14 @@ bool DevBackend::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         if (fault.remaining > 0)
             --fault.remaining;
         if (fault.status == 0) {
-            socket->abort();
-            return true;
+            reply.abort();
+            return;
         }
-        write(*responder, req,
+        write(reply, req,
               Response::json(fault.status, json{{"code", "injected"},
                                                 {"message", fault.message.toStdString()},
                                                 {"msg", fault.message.toStdString()}}));
-        return true;
+        return;
     }
 
     int delayMs = 0;
@@ -526,16 +513,14 @@ bool DevBackend::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         break;
     }
     if (delayMs > 0) {
-        QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(delayMs, this, [this, req, responder, guard, write] {
-            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+        QTimer::singleShot(delayMs, this, [this, req, reply, write] {
+            if (!reply.connected())
                 return;  // the caller gave up
-            write(*responder, req, process(req));
+            write(reply, req, process(req));
         });
-        return true;
+        return;
     }
-    write(*responder, req, process(req));
-    return true;
+    write(reply, req, process(req));
 }
 
 DevBackend::Response DevBackend::process(const Request &request)
@@ -777,7 +762,7 @@ DevBackend::Response DevBackend::handleRpc(const Request &request, const QString
                                        });
     if (existing != _store->rows(members.name).end()) {
         Query query;
-        query.filters.push_back(Filter{QStringLiteral("id"), QStringLiteral("eq"), textField(*existing, "id"), {}});
+        query.filters.push_back(Filter{QStringLiteral("id"), QStringLiteral("eq"), textField(*existing, "id"), {}, {}});
         result = _store->update(members, json{{"role", role.toStdString()}}, query, service);
     } else {
         result = _store->insert(members,
@@ -840,7 +825,7 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
     if (!ownFolder)
         throw storageError(403, QStringLiteral("Unauthorized"),
                            QStringLiteral("new row violates row-level security policy"));
-    if (request.body.size() > kMaxUpload)
+    if (request.body.size() > _options.maxStorageBody)
         throw storageError(413, QStringLiteral("Payload too large"),
                            QStringLiteral("The object exceeded the maximum allowed size"));
     const bool upsert = request.method == QLatin1String("PUT") || request.header("x-upsert") == "true";
@@ -860,22 +845,38 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
 
 void DevBackend::onNewWebSocket()
 {
-    while (_server->hasPendingWebSocketConnections()) {
-        auto socket = _server->nextPendingWebSocketConnection();
+    while (_sockets->hasPendingConnections()) {
+        std::unique_ptr<QWebSocket> socket(_sockets->nextPendingConnection());
         if (!socket)
             continue;
+        socket->setParent(nullptr);
         const QUrlQuery query(socket->requestUrl());
         if (!sameKey(query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded), _anonKey)) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid API key"));
             socket.release()->deleteLater();
             continue;
         }
+        // A frame or message over the cap ends the connection as soon as its
+        // header declares the size, before any of it is held.
+        socket->setMaxAllowedIncomingFrameSize(quint64(std::max<qint64>(1, _options.maxSocketMessage)));
+        socket->setMaxAllowedIncomingMessageSize(quint64(std::max<qint64>(1, _options.maxSocketMessage)));
         auto connection = std::make_unique<Connection>();
         connection->socket = std::move(socket);
         Connection *raw = connection.get();
-        connect(raw->socket.get(), &QWebSocket::textMessageReceived, this,
+        QWebSocket *ws = raw->socket.get();
+        // Owned by the socket: it goes with it, never inside its own signal.
+        auto *idle = new QTimer(ws);
+        idle->setSingleShot(true);
+        idle->setInterval(std::max(1, _options.idleTimeoutMs));
+        connect(idle, &QTimer::timeout, ws, &QWebSocket::abort);
+        const auto heard = [idle] { idle->start(); };
+        connect(ws, &QWebSocket::textFrameReceived, idle, heard);
+        connect(ws, &QWebSocket::binaryFrameReceived, idle, heard);
+        connect(ws, &QWebSocket::pong, idle, heard);
+        connect(ws, &QWebSocket::textMessageReceived, this,
                 [this, raw](const QString &text) { onSocketMessage(raw, text); });
-        connect(raw->socket.get(), &QWebSocket::disconnected, this, [this, raw] { removeConnection(raw); });
+        connect(ws, &QWebSocket::disconnected, this, [this, raw] { removeConnection(raw); });
+        idle->start();
         _connections.push_back(std::move(connection));
     }
 }
@@ -1009,7 +1010,7 @@ void DevBackend::handleSocketMessage(Connection *connection, const QString &text
                     reply("error", json{{"reason", "Invalid filter: " + filter.toStdString()}});
                     return;
                 }
-                binding.filter = Filter{column, QStringLiteral("eq"), rest.mid(3), {}};
+                binding.filter = Filter{column, QStringLiteral("eq"), rest.mid(3), {}, {}};
                 if (column == QLatin1String("business_id")
                     && !_store->memberBusinesses(subscription.userId).contains(binding.filter->value)) {
                     reply("error", json{{"reason", "Unauthorized: no access to this business"}});

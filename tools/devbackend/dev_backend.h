@@ -14,16 +14,19 @@
 #include <optional>
 #include <vector>
 
-class QHttpServerRequest;
 class QTcpSocket;
 class QWebSocket;
+class QWebSocketServer;
 
 namespace qv::devbackend {
 
 class DevAuth;
 class DevStore;
-class HttpFront;
+class HttpReplier;
+class HttpServer;
 struct Actor;
+struct HttpGate;
+struct HttpHead;
 struct RowChange;
 
 // A local stand-in for the hosted backend: the same auth, REST, storage and
@@ -41,6 +44,24 @@ public:
         int tokenLifetimeSecs = 3600;
         QString anonKey;            // empty: the stored one, or a new one
         int maxRows = 1000;         // most rows one select answers (0: no cap)
+
+        // Well above what the program sends; a larger body is refused from
+        // its declared size (or, chunked, as it arrives) without reading it.
+        static constexpr qint64 kMaxRestBody = 8 * 1024 * 1024;
+        static constexpr qint64 kMaxStorageBody = 16 * 1024 * 1024;
+        static constexpr qint64 kMaxSocketMessage = 1024 * 1024;
+        static constexpr int kIdleTimeoutMs = 60 * 1000;
+        static constexpr int kMaxConnections = 1000;
+        qint64 maxRestBody = kMaxRestBody;            // auth and REST bodies
+        qint64 maxStorageBody = kMaxStorageBody;      // one stored object
+        qint64 maxSocketMessage = kMaxSocketMessage;  // one realtime frame or message
+        // A connection (HTTP or realtime) that sends nothing this long is
+        // closed; realtime clients send a heartbeat well within it.
+        int idleTimeoutMs = kIdleTimeoutMs;
+        // Open connections at most (also kept under the descriptor limit);
+        // past it the longest idle HTTP connection makes room, or the new
+        // one is closed.
+        int maxConnections = kMaxConnections;
     };
 
     // Which requests a hook applies to: an empty method or prefix matches all.
@@ -106,7 +127,6 @@ Q_SIGNALS:
     void requestHandled(const QString &method, const QString &path, int status);
 
 private:
-    friend class HttpFront;
     struct Request;
     struct Response;
     struct Fault;
@@ -117,7 +137,9 @@ private:
         QByteArray data;
     };
 
-    bool handle(const QHttpServerRequest &request, QTcpSocket *socket);
+    HttpGate gate(const HttpHead &head);
+    void handle(const HttpHead &head, const QByteArray &body, const HttpReplier &reply);
+    bool upgrade(const HttpHead &head, QTcpSocket *socket);
     Response process(const Request &request);
     Response handleAuth(const Request &request, const QString &path);
     Response handleRest(const Request &request, const QString &path);
@@ -141,7 +163,8 @@ private:
     void endStaleChannels();
 
     Options _options;
-    std::unique_ptr<HttpFront> _server;
+    std::unique_ptr<QWebSocketServer> _sockets;
+    std::unique_ptr<HttpServer> _server;
     std::unique_ptr<DevStore> _store;
     std::unique_ptr<DevAuth> _auth;
     QString _anonKey;

@@ -1,5 +1,7 @@
 #include "dev_store.h"
 
+#include "core/constants/enums.h"
+
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -84,6 +86,181 @@ QStringList parseList(const QString &value, const QString &column)
 
 } // namespace
 
+// The unique keys of a table's rows, hashed, so a conflict or a row named by
+// its key is found without scanning the table.
+class KeyIndex {
+public:
+    using It = DevStore::Rows::iterator;
+
+    explicit KeyIndex(const TableDef &table)
+        : _table(table)
+        , _maps(table.uniqueKeys.size())
+        , _nonText(table.uniqueKeys.size(), 0)
+    {
+    }
+
+    void rebuild(DevStore::Rows &rows)
+    {
+        for (auto &map : _maps)
+            map.clear();
+        std::fill(_nonText.begin(), _nonText.end(), 0);
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            add(it);
+    }
+
+    // The row holding `row`'s value of unique key `k`, if any.
+    std::optional<It> find(size_t k, const json &row) const
+    {
+        const auto key = keyOf(k, row);
+        if (!key)
+            return std::nullopt;
+        const auto it = _maps[k].find(*key);
+        return it == _maps[k].end() ? std::nullopt : std::optional<It>(it->second);
+    }
+    // A row other than `except` that shares a unique key with `row`.
+    std::optional<It> conflict(const json &row, std::optional<It> except, QStringList *columns) const
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            const auto at = find(k, row);
+            if (at && at != except) {
+                if (columns)
+                    *columns = _table.uniqueKeys[k];
+                return at;
+            }
+        }
+        return std::nullopt;
+    }
+    // Indexes the row at `at` by its present values.
+    void add(It at)
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            if (const auto key = keyOf(k, *at)) {
+                if (_maps[k].emplace(*key, at).second && !textKey(k, *at))
+                    ++_nonText[k];
+            }
+        }
+    }
+    // Forgets the row at `at`; called before its values change.
+    void remove(It at)
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            const auto key = keyOf(k, *at);
+            const auto it = key ? _maps[k].find(*key) : _maps[k].end();
+            if (it != _maps[k].end() && it->second == at) {
+                _maps[k].erase(it);
+                if (!textKey(k, *at))
+                    --_nonText[k];
+            }
+        }
+    }
+    size_t keyNumber(const QStringList &columns) const
+    {
+        for (size_t k = 0; k < _table.uniqueKeys.size(); ++k) {
+            if (_table.uniqueKeys[k].size() == columns.size()
+                && std::all_of(columns.begin(), columns.end(),
+                               [&](const QString &c) { return _table.uniqueKeys[k].contains(c); }))
+                return k;
+        }
+        return 0;
+    }
+    // The row whose one-column unique key `column` holds the text `value`.
+    // Exact only while every indexed value of that key is text (a number
+    // equals several spellings): nullopt otherwise, or for no such key.
+    std::optional<std::optional<It>> exactText(const QString &column, const QString &value) const
+    {
+        for (size_t k = 0; k < _maps.size(); ++k) {
+            if (_table.uniqueKeys[k] != QStringList{column} || _nonText[k] != 0)
+                continue;
+            const auto it = _maps[k].find(json(value.toStdString()).dump() + '\x1f');
+            return it == _maps[k].end() ? std::optional<It>() : std::optional<It>(it->second);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> keyOf(size_t k, const json &row) const
+    {
+        std::string key;
+        for (const QString &column : _table.uniqueKeys[k]) {
+            const auto it = row.find(column.toStdString());
+            if (it == row.end() || it->is_null())
+                return std::nullopt;  // NULLs never collide
+            key += it->dump();
+            key += '\x1f';
+        }
+        return key;
+    }
+    bool textKey(size_t k, const json &row) const
+    {
+        if (_table.uniqueKeys[k].size() != 1)
+            return true;
+        const auto it = row.find(_table.uniqueKeys[k].front().toStdString());
+        return it != row.end() && it->is_string();
+    }
+
+    const TableDef &_table;
+    std::vector<std::unordered_map<std::string, It>> _maps;
+    std::vector<size_t> _nonText;  // per one-column key: indexed values that are not text
+};
+
+namespace {
+// The writes of one statement, undone unless it completes: a statement
+// either writes all its rows or none.
+class Journal {
+public:
+    using It = DevStore::Rows::iterator;
+
+    Journal(DevStore::Rows &rows, KeyIndex &index)
+        : _rows(rows)
+        , _index(index)
+    {
+    }
+    ~Journal()
+    {
+        if (_done)
+            return;
+        for (auto entry = _entries.rbegin(); entry != _entries.rend(); ++entry) {
+            _index.remove(entry->at);
+            if (entry->old) {
+                *entry->at = std::move(*entry->old);
+                _index.add(entry->at);
+            } else {
+                _rows.erase(entry->at);
+            }
+        }
+    }
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    It append(json row)
+    {
+        _rows.push_back(std::move(row));
+        const It at = std::prev(_rows.end());
+        _index.add(at);
+        _entries.push_back({at, std::nullopt});
+        return at;
+    }
+    void replace(It at, json row)
+    {
+        _index.remove(at);
+        json old = std::exchange(*at, std::move(row));
+        _index.add(at);
+        _entries.push_back({at, std::move(old)});
+    }
+    void commit() { _done = true; }
+
+private:
+    struct Entry {
+        It at;
+        std::optional<json> old;  // none: the row was appended
+    };
+    DevStore::Rows &_rows;
+    KeyIndex &_index;
+    std::vector<Entry> _entries;
+    bool _done = false;
+};
+} // namespace
+
 DevStore::DevStore()
 {
     const auto add = [this](const QString &name, QStringList columns, std::vector<QStringList> uniques = {}) {
@@ -94,8 +271,9 @@ DevStore::DevStore()
             def.defaults["is_deleted"] = false;
         if (!uniques.empty())
             def.uniqueKeys = std::move(uniques);
-        _defs.emplace(name, def);
+        const TableDef &stored = _defs.emplace(name, def).first->second;
         _rows[name];
+        _indexes[name] = std::make_unique<KeyIndex>(stored);
     };
 
     add(QStringLiteral("businesses"), cols({"id", "business_id", "name", "owner_name", "email", "mobile"}),
@@ -161,6 +339,8 @@ DevStore::DevStore()
         cols({"id", "business_id", "received", "ready", "payment", "updated_at", "sync_status"}));
 }
 
+DevStore::~DevStore() = default;
+
 const TableDef *DevStore::table(const QString &name) const
 {
     const auto it = _defs.find(name);
@@ -225,6 +405,34 @@ std::optional<int> compareWithText(const json &value, const QString &text)
 }
 } // namespace
 
+InList::InList(const QStringList &members)
+{
+    for (const QString &member : members) {
+        _texts.insert(member);
+        bool ok = false;
+        const double number = member.toDouble(&ok);
+        if (ok)
+            _numbers.insert(number);
+        const QString lower = member.toLower();
+        _true = _true || lower == QLatin1String("true") || lower == QLatin1String("t");
+        _false = _false || lower == QLatin1String("false") || lower == QLatin1String("f");
+    }
+}
+
+// Whether any member equals `value` as equalsText would say.
+bool InList::contains(const json &value) const
+{
+    if (value.is_null())
+        return false;
+    if (value.is_string())
+        return _texts.contains(QString::fromStdString(value.get<std::string>()));
+    if (value.is_boolean())
+        return value.get<bool>() ? _true : _false;
+    if (value.is_number())
+        return _numbers.count(value.get<double>()) > 0;
+    return _texts.contains(DevStore::textOf(value));
+}
+
 bool DevStore::matches(const json &row, const Filter &filter)
 {
     const auto it = row.find(filter.column.toStdString());
@@ -246,6 +454,8 @@ bool DevStore::matches(const json &row, const Filter &filter)
             return *c < 0;
         return *c <= 0;
     }
+    if (filter.op == QLatin1String("in") && filter.inList)
+        return filter.inList->contains(value);
     if (filter.op == QLatin1String("in"))
         return std::any_of(filter.list.begin(), filter.list.end(),
                            [&](const QString &member) { return equalsText(value, member); });
@@ -330,8 +540,10 @@ Query DevStore::parseQuery(const TableDef &table, const QList<QPair<QString, QSt
             if (dot < 0 || !supported.contains(filter.op))
                 throw restError(400, QStringLiteral("PGRST100"),
                                 QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value));
-            if (filter.op == QLatin1String("in"))
+            if (filter.op == QLatin1String("in")) {
                 filter.list = parseList(filter.value, key);
+                filter.inList = std::make_shared<const InList>(filter.list);
+            }
             query.filters.push_back(std::move(filter));
         }
     }
@@ -497,87 +709,6 @@ void DevStore::checkColumns(const TableDef &table, const json &row) const
 }
 
 namespace {
-// The unique keys of a table's rows, hashed, so a conflict is found without
-// scanning the table.
-class KeyIndex {
-public:
-    KeyIndex(const TableDef &table, const std::vector<json> &rows)
-        : _table(table)
-        , _maps(table.uniqueKeys.size())
-    {
-        for (size_t i = 0; i < rows.size(); ++i)
-            add(i, rows[i]);
-    }
-
-    // The row holding `row`'s value of unique key `k`, if any.
-    std::optional<size_t> find(size_t k, const json &row) const
-    {
-        const auto key = keyOf(k, row);
-        if (!key)
-            return std::nullopt;
-        const auto it = _maps[k].find(*key);
-        return it == _maps[k].end() ? std::nullopt : std::optional<size_t>(it->second);
-    }
-    // A row other than `except` that shares a unique key with `row`.
-    std::optional<size_t> conflict(const json &row, std::optional<size_t> except, QStringList *columns) const
-    {
-        for (size_t k = 0; k < _maps.size(); ++k) {
-            const auto at = find(k, row);
-            if (at && at != except) {
-                if (columns)
-                    *columns = _table.uniqueKeys[k];
-                return at;
-            }
-        }
-        return std::nullopt;
-    }
-    void add(size_t i, const json &row)
-    {
-        for (size_t k = 0; k < _maps.size(); ++k) {
-            if (const auto key = keyOf(k, row))
-                _maps[k].emplace(*key, i);
-        }
-    }
-    void remove(size_t i, const json &row)
-    {
-        for (size_t k = 0; k < _maps.size(); ++k) {
-            const auto key = keyOf(k, row);
-            const auto it = key ? _maps[k].find(*key) : _maps[k].end();
-            if (it != _maps[k].end() && it->second == i)
-                _maps[k].erase(it);
-        }
-    }
-    size_t keyNumber(const QStringList &columns) const
-    {
-        for (size_t k = 0; k < _table.uniqueKeys.size(); ++k) {
-            if (_table.uniqueKeys[k].size() == columns.size()
-                && std::all_of(columns.begin(), columns.end(),
-                               [&](const QString &c) { return _table.uniqueKeys[k].contains(c); }))
-                return k;
-        }
-        return 0;
-    }
-
-private:
-    std::optional<std::string> keyOf(size_t k, const json &row) const
-    {
-        std::string key;
-        for (const QString &column : _table.uniqueKeys[k]) {
-            const auto it = row.find(column.toStdString());
-            if (it == row.end() || it->is_null())
-                return std::nullopt;  // NULLs never collide
-            key += it->dump();
-            key += '\x1f';
-        }
-        return key;
-    }
-
-    const TableDef &_table;
-    std::vector<std::unordered_map<std::string, size_t>> _maps;
-};
-} // namespace
-
-namespace {
 DevError duplicate(const TableDef &table, const QStringList &key, const json &row)
 {
     QStringList values;
@@ -593,7 +724,7 @@ DevError duplicate(const TableDef &table, const QStringList &key, const json &ro
 }
 } // namespace
 
-QString DevStore::newShortBusinessId(const std::vector<json> &businesses)
+QString DevStore::newShortBusinessId(const Rows &businesses)
 {
     // Short enough to type, without look-alike characters (0/O, 1/I).
     static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
@@ -608,16 +739,61 @@ QString DevStore::newShortBusinessId(const std::vector<json> &businesses)
     }
 }
 
+void DevStore::checkValues(const TableDef &table, const json &row) const
+{
+    if (table.name != QLatin1String("business_members"))
+        return;
+    // As the hosted schema's column: not null, and one of the roles.
+    const auto it = row.find("role");
+    if (it == row.end() || it->is_null())
+        throw restError(400, QStringLiteral("23502"),
+                        QStringLiteral("null value in column \"role\" of relation \"business_members\" violates "
+                                       "not-null constraint"));
+    const bool known = it->is_string()
+        && std::any_of(EnumTraits<UserRole>::entries.begin(), EnumTraits<UserRole>::entries.end(),
+                       [&](const auto &entry) { return it->get<std::string>() == entry.name; });
+    if (!known)
+        throw restError(400, QStringLiteral("23514"),
+                        QStringLiteral("new row for relation \"business_members\" violates check constraint "
+                                       "\"business_members_role_check\""),
+                        QStringLiteral("Failing row contains (role) = (%1).").arg(textOf(*it)));
+}
+
+std::optional<std::optional<DevStore::Rows::iterator>> DevStore::exactRow(const TableDef &table,
+                                                                          const Query &query) const
+{
+    const KeyIndex &index = *_indexes.at(table.name);
+    for (const Filter &filter : query.filters) {
+        if (filter.op != QLatin1String("eq"))
+            continue;
+        if (const auto found = index.exactText(filter.column, filter.value))
+            return found;
+    }
+    return std::nullopt;
+}
+
+namespace {
+bool matchesAll(const json &row, const Query &query)
+{
+    return std::all_of(query.filters.begin(), query.filters.end(),
+                       [&](const Filter &filter) { return DevStore::matches(row, filter); });
+}
+} // namespace
+
 std::vector<json> DevStore::select(const TableDef &table, const Query &query, const Actor &actor) const
 {
     const bool lookup = !actor.service && lookupAllowed(table, query);
     std::vector<json> found;
-    for (const json &row : _rows.at(table.name)) {
-        if (!std::all_of(query.filters.begin(), query.filters.end(),
-                         [&](const Filter &filter) { return matches(row, filter); }))
-            continue;
-        if (canRead(table, row, actor) || lookup)
+    const auto consider = [&](const json &row) {
+        if (matchesAll(row, query) && (canRead(table, row, actor) || lookup))
             found.push_back(row);
+    };
+    if (const auto exact = exactRow(table, query)) {
+        if (*exact)
+            consider(***exact);
+    } else {
+        for (const json &row : _rows.at(table.name))
+            consider(row);
     }
     if (!query.order.isEmpty()) {
         std::stable_sort(found.begin(), found.end(), [&](const json &a, const json &b) {
@@ -648,8 +824,9 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
     if (actor.isAnonymous())
         throw policyError(table, actor);
 
-    std::vector<json> working = _rows.at(table.name);
-    KeyIndex index(table, working);
+    Rows &rows = _rows.at(table.name);
+    KeyIndex &index = *_indexes.at(table.name);
+    Journal journal(rows, index);
     WriteResult result;
     const size_t arbiter = query.onConflict.isEmpty()
         ? 0
@@ -667,11 +844,11 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         }
         if (table.name == QLatin1String("businesses")
             && (row["business_id"].is_null() || textOf(row["business_id"]).isEmpty()))
-            row["business_id"] = newShortBusinessId(working).toStdString();
+            row["business_id"] = newShortBusinessId(rows).toStdString();
 
         if (upsert) {
-            const std::optional<size_t> existing = index.find(arbiter, row);
-            if (existing && !canRead(table, working[*existing], actor)) {
+            const std::optional<Rows::iterator> existing = index.find(arbiter, row);
+            if (existing && !canRead(table, **existing, actor)) {
                 // Someone else's row: the same answer as a clash with one's
                 // own, naming nobody.
                 throw duplicate(table, table.uniqueKeys[arbiter], row);
@@ -679,18 +856,17 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
             if (existing) {
                 if (ignoreDuplicates)
                     continue;
-                const json old = working[*existing];
+                const json old = **existing;
                 json merged = old;
                 for (auto it = item.begin(); it != item.end(); ++it)
                     merged[it.key()] = it.value();
                 if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor))
                     throw policyError(table, actor);
+                checkValues(table, merged);
                 QStringList key;
                 if (index.conflict(merged, existing, &key))
                     throw duplicate(table, key, merged);
-                index.remove(*existing, old);
-                working[*existing] = merged;
-                index.add(*existing, merged);
+                journal.replace(*existing, merged);
                 result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
                 result.rows.push_back(project(table, merged, query.select));
                 continue;
@@ -698,15 +874,15 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         }
         if (!checkAllows(table, row, actor))
             throw policyError(table, actor);
+        checkValues(table, row);
         QStringList key;
         if (index.conflict(row, std::nullopt, &key))
             throw duplicate(table, key, row);
-        working.push_back(row);
-        index.add(working.size() - 1, row);
+        journal.append(row);
         result.changes.push_back({table.name, QStringLiteral("INSERT"), row, json::object()});
         result.rows.push_back(project(table, row, query.select));
     }
-    _rows[table.name] = std::move(working);
+    journal.commit();
     return result;
 }
 
@@ -717,14 +893,22 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
     if (!values.is_object())
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     checkColumns(table, values);
-    std::vector<json> working = _rows.at(table.name);
-    KeyIndex index(table, working);
+    Rows &rows = _rows.at(table.name);
+    KeyIndex &index = *_indexes.at(table.name);
+    std::vector<Rows::iterator> hits;
+    if (const auto exact = exactRow(table, query)) {
+        if (*exact && matchesAll(***exact, query))
+            hits.push_back(**exact);
+    } else {
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            if (matchesAll(*it, query))
+                hits.push_back(it);
+        }
+    }
+    Journal journal(rows, index);
     WriteResult result;
-    for (size_t i = 0; i < working.size(); ++i) {
-        const json old = working[i];
-        if (!std::all_of(query.filters.begin(), query.filters.end(),
-                         [&](const Filter &filter) { return matches(old, filter); }))
-            continue;
+    for (const Rows::iterator &at : hits) {
+        const json old = *at;
         if (!usingAllows(table, old, actor))
             continue;  // rows one may not write are simply not there for the update
         json merged = old;
@@ -732,16 +916,15 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
             merged[it.key()] = it.value();
         if (!checkAllows(table, merged, actor))
             throw policyError(table, actor);
+        checkValues(table, merged);
         QStringList key;
-        if (index.conflict(merged, i, &key))
+        if (index.conflict(merged, at, &key))
             throw duplicate(table, key, merged);
-        index.remove(i, old);
-        working[i] = merged;
-        index.add(i, merged);
+        journal.replace(at, merged);
         result.changes.push_back({table.name, QStringLiteral("UPDATE"), merged, old});
         result.rows.push_back(project(table, merged, query.select));
     }
-    _rows[table.name] = std::move(working);
+    journal.commit();
     return result;
 }
 
@@ -749,29 +932,36 @@ WriteResult DevStore::remove(const TableDef &table, const Query &query, const Ac
 {
     if (query.filters.empty())
         throw restError(400, QStringLiteral("21000"), QStringLiteral("DELETE requires a WHERE clause"));
-    std::vector<json> &rows = _rows[table.name];
-    WriteResult result;
-    std::vector<json> kept;
-    for (const json &row : rows) {
-        const bool hit = std::all_of(query.filters.begin(), query.filters.end(),
-                                     [&](const Filter &filter) { return matches(row, filter); });
-        if (hit && usingAllows(table, row, actor)) {
-            result.changes.push_back({table.name, QStringLiteral("DELETE"), json::object(), row});
-            result.rows.push_back(project(table, row, query.select));
-        } else {
-            kept.push_back(row);
-        }
+    Rows &rows = _rows.at(table.name);
+    KeyIndex &index = *_indexes.at(table.name);
+    std::vector<Rows::iterator> hits;
+    const auto consider = [&](Rows::iterator at) {
+        if (matchesAll(*at, query) && usingAllows(table, *at, actor))
+            hits.push_back(at);
+    };
+    if (const auto exact = exactRow(table, query)) {
+        if (*exact)
+            consider(**exact);
+    } else {
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            consider(it);
     }
-    rows = std::move(kept);
+    WriteResult result;
+    for (const Rows::iterator &at : hits) {
+        result.changes.push_back({table.name, QStringLiteral("DELETE"), json::object(), *at});
+        result.rows.push_back(project(table, *at, query.select));
+        index.remove(at);
+        rows.erase(at);
+    }
     return result;
 }
 
-std::vector<json> &DevStore::rows(const QString &table)
+const DevStore::Rows &DevStore::rows(const QString &table) const
 {
-    return _rows[table];
+    return _rows.at(table);
 }
 
-const std::vector<json> *DevStore::rowsOf(const QString &table) const
+const DevStore::Rows *DevStore::rowsOf(const QString &table) const
 {
     const auto it = _rows.find(table);
     return it == _rows.end() ? nullptr : &it->second;
@@ -793,12 +983,13 @@ void DevStore::restore(const json &tables)
         auto &rows = _rows[name];
         rows.clear();
         const auto it = tables.find(name.toStdString());
-        if (it == tables.end() || !it->is_array())
-            continue;
-        for (const json &row : *it) {
-            if (row.is_object())
-                rows.push_back(normalised(def, row));
+        if (it != tables.end() && it->is_array()) {
+            for (const json &row : *it) {
+                if (row.is_object())
+                    rows.push_back(normalised(def, row));
+            }
         }
+        _indexes.at(name)->rebuild(rows);
     }
 }
 

@@ -9,8 +9,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <list>
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace qv::devbackend {
@@ -42,11 +45,26 @@ struct RowChange {
     json oldRow = json::object();
 };
 
+// The members of an `in.()` list, hashed by the kind of value they can equal,
+// so a row is tested against the whole list at once.
+class InList {
+public:
+    explicit InList(const QStringList &members);
+    bool contains(const json &value) const;
+
+private:
+    QSet<QString> _texts;
+    std::unordered_set<double> _numbers;
+    bool _true = false;
+    bool _false = false;
+};
+
 struct Filter {
     QString column;
     QString op;  // eq, neq, gt, gte, lt, lte, in, is
     QString value;
     QStringList list;
+    std::shared_ptr<const InList> inList;  // `list` hashed; made by parseQuery
 };
 
 struct Query {
@@ -65,9 +83,16 @@ struct WriteResult {
 // The tables in memory with PostgREST-style reads and writes and the access
 // rules of a shop backend: everyone sees and writes only the rows of the
 // businesses they own or belong to.
+class KeyIndex;
+
 class DevStore {
 public:
+    // Rows in insertion order; a list, so a write touches only its own rows
+    // and the unique-key index can hold on to them.
+    using Rows = std::list<json>;
+
     DevStore();
+    ~DevStore();
 
     const TableDef *table(const QString &name) const;
     QStringList tableNames() const;
@@ -86,8 +111,8 @@ public:
     WriteResult remove(const TableDef &table, const Query &query, const Actor &actor);
 
     // Raw access for the test hooks and persistence.
-    std::vector<json> &rows(const QString &table);
-    const std::vector<json> *rowsOf(const QString &table) const;
+    const Rows &rows(const QString &table) const;
+    const Rows *rowsOf(const QString &table) const;
     json snapshot() const;
     void restore(const json &tables);
 
@@ -105,7 +130,7 @@ public:
     json project(const TableDef &table, const json &row, const QStringList &columns) const;
     static bool matches(const json &row, const Filter &filter);
     static QString textOf(const json &value);
-    static QString newShortBusinessId(const std::vector<json> &businesses);
+    static QString newShortBusinessId(const Rows &businesses);
 
 private:
     enum class WriteKind { Insert, Update, Delete };
@@ -114,9 +139,14 @@ private:
     bool lookupAllowed(const TableDef &table, const Query &query) const;
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
+    void checkValues(const TableDef &table, const json &row) const;
+    // The one row a unique-key `eq` filter names, when the index can tell
+    // (nullopt: scan the table).
+    std::optional<std::optional<Rows::iterator>> exactRow(const TableDef &table, const Query &query) const;
 
     std::map<QString, TableDef> _defs;
-    std::map<QString, std::vector<json>> _rows;
+    std::map<QString, Rows> _rows;
+    std::map<QString, std::unique_ptr<KeyIndex>> _indexes;
     int _maxRows = 1000;
 };
 
