@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "raw_clients.h"
 
 #include "core/backend/json_reader.h"
 #include "core/utils/data_paths.h"
@@ -337,59 +338,6 @@ TEST_F(BackendTest, RealtimeClientDropsMalformedFrames)
 }
 
 // --- the stand-in: frames and bodies it must survive -------------------------
-
-// A raw realtime socket on the stand-in.
-class RawSocket {
-public:
-    RawSocket(const DevBackend &server)
-    {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            received.push_back(json::parse(text.toStdString(), nullptr, false));
-        });
-        QUrl url = server.baseUrl();
-        url.setScheme(QStringLiteral("ws"));
-        url.setPath(QStringLiteral("/realtime/v1/websocket"));
-        url.setQuery(QStringLiteral("apikey=") + QString::fromLatin1(QUrl::toPercentEncoding(server.anonKey())));
-        socket.open(url);
-    }
-    bool connected()
-    {
-        return qv::test::waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
-    }
-    void send(const QByteArray &text) { socket.sendTextMessage(QString::fromUtf8(text)); }
-    // The reply to `ref`, waiting for it; null when none came.
-    json replyTo(const std::string &ref, int timeoutMs = 3000)
-    {
-        json found;
-        qv::test::waitUntil(
-            [&] {
-                for (const json &m : received) {
-                    if (m.is_object() && m.value("ref", json()) == ref && m.value("event", "") == "phx_reply") {
-                        found = m;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return found;
-    }
-    bool alive(int n)
-    {
-        const std::string ref = "hb" + std::to_string(n);
-        send(QByteArray::fromStdString(
-            json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object()}, {"ref", ref}}.dump()));
-        return !replyTo(ref).is_null();
-    }
-    bool sawEvent(const std::string &event) const
-    {
-        return std::any_of(received.begin(), received.end(),
-                           [&](const json &m) { return m.is_object() && m.value("event", "") == event; });
-    }
-
-    QWebSocket socket;
-    std::vector<json> received;
-};
 
 TEST_F(BackendTest, StandInDropsMalformedRealtimeFrames)
 {

@@ -131,6 +131,7 @@ DevBackend::DevBackend(Options options, QObject *parent)
     HttpServer::Limits limits;
     limits.idleTimeoutMs = std::max(1, _options.idleTimeoutMs);
     limits.maxConnections = _options.maxConnections;
+    limits.maxHeadBytes = std::max<qint64>(1024, _options.maxHead);
     _server = std::make_unique<HttpServer>(
         limits, [this](const HttpHead &head) { return gate(head); },
         [this](const HttpHead &head, const QByteArray &body, const HttpReplier &reply) { handle(head, body, reply); },
@@ -308,6 +309,11 @@ void DevBackend::dropRealtimeSockets()
 int DevBackend::realtimeConnectionCount() const
 {
     return int(_connections.size());
+}
+
+int DevBackend::openConnectionCount() const
+{
+    return _server->connectionCount() + int(_connections.size());
 }
 
 int DevBackend::realtimeSubscriptionCount(const QString &topic) const

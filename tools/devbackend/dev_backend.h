@@ -52,9 +52,11 @@ public:
         static constexpr qint64 kMaxSocketMessage = 1024 * 1024;
         static constexpr int kIdleTimeoutMs = 60 * 1000;
         static constexpr int kMaxConnections = 1000;
+        static constexpr qint64 kMaxHead = 64 * 1024;
         qint64 maxRestBody = kMaxRestBody;            // auth and REST bodies
         qint64 maxStorageBody = kMaxStorageBody;      // one stored object
         qint64 maxSocketMessage = kMaxSocketMessage;  // one realtime frame or message
+        qint64 maxHead = kMaxHead;                    // request line and headers
         // A connection (HTTP or realtime) that sends nothing this long is
         // closed; realtime clients send a heartbeat well within it.
         int idleTimeoutMs = kIdleTimeoutMs;
@@ -116,6 +118,8 @@ public:
     // When false, realtime heartbeats go unanswered (a connection gone quiet).
     void setAnswerHeartbeats(bool answer) { _answerHeartbeats = answer; }
     int realtimeConnectionCount() const;
+    // Open connections, HTTP and realtime.
+    int openConnectionCount() const;
     // Joined channels, of one topic ("realtime:public:orders") or all.
     int realtimeSubscriptionCount(const QString &topic = {}) const;
 

@@ -187,7 +187,8 @@ private:
                     return;
                 }
                 const QByteArray line = _socket->readLine(kMaxChunkLine + 1).trimmed();
-                const QByteArray hex = line.left(line.indexOf(';')).trimmed();
+                const qsizetype extension = line.indexOf(';');
+                const QByteArray hex = (extension < 0 ? line : line.left(extension)).trimmed();
                 bool ok = false;
                 const qint64 size = hex.toLongLong(&ok, 16);
                 if (!ok || size < 0 || hex.size() > 15) {
