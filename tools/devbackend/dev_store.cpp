@@ -743,12 +743,11 @@ void DevStore::checkValues(const TableDef &table, const json &row) const
 {
     if (table.name != QLatin1String("business_members"))
         return;
-    // As the hosted schema's column: not null, and one of the roles.
+    // As the hosted schema's check on the column: one of the roles. Like any
+    // check it lets NULL through (the program reads a missing role as staff).
     const auto it = row.find("role");
     if (it == row.end() || it->is_null())
-        throw restError(400, QStringLiteral("23502"),
-                        QStringLiteral("null value in column \"role\" of relation \"business_members\" violates "
-                                       "not-null constraint"));
+        return;
     const bool known = it->is_string()
         && std::any_of(EnumTraits<UserRole>::entries.begin(), EnumTraits<UserRole>::entries.end(),
                        [&](const auto &entry) { return it->get<std::string>() == entry.name; });
