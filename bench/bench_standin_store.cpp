@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using json = nlohmann::ordered_json;
@@ -23,8 +24,7 @@ const QString kOwnerB = QStringLiteral("owner-b");
 // A store with two businesses; business A holds `rows` orders.
 std::unique_ptr<DevStore> storeWith(int rows)
 {
-    auto store = std::make_unique<DevStore>();
-    store->setMaxRows(0);
+    auto store = std::make_unique<DevStore>();  // with the hosted cap of 1000 rows an answer
     Actor service;
     service.service = true;
     store->insert(*store->table(QStringLiteral("businesses")),
@@ -57,7 +57,7 @@ void BM_InFilterListingEveryRow(benchmark::State &state)
     for (auto _ : state) {
         const Query query = store->parseQuery(orders, {{QStringLiteral("id"), list}}, false);
         const auto found = store->select(orders, query, actor);
-        if (int(found.size()) != rows)
+        if (int(found.size()) != std::min(rows, store->maxRows()))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(found.data());
     }

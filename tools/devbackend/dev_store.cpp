@@ -435,8 +435,9 @@ bool InList::contains(const json &value) const
 
 bool DevStore::matches(const json &row, const Filter &filter)
 {
+    static const json null;
     const auto it = row.find(filter.column.toStdString());
-    const json value = it == row.end() ? json(nullptr) : *it;
+    const json &value = it == row.end() ? null : *it;
     if (filter.op == QLatin1String("eq"))
         return equalsText(value, filter.value);
     if (filter.op == QLatin1String("neq"))
@@ -782,10 +783,11 @@ bool matchesAll(const json &row, const Query &query)
 std::vector<json> DevStore::select(const TableDef &table, const Query &query, const Actor &actor) const
 {
     const bool lookup = !actor.service && lookupAllowed(table, query);
-    std::vector<json> found;
+    // The rows are copied once, as projected, after sorting and capping.
+    std::vector<const json *> found;
     const auto consider = [&](const json &row) {
-        if (matchesAll(row, query) && (canRead(table, row, actor) || lookup))
-            found.push_back(row);
+        if (matchesAll(row, query) && (lookup || canRead(table, row, actor)))
+            found.push_back(&row);
     };
     if (const auto exact = exactRow(table, query)) {
         if (*exact)
@@ -795,9 +797,10 @@ std::vector<json> DevStore::select(const TableDef &table, const Query &query, co
             consider(row);
     }
     if (!query.order.isEmpty()) {
-        std::stable_sort(found.begin(), found.end(), [&](const json &a, const json &b) {
+        std::stable_sort(found.begin(), found.end(), [&](const json *a, const json *b) {
             for (const auto &[column, ascending] : query.order) {
-                const int c = compareValues(a[column.toStdString()], b[column.toStdString()]);
+                const std::string key = column.toStdString();
+                const int c = compareValues(a->value(key, json()), b->value(key, json()));
                 if (c != 0)
                     return ascending ? c < 0 : c > 0;
             }
@@ -809,9 +812,11 @@ std::vector<json> DevStore::select(const TableDef &table, const Query &query, co
         cap = std::min(cap, size_t(_maxRows));
     if (found.size() > cap)
         found.resize(cap);
-    for (json &row : found)
-        row = project(table, row, query.select);
-    return found;
+    std::vector<json> out;
+    out.reserve(found.size());
+    for (const json *row : found)
+        out.push_back(project(table, *row, query.select));
+    return out;
 }
 
 WriteResult DevStore::insert(const TableDef &table, const json &body, const Query &query, const Actor &actor,
