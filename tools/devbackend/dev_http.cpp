@@ -123,11 +123,17 @@ public:
             QTimer::singleShot(0, this, [this] { _server->forget(this); });
     }
 
+    ~HttpConnection() override
+    {
+        if (_socket)
+            _socket->disconnect(this);
+    }
+
     // Between requests, with nothing of a next one read.
     bool isIdle() const { return _state == State::Head && _socket->bytesAvailable() == 0; }
     qint64 lastActive() const { return _lastActive; }
     void abort() { _socket->abort(); }
-    bool connected() const { return _socket->state() == QAbstractSocket::ConnectedState; }
+    bool connected() const { return _socket && _socket->state() == QAbstractSocket::ConnectedState; }
 
     void answer(const HttpAnswer &answer)
     {
@@ -275,6 +281,7 @@ private:
             QTcpSocket *socket = _socket;
             socket->setParent(nullptr);
             if (_server->_upgrade(_head, socket)) {
+                _socket = nullptr;  // no longer ours
                 _server->forget(this);
                 return false;
             }
