@@ -105,9 +105,20 @@ TEST_F(HostileLoadTest, BodiesAreRefusedFromTheirHeadBeforeAnyIsRead)
     EXPECT_EQ(small.status(), 400);
     EXPECT_TRUE(small.received.contains("21000")) << small.received.toStdString();
 
-    // And the stand-in goes on serving.
+    // The program's own client reads the refusal as an answer, not a broken
+    // connection, though its upload was not read; and the stand-in goes on
+    // serving.
     const Owner owner = newOwner(QStringLiteral("after-refusals@example.com"));
+    const BackendException upload = failureOf(owner.client->storage()
+                                                  .from(QStringLiteral("inventory_images"))
+                                                  .upload(QStringLiteral("inventory/%1_1.jpg").arg(owner.businessId),
+                                                          QByteArray(256 * 1024, 'x')));
+    EXPECT_EQ(upload.status(), QStringLiteral("413"));
+    json big = order(QStringLiteral("big"), owner.businessId);
+    big["special_instructions"] = std::string(8192, 'x');
+    EXPECT_EQ(failureOf(owner.client->from(QStringLiteral("orders")).insert(big).execute()).status(), QStringLiteral("413"));
     EXPECT_NO_THROW(qv::test::await(owner.client->from(QStringLiteral("orders")).select().execute()));
+    EXPECT_TRUE(server->rows(QStringLiteral("orders")).empty());
 }
 
 TEST_F(HostileLoadTest, OversizedRealtimeFramesEndOnlyTheirOwnConnection)
