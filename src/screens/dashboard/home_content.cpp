@@ -142,10 +142,14 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
     _branchName = new ElidedLabel(QString(), _branchChip);
     _branchName->setObjectName(QStringLiteral("branchChipName"));
     _branchName->setFont(textFont(TextRole::label));
+    // The chip is as wide as the name, up to its maximum.
+    _branchName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     chipRow->addWidget(_branchName, 1);
     chipRow->addWidget(
         themedIconLabel(QStringLiteral("arrow_drop_down"), &ThemeColors::primary, iconSize::compact, _branchChip));
     _branchChip->setMaximumWidth(280);
+    // As wide as the name, shrinking (the name cut short) on a narrow window.
+    _branchChip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     _branchChip->hide();
     connect(_branchChip, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
@@ -242,7 +246,7 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
         tile->setAccessibleName(label);
         tile->setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(space::regular, space::small, 0, space::small);
+        row->setContentsMargins(space::regular, 1, 1, 1); // the bar runs along the right edge, inside the border
         row->setSpacing(space::small);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -273,6 +277,8 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
     _lowStock = new ContentButton(page);
     _lowStock->setObjectName(QStringLiteral("lowStockBanner"));
     _lowStock->setCursor(Qt::PointingHandCursor);
+    // A long list wraps and is cut after two lines; it never widens the page.
+    _lowStock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *banner = new QHBoxLayout(_lowStock);
     banner->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
     banner->setSpacing(space::medium);

@@ -38,6 +38,7 @@ QWidget *notificationCard(const AppNotification &n, QWidget *parent)
     card->setObjectName(QStringLiteral("notificationCard"));
     card->setAccessibleName(n.title);
     card->setCursor(Qt::PointingHandCursor);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
     row->setSpacing(space::regular);

@@ -62,7 +62,7 @@ protected:
         auto item = db::InventoryItemsCompanion::insert(business, name);
         item.currentQty = qty;
         item.minStockLevel = minimum;
-        item.branchId = std::optional<QString>(branchIds.front());
+        item.branchId = std::optional<QString>(branchIds.back()); // the shop signed in last
         await(database().insert(item));
     }
 };
@@ -231,11 +231,11 @@ TEST_F(HomeContentTest, EmptyNotificationList)
 TEST_F(HomeContentTest, Looks)
 {
     const QString business = signInLocal("owner", 2);
-    container->notifier(activeBranchProvider)->setActiveBranch(branchIds.front());
+    container->notifier(activeBranchProvider)->setActiveBranch(branchIds.back());
     for (const char *status : {"received", "received", "washing", "ready"})
-        addOrder(business, {.branchId = branchIds.front(), .status = status, .orderType = "delivery",
+        addOrder(business, {.branchId = branchIds.back(), .status = status, .orderType = "delivery",
                             .total = 125050, .balance = 45000});
-    const QString paid = seeds.order({.branch = branchIds.front(), .total = 98000, .business = business});
+    const QString paid = seeds.order({.branch = branchIds.back(), .total = 98000, .business = business});
     seeds.business = business;
     seeds.payment(paid, 50000, "cash", QDateTime::currentDateTime());
     seeds.payment(paid, 48000, "gcash", QDateTime::currentDateTime());
