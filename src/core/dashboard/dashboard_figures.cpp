@@ -37,17 +37,20 @@ QString ordersSql()
 
 // ?1 business, ?2 branch, ?3 today's midnight (epoch seconds), ?4 the moment
 // plus one second (epoch milliseconds: dates are stored in whole seconds).
-// Walked from the branch's live orders through the payments' order index.
+// Today's payments first, each then looked up in its order by key: walking
+// the branch's orders through the payments' order index reads every payment
+// the branch ever had, while a payment-date index, when there is one, serves
+// this form as it stands.
 QString paymentsSql()
 {
     return QStringLiteral(
                "SELECT COALESCE(SUM(CASE WHEN p.method = %1 THEN p.amount END), 0), "
                "COALESCE(SUM(CASE WHEN p.method = %2 THEN p.amount END), 0), "
                "COALESCE(SUM(CASE WHEN p.method = %3 THEN p.amount END), 0), "
-               "COALESCE(SUM(p.amount), 0), COUNT(p.id) "
-               "FROM orders AS o CROSS JOIN payments AS p ON p.order_id = o.id "
-               "WHERE o.business_id = ?1 AND o.branch_id = ?2 AND o.is_deleted = 0 "
-               "AND p.business_id = ?1 AND p.payment_date >= ?3 AND p.payment_date * 1000 < ?4")
+               "COALESCE(SUM(p.amount), 0), COUNT(*) FROM payments AS p "
+               "WHERE p.business_id = ?1 AND p.payment_date >= ?3 AND p.payment_date * 1000 < ?4 "
+               "AND EXISTS (SELECT 1 FROM orders AS o WHERE o.id = p.order_id AND o.business_id = ?1 "
+               "AND o.branch_id = ?2 AND o.is_deleted = 0)")
         .arg(quoted(PaymentMethod::cash), quoted(PaymentMethod::gcash), quoted(PaymentMethod::maya));
 }
 

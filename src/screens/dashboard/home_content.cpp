@@ -246,7 +246,7 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
         tile->setAccessibleName(label);
         tile->setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(space::regular, 1, 1, 1); // the bar runs along the right edge, inside the border
+        row->setContentsMargins(space::regular, space::medium, space::medium, space::medium);
         row->setSpacing(space::small);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -263,7 +263,7 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
         row->addLayout(texts, 1);
         auto *bar = new QFrame(tile);
         bar->setObjectName(QStringLiteral("tileBar"));
-        bar->setFixedWidth(5);
+        bar->setFixedWidth(4);
         row->addWidget(bar);
         _tileValues.push_back(shown);
         const QString target = label == QLatin1String("Unpaid") ? QStringLiteral("UnpaidScreen")

@@ -44,7 +44,7 @@ QPushButton#summaryTile, QPushButton#quickAction { background: %card%; border: 1
 QPushButton#summaryTile:hover, QPushButton#quickAction:hover { background: %cardHover%; }
 QPushButton#summaryTile QLabel, QPushButton#quickAction QLabel#quickCaption { background: transparent; }
 QPushButton#summaryTile QLabel#tileCaption { color: %hint%; }
-QFrame#tileBar { border: none; border-top-right-radius: 15px; border-bottom-right-radius: 15px; }
+QFrame#tileBar { border: none; border-radius: 2px; }
 QPushButton[tone="blue"] QLabel#tileValue { color: %blueText%; }
 QPushButton[tone="blue"] QFrame#tileBar { background: %blueBar%; }
 QPushButton[tone="orange"] QLabel#tileValue { color: %orangeText%; }
