@@ -148,6 +148,33 @@ TEST_F(HomeContentTest, GreetingChipAndBadges)
     Clock::setSource({});
 }
 
+TEST_F(HomeContentTest, BranchChipShowsTheActiveBranchOrTheFirstAndHidesWhenLocked)
+{
+    struct Case {
+        const char *role;
+        int chosen; // index of the branch chosen, -1 for one that is not in the list
+        QString expected; // empty: no chip
+    };
+    const std::vector<Case> cases{
+        {"owner", 1, "Branch B"},
+        {"owner", -1, "Branch A"},
+        {"cashier", 1, ""}, // locked to the assigned branch
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + std::to_string(c.chosen));
+        signInLocal(c.role, 2);
+        const std::size_t first = branchIds.size() - 2;
+        container->notifier(activeBranchProvider)
+            ->setActiveBranch(c.chosen < 0 ? QStringLiteral("gone") : branchIds[first + std::size_t(c.chosen)]);
+        showFrame(500);
+        ASSERT_TRUE(waitUntil([&] { return figuresShown() && container->read(branchListProvider).isData(); }));
+        settle();
+        EXPECT_EQ(shown("branchChip"), !c.expected.isEmpty());
+        if (!c.expected.isEmpty())
+            EXPECT_EQ(home()->findChild<ElidedLabel *>("branchChipName")->fullText(), c.expected);
+    }
+}
+
 TEST_F(HomeContentTest, LowStockBannerOpensTheItemOrTheList)
 {
     const QString business = signInLocal("owner");
