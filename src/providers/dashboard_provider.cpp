@@ -1,27 +1,14 @@
 #include "providers/dashboard_provider.h"
 
+#include "core/state/watched_query.h"
+#include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 
+#include <QDebug>
+
 namespace qv {
-
-namespace {
-
-db::SelectOptions lowStockQuery(db::AppDatabase *database, const QString &businessId, const QString &branchId)
-{
-    const auto &t = database->inventoryItems();
-    db::Expr where = t.businessId.eq(businessId) && t.isDeleted.eq(false)
-        && db::Expr::raw(t.currentQty.ref() + QStringLiteral(" <= ") + t.minStockLevel.ref());
-    if (!branchId.isEmpty())
-        where = std::move(where) && (t.branchId.isNull() || t.branchId.eq(branchId));
-    db::SelectOptions options;
-    options.where = std::move(where);
-    options.orderBy.push_back(t.name.asc());
-    return options;
-}
-
-} // namespace
 
 const state::FutureProvider<DashboardStats> dashboardStatsProvider{
     "dashboardStatsProvider",
@@ -29,12 +16,24 @@ const state::FutureProvider<DashboardStats> dashboardStatsProvider{
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
-        DashboardStats stats;
-        if (businessId.isEmpty())
-            co_return stats;
-        const db::SelectOptions query = lowStockQuery(database, businessId, branchId);
-        stats.lowStockItems = co_await database->select<db::InventoryItem>(query);
-        co_return stats;
+        if (branchId.isEmpty())
+            co_return DashboardStats{};
+        auto read = readDashboardStats(*database, businessId, branchId, Clock::now());
+        DashboardRead result = co_await read;
+        if (!ref.mounted())
+            co_return DashboardStats{};
+        state::rebuildOnTables(ref, database, result.tables);
+        if (result.failure) {
+            try {
+                std::rethrow_exception(result.failure);
+            } catch (const std::exception &e) {
+                qDebug() << "dashboard figures:" << e.what();
+            } catch (...) {
+                qDebug() << "dashboard figures: failed";
+            }
+            std::rethrow_exception(result.failure);
+        }
+        co_return result.stats;
     }};
 
 } // namespace qv

@@ -3,7 +3,6 @@
 #include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
-#include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
 #include "core/state/watched_query.h"
 
@@ -68,9 +67,8 @@ db::BranchChoice OrderListNotifier::branchChoice() const
     return db::BranchChoice{branch.activeBranchId, branch.assignedBranchId};
 }
 
-void OrderListNotifier::afterWrite(state::ProviderContainer *container, const QPointer<OrderListNotifier> &self)
+void OrderListNotifier::afterWrite(const QPointer<OrderListNotifier> &self)
 {
-    container->invalidate(dashboardStatsProvider);
     if (self)
         self->setState(self->state() + 1);
 }
@@ -79,10 +77,9 @@ template <typename F>
 QCoro::Task<> OrderListNotifier::write(F body)
 {
     QPointer<OrderListNotifier> self(this);
-    state::ProviderContainer *container = _container;
     auto committed = _database->syncedWrite(std::move(body));
     co_await committed;
-    afterWrite(container, self);
+    afterWrite(self);
 }
 
 QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
@@ -111,11 +108,10 @@ QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
     order.addOns = addOnLinesFrom(args.addOns);
 
     QPointer<OrderListNotifier> self(this);
-    state::ProviderContainer *container = _container;
     auto body = [order = std::move(order)](db::Transaction &tx) { return db::writeNewOrder(tx, order); };
     auto committed = _database->syncedWrite(std::move(body));
     const QString id = co_await committed;
-    afterWrite(container, self);
+    afterWrite(self);
     co_return id;
 }
 

@@ -83,7 +83,7 @@ public:
 private:
     db::BranchChoice branchChoice() const;
     // The common end of every write.
-    static void afterWrite(state::ProviderContainer *container, const QPointer<OrderListNotifier> &self);
+    static void afterWrite(const QPointer<OrderListNotifier> &self);
     template <typename F>
     QCoro::Task<> write(F body);
 

@@ -3,7 +3,6 @@
 #include "core/database/order_writes.h"
 #include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
-#include "providers/dashboard_provider.h"
 #include "providers/database_provider.h"
 
 namespace qv {
@@ -31,16 +30,13 @@ QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, 
                                              QDateTime paymentDate)
 {
     QPointer<PaymentNotifier> self(this);
-    state::ProviderContainer *container = _container;
     setState(Idle::loading());
     try {
         auto body = [=, recorder = _recorderId](db::Transaction &tx) {
             return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
         };
         auto committed = _database->syncedWrite(std::move(body));
-        const qint64 recorded = co_await committed;
-        if (recorded > 0)
-            container->invalidate(dashboardStatsProvider);
+        co_await committed;
         if (self)
             self->setState(Idle::data(std::monostate{}));
     } catch (...) {

@@ -21,18 +21,20 @@ namespace qv {
 namespace {
 
 // Holders by what they show; a list holder over another synced table needs
-// its row here and in allHolders().
+// its row here and in allHolders(). The dashboard figures watch orders,
+// payments and stock items themselves; the rows here that name them are
+// writes that do not reach those three tables.
 const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> &holdersByTable()
 {
     static const std::vector<std::pair<QString, std::vector<const state::AnyProvider *>>> table{
-        {QStringLiteral("orders"), {&orderTabCountsProvider, &dashboardStatsProvider}},
+        {QStringLiteral("orders"), {&orderTabCountsProvider}},
         {QStringLiteral("order_items"), {&orderTabCountsProvider, &dashboardStatsProvider}},
         {QStringLiteral("order_services"), {&orderTabCountsProvider, &dashboardStatsProvider}},
         {QStringLiteral("order_add_ons"), {&orderTabCountsProvider, &dashboardStatsProvider}},
-        {QStringLiteral("payments"), {&orderTabCountsProvider, &dashboardStatsProvider}},
+        {QStringLiteral("payments"), {&orderTabCountsProvider}},
         {QStringLiteral("customers"), {&customerListProvider}},
         {QStringLiteral("expenses"), {&expenseListProvider, &dashboardStatsProvider}},
-        {QStringLiteral("inventory_items"), {&inventoryListProvider, &dashboardStatsProvider}},
+        {QStringLiteral("inventory_items"), {&inventoryListProvider}},
         {QStringLiteral("inventory_movements"), {&inventoryListProvider, &dashboardStatsProvider}},
         {QStringLiteral("shop_settings"), {&shopSettingsProvider}},
         {QStringLiteral("branches"), {&branchListProvider}},
@@ -45,7 +47,7 @@ const std::vector<const state::AnyProvider *> &allHolders()
 {
     static const std::vector<const state::AnyProvider *> all{
         &orderTabCountsProvider, &customerListProvider, &expenseListProvider, &inventoryListProvider,
-        &shopSettingsProvider,   &branchListProvider,   &dashboardStatsProvider};
+        &shopSettingsProvider,   &branchListProvider};
     return all;
 }
 

@@ -234,6 +234,7 @@ TEST_F(DashboardScreenTest, BadgeAndFiguresFromTheOrders)
     auto item = db::InventoryItemsCompanion::insert(business, "Detergent");
     item.currentQty = 1.0;
     item.minStockLevel = 5.0;
+    item.branchId = std::optional<QString>(branchIds.front());
     await(database().insert(item));
     frame()->changeTab(0);
     EXPECT_TRUE(waitUntil([&] { return frame()->homeFigures().badge == 6; }));

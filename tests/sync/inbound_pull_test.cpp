@@ -212,15 +212,14 @@ TEST(SyncedHolders, RefreshTable)
     EXPECT_EQ(syncedHolderNames("sms_templates"), QStringList());
     EXPECT_EQ(syncedHolderNames("branches"), QStringList{"branchListProvider"});
     EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
-    EXPECT_EQ(syncedHolderNames("payments"), (QStringList{"orderTabCountsProvider", "dashboardStatsProvider"}));
+    EXPECT_EQ(syncedHolderNames("payments"), QStringList{"orderTabCountsProvider"});
     EXPECT_EQ(syncedHolderNames("expenses"), (QStringList{"expenseListProvider", "dashboardStatsProvider"}));
     EXPECT_EQ(syncedHolderNames("customers"), QStringList{"customerListProvider"});
-    EXPECT_EQ(syncedHolderNames("inventory_items"), (QStringList{"inventoryListProvider", "dashboardStatsProvider"}));
+    EXPECT_EQ(syncedHolderNames("inventory_items"), QStringList{"inventoryListProvider"});
     // The fixed order in which a full pull refreshes them.
     EXPECT_EQ(syncedHolderNames("all"),
               (QStringList{"orderTabCountsProvider", "customerListProvider", "expenseListProvider",
-                           "inventoryListProvider", "shopSettingsProvider", "branchListProvider",
-                           "dashboardStatsProvider"}));
+                           "inventoryListProvider", "shopSettingsProvider", "branchListProvider"}));
 }
 
 TEST(SyncTables, SoftDeleteListMatchesTheTables)

@@ -10,6 +10,8 @@
 #include "widgets/content_button.h"
 #include "widgets/elided_label.h"
 #include "screens/frame/nav_entries.h"
+#include "screens/dashboard/home_content.h"
+#include "core/dashboard/notifications.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/common_widgets.h"
@@ -162,16 +164,8 @@ private:
 
 int DashboardScreen::notificationCount(bool hasLowStock, int activeDeliveries, int unpaidCount, int localHour)
 {
-    int count = 0;
-    if (hasLowStock)
-        ++count;
-    if (activeDeliveries > 0)
-        ++count;
-    if (unpaidCount > 0)
-        ++count;
-    if (localHour >= 21)
-        count += 3;
-    return count;
+    // The reminder list counts the same figures the same way.
+    return qv::notificationCount(hasLowStock, activeDeliveries, unpaidCount, localHour);
 }
 
 DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardScreenOptions options, QWidget *parent)
@@ -421,8 +415,26 @@ void DashboardScreen::updateBody()
     _content = makeBody(key);
     _content->setParent(_bodyFrame);
     _bodyLayout->addWidget(_content);
+    if (auto *home = qobject_cast<HomeContent *>(_content)) {
+        QPointer<DashboardScreen> self(this);
+        home->setFrameActions({[self](int tab) {
+                                   if (self)
+                                       self->changeTab(tab);
+                               },
+                               [self] {
+                                   if (self)
+                                       self->handleLogout();
+                               }});
+    }
+    passFigures();
     _content->show();
     _newOrder->raise();
+}
+
+void DashboardScreen::passFigures()
+{
+    if (auto *home = qobject_cast<HomeContent *>(_content))
+        home->setFigures(_figures);
 }
 
 void DashboardScreen::refreshFigures()
@@ -440,8 +452,8 @@ void DashboardScreen::refreshFigures()
         figures.unpaidTotal = unpaid.value().total;
     }
     figures.isWide = _wide;
-    const bool lowStock = figures.stats.isData() && figures.stats.hasValue()
-                          && !figures.stats.value().lowStockItems.empty();
+    // Figures shown before stay while they are worked out again.
+    const bool lowStock = figures.stats.hasValue() && !figures.stats.value().lowStockItems.empty();
     figures.badge = notificationCount(lowStock, figures.activeDeliveries, figures.unpaidCount,
                                       Clock::now().toLocalTime().time().hour());
     _figures = figures;
@@ -451,6 +463,7 @@ void DashboardScreen::rebuild()
 {
     refreshFigures();
     updateBody();
+    passFigures();
 }
 
 void DashboardScreen::applyLayout()
@@ -472,6 +485,7 @@ void DashboardScreen::applyLayout()
     }
     refreshFigures();
     updateBody();
+    passFigures();
     placeNewOrderButton();
 }
 

@@ -82,6 +82,8 @@ protected:
 private:
     void rebuild();
     void refreshFigures();
+    // Hands the figures to the home page when it is shown.
+    void passFigures();
     void buildNavigation();
     void markSelection();
     void updateBody();

@@ -7,6 +7,7 @@
 #include "screens/branches/branch_management_screen.h"
 #include "screens/shop/shop_screen.h"
 #include "screens/customers/customer_list_screen.h"
+#include "screens/dashboard/home_content.h"
 #include "screens/orders/delivery_screen.h"
 #include "screens/frame/more_screen.h"
 #include "screens/inventory/inventory_list_screen.h"
@@ -169,7 +170,7 @@ struct ScreenRow {
 const std::vector<ScreenRow> &screenRows()
 {
     static const std::vector<ScreenRow> rows{
-        {"HomeContent", "Dashboard", {}},
+        {"HomeContent", "Dashboard", [](state::ProviderContainer &c, ScreenMode) { return new HomeContent(c); }},
         {"OrderListScreen", "Orders",
          [](state::ProviderContainer &c, ScreenMode mode) { return new OrderListScreen(c, mode == ScreenMode::page); }},
         {"DeliveryScreen", "Delivery Board",

@@ -209,19 +209,32 @@ TEST_F(LifecycleTest, RepeatMakesAnUnpaidCopyInThisComputersBranch)
 
 TEST_F(LifecycleTest, WritesRefreshTheDashboardFigures)
 {
+    chooseBranch(branchA);
     int loads = 0;
     auto watching = container->listen(dashboardStatsProvider, [&](const state::AsyncValue<DashboardStats> &v) {
         if (v.isLoading())
             ++loads;
     });
+    // What the home tab shows once the write's notice has come round.
+    auto shown = [&](auto matches) {
+        const state::AsyncValue<DashboardStats> v = container->read(dashboardStatsProvider);
+        return v.isData() && matches(v.value());
+    };
     const QString id = create(basicOrder());
-    ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown([](const DashboardStats &s) { return s.todayOrders == 1 && s.receivedOrders == 1; });
+    }));
     await(orders().updateStatus(id, QStringLiteral("ready"), biz, staff));
-    ASSERT_TRUE(waitUntil([&] { return loads == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown([](const DashboardStats &s) { return s.readyOrders == 1 && s.receivedOrders == 0; });
+    }));
     await(payments().recordPayment(500, biz, QStringLiteral("cash"), id, now));
-    ASSERT_TRUE(waitUntil([&] { return loads == 3; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown([](const DashboardStats &s) { return s.cashCollected == 500 && s.paymentsCount == 1; });
+    }));
     // A refused operation refreshes nothing.
+    const int before = loads;
     EXPECT_ANY_THROW(await(orders().updateStatus(QStringLiteral("missing"), QStringLiteral("ready"), biz, staff)));
     QCoreApplication::processEvents();
-    EXPECT_EQ(loads, 3);
+    EXPECT_EQ(loads, before);
 }
