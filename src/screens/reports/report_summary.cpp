@@ -13,10 +13,10 @@
 #include "widgets/text_roles.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -88,8 +88,9 @@ QWidget *rowItem(const QString &label, const QString &value, QWidget *parent, co
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, space::small, 0, space::small);
     layout->setSpacing(space::medium);
-    auto *name = new ElidedLabel(label, row);
-    name->setFont(textFont(TextRole::body));
+    // Wrapped, so a long expense description is read whole.
+    auto *name = textLabel(label, TextRole::body, row);
+    name->setWordWrap(true);
     layout->addWidget(name, 1);
     auto *shown = textLabel(value, bold ? TextRole::subtitle : TextRole::label, row);
     if (!valueName.isEmpty())
@@ -109,7 +110,7 @@ void addRows(QVBoxLayout *box, const std::vector<QWidget *> &rows)
     }
 }
 
-// One box of the KPI grid: 1.5 times as wide as high.
+// One box of the KPI grid.
 class KpiBox : public QFrame {
 public:
     KpiBox(const QString &key, const QString &title, const QString &value, const QString &note, const char *tone,
@@ -118,9 +119,6 @@ public:
     {
         setObjectName(QStringLiteral("kpiBox"));
         setProperty("kpi", key);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(space::medium, space::medium, space::medium, space::medium);
         layout->setSpacing(space::tiny);
@@ -142,20 +140,57 @@ public:
 
     QLabel *note() const { return _note; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
+private:
+    QLabel *_note;
+};
+
+// Six boxes in two columns, 12 apart, each 1.5 times as wide as high; on a
+// wide page they stop growing in height so the grid does not fill a screen.
+class KpiGrid : public QWidget {
+public:
+    explicit KpiGrid(QWidget *parent)
+        : QWidget(parent)
     {
-        const int wanted = qRound(width / 1.5);
-        return std::max(layout()->minimumSize().height(), std::min(wanted, kKpiMaxHeight));
+        setObjectName(QStringLiteral("kpiGrid"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override
+
+    void add(KpiBox *box)
     {
-        const int width = 150;
-        return {width, heightForWidth(width)};
+        box->setParent(this);
+        _boxes.push_back(box);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
     }
 
 private:
-    QLabel *_note;
+    void place()
+    {
+        if (_boxes.empty())
+            return;
+        const int boxWidth = std::max(1, (width() - space::medium) / 2);
+        int boxHeight = std::min(qRound(boxWidth / 1.5), kKpiMaxHeight);
+        for (KpiBox *box : _boxes)
+            boxHeight = std::max(boxHeight, box->minimumSizeHint().height());
+        const int rows = int(_boxes.size() + 1) / 2;
+        for (std::size_t i = 0; i < _boxes.size(); ++i) {
+            const int row = int(i) / 2;
+            const int column = int(i) % 2;
+            _boxes[i]->setGeometry(column * (boxWidth + space::medium), row * (boxHeight + space::medium), boxWidth,
+                                   boxHeight);
+        }
+        const int height = rows * boxHeight + (rows - 1) * space::medium;
+        if (minimumHeight() != height)
+            setFixedHeight(height);
+    }
+
+    std::vector<KpiBox *> _boxes;
 };
 
 QWidget *netProfitCard(const DailyReportData &data, const QString &label, QWidget *parent)
@@ -385,8 +420,7 @@ void ReportSummaryView::renderFigures()
 
     _column->addWidget(netProfitCard(data, _label, column));
 
-    auto *grid = new QGridLayout;
-    grid->setSpacing(space::medium);
+    auto *grid = new KpiGrid(column);
     const bool settled = data.receivables < 1;
     KpiBox *boxes[] = {
         new KpiBox(QStringLiteral("grossSales"), QStringLiteral("Gross Sales"), MoneyUtils::format(data.grossSales),
@@ -405,10 +439,10 @@ void ReportSummaryView::renderFigures()
                    MoneyUtils::format(reports::averagePerOrder(data.grossSales, data.orderCount)),
                    QStringLiteral("per transaction"), "", column),
     };
-    for (int i = 0; i < 6; ++i)
-        grid->addWidget(boxes[i], i / 2, i % 2);
+    for (KpiBox *box : boxes)
+        grid->add(box);
     _expenseCount = boxes[3]->note();
-    _column->addLayout(grid);
+    _column->addWidget(grid);
 
     _column->addWidget(refillableCard(column, QStringLiteral("salesTrendCard"), _trendBox));
     _column->addWidget(collectionCard(data, column));
