@@ -2,6 +2,7 @@
 
 #include "shifts/shifts_fixture.h"
 
+#include "providers/file_share_provider.h"
 #include "providers/report_provider.h"
 #include "screens/reports/report_figures.h"
 #include "screens/reports/report_screen.h"
@@ -13,6 +14,21 @@
 namespace qv::test {
 
 using ui::ReportScreen;
+
+// Shares from a folder of the test's own and never copies anything.
+class FolderShare : public FileShare {
+public:
+    explicit FolderShare(QString folder)
+        : _folder(std::move(folder))
+    {
+    }
+    QString folder() override { return _folder; }
+    QCoro::Task<std::optional<QString>> chooseCopyPath(QString) override { co_return std::nullopt; }
+    void copyToClipboard(const QString &) override {}
+
+private:
+    QString _folder;
+};
 
 inline QCoro::Task<DailyReportData> fixedFigures(DailyReportData data)
 {

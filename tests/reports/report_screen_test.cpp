@@ -3,9 +3,12 @@
 // the export's failure and the branch change that drops cached figures.
 #include "reports/report_screen_fixture.h"
 
+#include "core/utils/data_paths.h"
 #include "screens/reports/report_charts.h"
 #include "widgets/style/theme.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -241,6 +244,41 @@ TEST_F(ReportScreenTabsTest, AFailedExportSaysWhyAndFreesTheButton)
     EXPECT_FALSE(screen->isExporting());
     EXPECT_TRUE(driver().find<QToolButton>("exportButton")->isEnabled());
     EXPECT_FALSE(driver().shows("exportSpinner"));
+}
+
+TEST_F(ReportScreenTabsTest, AnExportSharesTheShownTabsPeriodAndHoldsTheButtonMeanwhile)
+{
+    signInWith(QStringLiteral("owner"));
+    useFileShare(*container, std::make_shared<FolderShare>(qv::dataDir()));
+    ScopedClock clock(at(4, 18));
+    fixAllFigures(at(4, 18), {});
+    const struct {
+        int tab;
+        const char *file;
+        const char *text;
+    } cases[] = {
+        {1, "Quorvane_Report_20260302.csv", "Here is the report for 03/02/2026."},
+        {3, "Quorvane_Report_20000101.csv", "Here is the report for 01/01/2000."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ReportScreen *screen = showReports();
+        screen->tabBar()->setCurrentIndex(c.tab);
+        settle();
+        ASSERT_TRUE(driver().click("exportButton"));
+        ASSERT_TRUE(waitUntil([&] { return driver().inDialog("shareText") != nullptr; }));
+        EXPECT_EQ(ScreenDriver::textOf(driver().inDialog("shareText")), QString::fromUtf8(c.text));
+        EXPECT_TRUE(QFile::exists(QDir(qv::dataDir()).filePath(QString::fromLatin1(c.file))));
+        EXPECT_TRUE(screen->isExporting());
+        EXPECT_FALSE(screen->findChild<QToolButton *>("exportButton")->isEnabled());
+        EXPECT_TRUE(screen->findChild<QWidget *>("exportSpinner")->isVisible());
+
+        ASSERT_TRUE(driver().click("shareClose"));
+        ASSERT_TRUE(waitUntil([&] { return !screen->isExporting(); }));
+        EXPECT_TRUE(screen->findChild<QToolButton *>("exportButton")->isEnabled());
+        EXPECT_FALSE(screen->findChild<QWidget *>("exportSpinner")->isVisible());
+        EXPECT_EQ(snack(), "");
+    }
 }
 
 TEST_F(ReportScreenTabsTest, ABranchChangeDropsTheCachedFigures)
