@@ -7,6 +7,7 @@
 #include "screens/reports/report_charts.h"
 #include "widgets/style/theme.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -77,6 +78,32 @@ TEST_F(ReportScreenTabsTest, TabsShowTheDayWeekAndMonthOfTheDateAndTheDetailedTa
     EXPECT_EQ(screen->periodOf(3).end, QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
     screen->tabBar()->setCurrentIndex(2);
     ASSERT_TRUE(waitUntil([&] { return textOf("netProfitCaption") == "NET PROFIT · MONTH OF DECEMBER 2025"; }));
+}
+
+TEST_F(ReportScreenTabsTest, ThePickerOffersTwentyTwentyToTodayAndACancelKeepsTheDate)
+{
+    signInWith(QStringLiteral("owner"));
+    ScopedClock clock(at(4, 18));
+    fixAllFigures(at(4, 18), {});
+    const QDateTime february(QDate(2026, 2, 10), QTime(0, 0));
+    fixAllFigures(february, {});
+    ReportScreen *screen = showReports();
+
+    ASSERT_TRUE(driver().click("selectDateButton"));
+    auto *calendar = driver().inDialog<QCalendarWidget>("datePickerCalendar");
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2026, 3, 4));
+    ASSERT_TRUE(driver().click("pickerCancel"));
+    EXPECT_EQ(screen->selectedDate(), at(4, 18));
+
+    ASSERT_TRUE(driver().click("selectDateButton"));
+    calendar = driver().inDialog<QCalendarWidget>("datePickerCalendar");
+    ASSERT_TRUE(calendar);
+    calendar->setSelectedDate(february.date());
+    ASSERT_TRUE(driver().click("pickerOk"));
+    ASSERT_TRUE(waitUntil([&] { return textOf("netProfitCaption") == "NET PROFIT · 02/10/2026"; }));
+    EXPECT_EQ(screen->selectedDate().date(), february.date());
 }
 
 TEST_F(ReportScreenTabsTest, BoxesAndBarsFollowTheFigures)
@@ -305,6 +332,9 @@ TEST_F(ReportScreenTabsTest, ABranchChangeDropsTheCachedFigures)
     ASSERT_TRUE(waitUntil([&] { return *dayBuilds == 2 && *weekBuilds == 2; }));
     container->read(dailyReportProvider(earlier));
     EXPECT_EQ(*otherBuilds, 2) << "a period looked at earlier is computed afresh too";
+
+    showReports();
+    ASSERT_TRUE(waitUntil([&] { return *dayBuilds == 3; })) << "opened again with a branch active";
 }
 
 } // namespace
