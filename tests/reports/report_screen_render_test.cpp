@@ -26,7 +26,7 @@ protected:
     {
         signInWith(QStringLiteral("owner"));
         DailyReportData data;
-        data.grossSales = 12345675;
+        data.grossSales = 123456775; // a seven-figure month
         data.orderCount = 48;
         data.cashCollected = 8012050;
         data.gcashCollected = 2150000;
@@ -35,7 +35,7 @@ protected:
         data.totalCollected = 10517050;
         data.totalExpenses = 1287500;
         data.netProfit = data.grossSales - data.totalExpenses;
-        data.receivables = 1828625;
+        data.receivables = 91828625;
         data.pendingCount = 17;
         data.completedCount = 28;
         data.cancelledCount = 3;

@@ -5,6 +5,7 @@
 
 #include "core/utils/data_paths.h"
 #include "screens/reports/report_charts.h"
+#include "widgets/style/palette.h"
 #include "widgets/style/theme.h"
 
 #include <QCalendarWidget>
@@ -240,6 +241,27 @@ TEST_F(ReportScreenTabsTest, ChartsCountEveryOrderOfThePeriodCancelledIncluded)
     ASSERT_TRUE(waitUntil([&] { return textOf("trendCaption") == "SALES TREND · DAILY"; }));
     ASSERT_TRUE(waitUntil([&] { return textOf("trendOrders") == "4 orders"; }));
     EXPECT_EQ(textOf("trendFooter"), "Best: Day 3 · ₱600.00");
+}
+
+TEST_F(ReportScreenTabsTest, PaintedBarsFollowAThemeChange)
+{
+    signInWith(QStringLiteral("owner"));
+    ScopedClock clock(at(4, 18));
+    fixAllFigures(at(4, 18), {});
+    showReports();
+    auto *bar = driver().find<FillBar>("collectionBar");
+    auto *chart = driver().find<TrendChart>("salesTrendChart");
+    ASSERT_TRUE(bar && chart);
+    const QColor lightTrack = bar->trackColor();
+    const QColor lightLabels = chart->labelColor();
+    EXPECT_EQ(bar->fillColor(), QColor::fromRgba(colors::teal));
+
+    Theme::apply(true);
+    settle();
+    EXPECT_NE(bar->trackColor(), lightTrack);
+    EXPECT_EQ(chart->labelColor(), Theme::colors(true).hint);
+    EXPECT_NE(chart->labelColor(), lightLabels);
+    Theme::apply(false);
 }
 
 TEST_F(ReportScreenTabsTest, FiguresThatFailShowTheError)

@@ -12,6 +12,7 @@
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,8 +35,6 @@ constexpr int kColumnWidth = 900;
 constexpr int kCollectionBarHeight = 12;
 constexpr int kMixBarHeight = 8;
 constexpr int kMixLabelWidth = 84;
-// The KPI boxes keep 3:2 while narrow; on a wide page they stop growing in
-// height so six boxes do not fill two screens.
 constexpr int kKpiMaxHeight = 124;
 
 // A value's colour beside the text tones: the reports style rules colour
@@ -127,10 +126,10 @@ public:
         setTextTone(head, TextTone::hint);
         layout->addWidget(head);
         layout->addStretch(1);
-        auto *shown = textLabel(value, TextRole::heading, this);
-        shown->setObjectName(key + QStringLiteral("Value"));
-        setReportTone(shown, tone);
-        layout->addWidget(shown);
+        _value = textLabel(value, TextRole::heading, this);
+        _value->setObjectName(key + QStringLiteral("Value"));
+        setReportTone(_value, tone);
+        layout->addWidget(_value);
         _note = new ElidedLabel(note, this);
         _note->setObjectName(key + QStringLiteral("Note"));
         _note->setFont(textFont(TextRole::small));
@@ -140,7 +139,21 @@ public:
 
     QLabel *note() const { return _note; }
 
+    // A month's takings in a narrow box: the figure gets smaller rather than
+    // cut or elided.
+    void fitValue(int boxWidth)
+    {
+        const int room = boxWidth - 2 * space::medium;
+        QFont font = textFont(TextRole::heading);
+        while (font.pixelSize() > fontSize::small
+               && QFontMetrics(font).horizontalAdvance(_value->text()) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        if (font != _value->font())
+            _value->setFont(font);
+    }
+
 private:
+    QLabel *_value;
     QLabel *_note;
 };
 
@@ -176,8 +189,10 @@ private:
             return;
         const int boxWidth = std::max(1, (width() - space::medium) / 2);
         int boxHeight = std::min(qRound(boxWidth / 1.5), kKpiMaxHeight);
-        for (KpiBox *box : _boxes)
+        for (KpiBox *box : _boxes) {
+            box->fitValue(boxWidth);
             boxHeight = std::max(boxHeight, box->minimumSizeHint().height());
+        }
         const int rows = int(_boxes.size() + 1) / 2;
         for (std::size_t i = 0; i < _boxes.size(); ++i) {
             const int row = int(i) / 2;
@@ -224,8 +239,8 @@ QWidget *collectionCard(const DailyReportData &data, QWidget *parent)
     auto *collected = textLabel(QStringLiteral("Collected ") + MoneyUtils::format(data.totalCollected),
                                 TextRole::bodyStrong, card);
     collected->setObjectName(QStringLiteral("collectedText"));
-    amounts->addWidget(collected);
-    amounts->addStretch(1);
+    collected->setWordWrap(true);
+    amounts->addWidget(collected, 1);
     auto *of = textLabel(QStringLiteral("of ") + MoneyUtils::format(data.grossSales), TextRole::small, TextTone::hint,
                          card);
     of->setObjectName(QStringLiteral("collectedOfText"));
