@@ -55,7 +55,7 @@ void FillBar::paintEvent(QPaintEvent *)
         return;
     QRectF filled = whole;
     filled.setWidth(whole.width() * _fraction);
-    // A sliver narrower than the bar's height still reads as filled.
+    // Clipped to the track, so a short fill keeps the rounded left end.
     QPainterPath clip;
     clip.addRoundedRect(whole, round, round);
     painter.setClipPath(clip);
