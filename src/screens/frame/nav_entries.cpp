@@ -17,6 +17,7 @@
 #include "screens/frame/placeholder_screen.h"
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
+#include "screens/reports/report_screen.h"
 #include "screens/frame/settings_menu_screen.h"
 #include "screens/expenses/expense_list_screen.h"
 #include "screens/services/services_screen.h"
@@ -191,7 +192,8 @@ const std::vector<ScreenRow> &screenRows()
         {"ServicesScreen", "Services & Prices",
          [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
         {"AnalyticsScreen", "Analytics", {}},
-        {"ReportScreen", "Reports", {}},
+        {"ReportScreen", "Reports",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new ReportScreen(c, mode == ScreenMode::page); }},
         {"EmployeeListScreen", "Employees",
          [](state::ProviderContainer &c, ScreenMode mode) { return new EmployeeListScreen(c, mode == ScreenMode::page); }},
         {"BranchManagementScreen", "Branch Management",
