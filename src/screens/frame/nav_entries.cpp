@@ -1,6 +1,7 @@
 #include "screens/frame/nav_entries.h"
 
 #include "screens/frame/app_settings_screen.h"
+#include "screens/analytics/analytics_screen.h"
 #include "screens/admin/activity_log_screen.h"
 #include "screens/admin/notification_template_screen.h"
 #include "screens/backup/backup_screen.h"
@@ -178,7 +179,6 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode mode) { return new CustomerListScreen(c, mode == ScreenMode::page); }},
         {"UnpaidScreen", "Unpaid Orders",
          [](state::ProviderContainer &c, ScreenMode) { return new UnpaidScreen(c); }},
-        {"OrderDetailScreen", "Order Details", {}},
         {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
         {"ShiftScreen", "Shifts",
@@ -189,7 +189,8 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode mode) { return new ExpenseListScreen(c, mode == ScreenMode::page); }},
         {"ServicesScreen", "Services & Prices",
          [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
-        {"AnalyticsScreen", "Analytics", {}},
+        {"AnalyticsScreen", "Analytics",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new AnalyticsScreen(c, mode == ScreenMode::page); }},
         {"ReportScreen", "Reports", {}},
         {"EmployeeListScreen", "Employees",
          [](state::ProviderContainer &c, ScreenMode mode) { return new EmployeeListScreen(c, mode == ScreenMode::page); }},
