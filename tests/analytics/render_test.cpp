@@ -45,7 +45,7 @@ protected:
                const std::function<bool()> &ready)
     {
         renderScreenLooks(
-            navigator, name, [&](const Look &look) { host(make(look), look.width, 900); }, ready);
+            navigator, name, [&](const Look &look) { host(make(look), look.width, 1750); }, ready);
     }
 
     bool shown()

@@ -75,6 +75,7 @@ TEST_F(AnalyticsScreenTest, ShowsTheBusinessFigures)
     EXPECT_EQ(text("todayCard", "figureValue"), MoneyUtils::format(150000));
     EXPECT_EQ(text("weekCard", "figureValue"), MoneyUtils::format(150000));
     EXPECT_EQ(text("monthCard", "figureValue"), MoneyUtils::format(150000));
+    EXPECT_FALSE(top()->findChild<SideBySide *>()->stacked());
     EXPECT_EQ(texts("barLabel").mid(0, 6), (QStringList{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
     // Dec is the largest month and fills its track; March a quarter of it.
     EXPECT_EQ(barsOf("monthlyCard"), (std::vector<double>{0, 0, 1, 0, 0, 0.25}));
@@ -118,6 +119,8 @@ TEST_F(AnalyticsScreenTest, WithoutBranchesOrLinesTheEmptyTextsShow)
 
     EXPECT_EQ(texts("noBranchesFound"), QStringList{"No branches found."});
     EXPECT_EQ(texts("rankedEmpty"), (QStringList{"No data available yet.", "No data available yet."}));
+    // Too narrow for two lists side by side: one above the other.
+    EXPECT_TRUE(top()->findChild<SideBySide *>()->stacked());
     // Only the Business row, against a scale of 1: its bar fills the track.
     EXPECT_EQ(barsOf("branchBarsCard"), std::vector<double>{1});
 }

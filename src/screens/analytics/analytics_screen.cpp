@@ -117,17 +117,14 @@ QWidget *AnalyticsScreen::buildContent(const AnalyticsData &data)
     blocks->addWidget(buildBranchBars(data, column));
 
     blocks->addSpacing(space::small);
-    auto *lists = new QHBoxLayout;
-    lists->setSpacing(space::medium);
-    lists->addWidget(rankedList(QStringLiteral("topServicesList"), QStringLiteral("Most Availed Services"),
-                                data.topServices, swatch(colors::seed), accent::seed, QStringLiteral("times"),
-                                RankedLook::business, column),
-                     1, Qt::AlignTop);
-    lists->addWidget(rankedList(QStringLiteral("topProductsList"), QStringLiteral("Top Products"), data.topProducts,
-                                swatch(colors::teal), accent::teal, QStringLiteral("pcs"), RankedLook::business,
-                                column),
-                     1, Qt::AlignTop);
-    blocks->addLayout(lists);
+    // Side by side; one above the other on a narrow window, where the names
+    // would be cut to a letter or two.
+    blocks->addWidget(new SideBySide(
+        rankedList(QStringLiteral("topServicesList"), QStringLiteral("Most Availed Services"), data.topServices,
+                   swatch(colors::seed), accent::seed, QStringLiteral("times"), RankedLook::business, column),
+        rankedList(QStringLiteral("topProductsList"), QStringLiteral("Top Products"), data.topProducts,
+                   swatch(colors::teal), accent::teal, QStringLiteral("pcs"), RankedLook::business, column),
+        column));
 
     return centredPageScroll(column, columnWidth, space::regular);
 }

@@ -182,6 +182,7 @@ QWidget *barRow(const QString &label, int labelWidth, qint64 value, qint64 max, 
     auto *name = new ElidedLabel(label, row);
     name->setObjectName(QStringLiteral("barLabel"));
     name->setFont(textFont(TextRole::small));
+    name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     name->setFixedWidth(labelWidth);
     line->addWidget(name);
     line->addWidget(new BarTrack(analytics_view::barFraction(value, max), color, 12, row), 1);
@@ -270,6 +271,27 @@ QFrame *rankedList(const QString &name, const QString &title, const analytics::N
         column->addWidget(row);
     }
     return card;
+}
+
+SideBySide::SideBySide(QWidget *left, QWidget *right, QWidget *parent)
+    : QWidget(parent)
+    , _layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+{
+    setObjectName(QStringLiteral("sideBySide"));
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(space::medium);
+    _layout->addWidget(left, 1, Qt::AlignTop);
+    _layout->addWidget(right, 1, Qt::AlignTop);
+}
+
+bool SideBySide::stacked() const { return _layout->direction() == QBoxLayout::TopToBottom; }
+
+void SideBySide::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const auto direction = width() < stackBelow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (_layout->direction() != direction)
+        _layout->setDirection(direction);
 }
 
 TrendCard::TrendCard(Series series, double fillOpacity, int tab, QWidget *parent)

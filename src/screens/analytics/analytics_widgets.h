@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QBoxLayout;
 class QTabBar;
 
 namespace qv::ui {
@@ -97,6 +98,23 @@ enum class RankedLook {
 QFrame *rankedList(const QString &name, const QString &title, const analytics::NamedFigures &entries,
                    const QColor &color, const QString &accentName, const QString &unit, RankedLook look,
                    QWidget *parent);
+
+// Two blocks of equal width side by side, aligned at the top, or one above
+// the other when the row is too narrow for the names in them.
+class SideBySide : public QWidget {
+    Q_OBJECT
+public:
+    SideBySide(QWidget *left, QWidget *right, QWidget *parent = nullptr);
+    bool stacked() const;
+
+    static constexpr int stackBelow = 560;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QBoxLayout *_layout;
+};
 
 // The trend card: Today, Weekly and Monthly tabs over a line chart 250 high.
 class TrendCard : public QFrame {

@@ -155,7 +155,11 @@ void LineChartView::paintEvent(QPaintEvent *)
     painter.setClipRect(rect());
     painter.translate(_view.offset);
     painter.scale(_view.scale, _view.scale);
-    _chart.paint(painter, QSizeF(size()));
+    // The end points' labels are centred on the canvas edges: a margin at
+    // each side keeps them whole.
+    const double inset = std::min(16.0, width() / 10.0);
+    painter.translate(inset, 0);
+    _chart.paint(painter, QSizeF(width() - 2 * inset, height()));
 }
 
 void LineChartView::wheelEvent(QWheelEvent *event)
