@@ -160,27 +160,37 @@ QString recentSalesSql(bool branch)
         .arg(QLatin1String(countedOrders), branch ? QStringLiteral(" AND o.branch_id = ?4") : QString());
 }
 
-// The lines are indexed by their order only, so they are read from the
-// orders (the cross join keeps the orders as the outer loop). Names come in
-// the order their first line was written. ?3 the branch when given.
+// The lines are indexed by their order only. For one branch they are read
+// from its orders (the cross join keeps the orders as the outer loop). For
+// the whole business nearly every order counts, and a probe per order costs
+// ten times a plain pass over the lines: those are read in stored order,
+// leaving out the lines of the few orders that do not count (a line belongs
+// to an order of its business and goes with it). Names come in the order
+// their first line was written. ?3 the branch when given.
 QString lineTallySql(const char *table, const char *name, const char *value, bool branch)
 {
-    return QStringLiteral("SELECT l.%2, %3 FROM orders o CROSS JOIN %1 l ON l.order_id = o.id "
-                          "WHERE %4%5 AND l.business_id = ?1 GROUP BY l.%2 ORDER BY MIN(l.rowid)")
-        .arg(QLatin1String(table), QLatin1String(name), QLatin1String(value), QLatin1String(countedOrders),
-             branch ? QStringLiteral(" AND o.branch_id = ?3") : QString());
+    if (branch)
+        return QStringLiteral("SELECT l.%2, %3 FROM orders o CROSS JOIN %1 l ON l.order_id = o.id "
+                              "WHERE %4 AND o.branch_id = ?3 AND l.business_id = ?1 GROUP BY l.%2 ORDER BY MIN(l.rowid)")
+            .arg(QLatin1String(table), QLatin1String(name), QLatin1String(value), QLatin1String(countedOrders));
+    return QStringLiteral("SELECT l.%2, %3 FROM %1 l WHERE l.business_id = ?1 AND l.order_id NOT IN "
+                          "(SELECT o.id FROM orders o WHERE o.business_id = ?1 AND (o.is_deleted <> 0 OR o.status = ?2)) "
+                          "GROUP BY l.%2 ORDER BY MIN(l.rowid)")
+        .arg(QLatin1String(table), QLatin1String(name), QLatin1String(value));
 }
 
 QString addOnTallySql(bool branch) { return lineTallySql("order_add_ons", "product_name", "SUM(l.quantity)", branch); }
 QString serviceTallySql(bool branch) { return lineTallySql("order_services", "service_name", "COUNT(*)", branch); }
 
 // Live branches in database order, with their counted orders of all time;
-// orders of no branch or of a deleted one fall out in the join.
+// orders of no branch or of a deleted one fall out in the join. All of the
+// business's orders are read: one pass over the table beats a probe per
+// index entry for the amount.
 QString branchSalesSql()
 {
     return QStringLiteral(
                "SELECT b.id, b.name, COALESCE(s.total, 0), COALESCE(s.orders, 0) FROM branches b "
-               "LEFT JOIN (SELECT o.branch_id, SUM(o.total_amount) AS total, COUNT(*) AS orders FROM orders o "
+               "LEFT JOIN (SELECT o.branch_id, SUM(o.total_amount) AS total, COUNT(*) AS orders FROM orders o NOT INDEXED "
                "WHERE %1 AND o.branch_id IS NOT NULL GROUP BY o.branch_id) s ON s.branch_id = b.id "
                "WHERE b.business_id = ?1 AND b.is_deleted = 0 ORDER BY b.rowid")
         .arg(QLatin1String(countedOrders));
