@@ -104,6 +104,27 @@ TEST_F(AnalyticsTest, TopListsRankBySizeWithTiesInTheOrderMet)
     EXPECT_EQ(data.topServices, (NamedFigures{{"Wash", 3}, {"Dry", 2}, {"Press", 1}}));
 }
 
+TEST_F(AnalyticsTest, NamesAreMetInTheOrdersThatCount)
+{
+    ScopedClock clock(now);
+    signIn(1);
+    // The first lines of "Dry" and "Ariel" belong to a cancelled order.
+    const QString dropped = sale({.at = now, .status = cancelled()});
+    service(dropped, "Dry");
+    addOn(dropped, "Ariel", 4);
+    const QString kept = sale({.at = now});
+    service(kept, "Wash");
+    service(kept, "Dry");
+    addOn(kept, "Tide", 2);
+    addOn(kept, "Ariel", 2);
+    const QString onlyDropped = sale({.at = now, .deleted = true});
+    service(onlyDropped, "Iron");
+
+    const AnalyticsData data = businessFigures();
+    EXPECT_EQ(data.topServices, (NamedFigures{{"Wash", 1}, {"Dry", 1}}));
+    EXPECT_EQ(data.topProducts, (NamedFigures{{"Tide", 2}, {"Ariel", 2}}));
+}
+
 TEST_F(AnalyticsTest, BranchFiguresCoverThatBranchOnly)
 {
     ScopedClock clock(now);
