@@ -14,7 +14,6 @@
 #include "screens/frame/my_account_screen.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/order_list_screen.h"
-#include "screens/frame/placeholder_screen.h"
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
 #include "screens/frame/settings_menu_screen.h"
@@ -23,10 +22,8 @@
 #include "screens/shifts/shift_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "screens/employees/employee_list_screen.h"
-#include "widgets/app_bar.h"
 #include "widgets/navigator.h"
 
-#include <QVBoxLayout>
 
 namespace qv::ui {
 
@@ -162,11 +159,10 @@ using Factory = std::function<QWidget *(state::ProviderContainer &, ScreenMode)>
 struct ScreenRow {
     const char *name;
     const char *title;
-    Factory make; // empty: not built yet
+    Factory make;
 };
 
-// Every screen the menus open. A screen that is not built yet has no
-// factory; building it means filling in its factory here.
+// Every screen the menus open, each with its factory.
 const std::vector<ScreenRow> &screenRows()
 {
     static const std::vector<ScreenRow> rows{
@@ -231,24 +227,6 @@ const ScreenRow *findScreen(const QString &name)
     return nullptr;
 }
 
-QString objectNameOf(const QString &screen)
-{
-    return screen.isEmpty() ? screen : screen.left(1).toLower() + screen.mid(1);
-}
-
-QWidget *placeholder(const QString &screen, const QString &title, ScreenMode mode)
-{
-    const QString note = QStringLiteral("Coming in a later update.");
-    if (mode == ScreenMode::body)
-        return new PlaceholderScreen(objectNameOf(screen), title, note);
-    auto *page = new QWidget;
-    page->setObjectName(objectNameOf(screen));
-    page->setAutoFillBackground(true);
-    const auto [layout, bar] = barredPage(page, title, true);
-    layout->addWidget(new PlaceholderScreen(QStringLiteral("placeholderBody"), title, note, page), 1);
-    return page;
-}
-
 } // namespace
 
 const std::vector<NavEntry> &navEntries()
@@ -274,23 +252,29 @@ QString screenTitle(const QString &screen)
     return row ? QString::fromUtf8(row->title) : screen;
 }
 
+bool hasScreen(const QString &screen)
+{
+    const ScreenRow *row = findScreen(screen);
+    return row && row->make;
+}
+
 QWidget *makeScreen(const QString &screen, state::ProviderContainer &container, ScreenMode mode)
 {
     const ScreenRow *row = findScreen(screen);
-    if (row && row->make) {
-        QWidget *widget = row->make(container, mode);
-        widget->setProperty("screenName", screen);
-        return widget;
-    }
-    QWidget *widget = placeholder(screen, screenTitle(screen), mode);
+    if (!row || !row->make)
+        return nullptr;
+    QWidget *widget = row->make(container, mode);
     widget->setProperty("screenName", screen);
     return widget;
 }
 
 void pushScreen(QWidget *context, const QString &screen, state::ProviderContainer &container)
 {
-    if (Navigator *navigator = Navigator::of(context))
-        navigator->push(makeScreen(screen, container, ScreenMode::page));
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return;
+    if (QWidget *page = makeScreen(screen, container, ScreenMode::page))
+        navigator->push(page);
 }
 
 } // namespace qv::ui
