@@ -1,4 +1,6 @@
 #include "widgets/app_bar.h"
+
+#include "widgets/elided_label.h"
 #include "widgets/style/scales.h"
 
 #include "widgets/style/palette.h"
@@ -31,7 +33,7 @@ AppBar::AppBar(const QString &title, QWidget *parent)
     : QWidget(parent)
     , _layout(new QHBoxLayout(this))
     , _back(iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this))
-    , _title(new QLabel(title, this))
+    , _title(new ElidedLabel(title, this))
 {
     setObjectName(QStringLiteral("appBar"));
     setProperty("appBar", true);
@@ -63,7 +65,7 @@ QString AppBar::title() const
 
 void AppBar::setTitle(const QString &title)
 {
-    _title->setText(title);
+    static_cast<ElidedLabel *>(_title)->setFullText(title);
 }
 
 void AppBar::setShowBack(bool show)

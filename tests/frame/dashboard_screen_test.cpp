@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "screens/frame/dashboard_screen.h"
 #include "screens/frame/more_screen.h"
+#include "screens/frame/nav_entries.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +174,26 @@ TEST_F(DashboardScreenTest, BodyRules)
     click(button("sideShiftScreen"));
     EXPECT_EQ(frame()->body(), shifts);
     EXPECT_FALSE(button("sideBranchManagementScreen")) << "a manager has no branch management";
+}
+
+// No menu leads nowhere: every entry a role is shown opens a screen, the
+// tabs in the frame's body and the other entries by their screen's name.
+TEST_F(DashboardScreenTest, EveryEntryOfEverySurfaceHasAScreen)
+{
+    for (const NavEntry &entry : navEntries()) {
+        if (entry.surface != NavSurface::tab)
+            EXPECT_TRUE(hasScreen(entry.screen)) << entry.title.toStdString() << " opens " << entry.screen.toStdString();
+    }
+    for (const UserRole role : {UserRole::owner, UserRole::manager, UserRole::cashier, UserRole::staff, UserRole::delivery}) {
+        SCOPED_TRACE(enumName(role).toStdString());
+        signInLocal(enumName(role));
+        showFrame();
+        for (const NavEntry &entry : navEntries(NavSurface::tab, role)) {
+            frame()->changeTab(entry.tab);
+            const QString shown = frame()->body()->property("screenName").toString();
+            EXPECT_TRUE(hasScreen(shown)) << entry.title.toStdString() << " shows " << shown.toStdString();
+        }
+    }
 }
 
 TEST_F(DashboardScreenTest, OnlyTabZeroAndTheNewOrderPageRefreshTheHomeFigures)

@@ -391,14 +391,15 @@ QString DashboardScreen::bodyKey() const
 
 QWidget *DashboardScreen::makeBody(const QString &key)
 {
-    if (key == QLatin1String("comingSoon")) {
+    QWidget *screen = key == QLatin1String("comingSoon") ? nullptr : makeScreen(key, _container, ScreenMode::body);
+    if (!screen) {
         auto *label = new QLabel(QStringLiteral("Coming Soon"));
         label->setObjectName(QStringLiteral("comingSoon"));
         label->setAlignment(Qt::AlignCenter);
         label->setFont(textFont(TextRole::title));
         return label;
     }
-    return makeScreen(key, _container, ScreenMode::body);
+    return screen;
 }
 
 void DashboardScreen::updateBody()

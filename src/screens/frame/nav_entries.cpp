@@ -1,6 +1,7 @@
 #include "screens/frame/nav_entries.h"
 
 #include "screens/frame/app_settings_screen.h"
+#include "screens/analytics/analytics_screen.h"
 #include "screens/admin/activity_log_screen.h"
 #include "screens/admin/notification_template_screen.h"
 #include "screens/backup/backup_screen.h"
@@ -14,7 +15,6 @@
 #include "screens/frame/my_account_screen.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/order_list_screen.h"
-#include "screens/frame/placeholder_screen.h"
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
 #include "screens/reports/report_screen.h"
@@ -24,10 +24,8 @@
 #include "screens/shifts/shift_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "screens/employees/employee_list_screen.h"
-#include "widgets/app_bar.h"
 #include "widgets/navigator.h"
 
-#include <QVBoxLayout>
 
 namespace qv::ui {
 
@@ -163,11 +161,10 @@ using Factory = std::function<QWidget *(state::ProviderContainer &, ScreenMode)>
 struct ScreenRow {
     const char *name;
     const char *title;
-    Factory make; // empty: not built yet
+    Factory make;
 };
 
-// Every screen the menus open. A screen that is not built yet has no
-// factory; building it means filling in its factory here.
+// Every screen the menus open, each with its factory.
 const std::vector<ScreenRow> &screenRows()
 {
     static const std::vector<ScreenRow> rows{
@@ -180,7 +177,6 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode mode) { return new CustomerListScreen(c, mode == ScreenMode::page); }},
         {"UnpaidScreen", "Unpaid Orders",
          [](state::ProviderContainer &c, ScreenMode) { return new UnpaidScreen(c); }},
-        {"OrderDetailScreen", "Order Details", {}},
         {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
         {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
         {"ShiftScreen", "Shifts",
@@ -191,7 +187,8 @@ const std::vector<ScreenRow> &screenRows()
          [](state::ProviderContainer &c, ScreenMode mode) { return new ExpenseListScreen(c, mode == ScreenMode::page); }},
         {"ServicesScreen", "Services & Prices",
          [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
-        {"AnalyticsScreen", "Analytics", {}},
+        {"AnalyticsScreen", "Analytics",
+         [](state::ProviderContainer &c, ScreenMode mode) { return new AnalyticsScreen(c, mode == ScreenMode::page); }},
         {"ReportScreen", "Reports",
          [](state::ProviderContainer &c, ScreenMode mode) { return new ReportScreen(c, mode == ScreenMode::page); }},
         {"EmployeeListScreen", "Employees",
@@ -233,24 +230,6 @@ const ScreenRow *findScreen(const QString &name)
     return nullptr;
 }
 
-QString objectNameOf(const QString &screen)
-{
-    return screen.isEmpty() ? screen : screen.left(1).toLower() + screen.mid(1);
-}
-
-QWidget *placeholder(const QString &screen, const QString &title, ScreenMode mode)
-{
-    const QString note = QStringLiteral("Coming in a later update.");
-    if (mode == ScreenMode::body)
-        return new PlaceholderScreen(objectNameOf(screen), title, note);
-    auto *page = new QWidget;
-    page->setObjectName(objectNameOf(screen));
-    page->setAutoFillBackground(true);
-    const auto [layout, bar] = barredPage(page, title, true);
-    layout->addWidget(new PlaceholderScreen(QStringLiteral("placeholderBody"), title, note, page), 1);
-    return page;
-}
-
 } // namespace
 
 const std::vector<NavEntry> &navEntries()
@@ -276,23 +255,29 @@ QString screenTitle(const QString &screen)
     return row ? QString::fromUtf8(row->title) : screen;
 }
 
+bool hasScreen(const QString &screen)
+{
+    const ScreenRow *row = findScreen(screen);
+    return row && row->make;
+}
+
 QWidget *makeScreen(const QString &screen, state::ProviderContainer &container, ScreenMode mode)
 {
     const ScreenRow *row = findScreen(screen);
-    if (row && row->make) {
-        QWidget *widget = row->make(container, mode);
-        widget->setProperty("screenName", screen);
-        return widget;
-    }
-    QWidget *widget = placeholder(screen, screenTitle(screen), mode);
+    if (!row || !row->make)
+        return nullptr;
+    QWidget *widget = row->make(container, mode);
     widget->setProperty("screenName", screen);
     return widget;
 }
 
 void pushScreen(QWidget *context, const QString &screen, state::ProviderContainer &container)
 {
-    if (Navigator *navigator = Navigator::of(context))
-        navigator->push(makeScreen(screen, container, ScreenMode::page));
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return;
+    if (QWidget *page = makeScreen(screen, container, ScreenMode::page))
+        navigator->push(page);
 }
 
 } // namespace qv::ui

@@ -63,8 +63,9 @@ enum class ScreenMode { body, page };
 // The display title of a screen ("Branch Management" for
 // "BranchManagementScreen").
 QString screenTitle(const QString &screen);
-// Makes a screen by its name; screens not built yet are a page titled with
-// the screen's name saying so.
+// Whether a screen of that name exists (every entry's screen does).
+bool hasScreen(const QString &screen);
+// Makes a screen by its name; nullptr for a name that is no screen.
 QWidget *makeScreen(const QString &screen, state::ProviderContainer &container, ScreenMode mode);
 // Pushes a screen as a full page over the window of `context`.
 void pushScreen(QWidget *context, const QString &screen, state::ProviderContainer &container);
