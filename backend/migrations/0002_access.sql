@@ -47,10 +47,11 @@ revoke all on all tables in schema public from anon;
 alter default privileges in schema public revoke all on tables from anon;
 
 -- businesses: members read; an account creates the row whose id is its
--- own; only the owner changes or removes it.
+-- own (and reads it back in the same request); only the owner changes or
+-- removes it.
 alter table public.businesses enable row level security;
 create policy businesses_read on public.businesses for select to authenticated
-    using (id in (select public.member_business_ids()));
+    using (id = (select auth.uid())::text or id in (select public.member_business_ids()));
 create policy businesses_create on public.businesses for insert to authenticated
     with check (id = (select auth.uid())::text or id in (select public.owned_business_ids()));
 create policy businesses_change on public.businesses for update to authenticated

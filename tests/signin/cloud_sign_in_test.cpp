@@ -189,7 +189,7 @@ TEST_F(CloudSignInTest, EmployeeTabSignsOutWhenTheBusinessCannotBeChecked)
     const QString staffId = seedAccount("staff@example.com");
     seedMember(ownerId, staffId, "staff");
     auto &client = startSignedOut();
-    server->failNext(DevMatch{"GET", "/rest/v1/businesses"}, 1, 500, "Database unavailable");
+    server->failNext(DevMatch{"POST", "/rest/v1/rpc/business_id_for_code"}, 1, 500, "Database unavailable");
     await(auth().loginEmployeeAccount(kShortId, "staff@example.com", QString::fromLatin1(password)));
     EXPECT_EQ(authState().error, "Database unavailable");
     EXPECT_FALSE(authState().isLoading);
