@@ -1,7 +1,7 @@
 -- Storage: product photos and shop images, publicly readable by URL. An
 -- account writes only objects whose file name starts with the id of one of
 -- its businesses ("<folder>/<business id>_<ms>.jpg"): the rule reads the
--- file name, not the folder.
+-- file name, not the folder, and wants a folder.
 
 insert into storage.buckets (id, name, public)
 values ('inventory_images', 'inventory_images', true),
@@ -13,7 +13,7 @@ returns boolean
 language sql stable security definer
 set search_path = ''
 as $$
-    select exists (
+    select coalesce(array_length(storage.foldername(p_name), 1), 0) >= 1 and exists (
         select 1 from public.member_business_ids() b
         where b <> ''
           and (storage.filename(p_name) = b or left(storage.filename(p_name), length(b) + 1) = b || '_')

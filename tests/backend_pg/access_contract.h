@@ -187,7 +187,7 @@ inline std::vector<AccessCase> accessCases()
     // Last: these change the shared world.
     add({Who::Outsider, Action::Insert, businesses, Whose::Mine, true});
     add({Who::OwnerB, Action::Delete, profiles, Whose::Mine, true});
-    add({Who::OwnerB, Action::Delete, businesses, Whose::Mine, true});
+    add({Who::OwnerA, Action::Delete, businesses, Whose::Mine, true});
     return cases;
 }
 

@@ -43,8 +43,9 @@ TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
         ASSERT_FALSE(result.error.startsWith(QStringLiteral("setup failed"))) << result.error.toStdString();
         // A refusal is row security or a rule of the schema, never a grant
         // the platform gives by default.
-        if (!result.ok && c.actor != Who::Anonymous)
+        if (!result.ok && c.actor != Who::Anonymous) {
             EXPECT_FALSE(result.error.contains(QStringLiteral("permission denied for"))) << result.error.toStdString();
+        }
         const bool allowed = result.ok && !result.rows.empty();
         EXPECT_EQ(allowed, c.allowed) << statement.toStdString() << "\n" << result.error.toStdString();
     }

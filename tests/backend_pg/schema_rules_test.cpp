@@ -35,16 +35,17 @@ TEST_F(SchemaTest, ASignUpFillsTheProfileFromItsMetadata)
         ASSERT_EQ(result.rows.size(), 1u);
         EXPECT_EQ(result.value(0, 1), QStringLiteral("ana@example.com"));
         EXPECT_EQ(result.value(0, 2), c.fullName ? QStringLiteral("f") : QStringLiteral("t"));
-        if (c.fullName)
+        if (c.fullName) {
             EXPECT_EQ(result.value(0, 3), QString::fromUtf8(c.fullName));
+        }
     }
 
     // A later change of the account's name or address follows.
-    const PgResult changed = as(QStringLiteral("service_role"), {},
-                                QStringLiteral("update auth.users set email = 'new@example.com', raw_user_meta_data = "
+    const PgResult changed = pg().exec(QStringLiteral("begin; update auth.users set email = 'new@example.com', raw_user_meta_data = "
                                                "'{\"full_name\": \"Ana B\"}' where id = %1; "
                                                "select email, full_name from public.profiles where id = %1")
                                     .arg(literal(world().account(Who::StaffA))));
+    pg().exec(QStringLiteral("rollback"));
     ASSERT_TRUE(changed.ok) << changed.error.toStdString();
     EXPECT_EQ(changed.value(0, 0), QStringLiteral("new@example.com"));
     EXPECT_EQ(changed.value(0, 1), QStringLiteral("Ana B"));
@@ -171,6 +172,8 @@ TEST_F(SchemaTest, StorageObjectsAreWrittenOnlyUnderTheCallersBusinessIds)
         {"named for another business", Who::OwnerA, "inventory_images", QStringLiteral("items/%1_1.jpg").arg(b), false},
         {"own id as the folder only", Who::OwnerA, "shop_logos", QStringLiteral("%1/%2_1.jpg").arg(a, b), false},
         {"own id without the separator", Who::OwnerA, "shop_logos", QStringLiteral("logos/%1x.jpg").arg(a), false},
+        {"own id without a folder", Who::OwnerA, "shop_logos", QStringLiteral("%1_1.jpg").arg(a), false},
+        {"deeper folders", Who::OwnerA, "shop_logos", QStringLiteral("logos/2026/%1_1.jpg").arg(a), true},
         {"an account of no business", Who::Outsider, "shop_logos",
          QStringLiteral("logos/%1_1.jpg").arg(world().account(Who::Outsider)), false},
         {"the anonymous key", Who::Anonymous, "shop_logos", QStringLiteral("logos/%1_1.jpg").arg(a), false},

@@ -350,9 +350,12 @@ TEST_F(CreateEmployeeTest, RefusedLinkOfAnExistingAccountIsPassedOn)
 TEST_F(CreateEmployeeTest, BranchThatCannotBeAssignedIsAFailure)
 {
     // A stray profile with the same e-mail address is found first: the
-    // membership update then matches no row of this business.
+    // membership update then matches no row of this business. The owner
+    // sees it through another business both belong to.
     server->seedRows(QStringLiteral("profiles"),
                      json{{"id", "ghost-id"}, {"full_name", "Ghost"}, {"email", "eve@example.com"}});
+    seedMember(QStringLiteral("other-business"), ownerId, "staff");
+    seedMember(QStringLiteral("other-business"), QStringLiteral("ghost-id"), "staff");
     const QString failure =
         failureText(auth().createEmployee(QStringLiteral("branch-2"), "eve@example.com", "Eve", password, "eve-pass1"));
     EXPECT_EQ(failure, "The employee was created, but the branch could not be assigned.");

@@ -848,8 +848,8 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
                            QStringLiteral("new row violates row-level security policy"));
     // Objects are filed by business: "<folder>/<business id>_<name>". Only
     // members of that business may write there; the file name decides,
-    // not the folder.
-    const QString fileName = objectPath.section(QLatin1Char('/'), -1);
+    // not the folder, and a folder there must be.
+    const QString fileName = objectPath.contains(QLatin1Char('/')) ? objectPath.section(QLatin1Char('/'), -1) : QString();
     const QSet<QString> mine = _store->memberBusinesses(actor.userId);
     const bool ownFolder = std::any_of(mine.begin(), mine.end(), [&](const QString &business) {
         return !business.isEmpty()
