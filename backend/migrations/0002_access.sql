@@ -103,20 +103,16 @@ create trigger members_guard_role before update on public.business_members
     for each row execute function public.members_guard_role();
 
 -- profiles: one's own row, and the people of one's businesses (a
--- business's id is its owner's account id).
+-- business's id is its owner's account id). Only the trigger on the
+-- platform's accounts writes it: an account that could rewrite its
+-- address here could pose as another to its colleagues' lookups by
+-- e-mail.
 alter table public.profiles enable row level security;
 create policy profiles_read on public.profiles for select to authenticated
     using (id = (select auth.uid())::text
            or id in (select public.member_business_ids())
            or id in (select m.user_id from public.business_members m
                      where m.business_id in (select public.member_business_ids())));
-create policy profiles_create on public.profiles for insert to authenticated
-    with check (id = (select auth.uid())::text);
-create policy profiles_change on public.profiles for update to authenticated
-    using (id = (select auth.uid())::text)
-    with check (id = (select auth.uid())::text);
-create policy profiles_remove on public.profiles for delete to authenticated
-    using (id = (select auth.uid())::text);
 
 -- The synced tables: every member of the business reads and writes them.
 do $$

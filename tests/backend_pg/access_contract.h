@@ -87,8 +87,8 @@ inline std::string describe(const AccessCase &c)
         + c.targetRole + ") -> " + (c.allowed ? "allowed" : "refused");
 }
 
-// The whole contract. Cases that change the shared world (deleting a
-// business or a profile) come last: the stand-in keeps what a case does.
+// The whole contract. Cases that change the shared world (a new business,
+// deleting one) come last: the stand-in keeps what a case does.
 inline std::vector<AccessCase> accessCases()
 {
     using json = nlohmann::ordered_json;
@@ -169,7 +169,8 @@ inline std::vector<AccessCase> accessCases()
     add({Who::ManagerA, Action::Delete, members, Whose::Mine, false, json::object(), "manager"});
     add({Who::StaffA, Action::Delete, members, Whose::Mine, false});
 
-    // profiles: one's own, and the people of one's businesses.
+    // profiles: one's own, and the people of one's businesses, read only:
+    // the accounts keep them.
     const QString profiles = QStringLiteral("profiles");
     add({Who::OwnerA, Action::Select, profiles, Whose::Mine, true});
     add({Who::OwnerA, Action::Select, profiles, Whose::Colleague, true});
@@ -178,15 +179,15 @@ inline std::vector<AccessCase> accessCases()
     add({Who::Outsider, Action::Select, profiles, Whose::Colleague, false});
     add({Who::Anonymous, Action::Select, profiles, Whose::Colleague, false});
     add({Who::OwnerA, Action::Insert, profiles, Whose::Theirs, false});
-    add({Who::StaffA, Action::Update, profiles, Whose::Mine, true, json{{"full_name", "New Name"}}});
+    add({Who::StaffA, Action::Update, profiles, Whose::Mine, false, json{{"email", "boss@example.com"}}});
     add({Who::OwnerA, Action::Update, profiles, Whose::Colleague, false, json{{"full_name", "New Name"}}});
-    add({Who::OwnerA, Action::Upsert, profiles, Whose::Mine, true});
+    add({Who::OwnerA, Action::Upsert, profiles, Whose::Mine, false});
     add({Who::OwnerA, Action::Upsert, profiles, Whose::Theirs, false});
     add({Who::OwnerA, Action::Delete, profiles, Whose::Colleague, false});
+    add({Who::OwnerB, Action::Delete, profiles, Whose::Mine, false});
 
     // Last: these change the shared world.
     add({Who::Outsider, Action::Insert, businesses, Whose::Mine, true});
-    add({Who::OwnerB, Action::Delete, profiles, Whose::Mine, true});
     add({Who::OwnerA, Action::Delete, businesses, Whose::Mine, true});
     return cases;
 }

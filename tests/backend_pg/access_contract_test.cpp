@@ -130,5 +130,36 @@ TEST_F(StandInContractTest, EveryAccessCaseOfTheContractHolds)
     }
 }
 
+TEST_F(StandInContractTest, LookupsBeforeMembershipAnswerAsTheSchemasFunctions)
+{
+    const json business = server->rows(QStringLiteral("businesses"))[0];
+    const std::string shortId = business["business_id"].get<std::string>();
+    const auto lookup = [&](Who who, const char *function, const json &params) -> std::optional<json> {
+        try {
+            return qv::test::await(clientOf.at(who)->rpc(QString::fromLatin1(function), params));
+        } catch (const BackendException &) {
+            return std::nullopt;
+        }
+    };
+    EXPECT_EQ(lookup(Who::Outsider, "business_id_for_code", json{{"p_code", shortId}}), business["id"]);
+    EXPECT_EQ(lookup(Who::Outsider, "business_id_for_code", json{{"p_code", "ZZZZZZ"}}), json(nullptr));
+    EXPECT_FALSE(lookup(Who::Anonymous, "business_id_for_code", json{{"p_code", shortId}}));
+
+    const struct {
+        const char *email;
+        json answer;
+    } registrations[] = {
+        {"account2@example.com", "account"},
+        {"ACCOUNT2@EXAMPLE.COM", "account"},
+        {"new@example.com", nullptr},
+    };
+    for (const auto &r : registrations) {
+        SCOPED_TRACE(r.email);
+        EXPECT_EQ(lookup(Who::Anonymous, "registered_email", json{{"p_email", r.email}}), r.answer);
+    }
+    server->seedRows(QStringLiteral("businesses"), json{{"id", "biz-x"}, {"email", "shop@example.com"}});
+    EXPECT_EQ(lookup(Who::Anonymous, "registered_email", json{{"p_email", "shop@example.com"}}), json("business"));
+}
+
 } // namespace
 } // namespace qv::backend::test

@@ -432,7 +432,7 @@ bool DevStore::usingAllows(const TableDef &table, const json &row, const Actor &
     if (table.name == QLatin1String("businesses"))
         return text(row, "id") == actor.userId || ownedBusinesses(actor.userId).contains(text(row, "id"));
     if (table.name == QLatin1String("profiles"))
-        return text(row, "id") == actor.userId;
+        return false;  // kept by the accounts alone, so no one poses as another address
     if (table.name == QLatin1String("business_members")) {
         const QString business = text(row, "business_id");
         if (ownedBusinesses(actor.userId).contains(business))
