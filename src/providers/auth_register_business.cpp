@@ -13,11 +13,9 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // Built outside the coroutine below (GCC 12 mishandles braced lists there).
-backend::TableQuery byEmail(backend::SupabaseClient &client, const QString &table, const QString &email)
+json emailParams(const QString &email)
 {
-    backend::TableQuery query = client.from(table);
-    query.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
-    return query;
+    return json{{"p_email", email.toStdString()}};
 }
 
 json businessRow(const QString &id, const QString &name, const QString &owner, const QString &email,
@@ -56,13 +54,13 @@ QCoro::Task<> AuthNotifier::registerBusiness(QString businessName, QString owner
     // The address must be new to the backend; a failure here creates nothing
     // and goes back to the caller, whose form stays open.
     try {
-        const backend::TableQuery profiles = byEmail(client, QStringLiteral("profiles"), email);
-        const std::optional<json> profile = co_await profiles.maybeSingle();
-        if (profile)
+        // Asked of the backend's lookup: no one may read the addresses.
+        const json params = emailParams(email);
+        const json registered = co_await client.rpc(QStringLiteral("registered_email"), params);
+        const std::string kind = registered.is_string() ? registered.get<std::string>() : std::string();
+        if (kind == "account")
             throw SignInError(QStringLiteral("This email is already registered. Please log in or use a different email."));
-        const backend::TableQuery businesses = byEmail(client, QStringLiteral("businesses"), email);
-        const std::optional<json> business = co_await businesses.maybeSingle();
-        if (business)
+        if (kind == "business")
             throw SignInError(
                 QStringLiteral("This email is already registered to a business. Please log in or use a different email."));
     } catch (const SignInError &) {

@@ -161,28 +161,26 @@ TEST_F(BackendTest, UsersSeeAndWriteOnlyTheirBusinesses)
     EXPECT_TRUE(touched.empty());
     EXPECT_EQ((*server->row(QStringLiteral("orders"), QStringLiteral("ob")))["status"], "received");
 
-    // Before signing in only exact lookups of identifying columns answer.
+    // Before signing in no table answers; the registration lookup says only
+    // whether an address is taken.
     BackendConfig signedOut = config();
     signedOut.persistSession = false;
     SupabaseClient &anonymous = newClient(signedOut);
-    const auto byEmail = qv::test::await(anonymous.from(QStringLiteral("businesses"))
-                                             .select(QStringLiteral("id"))
-                                             .eq(QStringLiteral("email"), QStringLiteral("a@example.com"))
-                                             .maybeSingle());
-    ASSERT_TRUE(byEmail);
-    EXPECT_EQ((*byEmail)["id"], a.businessId.toStdString());
+    EXPECT_EQ(qv::test::await(anonymous.rpc(QStringLiteral("registered_email"), json{{"p_email", "a@example.com"}})),
+              "account");
+    EXPECT_TRUE(qv::test::await(anonymous.rpc(QStringLiteral("registered_email"), json{{"p_email", "new@example.com"}}))
+                    .is_null());
     EXPECT_TRUE(qv::test::await(anonymous.from(QStringLiteral("businesses")).select().execute()).empty());
     EXPECT_TRUE(qv::test::await(anonymous.from(QStringLiteral("businesses"))
-                                    .select(QStringLiteral("id, mobile"))
+                                    .select(QStringLiteral("id"))
                                     .eq(QStringLiteral("email"), QStringLiteral("a@example.com"))
                                     .execute())
                     .empty());
-    EXPECT_EQ(qv::test::await(anonymous.from(QStringLiteral("profiles"))
-                                  .select(QStringLiteral("id"))
-                                  .eq(QStringLiteral("email"), QStringLiteral("b@example.com"))
-                                  .execute())
-                  .size(),
-              1u);
+    EXPECT_TRUE(qv::test::await(anonymous.from(QStringLiteral("profiles"))
+                                    .select(QStringLiteral("id"))
+                                    .eq(QStringLiteral("email"), QStringLiteral("b@example.com"))
+                                    .execute())
+                    .empty());
     EXPECT_TRUE(qv::test::await(anonymous.from(QStringLiteral("orders")).select().execute()).empty());
 }
 
@@ -192,13 +190,15 @@ TEST_F(BackendTest, EmployeeSignInChecksOfAShortBusinessId)
     SupabaseClient &employee = newClient();
     const AuthResponse staff = qv::test::await(employee.auth().signUp(QStringLiteral("emp@example.com"),
                                                                        QStringLiteral("secret123")));
-    // Not yet a member: the business is found, the membership is not.
-    const auto business = qv::test::await(employee.from(QStringLiteral("businesses"))
-                                              .select(QStringLiteral("id"))
-                                              .eq(QStringLiteral("business_id"), owner.shortId)
-                                              .maybeSingle());
-    ASSERT_TRUE(business);
-    EXPECT_EQ((*business)["id"], owner.businessId.toStdString());
+    // Not yet a member: the business is found through the lookup, its row
+    // and the membership are not.
+    const json business = qv::test::await(
+        employee.rpc(QStringLiteral("business_id_for_code"), json{{"p_code", owner.shortId.toStdString()}}));
+    EXPECT_EQ(business, owner.businessId.toStdString());
+    EXPECT_FALSE(qv::test::await(employee.from(QStringLiteral("businesses"))
+                                     .select(QStringLiteral("id"))
+                                     .eq(QStringLiteral("business_id"), owner.shortId)
+                                     .maybeSingle()));
     auto membership = [&] {
         return qv::test::await(employee.from(QStringLiteral("business_members"))
                                    .select(QStringLiteral("id"))

@@ -213,6 +213,9 @@ TEST_F(AuthTest, SignInEventWhileLoadingIsIgnored)
         seedBusiness(id, "other@example.com");
         return id;
     }();
+    // A colleague of the same shop, so the backend lets the requests that
+    // go out under the new session see the owner's business.
+    seedMember(ownerId, otherId, "staff");
     start(client);
     server->delayReplies(DevMatch{"GET", "/rest/v1/business_members"}, 300, 1);
 

@@ -189,7 +189,7 @@ TEST_F(CloudSignInTest, EmployeeTabSignsOutWhenTheBusinessCannotBeChecked)
     const QString staffId = seedAccount("staff@example.com");
     seedMember(ownerId, staffId, "staff");
     auto &client = startSignedOut();
-    server->failNext(DevMatch{"GET", "/rest/v1/businesses"}, 1, 500, "Database unavailable");
+    server->failNext(DevMatch{"POST", "/rest/v1/rpc/business_id_for_code"}, 1, 500, "Database unavailable");
     await(auth().loginEmployeeAccount(kShortId, "staff@example.com", QString::fromLatin1(password)));
     EXPECT_EQ(authState().error, "Database unavailable");
     EXPECT_FALSE(authState().isLoading);
@@ -350,9 +350,12 @@ TEST_F(CreateEmployeeTest, RefusedLinkOfAnExistingAccountIsPassedOn)
 TEST_F(CreateEmployeeTest, BranchThatCannotBeAssignedIsAFailure)
 {
     // A stray profile with the same e-mail address is found first: the
-    // membership update then matches no row of this business.
+    // membership update then matches no row of this business. The owner
+    // sees it through another business both belong to.
     server->seedRows(QStringLiteral("profiles"),
                      json{{"id", "ghost-id"}, {"full_name", "Ghost"}, {"email", "eve@example.com"}});
+    seedMember(QStringLiteral("other-business"), ownerId, "staff");
+    seedMember(QStringLiteral("other-business"), QStringLiteral("ghost-id"), "staff");
     const QString failure =
         failureText(auth().createEmployee(QStringLiteral("branch-2"), "eve@example.com", "Eve", password, "eve-pass1"));
     EXPECT_EQ(failure, "The employee was created, but the branch could not be assigned.");

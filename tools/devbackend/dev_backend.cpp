@@ -735,6 +735,8 @@ DevBackend::Response DevBackend::handleRpc(const Request &request, const QString
 {
     if (request.method != QLatin1String("POST"))
         throw restError(405, QStringLiteral("PGRST101"), QStringLiteral("Only POST is allowed here"));
+    if (name == QLatin1String("business_id_for_code") || name == QLatin1String("registered_email"))
+        return lookupRpc(request, name, actor);
     if (name != QLatin1String("link_existing_employee"))
         throw restError(404, QStringLiteral("PGRST202"),
                         QStringLiteral("Could not find the function public.%1 in the schema cache").arg(name));
@@ -782,6 +784,21 @@ DevBackend::Response DevBackend::handleRpc(const Request &request, const QString
     return Response{204, {}, {}};
 }
 
+DevBackend::Response DevBackend::lookupRpc(const Request &request, const QString &name, const Actor &actor)
+{
+    const json params = parseJsonBody(request.body, false);
+    if (name == QLatin1String("registered_email")) {
+        const QString answer = _store->registeredEmail(textField(params, "p_email"));
+        return Response::json(200, answer.isEmpty() ? json(nullptr) : json(answer.toStdString()));
+    }
+    // The short ID's business, for signed-in accounts only.
+    if (actor.isAnonymous())
+        throw restError(401, QStringLiteral("42501"),
+                        QStringLiteral("permission denied for function business_id_for_code"));
+    const std::optional<QString> id = _store->businessIdForCode(textField(params, "p_code"));
+    return Response::json(200, id ? json(id->toStdString()) : json(nullptr));
+}
+
 DevBackend::Response DevBackend::handleStorage(const Request &request, const QString &path)
 {
     const bool publicRead = path.startsWith(QLatin1String("object/public/"));
@@ -821,8 +838,9 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
         throw storageError(403, QStringLiteral("Unauthorized"),
                            QStringLiteral("new row violates row-level security policy"));
     // Objects are filed by business: "<folder>/<business id>_<name>". Only
-    // members of that business may write there.
-    const QString fileName = objectPath.section(QLatin1Char('/'), 1, 1);
+    // members of that business may write there; the file name decides,
+    // not the folder, and a folder there must be.
+    const QString fileName = objectPath.contains(QLatin1Char('/')) ? objectPath.section(QLatin1Char('/'), -1) : QString();
     const QSet<QString> mine = _store->memberBusinesses(actor.userId);
     const bool ownFolder = std::any_of(mine.begin(), mine.end(), [&](const QString &business) {
         return !business.isEmpty()

@@ -148,6 +148,7 @@ private:
     Response handleAuth(const Request &request, const QString &path);
     Response handleRest(const Request &request, const QString &path);
     Response handleRpc(const Request &request, const QString &name, const Actor &actor);
+    Response lookupRpc(const Request &request, const QString &name, const Actor &actor);
     Response handleStorage(const Request &request, const QString &path);
     Actor actorFor(const Request &request, bool restStyleErrors) const;
     void checkApiKey(const Request &request) const;

@@ -645,49 +645,59 @@ bool DevStore::usingAllows(const TableDef &table, const json &row, const Actor &
     if (table.name == QLatin1String("businesses"))
         return text(row, "id") == actor.userId || ownedBusinesses(actor.userId).contains(text(row, "id"));
     if (table.name == QLatin1String("profiles"))
-        return text(row, "id") == actor.userId;
+        return false;  // kept by the accounts alone, so no one poses as another address
     if (table.name == QLatin1String("business_members")) {
         const QString business = text(row, "business_id");
         if (ownedBusinesses(actor.userId).contains(business))
             return true;
         // Managers handle the ordinary staff, never owners or other managers.
-        const QString role = text(row, "role");
-        return managedBusinesses(actor.userId).contains(business) && role != QLatin1String("owner")
-            && role != QLatin1String("manager");
+        static const QStringList ordinary{QStringLiteral("cashier"), QStringLiteral("staff"),
+                                          QStringLiteral("delivery")};
+        return managedBusinesses(actor.userId).contains(business) && ordinary.contains(text(row, "role"));
     }
     return memberBusinesses(actor.userId).contains(text(row, "business_id"));
 }
 
-bool DevStore::checkAllows(const TableDef &table, const json &row, const Actor &actor) const
+bool DevStore::checkAllows(const TableDef &table, const json &row, const Actor &actor, const json *old) const
 {
-    return usingAllows(table, row, actor);
+    if (!usingAllows(table, row, actor))
+        return false;
+    if (actor.service || table.name != QLatin1String("business_members"))
+        return true;
+    // Only the owner adds members or changes a role, and nobody writes an
+    // owner's membership: a stolen staff or manager token promotes no one.
+    const QString business = text(row, "business_id");
+    const bool owner = ownedBusinesses(actor.userId).contains(business);
+    if (text(row, "role") == QLatin1String("owner"))
+        return false;
+    if (!old)
+        return owner;
+    return owner || text(*old, "role") == text(row, "role");
 }
 
-bool DevStore::lookupAllowed(const TableDef &table, const Query &query) const
+std::optional<QString> DevStore::businessIdForCode(const QString &code) const
 {
-    // Before signing in (or before joining a business) a few identifying
-    // columns may be looked up by exact value, never listed or read whole.
-    QStringList selectable, filterable;
-    if (table.name == QLatin1String("businesses")) {
-        selectable = {QStringLiteral("id"), QStringLiteral("business_id")};
-        filterable = {QStringLiteral("id"), QStringLiteral("business_id"), QStringLiteral("email")};
-    } else if (table.name == QLatin1String("profiles")) {
-        selectable = {QStringLiteral("id")};
-        filterable = {QStringLiteral("id"), QStringLiteral("email")};
-    } else {
-        return false;
+    for (const json &business : _rows.at(QStringLiteral("businesses"))) {
+        if (!code.isEmpty() && text(business, "business_id") == code)
+            return text(business, "id");
     }
-    if (query.select.isEmpty() || query.filters.empty())
-        return false;
-    for (const QString &column : query.select) {
-        if (!selectable.contains(column))
-            return false;
-    }
-    for (const Filter &filter : query.filters) {
-        if (!filterable.contains(filter.column) || filter.op != QLatin1String("eq"))
-            return false;
-    }
-    return true;
+    return std::nullopt;
+}
+
+QString DevStore::registeredEmail(const QString &email) const
+{
+    const auto named = [&](const QString &table) {
+        const std::vector<json> &rows = _rows.at(table);
+        return std::any_of(rows.begin(), rows.end(), [&](const json &row) {
+            const QString stored = text(row, "email");
+            return !stored.isEmpty() && stored.compare(email, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (named(QStringLiteral("profiles")))
+        return QStringLiteral("account");
+    if (named(QStringLiteral("businesses")))
+        return QStringLiteral("business");
+    return {};
 }
 
 DevError DevStore::policyError(const TableDef &table, const Actor &actor) const
@@ -782,11 +792,10 @@ bool matchesAll(const json &row, const Query &query)
 
 std::vector<json> DevStore::select(const TableDef &table, const Query &query, const Actor &actor) const
 {
-    const bool lookup = !actor.service && lookupAllowed(table, query);
     // The rows are copied once, as projected, after sorting and capping.
     std::vector<const json *> found;
     const auto consider = [&](const json &row) {
-        if (matchesAll(row, query) && (lookup || canRead(table, row, actor)))
+        if (matchesAll(row, query) && canRead(table, row, actor))
             found.push_back(&row);
     };
     if (const auto exact = exactRow(table, query)) {
@@ -864,7 +873,7 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 json merged = old;
                 for (auto it = item.begin(); it != item.end(); ++it)
                     merged[it.key()] = it.value();
-                if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor))
+                if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor, &old))
                     throw policyError(table, actor);
                 checkValues(table, merged);
                 QStringList key;
@@ -876,7 +885,7 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 continue;
             }
         }
-        if (!checkAllows(table, row, actor))
+        if (!checkAllows(table, row, actor, nullptr))
             throw policyError(table, actor);
         checkValues(table, row);
         QStringList key;
@@ -918,7 +927,7 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         json merged = old;
         for (auto it = values.begin(); it != values.end(); ++it)
             merged[it.key()] = it.value();
-        if (!checkAllows(table, merged, actor))
+        if (!checkAllows(table, merged, actor, &old))
             throw policyError(table, actor);
         checkValues(table, merged);
         QStringList key;

@@ -126,6 +126,13 @@ public:
     // Whether `actor` may see the full row of `table` (realtime uses it too).
     bool canRead(const TableDef &table, const json &row, const Actor &actor) const;
 
+    // The lookups made before the caller belongs to a business, served as
+    // the schema's functions: the business's id for a short ID, and
+    // whether an e-mail address has an account ("account") or names a
+    // business ("business"). Nothing can be listed through them.
+    std::optional<QString> businessIdForCode(const QString &code) const;
+    QString registeredEmail(const QString &email) const;
+
     json normalised(const TableDef &table, const json &row) const;
     json project(const TableDef &table, const json &row, const QStringList &columns) const;
     static bool matches(const json &row, const Filter &filter);
@@ -135,8 +142,8 @@ public:
 private:
     enum class WriteKind { Insert, Update, Delete };
     bool usingAllows(const TableDef &table, const json &row, const Actor &actor) const;
-    bool checkAllows(const TableDef &table, const json &row, const Actor &actor) const;
-    bool lookupAllowed(const TableDef &table, const Query &query) const;
+    // `old`: the row before an update or upsert; none for an insert.
+    bool checkAllows(const TableDef &table, const json &row, const Actor &actor, const json *old) const;
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
     void checkValues(const TableDef &table, const json &row) const;

@@ -63,6 +63,11 @@ json linkParams(const QString &email, const QString &businessId)
     return json{{"p_email", email.toStdString()}, {"p_business_id", businessId.toStdString()}, {"p_role", staffRole()}};
 }
 
+json codeParams(const QString &businessCode)
+{
+    return json{{"p_code", businessCode.toStdString()}};
+}
+
 json fullNameMetadata(const QString &fullName)
 {
     return json{{"full_name", fullName.toStdString()}};
@@ -90,10 +95,12 @@ QCoro::Task<backend::AuthResponse> SupabaseService::loginEmployeeAccount(QString
 
     std::exception_ptr failure;
     try {
-        backend::TableQuery businesses = _client.from(QStringLiteral("businesses"));
-        businesses.select(QStringLiteral("id")).eq(QStringLiteral("business_id"), businessCode);
-        const std::optional<json> business = co_await businesses.maybeSingle();
-        const QString businessId = idOf(business);
+        // The caller is not a member yet, so the business is found through
+        // the backend's lookup, which answers one id and lists nothing.
+        const json code = codeParams(businessCode);
+        const json business = co_await _client.rpc(QStringLiteral("business_id_for_code"), code);
+        const QString businessId =
+            business.is_string() ? QString::fromStdString(business.get<std::string>()) : QString();
         if (businessId.isEmpty())
             throw AccountError(QStringLiteral("Business ID not found."));
 

@@ -132,9 +132,13 @@ TEST_F(CloudEmployeesTest, AddingAnAccountWithARole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clearSnack();
-        if (c.strayProfile)
+        if (c.strayProfile) {
             server->seedRows(QStringLiteral("profiles"),
                              json{{"id", "ghost-id"}, {"full_name", "Ghost"}, {"email", c.email}});
+            // The owner sees it through another business both belong to.
+            seedMember(QStringLiteral("other-business"), ownerId, QStringLiteral("staff"));
+            seedMember(QStringLiteral("other-business"), QStringLiteral("ghost-id"), QStringLiteral("staff"));
+        }
         if (c.roleWriteFails)
             server->failNext(DevMatch{"PATCH", "/rest/v1/business_members"}, 1, 500, "role write refused");
         ASSERT_TRUE(openAddSheet());

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qv::backend::test {
+
+// The access rules both backends must keep, as a table of cases over one
+// small world: business A (owner, a manager, a staff member) and business
+// B (its owner), plus a signed-in account of no business and the
+// anonymous key. Each implementation turns a case into its own request
+// and says only whether it was allowed.
+
+enum class Who { OwnerA, ManagerA, StaffA, OwnerB, Outsider, Anonymous };
+enum class Action { Select, Insert, Update, Upsert, Delete };
+// Whose row a case aims at: business A's, business B's. For profiles:
+// the actor's own, a colleague's in business A (the staff member's), or
+// business B's owner's.
+enum class Whose { Mine, Colleague, Theirs };
+
+struct AccessCase {
+    Who actor;
+    Action action;
+    QString table;
+    Whose whose;
+    bool allowed;
+    // Update: the values written. Insert into business_members: the role.
+    nlohmann::ordered_json change = nlohmann::ordered_json::object();
+    // business_members: the role of the row aimed at.
+    const char *targetRole = "staff";
+};
+
+inline const QStringList &syncedTables()
+{
+    static const QStringList tables{
+        QStringLiteral("orders"),          QStringLiteral("order_items"),     QStringLiteral("order_services"),
+        QStringLiteral("order_add_ons"),   QStringLiteral("payments"),        QStringLiteral("customers"),
+        QStringLiteral("branches"),        QStringLiteral("inventory_items"), QStringLiteral("inventory_movements"),
+        QStringLiteral("shop_services"),   QStringLiteral("expenses"),        QStringLiteral("shop_settings"),
+        QStringLiteral("sms_templates")};
+    return tables;
+}
+
+inline const char *nameOf(Who who)
+{
+    switch (who) {
+    case Who::OwnerA: return "owner of A";
+    case Who::ManagerA: return "manager of A";
+    case Who::StaffA: return "staff of A";
+    case Who::OwnerB: return "owner of B";
+    case Who::Outsider: return "account of no business";
+    case Who::Anonymous: return "anonymous";
+    }
+    return "?";
+}
+
+inline const char *nameOf(Action action)
+{
+    switch (action) {
+    case Action::Select: return "select";
+    case Action::Insert: return "insert";
+    case Action::Update: return "update";
+    case Action::Upsert: return "upsert over";
+    case Action::Delete: return "delete";
+    }
+    return "?";
+}
+
+inline const char *nameOf(Whose whose)
+{
+    switch (whose) {
+    case Whose::Mine: return "own";
+    case Whose::Colleague: return "colleague's";
+    case Whose::Theirs: return "other business's";
+    }
+    return "?";
+}
+
+inline std::string describe(const AccessCase &c)
+{
+    return std::string(nameOf(c.actor)) + " " + nameOf(c.action) + " " + nameOf(c.whose) + " row of "
+        + c.table.toStdString() + (c.change.empty() ? std::string() : " " + c.change.dump()) + " (target role "
+        + c.targetRole + ") -> " + (c.allowed ? "allowed" : "refused");
+}
+
+// The whole contract. Cases that change the shared world (a new business,
+// deleting one) come last: the stand-in keeps what a case does.
+inline std::vector<AccessCase> accessCases()
+{
+    using json = nlohmann::ordered_json;
+    std::vector<AccessCase> cases;
+    const auto add = [&](AccessCase c) { cases.push_back(std::move(c)); };
+
+    // The synced tables: every member of A works on A's rows, never on B's;
+    // nobody else sees A's rows.
+    for (const QString &table : syncedTables()) {
+        for (const Action action : {Action::Select, Action::Insert, Action::Update, Action::Upsert, Action::Delete}) {
+            add({Who::OwnerA, action, table, Whose::Mine, true});
+            add({Who::OwnerA, action, table, Whose::Theirs, false});
+        }
+        add({Who::StaffA, Action::Upsert, table, Whose::Mine, true});
+        add({Who::StaffA, Action::Select, table, Whose::Theirs, false});
+        add({Who::ManagerA, Action::Delete, table, Whose::Theirs, false});
+        add({Who::Outsider, Action::Select, table, Whose::Mine, false});
+        add({Who::Outsider, Action::Insert, table, Whose::Mine, false});
+        add({Who::Anonymous, Action::Select, table, Whose::Mine, false});
+        add({Who::Anonymous, Action::Insert, table, Whose::Mine, false});
+    }
+
+    // businesses: members read it; an account creates only the row whose
+    // id is its own; only the owner changes it.
+    const QString businesses = QStringLiteral("businesses");
+    add({Who::OwnerA, Action::Select, businesses, Whose::Mine, true});
+    add({Who::StaffA, Action::Select, businesses, Whose::Mine, true});
+    add({Who::OwnerA, Action::Select, businesses, Whose::Theirs, false});
+    add({Who::Outsider, Action::Select, businesses, Whose::Mine, false});
+    add({Who::Anonymous, Action::Select, businesses, Whose::Mine, false});
+    add({Who::Outsider, Action::Insert, businesses, Whose::Theirs, false});
+    add({Who::Anonymous, Action::Insert, businesses, Whose::Theirs, false});
+    add({Who::OwnerA, Action::Update, businesses, Whose::Mine, true, json{{"name", "Renamed"}}});
+    add({Who::ManagerA, Action::Update, businesses, Whose::Mine, false, json{{"name", "Renamed"}}});
+    add({Who::StaffA, Action::Update, businesses, Whose::Mine, false, json{{"name", "Renamed"}}});
+    add({Who::OwnerA, Action::Update, businesses, Whose::Theirs, false, json{{"name", "Renamed"}}});
+    add({Who::OwnerA, Action::Upsert, businesses, Whose::Mine, true});
+    add({Who::OwnerA, Action::Upsert, businesses, Whose::Theirs, false});
+    add({Who::ManagerA, Action::Delete, businesses, Whose::Mine, false});
+    add({Who::OwnerA, Action::Delete, businesses, Whose::Theirs, false});
+
+    // business_members: owners add, change and remove members; managers
+    // change the branch of, or remove, the ordinary staff; role changes
+    // are the owner's alone; nobody writes an owner membership.
+    const QString members = QStringLiteral("business_members");
+    const json branch{{"branch_id", "branch-9"}};
+    add({Who::OwnerA, Action::Select, members, Whose::Mine, true});
+    add({Who::StaffA, Action::Select, members, Whose::Mine, true});
+    add({Who::OwnerA, Action::Select, members, Whose::Theirs, false});
+    add({Who::Outsider, Action::Select, members, Whose::Mine, false});
+    add({Who::Anonymous, Action::Select, members, Whose::Mine, false});
+    add({Who::OwnerA, Action::Insert, members, Whose::Mine, true, json{{"role", "staff"}}});
+    add({Who::OwnerA, Action::Insert, members, Whose::Mine, true, json{{"role", "manager"}}});
+    add({Who::OwnerA, Action::Insert, members, Whose::Mine, false, json{{"role", "owner"}}});
+    add({Who::OwnerA, Action::Insert, members, Whose::Theirs, false, json{{"role", "staff"}}});
+    add({Who::ManagerA, Action::Insert, members, Whose::Mine, false, json{{"role", "staff"}}});
+    add({Who::StaffA, Action::Insert, members, Whose::Mine, false, json{{"role", "staff"}}});
+    add({Who::StaffA, Action::Insert, members, Whose::Mine, false, json{{"role", "owner"}}});
+    add({Who::Outsider, Action::Insert, members, Whose::Mine, false, json{{"role", "staff"}}});
+    add({Who::OwnerA, Action::Update, members, Whose::Mine, true, branch});
+    add({Who::OwnerA, Action::Update, members, Whose::Mine, true, json{{"role", "manager"}}});
+    add({Who::OwnerA, Action::Update, members, Whose::Mine, true, json{{"role", "staff"}}, "manager"});
+    add({Who::OwnerA, Action::Update, members, Whose::Mine, false, json{{"role", "owner"}}});
+    add({Who::OwnerA, Action::Update, members, Whose::Theirs, false, branch});
+    add({Who::ManagerA, Action::Update, members, Whose::Mine, true, branch});
+    add({Who::ManagerA, Action::Update, members, Whose::Mine, true, branch, "delivery"});
+    add({Who::ManagerA, Action::Update, members, Whose::Mine, false, branch, "manager"});
+    add({Who::ManagerA, Action::Update, members, Whose::Mine, false, json{{"role", "cashier"}}});
+    add({Who::ManagerA, Action::Update, members, Whose::Mine, false, json{{"role", "manager"}}});
+    add({Who::StaffA, Action::Update, members, Whose::Mine, false, branch});
+    add({Who::StaffA, Action::Update, members, Whose::Mine, false, json{{"role", "manager"}}});
+    add({Who::OwnerA, Action::Upsert, members, Whose::Mine, true});
+    add({Who::OwnerA, Action::Upsert, members, Whose::Theirs, false});
+    add({Who::StaffA, Action::Upsert, members, Whose::Mine, false});
+    add({Who::OwnerA, Action::Delete, members, Whose::Mine, true});
+    add({Who::OwnerA, Action::Delete, members, Whose::Theirs, false});
+    add({Who::ManagerA, Action::Delete, members, Whose::Mine, true});
+    add({Who::ManagerA, Action::Delete, members, Whose::Mine, false, json::object(), "manager"});
+    add({Who::StaffA, Action::Delete, members, Whose::Mine, false});
+
+    // profiles: one's own, and the people of one's businesses, read only:
+    // the accounts keep them.
+    const QString profiles = QStringLiteral("profiles");
+    add({Who::OwnerA, Action::Select, profiles, Whose::Mine, true});
+    add({Who::OwnerA, Action::Select, profiles, Whose::Colleague, true});
+    add({Who::ManagerA, Action::Select, profiles, Whose::Colleague, true});
+    add({Who::OwnerA, Action::Select, profiles, Whose::Theirs, false});
+    add({Who::Outsider, Action::Select, profiles, Whose::Colleague, false});
+    add({Who::Anonymous, Action::Select, profiles, Whose::Colleague, false});
+    add({Who::OwnerA, Action::Insert, profiles, Whose::Theirs, false});
+    add({Who::StaffA, Action::Update, profiles, Whose::Mine, false, json{{"email", "boss@example.com"}}});
+    add({Who::OwnerA, Action::Update, profiles, Whose::Colleague, false, json{{"full_name", "New Name"}}});
+    add({Who::OwnerA, Action::Upsert, profiles, Whose::Mine, false});
+    add({Who::OwnerA, Action::Upsert, profiles, Whose::Theirs, false});
+    add({Who::OwnerA, Action::Delete, profiles, Whose::Colleague, false});
+    add({Who::OwnerB, Action::Delete, profiles, Whose::Mine, false});
+
+    // Last: these change the shared world.
+    add({Who::Outsider, Action::Insert, businesses, Whose::Mine, true});
+    add({Who::OwnerA, Action::Delete, businesses, Whose::Mine, true});
+    return cases;
+}
+
+} // namespace qv::backend::test

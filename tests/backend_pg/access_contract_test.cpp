@@ -1,0 +1,165 @@
+// The access contract run against both backends: the schema on a real
+// PostgreSQL, acting as the hosted REST layer does, and the stand-in over
+// HTTP. Each case compares only allowed or refused.
+
+#include "backend/backend_fixture.h"
+#include "backend_pg/schema_world.h"
+
+namespace qv::backend::test {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
+{
+    const std::vector<AccessCase> cases = accessCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const AccessCase &c = cases[i];
+        SCOPED_TRACE(describe(c));
+        const CaseRows rows = caseRows(c, world(), int(i));
+        QString setup;
+        if (rows.seed)
+            setup = insertSql(c.table, *rows.seed);
+        QString statement;
+        switch (c.action) {
+        case Action::Select:
+            statement = QStringLiteral("select id from public.%1 where id = %2").arg(c.table, literal(rows.targetId));
+            break;
+        case Action::Insert:
+            statement = insertSql(c.table, rows.body);
+            break;
+        case Action::Upsert:
+            statement = insertSql(c.table, rows.body, true);
+            break;
+        case Action::Update:
+            statement = updateSql(c.table, rows.body, rows.targetId);
+            break;
+        case Action::Delete:
+            statement = QStringLiteral("delete from public.%1 where id = %2 returning id")
+                            .arg(c.table, literal(rows.targetId));
+            break;
+        }
+        const PgResult result = asAccount(c.actor, statement, setup);
+        ASSERT_FALSE(result.error.startsWith(QStringLiteral("setup failed"))) << result.error.toStdString();
+        // A refusal is row security or a rule of the schema, never a grant
+        // the platform gives by default.
+        if (!result.ok && c.actor != Who::Anonymous) {
+            EXPECT_FALSE(result.error.contains(QStringLiteral("permission denied for"))) << result.error.toStdString();
+        }
+        const bool allowed = result.ok && !result.rows.empty();
+        EXPECT_EQ(allowed, c.allowed) << statement.toStdString() << "\n" << result.error.toStdString();
+    }
+}
+
+// The stand-in with the same world: five accounts signed in on their own
+// clients, and the anonymous key on a sixth.
+class StandInContractTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        const std::vector<Who> accounts{Who::OwnerA, Who::ManagerA, Who::StaffA, Who::OwnerB, Who::Outsider};
+        for (const Who who : accounts) {
+            const QString email = QStringLiteral("account%1@example.com").arg(int(who));
+            world.accounts[who] = server->createUser(email, QStringLiteral("secret123"),
+                                                     json{{"full_name", nameOf(who)}});
+            SupabaseClient &client = newClient(privateConfig());
+            qv::test::await(client.auth().signInWithPassword(email, QStringLiteral("secret123")));
+            clientOf[who] = &client;
+        }
+        clientOf[Who::Anonymous] = &newClient(privateConfig());
+        server->seedRows(QStringLiteral("businesses"),
+                         json::array({{{"id", world.businessA().toStdString()}, {"name", "Shop A"}},
+                                      {{"id", world.businessB().toStdString()}, {"name", "Shop B"}}}));
+        server->seedRows(QStringLiteral("business_members"),
+                         json::array({{{"business_id", world.businessA().toStdString()},
+                                       {"user_id", world.account(Who::ManagerA).toStdString()},
+                                       {"role", "manager"}},
+                                      {{"business_id", world.businessA().toStdString()},
+                                       {"user_id", world.account(Who::StaffA).toStdString()},
+                                       {"role", "staff"}}}));
+    }
+
+    BackendConfig privateConfig() const
+    {
+        BackendConfig cfg = config();
+        cfg.persistSession = false;
+        return cfg;
+    }
+
+    ContractWorld world;
+    std::map<Who, SupabaseClient *> clientOf;
+};
+
+TEST_F(StandInContractTest, EveryAccessCaseOfTheContractHolds)
+{
+    const std::vector<AccessCase> cases = accessCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const AccessCase &c = cases[i];
+        SCOPED_TRACE(describe(c));
+        const CaseRows rows = caseRows(c, world, int(i));
+        if (rows.seed)
+            server->seedRows(c.table, *rows.seed);
+        TableQuery query = clientOf.at(c.actor)->from(c.table);
+        switch (c.action) {
+        case Action::Select:
+            query.select(QStringLiteral("id")).eq(QStringLiteral("id"), rows.targetId);
+            break;
+        case Action::Insert:
+            query.insert(rows.body);
+            break;
+        case Action::Upsert:
+            query.upsert(rows.body);
+            break;
+        case Action::Update:
+            query.update(rows.body).eq(QStringLiteral("id"), rows.targetId);
+            break;
+        case Action::Delete:
+            query.remove().eq(QStringLiteral("id"), rows.targetId);
+            break;
+        }
+        bool allowed = false;
+        QString refusal;
+        try {
+            const json answer = qv::test::await(query.execute());
+            allowed = answer.is_array() && !answer.empty();
+        } catch (const BackendException &e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(allowed, c.allowed) << refusal.toStdString();
+    }
+}
+
+TEST_F(StandInContractTest, LookupsBeforeMembershipAnswerAsTheSchemasFunctions)
+{
+    const json business = server->rows(QStringLiteral("businesses"))[0];
+    const std::string shortId = business["business_id"].get<std::string>();
+    const auto lookup = [&](Who who, const char *function, const json &params) -> std::optional<json> {
+        try {
+            return qv::test::await(clientOf.at(who)->rpc(QString::fromLatin1(function), params));
+        } catch (const BackendException &) {
+            return std::nullopt;
+        }
+    };
+    EXPECT_EQ(lookup(Who::Outsider, "business_id_for_code", json{{"p_code", shortId}}), business["id"]);
+    EXPECT_EQ(lookup(Who::Outsider, "business_id_for_code", json{{"p_code", "ZZZZZZ"}}), json(nullptr));
+    EXPECT_FALSE(lookup(Who::Anonymous, "business_id_for_code", json{{"p_code", shortId}}));
+
+    const struct {
+        const char *email;
+        json answer;
+    } registrations[] = {
+        {"account2@example.com", "account"},
+        {"ACCOUNT2@EXAMPLE.COM", "account"},
+        {"new@example.com", nullptr},
+    };
+    for (const auto &r : registrations) {
+        SCOPED_TRACE(r.email);
+        EXPECT_EQ(lookup(Who::Anonymous, "registered_email", json{{"p_email", r.email}}), r.answer);
+    }
+    server->seedRows(QStringLiteral("businesses"), json{{"id", "biz-x"}, {"email", "shop@example.com"}});
+    EXPECT_EQ(lookup(Who::Anonymous, "registered_email", json{{"p_email", "shop@example.com"}}), json("business"));
+}
+
+} // namespace
+} // namespace qv::backend::test

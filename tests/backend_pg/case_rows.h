@@ -1,0 +1,96 @@
+#pragma once
+
+#include "backend_pg/access_contract.h"
+
+#include <map>
+#include <optional>
+
+namespace qv::backend::test {
+
+// The accounts of the contract's world in one backend, and the rows a case
+// seeds, aims at and sends there; both backends build their requests from
+// these, so they run the same case.
+struct ContractWorld {
+    std::map<Who, QString> accounts;  // no entry for the anonymous key
+
+    QString account(Who who) const
+    {
+        const auto it = accounts.find(who);
+        return it == accounts.end() ? QString() : it->second;
+    }
+    QString businessA() const { return account(Who::OwnerA); }
+    QString businessB() const { return account(Who::OwnerB); }
+    QString business(Whose whose) const { return whose == Whose::Theirs ? businessB() : businessA(); }
+};
+
+struct CaseRows {
+    QString targetId;                          // the row the statement aims at
+    std::optional<nlohmann::ordered_json> seed;  // written by the service first
+    nlohmann::ordered_json body;               // insert and upsert: the row sent; update: the values
+};
+
+inline CaseRows caseRows(const AccessCase &c, const ContractWorld &world, int number)
+{
+    using json = nlohmann::ordered_json;
+    CaseRows rows;
+    const std::string fresh = "t-" + std::to_string(number);
+    const std::string account = "acct-" + std::to_string(number);
+    const std::string business = world.business(c.whose).toStdString();
+    const std::string actor = world.account(c.actor).toStdString();
+
+    if (c.table == QLatin1String("businesses")) {
+        if (c.action == Action::Insert) {
+            rows.targetId = QString::fromStdString(c.whose == Whose::Mine ? actor : "biz-" + std::to_string(number));
+            rows.body = json{{"id", rows.targetId.toStdString()}, {"name", "New shop"}};
+        } else {
+            rows.targetId = QString::fromStdString(business);
+            rows.body = c.action == Action::Update ? c.change : json{{"id", business}, {"name", "Renamed"}};
+        }
+        return rows;
+    }
+    if (c.table == QLatin1String("profiles")) {
+        std::string id = actor;
+        if (c.whose == Whose::Colleague)
+            id = world.account(Who::StaffA).toStdString();
+        else if (c.whose == Whose::Theirs)
+            id = c.action == Action::Insert ? account : world.account(Who::OwnerB).toStdString();
+        rows.targetId = QString::fromStdString(id);
+        rows.body = c.action == Action::Update ? c.change : json{{"id", id}, {"full_name", "Someone"}};
+        return rows;
+    }
+
+    rows.targetId = QString::fromStdString(fresh);
+    json row{{"id", fresh}, {"business_id", business}};
+    if (c.table == QLatin1String("business_members")) {
+        row["user_id"] = account;
+        row["role"] = c.targetRole;
+    }
+    switch (c.action) {
+    case Action::Insert:
+        rows.body = row;
+        if (c.change.contains("role"))
+            rows.body["role"] = c.change["role"];
+        break;
+    case Action::Upsert:
+        // Over the seeded row, into the actor's business A.
+        rows.seed = row;
+        rows.body = row;
+        rows.body["business_id"] = world.businessA().toStdString();
+        if (c.table != QLatin1String("business_members"))
+            rows.body["sync_status"] = "synced";
+        break;
+    case Action::Update:
+        rows.seed = row;
+        rows.body = !c.change.empty() ? c.change
+            : c.table == QLatin1String("business_members") ? json{{"branch_id", "branch-9"}}
+                                                           : json{{"sync_status", "synced"}};
+        break;
+    case Action::Select:
+    case Action::Delete:
+        rows.seed = row;
+        break;
+    }
+    return rows;
+}
+
+} // namespace qv::backend::test

@@ -1,0 +1,217 @@
+#include "backend_pg/pg_cluster.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qv::backend::test {
+
+namespace {
+
+std::unique_ptr<PgCluster> &sharedSlot()
+{
+    static std::unique_ptr<PgCluster> cluster;
+    return cluster;
+}
+
+QString binDir()
+{
+    const QString chosen = qEnvironmentVariable("QUORVANE_PG_BIN");
+    return chosen.isEmpty() ? QStringLiteral("/usr/lib/postgresql/15/bin") : chosen;
+}
+
+} // namespace
+
+PgCluster &PgCluster::shared()
+{
+    std::unique_ptr<PgCluster> &slot = sharedSlot();
+    if (!slot) {
+        slot.reset(new PgCluster);
+        slot->start();
+    }
+    return *slot;
+}
+
+void PgCluster::stopShared()
+{
+    sharedSlot().reset();
+}
+
+PgCluster::PgCluster()
+    : _binDir(binDir())
+{
+}
+
+PgCluster::~PgCluster()
+{
+    stop();
+}
+
+bool PgCluster::runTool(const QString &tool, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString program = QDir(_binDir).filePath(tool);
+    if (_asPostgresUser) {
+        // initdb refuses root; the cluster belongs to the postgres account.
+        QStringList args{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program};
+        args += arguments;
+        process.start(QStringLiteral("runuser"), args);
+    } else {
+        process.start(program, arguments);
+    }
+    const bool finished = process.waitForFinished(120000);
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    if (output)
+        *output = text;
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        _failure = tool + QStringLiteral(" failed: ") + text + process.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool PgCluster::start()
+{
+    if (!QFileInfo(QDir(_binDir).filePath(QStringLiteral("initdb"))).isExecutable()) {
+        _failure = QStringLiteral("PostgreSQL 15 server binaries not found in %1: install the postgresql-15 "
+                                  "package (scripts/setup) or point QUORVANE_PG_BIN at them")
+                       .arg(_binDir);
+        return false;
+    }
+    if (!_dir.isValid()) {
+        _failure = QStringLiteral("no temporary folder for the cluster");
+        return false;
+    }
+    if (::geteuid() == 0) {
+        const passwd *account = ::getpwnam("postgres");
+        if (!account) {
+            _failure = QStringLiteral("running as root, but there is no postgres account to run the cluster as");
+            return false;
+        }
+        if (::chown(QFile::encodeName(_dir.path()).constData(), account->pw_uid, account->pw_gid) != 0) {
+            _failure = QStringLiteral("cannot hand the cluster folder to the postgres account");
+            return false;
+        }
+        _asPostgresUser = true;
+    }
+    const QString data = _dir.filePath(QStringLiteral("data"));
+    if (!runTool(QStringLiteral("initdb"),
+                 {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"),
+                  QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                  QStringLiteral("--no-sync")}))
+        return false;
+    const QString options = QStringLiteral("-k %1 -c listen_addresses='' -c wal_level=logical -c fsync=off "
+                                           "-c max_wal_senders=0")
+                                .arg(_dir.path());
+    if (!runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-w"), QStringLiteral("-l"),
+                                            _dir.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
+                                            QStringLiteral("start")}))
+        return false;
+    _running = true;
+
+    const QByteArray conninfo =
+        QStringLiteral("host=%1 user=postgres dbname=postgres").arg(_dir.path()).toUtf8();
+    _conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(_conn) != CONNECTION_OK) {
+        _failure = QStringLiteral("cannot connect: ") + QString::fromUtf8(PQerrorMessage(_conn));
+        PQfinish(_conn);
+        _conn = nullptr;
+        return false;
+    }
+    exec(QStringLiteral("set client_min_messages = warning"));
+
+    QStringList files{QStringLiteral(QUORVANE_PG_FIXTURE)};
+    const QDir migrations(QStringLiteral(QUORVANE_BACKEND_DIR "/migrations"));
+    for (const QString &name : migrations.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files << migrations.filePath(name);
+    for (const QString &file : files) {
+        if (!applyFile(file)) {
+            PQfinish(_conn);
+            _conn = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PgCluster::applyFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        _failure = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    const PgResult result = exec(QString::fromUtf8(file.readAll()));
+    if (!result.ok) {
+        _failure = QFileInfo(path).fileName() + QStringLiteral(": ") + result.error;
+        return false;
+    }
+    return true;
+}
+
+void PgCluster::stop()
+{
+    if (_conn) {
+        PQfinish(_conn);
+        _conn = nullptr;
+    }
+    if (_running) {
+        _running = false;
+        runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), _dir.filePath(QStringLiteral("data")),
+                                           QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("immediate"),
+                                           QStringLiteral("stop")});
+    }
+}
+
+PgResult PgCluster::exec(const QString &sql)
+{
+    PgResult out;
+    if (!_conn) {
+        out.error = _failure.isEmpty() ? QStringLiteral("no cluster") : _failure;
+        return out;
+    }
+    PGresult *result = PQexec(_conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        out.ok = true;
+        for (int r = 0; r < PQntuples(result); ++r) {
+            QStringList row;
+            for (int c = 0; c < PQnfields(result); ++c)
+                row << QString::fromUtf8(PQgetvalue(result, r, c));
+            out.rows.push_back(row);
+        }
+    } else {
+        out.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        out.sqlState = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    }
+    PQclear(result);
+    return out;
+}
+
+PgResult PgCluster::actAs(const QString &role, const QString &userId)
+{
+    QString claims = QStringLiteral("{\"role\":\"%1\"").arg(role);
+    if (!userId.isEmpty())
+        claims += QStringLiteral(",\"sub\":\"%1\"").arg(userId);
+    claims += QLatin1Char('}');
+    return exec(QStringLiteral("set local role %1; select set_config('request.jwt.claims', '%2', true)")
+                    .arg(role, claims));
+}
+
+} // namespace qv::backend::test
+
+namespace {
+// Stops the program's cluster once its tests have run.
+class StopCluster : public ::testing::Environment {
+public:
+    void TearDown() override { qv::backend::test::PgCluster::stopShared(); }
+};
+[[maybe_unused]] ::testing::Environment *const stopCluster = ::testing::AddGlobalTestEnvironment(new StopCluster);
+} // namespace
