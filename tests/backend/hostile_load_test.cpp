@@ -320,9 +320,11 @@ TEST_F(BackendTest, MembershipRolesAreOnlyTheFiveRoles)
     struct Case {
         json role;  // discarded: left out
         QString code;  // empty: stored
+        QString status = QStringLiteral("400");
     };
     const std::vector<Case> cases{
-        {"owner", {}},
+        // Nobody makes an owner through the API, a known role or not.
+        {"owner", QStringLiteral("42501"), QStringLiteral("403")},
         {"manager", {}},
         {"cashier", {}},
         {"staff", {}},
@@ -345,14 +347,14 @@ TEST_F(BackendTest, MembershipRolesAreOnlyTheFiveRoles)
             continue;
         }
         const BackendException e = failureOf(std::move(insert));
-        EXPECT_EQ(e.status(), QStringLiteral("400"));
+        EXPECT_EQ(e.status(), c.status);
         EXPECT_EQ(e.code(), c.code);
     }
-    EXPECT_EQ(server->rows(QStringLiteral("business_members")).size(), 7u);
+    EXPECT_EQ(server->rows(QStringLiteral("business_members")).size(), 6u);
 
     // A change to an unknown role is refused as well, by update or upsert,
     // and by the test hooks too.
-    const json cashier = server->rows(QStringLiteral("business_members"))[2];
+    const json cashier = server->rows(QStringLiteral("business_members"))[1];
     ASSERT_EQ(cashier["role"], "cashier");
     EXPECT_EQ(failureOf(owner.client->from(QStringLiteral("business_members"))
                             .update(json{{"role", "superuser"}})

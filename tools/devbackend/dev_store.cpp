@@ -687,7 +687,7 @@ std::optional<QString> DevStore::businessIdForCode(const QString &code) const
 QString DevStore::registeredEmail(const QString &email) const
 {
     const auto named = [&](const QString &table) {
-        const std::vector<json> &rows = _rows.at(table);
+        const Rows &rows = _rows.at(table);
         return std::any_of(rows.begin(), rows.end(), [&](const json &row) {
             const QString stored = text(row, "email");
             return !stored.isEmpty() && stored.compare(email, Qt::CaseInsensitive) == 0;
