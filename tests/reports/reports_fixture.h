@@ -29,6 +29,7 @@ protected:
     {
         CustomersTest::SetUp();
         signInWith(QStringLiteral("owner"), 2);
+        seeds.business = business; // order lines carry it
     }
 
     void useBranch(int index) { container->notifier(activeBranchProvider)->setActiveBranch(branchIds.at(index)); }

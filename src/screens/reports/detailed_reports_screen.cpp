@@ -133,6 +133,13 @@ QHBoxLayout *tableRow(QWidget *row)
     return layout;
 }
 
+// Shows the dialog until it closes (it then deletes itself).
+QCoro::Task<> showDialog(DialogCard *card)
+{
+    auto shown = card->exec();
+    co_await std::move(shown);
+}
+
 QFrame *lineDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -144,6 +151,14 @@ QFrame *lineDivider(QWidget *parent)
 } // namespace
 
 struct DetailedReportsScreen::Impl {
+    Impl(DetailedReportsScreen *screen, state::ProviderContainer &holders, QDateTime from, QDateTime until)
+        : self(screen)
+        , container(holders)
+        , start(std::move(from))
+        , end(std::move(until))
+    {
+    }
+
     DetailedReportsScreen *self;
     state::ProviderContainer &container;
     QDateTime start;
@@ -402,13 +417,14 @@ struct DetailedReportsScreen::Impl {
         card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("detailedDialogClose"),
                                         DialogAction::cancel));
         card->open(self);
+        showDialog(card);
     }
 };
 
 DetailedReportsScreen::DetailedReportsScreen(state::ProviderContainer &container, QDateTime start, QDateTime end,
                                              QWidget *parent)
     : QWidget(parent)
-    , _impl(new Impl{this, container, std::move(start), std::move(end)})
+    , _impl(new Impl(this, container, std::move(start), std::move(end)))
 {
     setObjectName(QStringLiteral("detailedReportsScreen"));
     useScreenStyle(this, ScreenStyle::reports);
