@@ -19,6 +19,7 @@
 #include "widgets/text_roles.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -115,11 +116,12 @@ QFrame *cell(const QString &text, int width, QWidget *parent, bool bold = false,
     frame->setFixedWidth(width);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(space::small, space::small, space::small, space::small);
-    auto *label = new ClampedLabel(text, 2, frame);
+    // Amounts stay on one line, right-aligned; other texts take two lines at most.
+    QLabel *label = right ? new QLabel(text, frame) : new ClampedLabel(text, 2, frame);
     label->setObjectName(QStringLiteral("detailedCellText"));
     label->setFont(bold ? Fonts::sub(fontSize::small, QFont::Bold) : textFont(TextRole::small));
     label->setProperty("cellTone", toneName(tone));
-    label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     layout->addWidget(label);
     return frame;
 }
@@ -273,8 +275,13 @@ struct DetailedReportsScreen::Impl {
                                            : (index % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even")));
         row->setCursor(Qt::PointingHandCursor);
         QHBoxLayout *layout = tableRow(row);
+        // Room for two lines in every cell, so a long date is never cut to one.
+        const int twoLines = QFontMetrics(textFont(TextRole::small)).lineSpacing() * 2 + 2 * space::small + 1;
         const auto add = [&](int col, const QString &text, bool bold = false, Tone tone = Tone::normal) {
-            layout->addWidget(cell(text, kColumns[std::size_t(col)].width, row, bold, tone, kColumns[std::size_t(col)].money));
+            const Column &c = kColumns[std::size_t(col)];
+            QFrame *shown = cell(text, c.width, row, bold, tone, c.money);
+            shown->setMinimumHeight(twoLines);
+            layout->addWidget(shown);
         };
         add(0, DateUtils::formatDateTime(o.createdAt));
         add(1, orDash(o.releaseDate));
