@@ -17,14 +17,17 @@ namespace {
 // Every figure in one statement of four one-row aggregates, so no order,
 // payment or expense row leaves the database. ?1 business, ?2 start, ?3 end,
 // ?4 the active branch. With a branch, payments count when their order is
-// one of the branch's live orders of any date; without one, whatever their order.
+// one of the branch's live orders of any date (looked up by id for each of
+// the period's payments); without one, whatever their order. The open
+// balances are read from their partial index, named so the planner cannot
+// take the status index and read every order of the branch.
 QString figuresSql(bool ofBranch)
 {
     const QString cancelled = enumName(OrderStatus::cancelled);
     const QString branch = ofBranch ? QStringLiteral(" AND branch_id = ?4") : QString();
     const QString paymentsOfBranch =
-        ofBranch ? QStringLiteral(" AND order_id IN (SELECT id FROM orders WHERE business_id = ?1 AND branch_id = ?4 "
-                                  "AND is_deleted = 0)")
+        ofBranch ? QStringLiteral(" AND EXISTS (SELECT 1 FROM orders WHERE orders.id = payments.order_id "
+                                  "AND business_id = ?1 AND branch_id = ?4 AND is_deleted = 0)")
                  : QString();
     return QStringLiteral(
                "SELECT o.gross, o.n, o.completed, o.cancelled, p.total, p.cash, p.gcash, p.maya, e.total, r.total FROM "
@@ -38,7 +41,8 @@ QString figuresSql(bool ofBranch)
                "FROM payments WHERE business_id = ?1 AND payment_date >= ?2 AND payment_date < ?3%7) p, "
                "(SELECT COALESCE(SUM(amount), 0) AS total FROM expenses WHERE business_id = ?1 AND expense_date >= ?2 "
                "AND expense_date < ?3 AND is_voided = 0 AND is_deleted = 0%3) e, "
-               "(SELECT COALESCE(SUM(balance), 0) AS total FROM orders WHERE business_id = ?1 AND %8%3) r")
+               "(SELECT COALESCE(SUM(balance), 0) AS total FROM orders INDEXED BY idx_orders_branch_unpaid "
+               "WHERE business_id = ?1 AND %8%3) r")
         .arg(cancelled, enumName(OrderStatus::completed), branch, enumName(PaymentMethod::cash),
              enumName(PaymentMethod::gcash), enumName(PaymentMethod::maya), paymentsOfBranch,
              db::unpaidOrdersCondition());
