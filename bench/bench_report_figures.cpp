@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "providers/detailed_report_provider.h"
 #include "providers/report_provider.h"
 
 #include <QCoreApplication>
@@ -82,8 +83,26 @@ void BM_MonthlyReportFigures(benchmark::State &state)
     state.counters["expenses"] = double(figures.totalExpenses);
 }
 
+// Not a goal of its own: what the Detailed tab (2000 to 2100) reads and
+// prepares for the same branch, every order with its lines and payments.
+void BM_DetailedReportAllTime(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    const DetailedReportQuery all{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2100, 1, 1), QTime(0, 0))};
+    const auto holder = detailedReportProvider(all);
+    auto keep = f.container->listen(holder, [](const auto &) {});
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        f.container->invalidate(holder);
+        const DetailedReportRowsRef read = runTask(f.container->future(holder));
+        rows = detailedReportTable(*read, std::nullopt).rows.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
+BENCHMARK(BM_DetailedReportAllTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MonthlyReportFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)

@@ -39,56 +39,67 @@ QString orDash(const QStringList &parts)
     return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
 }
 
-void describe(DetailedReportRow &row)
-{
-    row.weightText = row.weight > 0 ? QString::number(row.weight, 'f', 1) + QStringLiteral(" kg") : QStringLiteral("-");
-
-    QStringList services;
-    for (const db::OrderService &s : row.services) {
-        const bool counted = s.pricingType == codes::pricingType::perLoad && s.quantity > 1;
-        services << (counted ? s.serviceName + QStringLiteral(" x") + QString::number(s.quantity) : s.serviceName);
-    }
-    row.servicesText = orDash(services);
-
-    QStringList addOns;
-    for (const db::OrderAddOn &a : row.addOns)
-        addOns << a.productName + QStringLiteral(" x") + QString::number(a.quantity);
-    row.addOnsText = orDash(addOns);
-
-    QStringList methods;
-    for (const db::Payment &p : row.payments) {
-        const QString method = p.method.toUpper();
-        if (!methods.contains(method))
-            methods << method;
-    }
-    row.methodsText = orDash(methods);
-
-    if (row.payments.empty()) {
-        row.latestPaymentText = QStringLiteral("-");
-        return;
-    }
-    const auto latest = std::max_element(row.payments.begin(), row.payments.end(),
-                                         [](const db::Payment &a, const db::Payment &b) {
-                                             return a.paymentDate < b.paymentDate;
-                                         });
-    row.latestPaymentText = DateUtils::formatDateTime(latest->paymentDate);
-    if (row.payments.size() > 1)
-        row.latestPaymentText += QStringLiteral(" (+%1)").arg(row.payments.size() - 1);
-}
-
 } // namespace
 
-const state::FutureProviderFamily<db::DetailedReportRows, DetailedReportQuery> detailedReportProvider{
+const state::FutureProviderFamily<DetailedReportRowsRef, DetailedReportQuery> detailedReportProvider{
     "detailedReportProvider",
-    [](state::Ref ref, DetailedReportQuery query) -> QCoro::Task<db::DetailedReportRows> {
+    [](state::Ref ref, DetailedReportQuery query) -> QCoro::Task<DetailedReportRowsRef> {
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
         auto read = db::detailedReportRows(*database, requestOf(query, businessId, branchId));
         db::Watched<db::DetailedReportRows> rows = co_await read;
         state::rebuildOnTables(ref, database, std::move(rows.tables));
-        co_return std::move(rows.value);
+        co_return std::make_shared<const db::DetailedReportRows>(std::move(rows.value));
     }};
+
+QString DetailedReportRow::weightText() const
+{
+    return weight > 0 ? QString::number(weight, 'f', 1) + QStringLiteral(" kg") : QStringLiteral("-");
+}
+
+QString DetailedReportRow::servicesText() const
+{
+    QStringList shown;
+    for (const db::OrderService &s : services) {
+        const bool counted = s.pricingType == codes::pricingType::perLoad && s.quantity > 1;
+        shown << (counted ? s.serviceName + QStringLiteral(" x") + QString::number(s.quantity) : s.serviceName);
+    }
+    return orDash(shown);
+}
+
+QString DetailedReportRow::addOnsText() const
+{
+    QStringList shown;
+    for (const db::OrderAddOn &a : addOns)
+        shown << a.productName + QStringLiteral(" x") + QString::number(a.quantity);
+    return orDash(shown);
+}
+
+QString DetailedReportRow::methodsText() const
+{
+    QStringList methods;
+    for (const db::Payment &p : payments) {
+        const QString method = p.method.toUpper();
+        if (!methods.contains(method))
+            methods << method;
+    }
+    return orDash(methods);
+}
+
+QString DetailedReportRow::latestPaymentText() const
+{
+    if (payments.empty())
+        return QStringLiteral("-");
+    // The first of the latest when several share its date, as a stable sort would give.
+    const auto latest = std::max_element(payments.begin(), payments.end(), [](const db::Payment &a, const db::Payment &b) {
+        return a.paymentDate < b.paymentDate;
+    });
+    QString text = DateUtils::formatDateTime(latest->paymentDate);
+    if (payments.size() > 1)
+        text += QStringLiteral(" (+%1)").arg(payments.size() - 1);
+    return text;
+}
 
 DetailedReportTable detailedReportTable(const db::DetailedReportRows &read, const std::optional<QString> &method)
 {
@@ -101,20 +112,27 @@ DetailedReportTable detailedReportTable(const db::DetailedReportRows &read, cons
     const auto payments = byOrder(read.payments);
 
     DetailedReportTable table;
+    table.rows.reserve(read.orders.size());
     for (const db::Order &order : read.orders) {
-        std::vector<db::Payment> paid = payments.value(order.id);
-        if (method && std::none_of(paid.begin(), paid.end(), [&](const db::Payment &p) { return p.method == *method; }))
+        const auto paid = payments.constFind(order.id);
+        const bool anyPaid = paid != payments.cend();
+        if (method && (!anyPaid || std::none_of(paid->begin(), paid->end(), [&](const db::Payment &p) {
+                           return p.method == *method;
+                       })))
             continue;
         DetailedReportRow row;
         row.order = order;
         if (const auto name = names.constFind(order.customerId); name != names.cend())
             row.customerName = *name;
-        for (const db::OrderItem &item : items.value(order.id))
-            row.weight += item.weight;
-        row.services = services.value(order.id);
-        row.addOns = addOns.value(order.id);
-        row.payments = std::move(paid);
-        describe(row);
+        if (const auto lines = items.constFind(order.id); lines != items.cend())
+            for (const db::OrderItem &item : *lines)
+                row.weight += item.weight;
+        if (const auto lines = services.constFind(order.id); lines != services.cend())
+            row.services = *lines;
+        if (const auto lines = addOns.constFind(order.id); lines != addOns.cend())
+            row.addOns = *lines;
+        if (anyPaid)
+            row.payments = *paid;
         table.totalAmount += order.totalAmount;
         table.amountPaid += order.amountPaid;
         table.balance += order.balance;

@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,9 +33,12 @@ inline size_t qHash(const DetailedReportQuery &key, size_t seed = 0)
 // The rows of the detailed report for the signed-in business and the active
 // branch; read again when a table they come from is written. Payments by
 // period are those of the whole business, the orders those of the branch.
-extern const state::FutureProviderFamily<db::DetailedReportRows, DetailedReportQuery> detailedReportProvider;
+// Shared, not copied: the Detailed tab holds every order of the branch.
+using DetailedReportRowsRef = std::shared_ptr<const db::DetailedReportRows>;
+extern const state::FutureProviderFamily<DetailedReportRowsRef, DetailedReportQuery> detailedReportProvider;
 
-// One order of the table with what its cells show.
+// One order of the table; its cell texts are made when asked for, so a
+// table of many thousands of orders is ready as soon as it is read.
 struct DetailedReportRow {
     db::Order order;
     std::optional<QString> customerName; // none when the customer is not among the live ones
@@ -42,11 +46,12 @@ struct DetailedReportRow {
     std::vector<db::OrderService> services;
     std::vector<db::OrderAddOn> addOns;
     std::vector<db::Payment> payments; // of any date, in stored order
-    QString weightText;    // "7.5 kg", or "-"
-    QString servicesText;  // "Wash & Fold, Dry x3", or "-"
-    QString addOnsText;    // "Softener x2", or "-"
-    QString methodsText;   // "CASH, GCASH", or "-"
-    QString latestPaymentText; // the latest payment's date, " (+n)" for the others, or "-"
+
+    QString weightText() const;        // "7.5 kg", or "-"
+    QString servicesText() const;      // "Wash & Fold, Dry x3", or "-"
+    QString addOnsText() const;        // "Softener x2", or "-"
+    QString methodsText() const;       // "CASH, GCASH", or "-"
+    QString latestPaymentText() const; // the latest payment's date, " (+n)" for the others, or "-"
 };
 
 struct DetailedReportTable {

@@ -59,7 +59,7 @@ protected:
     DetailedReportTable tableOf(const ReportPeriod &period, bool byPaymentDate, std::optional<QString> paidBy = {})
     {
         const auto rows = settledValue(detailedReportProvider({period.start, period.end, byPaymentDate}));
-        return detailedReportTable(rows, paidBy);
+        return detailedReportTable(*rows, paidBy);
     }
 
     static QStringList numbers(const DetailedReportTable &table)
@@ -125,24 +125,24 @@ TEST_F(DetailedReportTest, CellsDescribeTheOrderAndAllItsPayments)
     const DetailedReportTable table = tableOf(monthOf(3), true);
     const DetailedReportRow &o1 = rowOf(table, QStringLiteral("QV-O1"));
     EXPECT_EQ(o1.customerName, QStringLiteral("Maria Santos"));
-    EXPECT_EQ(o1.weightText, QStringLiteral("7.5 kg"));
-    EXPECT_EQ(o1.servicesText, QStringLiteral("Wash & Fold, Dry Clean x3"));
-    EXPECT_EQ(o1.addOnsText, QStringLiteral("Softener x2"));
-    EXPECT_EQ(o1.methodsText, QStringLiteral("CASH, GCASH"));
-    EXPECT_EQ(o1.latestPaymentText, QStringLiteral("Mar 12, 2026 • 10:00 AM (+1)"));
+    EXPECT_EQ(o1.weightText(), QStringLiteral("7.5 kg"));
+    EXPECT_EQ(o1.servicesText(), QStringLiteral("Wash & Fold, Dry Clean x3"));
+    EXPECT_EQ(o1.addOnsText(), QStringLiteral("Softener x2"));
+    EXPECT_EQ(o1.methodsText(), QStringLiteral("CASH, GCASH"));
+    EXPECT_EQ(o1.latestPaymentText(), QStringLiteral("Mar 12, 2026 • 10:00 AM (+1)"));
 
     // A deleted customer is unknown; the payments of every date are shown.
     const DetailedReportRow &o2 = rowOf(table, QStringLiteral("QV-O2"));
     EXPECT_EQ(o2.customerName, std::nullopt);
-    EXPECT_EQ(o2.methodsText, QStringLiteral("CASH, MAYA"));
-    EXPECT_EQ(o2.latestPaymentText, QStringLiteral("Apr 02, 2026 • 10:00 AM (+2)"));
-    EXPECT_EQ(o2.weightText, QStringLiteral("-"));
-    EXPECT_EQ(o2.servicesText, QStringLiteral("-"));
-    EXPECT_EQ(o2.addOnsText, QStringLiteral("-"));
+    EXPECT_EQ(o2.methodsText(), QStringLiteral("CASH, MAYA"));
+    EXPECT_EQ(o2.latestPaymentText(), QStringLiteral("Apr 02, 2026 • 10:00 AM (+2)"));
+    EXPECT_EQ(o2.weightText(), QStringLiteral("-"));
+    EXPECT_EQ(o2.servicesText(), QStringLiteral("-"));
+    EXPECT_EQ(o2.addOnsText(), QStringLiteral("-"));
 
     const DetailedReportRow &o5 = rowOf(tableOf(monthOf(3), false), QStringLiteral("QV-O5"));
-    EXPECT_EQ(o5.methodsText, QStringLiteral("-"));
-    EXPECT_EQ(o5.latestPaymentText, QStringLiteral("-"));
+    EXPECT_EQ(o5.methodsText(), QStringLiteral("-"));
+    EXPECT_EQ(o5.latestPaymentText(), QStringLiteral("-"));
 }
 
 TEST_F(DetailedReportTest, APeriodWithoutPaymentsReadsNoOrders)

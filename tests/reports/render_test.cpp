@@ -72,6 +72,7 @@ TEST_F(ReportsRenderTest, DetailedTableAndOrderDialog)
     }
 
     // Nothing found.
+    Theme::apply(false);
     host(new DetailedReportsScreen(*container, monthOf(1).start, monthOf(1).end), 500, 800);
     ASSERT_TRUE(waitUntil([this] { return driver().find(QStringLiteral("detailedEmpty")) != nullptr; }));
     EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_empty")).isNull());

@@ -172,28 +172,26 @@ struct DetailedReportsScreen::Impl {
     AsyncBody *body = nullptr;
     state::Subscription subscription;
     // The table shown; rows are built from it as they scroll into view.
-    DetailedReportTable table;
+    state::AsyncValue<DetailedReportTable> shown;
 
     void follow()
     {
         subscription = container.listen(
             detailedReportProvider(DetailedReportQuery{start, end, byPaymentDate}),
-            [this](const state::AsyncValue<db::DetailedReportRows> &) { render(); }, true);
+            [this](const state::AsyncValue<DetailedReportRowsRef> &) { render(); }, true);
     }
 
     void render()
     {
         const auto value = container.read(detailedReportProvider(DetailedReportQuery{start, end, byPaymentDate}));
         const std::optional<QString> chosen = method;
-        const auto shown = value.map([chosen](const db::DetailedReportRows &rows) {
-            return detailedReportTable(rows, chosen);
-        });
+        shown = value.map([chosen](const DetailedReportRowsRef &rows) { return detailedReportTable(*rows, chosen); });
         body->show(shown, AsyncBody::Parts<DetailedReportTable>{
                               // A failed load shows the progress indicator until a later load succeeds.
                               .error = [this](const QString &) { return centredOnPage(new Spinner, body); },
                               .isEmpty = [](const DetailedReportTable &t) { return t.rows.empty(); },
                               .empty = [this] { return buildEmpty(); },
-                              .content = [this](const DetailedReportTable &t) { return buildTable(t); },
+                              .content = [this](const DetailedReportTable &) { return buildTable(); },
                           });
     }
 
@@ -216,9 +214,10 @@ struct DetailedReportsScreen::Impl {
 
     bool isDark() const { return self->palette().color(QPalette::Window).lightness() < 128; }
 
-    QWidget *buildTable(const DetailedReportTable &shown)
+    const DetailedReportTable &table() const { return shown.value(); }
+
+    QWidget *buildTable()
     {
-        table = shown;
         auto *page = new QWidget(body);
         page->setObjectName(QStringLiteral("detailedTablePage"));
         auto *column = new QVBoxLayout(page);
@@ -230,7 +229,7 @@ struct DetailedReportsScreen::Impl {
         hint->setContentsMargins(space::regular, space::small, space::regular, space::small);
         column->addWidget(hint);
 
-        const int rows = int(table.rows.size());
+        const int rows = int(table().rows.size());
         ListLook look;
         look.maxWidth = kTableWidth + 2 * space::small;
         look.margins = QMargins(space::small, 0, space::small, space::regular);
@@ -265,7 +264,7 @@ struct DetailedReportsScreen::Impl {
 
     QWidget *buildRow(int index, QWidget *parent)
     {
-        const DetailedReportRow &r = table.rows.at(std::size_t(index));
+        const DetailedReportRow &r = table().rows.at(std::size_t(index));
         const db::Order &o = r.order;
         const bool cancelled = isCancelled(o);
         auto *row = new ContentButton(parent);
@@ -289,14 +288,14 @@ struct DetailedReportsScreen::Impl {
         add(3, o.claimNumber);
         add(4, r.customerName.value_or(QStringLiteral("Unknown")), false, cancelled ? Tone::hint : Tone::normal);
         add(5, o.orderType.toUpper());
-        add(6, r.weightText);
-        add(7, r.servicesText);
-        add(8, r.addOnsText);
+        add(6, r.weightText());
+        add(7, r.servicesText());
+        add(8, r.addOnsText());
         add(9, o.status.toUpper(), false, statusTone(o.status));
         add(10, MoneyUtils::format(o.totalAmount));
         add(11, MoneyUtils::format(o.amountPaid));
-        add(12, r.methodsText);
-        add(13, r.latestPaymentText);
+        add(12, r.methodsText());
+        add(13, r.latestPaymentText());
         add(14, o.paymentStatus.toUpper(), false, payStatusTone(o));
         add(15, MoneyUtils::format(o.balance), true, balanceTone(o.balance));
         QObject::connect(row, &QPushButton::clicked, self, [this, index] { openDetails(index); });
@@ -308,18 +307,18 @@ struct DetailedReportsScreen::Impl {
         auto *row = new QFrame(parent);
         row->setObjectName(QStringLiteral("detailedTotals"));
         QHBoxLayout *layout = tableRow(row);
-        layout->addWidget(cell(QStringLiteral("TOTALS (%1)").arg(table.rows.size()), kLabelSpan, row, true));
-        layout->addWidget(cell(MoneyUtils::format(table.totalAmount), 100, row, true, Tone::normal, true));
-        layout->addWidget(cell(MoneyUtils::format(table.amountPaid), 100, row, true, Tone::normal, true));
+        layout->addWidget(cell(QStringLiteral("TOTALS (%1)").arg(table().rows.size()), kLabelSpan, row, true));
+        layout->addWidget(cell(MoneyUtils::format(table().totalAmount), 100, row, true, Tone::normal, true));
+        layout->addWidget(cell(MoneyUtils::format(table().amountPaid), 100, row, true, Tone::normal, true));
         for (const int width : {100, 160, 110})
             layout->addWidget(cell(QString(), width, row, true));
-        layout->addWidget(cell(MoneyUtils::format(table.balance), 120, row, true, balanceTone(table.balance), true));
+        layout->addWidget(cell(MoneyUtils::format(table().balance), 120, row, true, balanceTone(table().balance), true));
         return row;
     }
 
     void openDetails(int index)
     {
-        const DetailedReportRow &r = table.rows.at(std::size_t(index));
+        const DetailedReportRow &r = table().rows.at(std::size_t(index));
         const db::Order &o = r.order;
         DialogLook look;
         look.minimumWidth = 320;
@@ -369,7 +368,7 @@ struct DetailedReportsScreen::Impl {
              o.releaseDate ? DateUtils::formatDateTime(*o.releaseDate) : QStringLiteral("Pending"));
         line(QStringLiteral("Type"), o.orderType.toUpper());
         if (r.weight > 0)
-            line(QStringLiteral("Total Weight"), r.weightText);
+            line(QStringLiteral("Total Weight"), r.weightText());
 
         lines->addWidget(lineDivider(content));
         heading(QStringLiteral("Services"));
