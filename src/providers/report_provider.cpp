@@ -9,6 +9,8 @@
 #include "providers/database_provider.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QObject>
 
 namespace qv {
 
@@ -77,9 +79,37 @@ std::vector<db::SqlValue> figuresParams(const QString &businessId, const ReportP
     return params;
 }
 
-// The figures this holder showed before a recalculation, if any.
-std::optional<DailyReportData> shownFigures(const state::Ref &ref, const ReportPeriod &period)
+// Which database, business and branch each period's shown figures were
+// computed for, kept with the container: a failed recalculation keeps the
+// figures only when they are of the same scope (after a change of branch
+// they are another branch's).
+class ShownScopes : public QObject {
+public:
+    static ShownScopes &of(state::ProviderContainer &container)
+    {
+        static const QString name = QStringLiteral("reportShownScopes");
+        auto *scopes = container.context()->findChild<ShownScopes *>(name, Qt::FindDirectChildrenOnly);
+        if (!scopes) {
+            scopes = new ShownScopes;
+            scopes->setObjectName(name);
+            scopes->setParent(container.context());
+        }
+        return *scopes;
+    }
+
+    QHash<ReportPeriod, QString> shown;
+};
+
+QString scopeOf(const db::AppDatabase *database, const QString &businessId, const QString &branchId)
 {
+    return QString::number(quintptr(database)) + QLatin1Char('|') + businessId + QLatin1Char('|') + branchId;
+}
+
+// The figures this holder showed before a recalculation of the same scope, if any.
+std::optional<DailyReportData> shownFigures(const state::Ref &ref, const ReportPeriod &period, const QString &scope)
+{
+    if (ShownScopes::of(ref.container()).shown.value(period) != scope)
+        return std::nullopt;
     try {
         return ref.container().read(dailyReportProvider(period)).optionalValue();
     } catch (...) {
@@ -98,10 +128,13 @@ const state::FutureProviderFamily<DailyReportData, ReportPeriod> dailyReportProv
         if (businessId.isEmpty())
             co_return DailyReportData{};
         const QString sql = figuresSql(!branchId.isEmpty());
+        const QString scope = scopeOf(database, businessId, branchId);
         std::exception_ptr failure;
         try {
             auto read = state::watchCustomSelect(ref, database, sql, figuresParams(businessId, period, branchId));
             const db::QueryResult result = co_await read;
+            if (ref.mounted())
+                ShownScopes::of(ref.container()).shown.insert(period, scope);
             co_return figuresOf(result);
         } catch (...) {
             failure = std::current_exception();
@@ -109,7 +142,7 @@ const state::FutureProviderFamily<DailyReportData, ReportPeriod> dailyReportProv
         // A failed recalculation keeps the figures already shown; a first
         // computation that fails is the holder's error.
         if (ref.mounted()) {
-            if (std::optional<DailyReportData> shown = shownFigures(ref, period)) {
+            if (std::optional<DailyReportData> shown = shownFigures(ref, period, scope)) {
                 qDebug() << "report figures not recomputed:" << errorText(failure);
                 // The failed read registered no watch: follow the same tables so the next write retries.
                 state::rebuildOnTables(ref, database,

@@ -120,6 +120,20 @@ TEST_F(ReportFiguresTest, AWatchedPeriodFollowsWritesAndKeepsItsFiguresWhenAReca
     EXPECT_TRUE(waitUntil([&] { return cash() == 13000; }));
 }
 
+TEST_F(ReportFiguresTest, AFailureAfterAChangeOfBranchIsAnErrorNotTheOtherBranchsFigures)
+{
+    useBranch(0);
+    std::optional<state::AsyncValue<DailyReportData>> last;
+    auto subscription = container->listen(
+        dailyReportProvider(monthOf(3)), [&](const state::AsyncValue<DailyReportData> &v) { last = v; }, true);
+    ASSERT_TRUE(waitUntil([&] { return last && last->isData(); }));
+
+    await(database().customSelect(QStringLiteral("ALTER TABLE expenses RENAME TO expenses_away")));
+    useBranch(1);
+    ASSERT_TRUE(waitUntil([&] { return last && !last->isLoading(); }));
+    EXPECT_TRUE(last->hasError());
+}
+
 TEST_F(ReportFiguresTest, AFailedFirstComputationIsAnError)
 {
     await(database().customSelect(QStringLiteral("ALTER TABLE payments RENAME TO payments_away")));
