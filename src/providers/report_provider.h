@@ -12,7 +12,12 @@ struct ReportPeriod {
     QDateTime start; // included
     QDateTime end;   // excluded
 
-    bool operator==(const ReportPeriod &) const = default;
+    // Same instants and the same kind of zone (QDateTime's == compares instants only).
+    bool operator==(const ReportPeriod &other) const
+    {
+        return start == other.start && end == other.end && start.timeSpec() == other.start.timeSpec()
+               && end.timeSpec() == other.end.timeSpec();
+    }
 };
 inline size_t qHash(const ReportPeriod &key, size_t seed = 0)
 {
@@ -40,7 +45,9 @@ struct DailyReportData {
 
 // The figures of a period for the signed-in business, or for the active
 // branch when one is active; the zero record without a business. Recomputed
-// on every write to orders, payments and expenses while watched.
+// on every write to orders, payments and expenses while watched; a period
+// nothing watches is dropped and computed afresh when watched again. A later
+// recalculation that fails keeps the figures shown before.
 extern const state::FutureProviderFamily<DailyReportData, ReportPeriod> dailyReportProvider;
 
 } // namespace qv

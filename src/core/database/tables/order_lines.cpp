@@ -11,7 +11,9 @@ QV_DEFINE_TABLE_SPEC(OrderAddOn, OrderAddOnsCompanion, "order_add_ons", QV_ORDER
                      syncedChildOf("orders"), {indexOn("idx_order_add_ons_order", {"order_id"})},
                      QStringLiteral("orders"))
 // Payments belong to their order for the sync, but a deleted order leaves them
-// in place, so their watchers are not woken by it.
+// in place, so their watchers are not woken by it. The reports read a
+// period's payments by date.
 QV_DEFINE_TABLE_SPEC(Payment, PaymentsCompanion, "payments", QV_PAYMENTS_COLUMNS, syncedChildOf("orders"),
-                     {indexOn("idx_payments_order", {"order_id"})})
+                     {indexOn("idx_payments_order", {"order_id"}),
+                      indexOn("idx_payments_business_date", {"business_id", "payment_date"})})
 }

@@ -1,0 +1,486 @@
+#include "screens/reports/detailed_reports_screen.h"
+
+#include "core/constants/enums.h"
+#include "core/utils/date_utils.h"
+#include "core/utils/money_utils.h"
+#include "providers/detailed_report_provider.h"
+#include "widgets/async_body.h"
+#include "widgets/clamped_label.h"
+#include "widgets/content_button.h"
+#include "widgets/dialog_card.h"
+#include "widgets/fonts.h"
+#include "widgets/lazy_list.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/page_scroll.h"
+#include "widgets/spinner.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
+#include "widgets/text_roles.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace qv::ui {
+
+namespace {
+
+// The sixteen columns: header text, width and whether the cell is an amount.
+struct Column {
+    const char *header;
+    int width;
+    bool money = false;
+};
+constexpr std::array<Column, 16> kColumns{{
+    {"Order Date", 140},
+    {"Release Date", 140},
+    {"Order #", 100},
+    {"Claim #", 100},
+    {"Customer", 140},
+    {"Type", 80},
+    {"Weight", 80},
+    {"Services", 160},
+    {"Add-ons", 160},
+    {"Status", 90},
+    {"Total", 100, true},
+    {"Paid", 100, true},
+    {"Method(s)", 100},
+    {"Latest Payment", 160},
+    {"Pay Status", 110},
+    {"Remaining Bal", 120, true},
+}};
+constexpr int kTableWidth = 1880;
+constexpr int kLabelSpan = 1190; // the first ten columns
+
+// A cell's text colour, selected by the reports style rules.
+enum class Tone { normal, hint, green, orange, redAccent };
+
+QString toneName(Tone tone)
+{
+    switch (tone) {
+    case Tone::hint:
+        return QStringLiteral("hint");
+    case Tone::green:
+        return QStringLiteral("green");
+    case Tone::orange:
+        return QStringLiteral("orange");
+    case Tone::redAccent:
+        return QStringLiteral("redAccent");
+    case Tone::normal:
+        break;
+    }
+    return QStringLiteral("normal");
+}
+
+bool isCancelled(const db::Order &order) { return order.status == enumName(OrderStatus::cancelled); }
+
+Tone statusTone(const QString &status)
+{
+    if (status == enumName(OrderStatus::cancelled))
+        return Tone::redAccent;
+    if (status == enumName(OrderStatus::completed))
+        return Tone::green;
+    return Tone::hint;
+}
+
+Tone balanceTone(qint64 balance) { return balance < 1 ? Tone::green : Tone::redAccent; }
+
+Tone payStatusTone(const db::Order &order)
+{
+    if (order.balance >= 1 && order.amountPaid >= 1)
+        return Tone::orange;
+    return balanceTone(order.balance);
+}
+
+QString orDash(const std::optional<QDateTime> &when)
+{
+    return when ? DateUtils::formatDateTime(*when) : QStringLiteral("-");
+}
+
+// One fixed-width cell with thin right and bottom borders; its text takes
+// at most two lines.
+QFrame *cell(const QString &text, int width, QWidget *parent, bool bold = false, Tone tone = Tone::normal,
+             bool right = false)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("detailedCell"));
+    frame->setFixedWidth(width);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(space::small, space::small, space::small, space::small);
+    // Amounts stay on one line, right-aligned; other texts take two lines at most.
+    QLabel *label = right ? new QLabel(text, frame) : new ClampedLabel(text, 2, frame);
+    label->setObjectName(QStringLiteral("detailedCellText"));
+    label->setFont(bold ? Fonts::sub(fontSize::small, QFont::Bold) : textFont(TextRole::small));
+    label->setProperty("cellTone", toneName(tone));
+    label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    layout->addWidget(label);
+    return frame;
+}
+
+QHBoxLayout *tableRow(QWidget *row)
+{
+    row->setFixedWidth(kTableWidth);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// Shows the dialog until it closes (it then deletes itself).
+QCoro::Task<> showDialog(DialogCard *card)
+{
+    auto shown = card->exec();
+    co_await std::move(shown);
+}
+
+QFrame *lineDivider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("detailedDialogDivider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace
+
+struct DetailedReportsScreen::Impl {
+    Impl(DetailedReportsScreen *screen, state::ProviderContainer &holders, QDateTime from, QDateTime until)
+        : self(screen)
+        , container(holders)
+        , start(std::move(from))
+        , end(std::move(until))
+    {
+    }
+
+    DetailedReportsScreen *self;
+    state::ProviderContainer &container;
+    QDateTime start;
+    QDateTime end;
+    bool byPaymentDate = false;
+    std::optional<QString> method;
+    QComboBox *viewBy = nullptr;
+    QComboBox *methods = nullptr;
+    AsyncBody *body = nullptr;
+    state::Subscription subscription;
+    // The table shown; rows are built from it as they scroll into view.
+    state::AsyncValue<DetailedReportTable> shown;
+
+    void follow()
+    {
+        subscription = container.listen(
+            detailedReportProvider(DetailedReportQuery{start, end, byPaymentDate}),
+            [this](const state::AsyncValue<DetailedReportRowsRef> &) { render(); }, true);
+    }
+
+    void render()
+    {
+        const auto value = container.read(detailedReportProvider(DetailedReportQuery{start, end, byPaymentDate}));
+        const std::optional<QString> chosen = method;
+        shown = value.map([chosen](const DetailedReportRowsRef &rows) { return detailedReportTable(*rows, chosen); });
+        body->show(shown, AsyncBody::Parts<DetailedReportTable>{
+                              // A failed load shows the progress indicator until a later load succeeds.
+                              .error = [this](const QString &) { return centredOnPage(new Spinner, body); },
+                              .isEmpty = [](const DetailedReportTable &t) { return t.rows.empty(); },
+                              .empty = [this] { return buildEmpty(); },
+                              .content = [this](const DetailedReportTable &) { return buildTable(); },
+                          });
+    }
+
+    QWidget *buildEmpty()
+    {
+        auto *empty = new QWidget(body);
+        empty->setObjectName(QStringLiteral("detailedEmpty"));
+        auto *column = new QVBoxLayout(empty);
+        column->setSpacing(space::medium);
+        column->addWidget(iconLabel(QStringLiteral("table_rows"), themeColors(isDark()).hint, iconSize::empty, empty), 0,
+                          Qt::AlignHCenter);
+        auto *text = textLabel(QStringLiteral("No orders or payments found for this filter"), TextRole::body,
+                               TextTone::hint, empty);
+        text->setObjectName(QStringLiteral("detailedEmptyText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        return centredOnPage(empty, body);
+    }
+
+    bool isDark() const { return self->palette().color(QPalette::Window).lightness() < 128; }
+
+    const DetailedReportTable &table() const { return shown.value(); }
+
+    QWidget *buildTable()
+    {
+        auto *page = new QWidget(body);
+        page->setObjectName(QStringLiteral("detailedTablePage"));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *hint = textLabel(QStringLiteral("Tap an order to view details & payment history"), TextRole::small,
+                               TextTone::hint, page);
+        hint->setObjectName(QStringLiteral("detailedHint"));
+        hint->setContentsMargins(space::regular, space::small, space::regular, space::small);
+        column->addWidget(hint);
+
+        const int rows = int(table().rows.size());
+        ListLook look;
+        look.maxWidth = kTableWidth + 2 * space::small;
+        look.margins = QMargins(space::small, 0, space::small, space::regular);
+        look.spacing = 0;
+        auto *list = new LazyList(
+            rows + 2,
+            [this, rows](int index, QWidget *parent) -> QWidget * {
+                if (index == 0)
+                    return buildHeader(parent);
+                if (index == rows + 1)
+                    return buildTotals(parent);
+                return buildRow(index - 1, parent);
+            },
+            look, page);
+        list->setObjectName(QStringLiteral("detailedTable"));
+        // Wider than most windows: the table scrolls sideways too.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->column()->setMinimumWidth(look.maxWidth);
+        column->addWidget(list, 1);
+        return page;
+    }
+
+    QWidget *buildHeader(QWidget *parent)
+    {
+        auto *row = new QFrame(parent);
+        row->setObjectName(QStringLiteral("detailedHeader"));
+        QHBoxLayout *layout = tableRow(row);
+        for (const Column &c : kColumns)
+            layout->addWidget(cell(QString::fromLatin1(c.header), c.width, row, true, Tone::normal, c.money));
+        return row;
+    }
+
+    QWidget *buildRow(int index, QWidget *parent)
+    {
+        const DetailedReportRow &r = table().rows.at(std::size_t(index));
+        const db::Order &o = r.order;
+        const bool cancelled = isCancelled(o);
+        auto *row = new ContentButton(parent);
+        row->setObjectName(QStringLiteral("detailedRow"));
+        row->setProperty("orderId", o.id);
+        row->setProperty("band", cancelled ? QStringLiteral("cancelled")
+                                           : (index % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even")));
+        row->setCursor(Qt::PointingHandCursor);
+        QHBoxLayout *layout = tableRow(row);
+        // Room for two lines in every cell, so a long date is never cut to one.
+        const int twoLines = QFontMetrics(textFont(TextRole::small)).lineSpacing() * 2 + 2 * space::small + 1;
+        const auto add = [&](int col, const QString &text, bool bold = false, Tone tone = Tone::normal) {
+            const Column &c = kColumns[std::size_t(col)];
+            QFrame *shown = cell(text, c.width, row, bold, tone, c.money);
+            shown->setMinimumHeight(twoLines);
+            layout->addWidget(shown);
+        };
+        add(0, DateUtils::formatDateTime(o.createdAt));
+        add(1, orDash(o.releaseDate));
+        add(2, o.orderNumber, true);
+        add(3, o.claimNumber);
+        add(4, r.customerName.value_or(QStringLiteral("Unknown")), false, cancelled ? Tone::hint : Tone::normal);
+        add(5, o.orderType.toUpper());
+        add(6, r.weightText());
+        add(7, r.servicesText());
+        add(8, r.addOnsText());
+        add(9, o.status.toUpper(), false, statusTone(o.status));
+        add(10, MoneyUtils::format(o.totalAmount));
+        add(11, MoneyUtils::format(o.amountPaid));
+        add(12, r.methodsText());
+        add(13, r.latestPaymentText());
+        add(14, o.paymentStatus.toUpper(), false, payStatusTone(o));
+        add(15, MoneyUtils::format(o.balance), true, balanceTone(o.balance));
+        QObject::connect(row, &QPushButton::clicked, self, [this, index] { openDetails(index); });
+        return row;
+    }
+
+    QWidget *buildTotals(QWidget *parent)
+    {
+        auto *row = new QFrame(parent);
+        row->setObjectName(QStringLiteral("detailedTotals"));
+        QHBoxLayout *layout = tableRow(row);
+        layout->addWidget(cell(QStringLiteral("TOTALS (%1)").arg(table().rows.size()), kLabelSpan, row, true));
+        layout->addWidget(cell(MoneyUtils::format(table().totalAmount), 100, row, true, Tone::normal, true));
+        layout->addWidget(cell(MoneyUtils::format(table().amountPaid), 100, row, true, Tone::normal, true));
+        for (const int width : {100, 160, 110})
+            layout->addWidget(cell(QString(), width, row, true));
+        layout->addWidget(cell(MoneyUtils::format(table().balance), 120, row, true, balanceTone(table().balance), true));
+        return row;
+    }
+
+    void openDetails(int index)
+    {
+        const DetailedReportRow &r = table().rows.at(std::size_t(index));
+        const db::Order &o = r.order;
+        DialogLook look;
+        look.minimumWidth = 320;
+        look.maximumWidth = 460;
+        look.standardStyle = false;
+        auto *card = new DialogCard(QStringLiteral("detailedOrderDialog"), look);
+        useScreenStyle(card, ScreenStyle::reports);
+
+        auto *head = new QHBoxLayout;
+        head->setSpacing(space::small);
+        auto *title = textLabel(QStringLiteral("Order ") + o.orderNumber, TextRole::title, card);
+        title->setObjectName(QStringLiteral("detailedDialogTitle"));
+        head->addWidget(title, 1);
+        auto *badge = textLabel(o.status.toUpper(), TextRole::small, card);
+        badge->setObjectName(QStringLiteral("detailedStatusBadge"));
+        badge->setProperty("status", o.status == enumName(OrderStatus::completed) ? QStringLiteral("completed")
+                                     : isCancelled(o)                             ? QStringLiteral("cancelled")
+                                                                                  : QStringLiteral("other"));
+        head->addWidget(badge, 0, Qt::AlignVCenter);
+        card->column()->addLayout(head);
+
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("detailedDialogContent"));
+        auto *lines = new QVBoxLayout(content);
+        lines->setContentsMargins(0, 0, space::small, 0);
+        lines->setSpacing(space::small);
+        const auto line = [&](const QString &label, const QString &value, bool bold = false,
+                              Tone tone = Tone::normal) {
+            auto *row = new QHBoxLayout;
+            row->addWidget(textLabel(label, TextRole::body, TextTone::hint, content));
+            row->addStretch(1);
+            auto *shown = textLabel(value, bold ? TextRole::bodyStrong : TextRole::body, content);
+            shown->setObjectName(QStringLiteral("detailedDialogValue"));
+            shown->setProperty("cellTone", toneName(tone));
+            shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row->addWidget(shown);
+            lines->addLayout(row);
+        };
+        const auto heading = [&](const QString &text) {
+            lines->addWidget(textLabel(text, TextRole::label, content));
+        };
+
+        line(QStringLiteral("Claim #"), o.claimNumber);
+        line(QStringLiteral("Customer"), r.customerName.value_or(QStringLiteral("Unknown")));
+        line(QStringLiteral("Order Date"), DateUtils::formatDateTime(o.createdAt));
+        line(QStringLiteral("Release Date"),
+             o.releaseDate ? DateUtils::formatDateTime(*o.releaseDate) : QStringLiteral("Pending"));
+        line(QStringLiteral("Type"), o.orderType.toUpper());
+        if (r.weight > 0)
+            line(QStringLiteral("Total Weight"), r.weightText());
+
+        lines->addWidget(lineDivider(content));
+        heading(QStringLiteral("Services"));
+        if (r.services.empty())
+            lines->addWidget(textLabel(QStringLiteral("None"), TextRole::body, TextTone::hint, content));
+        for (const db::OrderService &s : r.services) {
+            const QString name = s.quantity >= 2
+                                     ? s.serviceName + QStringLiteral(" (x") + QString::number(s.quantity) + QLatin1Char(')')
+                                     : s.serviceName;
+            line(name, MoneyUtils::format(s.subtotal));
+        }
+        if (!r.addOns.empty()) {
+            heading(QStringLiteral("Add-ons"));
+            for (const db::OrderAddOn &a : r.addOns)
+                line(a.productName + QStringLiteral(" (x") + QString::number(a.quantity) + QLatin1Char(')'),
+                     MoneyUtils::format(a.totalPrice));
+        }
+
+        lines->addWidget(lineDivider(content));
+        heading(QStringLiteral("Payment History"));
+        std::vector<db::Payment> payments = r.payments;
+        std::stable_sort(payments.begin(), payments.end(),
+                         [](const db::Payment &a, const db::Payment &b) { return a.paymentDate < b.paymentDate; });
+        if (payments.empty())
+            lines->addWidget(textLabel(QStringLiteral("No payments recorded yet"), TextRole::body, TextTone::hint, content));
+        for (const db::Payment &p : payments) {
+            auto *row = new QHBoxLayout;
+            auto *date = textLabel(DateUtils::formatDateTime(p.paymentDate), TextRole::small, content);
+            date->setObjectName(QStringLiteral("detailedPaymentDate"));
+            row->addWidget(date);
+            row->addStretch(1);
+            row->addWidget(textLabel(p.method.toUpper(), TextRole::small, TextTone::hint, content));
+            row->addStretch(1);
+            auto *amount = textLabel(MoneyUtils::format(p.amount), TextRole::bodyStrong, content);
+            amount->setObjectName(QStringLiteral("detailedPaymentAmount"));
+            row->addWidget(amount);
+            lines->addLayout(row);
+        }
+
+        lines->addWidget(lineDivider(content));
+        line(QStringLiteral("Total Amount"), MoneyUtils::format(o.totalAmount), true);
+        line(QStringLiteral("Amount Paid"), MoneyUtils::format(o.amountPaid), false, Tone::green);
+        line(QStringLiteral("Remaining Balance"), MoneyUtils::format(o.balance), true, balanceTone(o.balance));
+        line(QStringLiteral("Payment Status"), o.paymentStatus.toUpper(), false,
+             o.balance < 1 ? Tone::green : Tone::orange);
+
+        QScrollArea *scroll = pageScroll(content);
+        scroll->setObjectName(QStringLiteral("detailedDialogScroll"));
+        scroll->setMaximumHeight(std::max(200, self->window()->height() - 220));
+        scroll->setMinimumHeight(std::min(content->sizeHint().height(), scroll->maximumHeight()));
+        card->column()->addWidget(scroll, 1);
+        card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("detailedDialogClose"),
+                                        DialogAction::cancel));
+        card->open(self);
+        showDialog(card);
+    }
+};
+
+DetailedReportsScreen::DetailedReportsScreen(state::ProviderContainer &container, QDateTime start, QDateTime end,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , _impl(new Impl(this, container, std::move(start), std::move(end)))
+{
+    setObjectName(QStringLiteral("detailedReportsScreen"));
+    useScreenStyle(this, ScreenStyle::reports);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("detailedFilterBar"));
+    auto *filters = new QHBoxLayout(bar);
+    filters->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
+    filters->setSpacing(space::medium);
+    const auto dropDown = [&](const QString &label, const QString &name) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(space::tiny);
+        box->addWidget(textLabel(label, TextRole::small, TextTone::hint, bar));
+        auto *combo = new QComboBox(bar);
+        combo->setObjectName(name);
+        box->addWidget(combo);
+        filters->addLayout(box, 1);
+        return combo;
+    };
+    _impl->viewBy = dropDown(QStringLiteral("View By"), QStringLiteral("detailedViewBy"));
+    _impl->viewBy->addItem(QStringLiteral("Order Date"), QStringLiteral("order_date"));
+    _impl->viewBy->addItem(QStringLiteral("Payment Date"), QStringLiteral("payment_date"));
+    _impl->methods = dropDown(QStringLiteral("Method"), QStringLiteral("detailedMethod"));
+    _impl->methods->addItem(QStringLiteral("All"), QString());
+    for (const PaymentMethod m : {PaymentMethod::cash, PaymentMethod::gcash, PaymentMethod::maya})
+        _impl->methods->addItem(enumLabel(m), enumName(m));
+    layout->addWidget(bar);
+
+    _impl->body = new AsyncBody(this);
+    layout->addWidget(_impl->body, 1);
+
+    connect(_impl->viewBy, &QComboBox::currentIndexChanged, this, [this] {
+        _impl->byPaymentDate = _impl->viewBy->currentData().toString() == QLatin1String("payment_date");
+        _impl->follow();
+    });
+    connect(_impl->methods, &QComboBox::currentIndexChanged, this, [this] {
+        const QString chosen = _impl->methods->currentData().toString();
+        _impl->method = chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+        _impl->render();
+    });
+    _impl->follow();
+}
+
+DetailedReportsScreen::~DetailedReportsScreen()
+{
+    _impl->subscription.close();
+    delete _impl;
+}
+
+} // namespace qv::ui

@@ -1,0 +1,201 @@
+// The detailed report: which orders it lists by order date, by payment
+// date and by method, what their cells say, and the screen over it.
+#include "reports_fixture.h"
+
+#include "core/database/app_database.h"
+#include "providers/detailed_report_provider.h"
+#include "screens/reports/detailed_reports_screen.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace qv;
+using namespace qv::test;
+using ui::DetailedReportsScreen;
+
+namespace {
+
+// Every label's text inside `root`, one per line.
+QString textsIn(const QWidget *root)
+{
+    QStringList texts;
+    if (root)
+        for (const QLabel *label : root->findChildren<QLabel *>())
+            texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+class DetailedReportTest : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        const QString maria = addCustomer(QStringLiteral("Maria Santos"));
+        const QString gone = addCustomer(QStringLiteral("Old Name"), {}, true);
+        const QString cash = method(PaymentMethod::cash);
+        sale({.id = "o1", .status = status(OrderStatus::completed), .total = 30000, .at = on(3, 10, 8),
+              .customerId = maria});
+        seeds.orderItem("o1", QStringLiteral("regularClothes"), 3.5, 4000, 14000);
+        seeds.orderItem("o1", QStringLiteral("bedsheets"), 4.0, 4000, 16000);
+        seeds.orderService("o1", QStringLiteral("Wash & Fold"), QStringLiteral("per_kg"), 2, 4000);
+        seeds.orderService("o1", QStringLiteral("Dry Clean"), QStringLiteral("per_load"), 3, 5000);
+        seeds.orderAddOn("o1", QStringLiteral("Softener"), 2, 3000);
+        pay("o1", 10000, cash, on(3, 10, 9));
+        pay("o1", 20000, method(PaymentMethod::gcash), on(3, 12));
+
+        // An old order paid in March and again in April.
+        sale({.id = "o2", .total = 20000, .balance = 5000, .at = on(2, 20), .customerId = gone});
+        pay("o2", 5000, cash, on(3, 3));
+        pay("o2", 5000, method(PaymentMethod::maya), on(4, 2));
+        pay("o2", 5000, cash, on(2, 20));
+
+        sale({.id = "o3", .status = status(OrderStatus::cancelled), .total = 7000, .balance = 7000, .at = on(3, 15),
+              .customerId = maria});
+        sale({.id = "o4", .branch = 1, .total = 9000, .at = on(3, 11), .customerId = maria});
+        pay("o4", 9000, method(PaymentMethod::gcash), on(3, 11));
+        sale({.id = "o5", .total = 4000, .balance = 4000, .at = on(3, 20), .customerId = maria});
+    }
+
+    DetailedReportTable tableOf(const ReportPeriod &period, bool byPaymentDate, std::optional<QString> paidBy = {})
+    {
+        const auto rows = settledValue(detailedReportProvider({period.start, period.end, byPaymentDate}));
+        return detailedReportTable(*rows, paidBy);
+    }
+
+    static QStringList numbers(const DetailedReportTable &table)
+    {
+        QStringList shown;
+        for (const DetailedReportRow &row : table.rows)
+            shown << row.order.orderNumber;
+        return shown;
+    }
+
+    static const DetailedReportRow &rowOf(const DetailedReportTable &table, const QString &number)
+    {
+        for (const DetailedReportRow &row : table.rows)
+            if (row.order.orderNumber == number)
+                return row;
+        throw std::runtime_error("no such row");
+    }
+};
+
+} // namespace
+
+TEST_F(DetailedReportTest, OrdersListedByDateAndMethod)
+{
+    struct Case {
+        const char *what;
+        int branch; // -1: none
+        bool byPaymentDate;
+        std::optional<QString> method;
+        QStringList numbers;
+        qint64 total, paid, balance;
+    };
+    const QString cash = method(PaymentMethod::cash);
+    const QString gcash = method(PaymentMethod::gcash);
+    const QString maya = method(PaymentMethod::maya);
+    const std::vector<Case> cases{
+        {"every status, newest first", 0, false, {}, {"QV-O5", "QV-O3", "QV-O1"}, 41000, 30000, 11000},
+        {"paid by GCash after cash", 0, false, gcash, {"QV-O1"}, 30000, 30000, 0},
+        {"paid in cash", 0, false, cash, {"QV-O1"}, 30000, 30000, 0},
+        {"nobody paid by Maya in March", 0, false, maya, {}, 0, 0, 0},
+        // The other branch's payment is read but its order is not listed.
+        {"paid in March, an old order too", 0, true, {}, {"QV-O1", "QV-O2"}, 50000, 45000, 5000},
+        {"paid in March, with a Maya payment of April", 0, true, maya, {"QV-O2"}, 20000, 15000, 5000},
+        {"every branch", -1, false, {}, {"QV-O5", "QV-O3", "QV-O4", "QV-O1"}, 50000, 39000, 11000},
+        {"every branch by payment", -1, true, {}, {"QV-O4", "QV-O1", "QV-O2"}, 59000, 54000, 5000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.branch >= 0)
+            useBranch(c.branch);
+        else
+            container->notifier(activeBranchProvider)->reset();
+        const DetailedReportTable table = tableOf(monthOf(3), c.byPaymentDate, c.method);
+        EXPECT_EQ(numbers(table), c.numbers);
+        EXPECT_EQ(table.totalAmount, c.total);
+        EXPECT_EQ(table.amountPaid, c.paid);
+        EXPECT_EQ(table.balance, c.balance);
+    }
+}
+
+TEST_F(DetailedReportTest, CellsDescribeTheOrderAndAllItsPayments)
+{
+    useBranch(0);
+    const DetailedReportTable table = tableOf(monthOf(3), true);
+    const DetailedReportRow &o1 = rowOf(table, QStringLiteral("QV-O1"));
+    EXPECT_EQ(o1.customerName, QStringLiteral("Maria Santos"));
+    EXPECT_EQ(o1.weightText(), QStringLiteral("7.5 kg"));
+    EXPECT_EQ(o1.servicesText(), QStringLiteral("Wash & Fold, Dry Clean x3"));
+    EXPECT_EQ(o1.addOnsText(), QStringLiteral("Softener x2"));
+    EXPECT_EQ(o1.methodsText(), QStringLiteral("CASH, GCASH"));
+    EXPECT_EQ(o1.latestPaymentText(), QStringLiteral("Mar 12, 2026 • 10:00 AM (+1)"));
+
+    // A deleted customer is unknown; the payments of every date are shown.
+    const DetailedReportRow &o2 = rowOf(table, QStringLiteral("QV-O2"));
+    EXPECT_EQ(o2.customerName, std::nullopt);
+    EXPECT_EQ(o2.methodsText(), QStringLiteral("CASH, MAYA"));
+    EXPECT_EQ(o2.latestPaymentText(), QStringLiteral("Apr 02, 2026 • 10:00 AM (+2)"));
+    EXPECT_EQ(o2.weightText(), QStringLiteral("-"));
+    EXPECT_EQ(o2.servicesText(), QStringLiteral("-"));
+    EXPECT_EQ(o2.addOnsText(), QStringLiteral("-"));
+
+    const DetailedReportRow &o5 = rowOf(tableOf(monthOf(3), false), QStringLiteral("QV-O5"));
+    EXPECT_EQ(o5.methodsText(), QStringLiteral("-"));
+    EXPECT_EQ(o5.latestPaymentText(), QStringLiteral("-"));
+}
+
+TEST_F(DetailedReportTest, APeriodWithoutPaymentsReadsNoOrders)
+{
+    useBranch(0);
+    const auto read = await(db::detailedReportRows(
+        database(), {.businessId = business, .branchId = branchIds.front(), .start = on(1, 1, 0),
+                     .end = on(2, 1, 0), .byPaymentDate = true}));
+    EXPECT_TRUE(read.value.orders.empty());
+    EXPECT_EQ(read.tables, QSet<QString>{QStringLiteral("payments")});
+}
+
+TEST_F(DetailedReportTest, TheScreenFiltersAndOpensAnOrder)
+{
+    useBranch(0);
+    auto *screen = host(new DetailedReportsScreen(*container, monthOf(3).start, monthOf(3).end));
+    const auto shownIds = [&] {
+        QStringList ids;
+        for (auto *row : screen->findChildren<QPushButton *>(QStringLiteral("detailedRow")))
+            if (row->isVisibleTo(screen))
+                ids << row->property("orderId").toString();
+        return ids;
+    };
+    const auto totalsText = [&] {
+        return textsIn(driver().find(QStringLiteral("detailedTotals")));
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"o5", "o3", "o1"}; })) << shownIds().join(',').toStdString();
+    EXPECT_TRUE(totalsText().contains(QStringLiteral("TOTALS (3)")));
+    EXPECT_TRUE(totalsText().contains(QStringLiteral("₱410.00")));
+    auto *cancelled = driver().findByText<QLabel>(QStringLiteral("QV-O3"))->parentWidget()->parentWidget();
+    EXPECT_EQ(cancelled->property("band").toString(), QStringLiteral("cancelled"));
+
+    auto *method = screen->findChild<QComboBox *>(QStringLiteral("detailedMethod"));
+    method->setCurrentIndex(method->findData(enumName(PaymentMethod::maya)));
+    ASSERT_TRUE(waitUntil([&] { return driver().findByText(QStringLiteral("No orders or payments found for this filter")); }));
+
+    auto *viewBy = screen->findChild<QComboBox *>(QStringLiteral("detailedViewBy"));
+    viewBy->setCurrentIndex(viewBy->findData(QStringLiteral("payment_date")));
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"o2"}; })) << shownIds().join(',').toStdString();
+    EXPECT_TRUE(totalsText().contains(QStringLiteral("TOTALS (1)")));
+
+    method->setCurrentIndex(0);
+    ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"o1", "o2"}; }));
+    click(qobject_cast<QPushButton *>(driver().findByText<QLabel>(QStringLiteral("QV-O1"))->parentWidget()->parentWidget()));
+    ASSERT_TRUE(waitUntil([&] { return driver().dialog() != nullptr; }));
+    const QString dialog = textsIn(driver().dialog());
+    for (const char *text : {"Order QV-O1", "COMPLETED", "Maria Santos", "Pending", "Total Weight", "7.5 kg",
+                             "Wash & Fold (x2)", "Dry Clean (x3)", "Softener (x2)", "₱30.00", "GCASH", "PAID"})
+        EXPECT_TRUE(dialog.contains(QString::fromUtf8(text))) << text;
+    // Payments oldest first.
+    const auto dates = driver().dialog()->findChildren<QLabel *>(QStringLiteral("detailedPaymentDate"));
+    ASSERT_EQ(dates.size(), 2);
+    EXPECT_EQ(dates.at(0)->text(), QStringLiteral("Mar 10, 2026 • 09:00 AM"));
+    EXPECT_TRUE(driver().click(QStringLiteral("Close")));
+    EXPECT_TRUE(waitUntil([&] { return driver().dialog() == nullptr; }));
+}
