@@ -3,10 +3,12 @@
 #include "core/constants/enums.h"
 #include "core/database/app_database.h"
 #include "core/database/sql_value.h"
+#include "core/database/tables/orders.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -160,40 +162,133 @@ QString recentSalesSql(bool branch)
         .arg(QLatin1String(countedOrders), branch ? QStringLiteral(" AND o.branch_id = ?4") : QString());
 }
 
-// The lines are indexed by their order only. For one branch they are read
-// from its orders (the cross join keeps the orders as the outer loop). For
-// the whole business nearly every order counts, and a probe per order costs
-// ten times a plain pass over the lines: those are read in stored order,
-// leaving out the lines of the few orders that do not count (a line belongs
-// to an order of its business and goes with it). Names come in the order
-// their first line was written. ?3 the branch when given.
-QString lineTallySql(const char *table, const char *name, const char *value, bool branch)
+// For one branch the lines are read from its orders (the cross join keeps
+// the orders as the outer loop). ?3 the branch.
+QString branchLineTallySql(const char *table, const char *name, const char *value)
 {
-    if (branch)
-        return QStringLiteral("SELECT l.%2, %3 FROM orders o CROSS JOIN %1 l ON l.order_id = o.id "
-                              "WHERE %4 AND o.branch_id = ?3 AND l.business_id = ?1 GROUP BY l.%2 ORDER BY MIN(l.rowid)")
-            .arg(QLatin1String(table), QLatin1String(name), QLatin1String(value), QLatin1String(countedOrders));
-    return QStringLiteral("SELECT l.%2, %3 FROM %1 l WHERE l.business_id = ?1 AND l.order_id NOT IN "
-                          "(SELECT o.id FROM orders o WHERE o.business_id = ?1 AND (o.is_deleted <> 0 OR o.status = ?2)) "
-                          "GROUP BY l.%2 ORDER BY MIN(l.rowid)")
-        .arg(QLatin1String(table), QLatin1String(name), QLatin1String(value));
+    return QStringLiteral("SELECT l.%2, %3 FROM orders o CROSS JOIN %1 l ON l.order_id = o.id "
+                          "WHERE %4 AND o.branch_id = ?3 AND l.business_id = ?1 GROUP BY l.%2 ORDER BY MIN(l.rowid)")
+        .arg(QLatin1String(table), QLatin1String(name), QLatin1String(value), QLatin1String(countedOrders));
 }
 
-QString addOnTallySql(bool branch) { return lineTallySql("order_add_ons", "product_name", "SUM(l.quantity)", branch); }
-QString serviceTallySql(bool branch) { return lineTallySql("order_services", "service_name", "COUNT(*)", branch); }
+// For the whole business nearly every order counts: the lines are tallied
+// by name on their business index, and the lines of the few orders that do
+// not count (their own partial index) are taken out afterwards. A line
+// belongs to an order of its business and goes with it.
+struct LineTable {
+    const char *table;
+    const char *name;
+    const char *value; // a line's part of its name's figure
+    const char *index;
+};
+constexpr LineTable addOnLines{"order_add_ons", "product_name", "l.quantity", "idx_order_add_ons_business_product"};
+constexpr LineTable serviceLines{"order_services", "service_name", "1", "idx_order_services_business_name"};
 
-// Live branches in database order, with their counted orders of all time;
-// orders of no branch or of a deleted one fall out in the join. All of the
-// business's orders are read: one pass over the table beats a probe per
-// index entry for the amount.
-QString branchSalesSql()
+// Per name: its figure, its number of lines and its first line. ?1 business.
+QString allLinesSql(const LineTable &lines)
 {
-    return QStringLiteral(
-               "SELECT b.id, b.name, COALESCE(s.total, 0), COALESCE(s.orders, 0) FROM branches b "
-               "LEFT JOIN (SELECT o.branch_id, SUM(o.total_amount) AS total, COUNT(*) AS orders FROM orders o NOT INDEXED "
-               "WHERE %1 AND o.branch_id IS NOT NULL GROUP BY o.branch_id) s ON s.branch_id = b.id "
-               "WHERE b.business_id = ?1 AND b.is_deleted = 0 ORDER BY b.rowid")
-        .arg(QLatin1String(countedOrders));
+    return QStringLiteral("SELECT l.%2, SUM(%3), COUNT(*), MIN(l.rowid) FROM %1 l INDEXED BY %4 "
+                          "WHERE l.business_id = ?1 GROUP BY l.%2")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.name), QLatin1String(lines.value),
+             QLatin1String(lines.index));
+}
+
+// The lines of the orders that count in nothing. ?1 business.
+QString uncountedLinesSql(const LineTable &lines)
+{
+    return QStringLiteral("SELECT l.%2, %3, l.rowid FROM orders INDEXED BY idx_orders_uncounted "
+                          "CROSS JOIN %1 l ON l.order_id = orders.id "
+                          "WHERE orders.business_id = ?1 AND %4 AND l.business_id = ?1")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.name), QLatin1String(lines.value),
+             db::uncountedOrdersCondition());
+}
+
+// The first counted line of one name whose first line was taken out. ?1
+// business, ?2 the name.
+QString firstCountedLineSql(const LineTable &lines)
+{
+    return QStringLiteral("SELECT MIN(l.rowid) FROM %1 l WHERE l.business_id = ?1 AND l.%2 = ?2 AND l.order_id NOT IN "
+                          "(SELECT orders.id FROM orders INDEXED BY idx_orders_uncounted WHERE orders.business_id = ?1 "
+                          "AND %3)")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.name), db::uncountedOrdersCondition());
+}
+
+struct NameTally {
+    QString name;
+    qint64 value = 0;
+    qint64 lines = 0;
+    qint64 firstLine = 0; // -1: its first line was taken out
+};
+
+// Every line less the uncounted ones; names left with no line drop out.
+std::vector<NameTally> countedTally(const db::QueryResult &all, const db::QueryResult &uncounted)
+{
+    std::vector<NameTally> tally;
+    QHash<QString, size_t> at;
+    for (const auto &row : all.rows) {
+        at.insert(db::readText(row.at(0)), tally.size());
+        tally.push_back({db::readText(row.at(0)), db::readInteger(row.at(1)), db::readInteger(row.at(2)),
+                         db::readInteger(row.at(3))});
+    }
+    for (const auto &row : uncounted.rows) {
+        const auto found = at.constFind(db::readText(row.at(0)));
+        if (found == at.constEnd())
+            continue;
+        NameTally &name = tally[*found];
+        name.value -= db::readInteger(row.at(1));
+        name.lines -= 1;
+        if (name.firstLine == db::readInteger(row.at(2)))
+            name.firstLine = -1;
+    }
+    std::erase_if(tally, [](const NameTally &name) { return name.lines <= 0; });
+    return tally;
+}
+
+// The names in the order their first counted line was written.
+NamedFigures inOrderMet(std::vector<NameTally> tally)
+{
+    std::sort(tally.begin(), tally.end(), [](const NameTally &a, const NameTally &b) { return a.firstLine < b.firstLine; });
+    NamedFigures figures;
+    figures.reserve(tally.size());
+    for (NameTally &name : tally)
+        figures.emplace_back(std::move(name.name), name.value);
+    return figures;
+}
+
+QCoro::Task<NamedFigures> businessTally(db::AppDatabase *database, QString businessId, LineTable lines)
+{
+    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
+    const db::QueryResult all = co_await readAll;
+    auto readUncounted = database->customSelect(uncountedLinesSql(lines), {businessId});
+    const db::QueryResult uncounted = co_await readUncounted;
+    std::vector<NameTally> tally = countedTally(all, uncounted);
+    for (NameTally &name : tally) {
+        if (name.firstLine >= 0)
+            continue;
+        auto readFirst = database->customSelect(firstCountedLineSql(lines), {businessId, name.name});
+        const db::QueryResult first = co_await readFirst;
+        name.firstLine = first.rows.empty() ? 0 : db::readInteger(first.rows.front().at(0));
+    }
+    co_return inOrderMet(std::move(tally));
+}
+
+// Every order's amount by branch on the covering branch index, and the same
+// of the uncounted orders to take out. ?1 business.
+QString branchTotalsSql(bool uncounted)
+{
+    if (uncounted)
+        return QStringLiteral("SELECT branch_id, SUM(total_amount), COUNT(*) FROM orders INDEXED BY "
+                              "idx_orders_uncounted WHERE business_id = ?1 AND %1 AND branch_id IS NOT NULL "
+                              "GROUP BY branch_id")
+            .arg(db::uncountedOrdersCondition());
+    return QStringLiteral("SELECT branch_id, SUM(total_amount), COUNT(*) FROM orders INDEXED BY "
+                          "idx_orders_branch_amount WHERE business_id = ?1 AND branch_id IS NOT NULL GROUP BY branch_id");
+}
+
+// Live branches in database order.
+QString liveBranchesSql()
+{
+    return QStringLiteral("SELECT id, name FROM branches WHERE business_id = ?1 AND is_deleted = 0 ORDER BY rowid");
 }
 
 // Counted on the branch status index, which holds every column read.
@@ -239,12 +334,16 @@ const state::FutureProvider<AnalyticsData> analyticsProvider{
         auto readSales = database->customSelect(recentSalesSql(false),
                                                 {businessId, cancelled(), db::SqlValue(marks.sixMonthStart)});
         const db::QueryResult sales = co_await readSales;
-        auto readBranches = database->customSelect(branchSalesSql(), {businessId, cancelled()});
+        auto readBranches = database->customSelect(liveBranchesSql(), {businessId});
         const db::QueryResult branches = co_await readBranches;
-        auto readAddOns = database->customSelect(addOnTallySql(false), {businessId, cancelled()});
-        const db::QueryResult addOns = co_await readAddOns;
-        auto readServices = database->customSelect(serviceTallySql(false), {businessId, cancelled()});
-        const db::QueryResult services = co_await readServices;
+        auto readTotals = database->customSelect(branchTotalsSql(false), {businessId});
+        const db::QueryResult totals = co_await readTotals;
+        auto readUncountedTotals = database->customSelect(branchTotalsSql(true), {businessId});
+        const db::QueryResult uncountedTotals = co_await readUncountedTotals;
+        auto tallyAddOns = businessTally(database, businessId, addOnLines);
+        NamedFigures addOns = co_await tallyAddOns;
+        auto tallyServices = businessTally(database, businessId, serviceLines);
+        NamedFigures services = co_await tallyServices;
 
         analytics::PeriodSales period = analytics::emptyPeriodSales(marks);
         NamedFigures months = analytics::emptyMonthlySales(marks);
@@ -261,15 +360,26 @@ const state::FutureProvider<AnalyticsData> analyticsProvider{
         data.todaySales = period.todaySales;
         data.weekSales = period.weekSales;
         data.monthSales = period.monthSales;
-        data.topProducts = analytics::topFive(tallyOf(addOns));
-        data.topServices = analytics::topFive(tallyOf(services));
+        data.topProducts = analytics::topFive(std::move(addOns));
+        data.topServices = analytics::topFive(std::move(services));
         data.monthlySales = std::move(months);
         data.branchColors = branchPalette();
         data.hourlySales = std::move(period.hourlySales);
         data.dailySales = std::move(period.dailySales);
-        for (const auto &row : branches.rows)
-            data.branchStats.push_back({db::readText(row.at(0)), db::readText(row.at(1)), db::readInteger(row.at(2)),
-                                        db::readInteger(row.at(3))});
+        // Orders of no branch or of a deleted one fall out here.
+        QHash<QString, std::pair<qint64, qint64>> byBranch;
+        for (const auto &row : totals.rows)
+            byBranch.insert(db::readText(row.at(0)), {db::readInteger(row.at(1)), db::readInteger(row.at(2))});
+        for (const auto &row : uncountedTotals.rows) {
+            auto &[total, orders] = byBranch[db::readText(row.at(0))];
+            total -= db::readInteger(row.at(1));
+            orders -= db::readInteger(row.at(2));
+        }
+        for (const auto &row : branches.rows) {
+            const QString id = db::readText(row.at(0));
+            const auto [total, orders] = byBranch.value(id);
+            data.branchStats.push_back({id, db::readText(row.at(1)), total, orders});
+        }
         co_return data;
     }};
 
@@ -286,9 +396,11 @@ const state::FutureProviderFamily<BranchAnalyticsData, QString> branchAnalyticsP
         const db::QueryResult sales = co_await readSales;
         auto readCount = database->customSelect(branchOrderCountSql(), {businessId, cancelled(), branchId});
         const db::QueryResult count = co_await readCount;
-        auto readAddOns = database->customSelect(addOnTallySql(true), {businessId, cancelled(), branchId});
+        auto readAddOns = database->customSelect(branchLineTallySql("order_add_ons", "product_name", "SUM(l.quantity)"),
+                                                 {businessId, cancelled(), branchId});
         const db::QueryResult addOns = co_await readAddOns;
-        auto readServices = database->customSelect(serviceTallySql(true), {businessId, cancelled(), branchId});
+        auto readServices = database->customSelect(branchLineTallySql("order_services", "service_name", "COUNT(*)"),
+                                                   {businessId, cancelled(), branchId});
         const db::QueryResult services = co_await readServices;
 
         analytics::PeriodSales period = analytics::emptyPeriodSales(marks);

@@ -18,6 +18,11 @@ QString unpaidOrdersCondition()
     return QStringLiteral("is_deleted = 0 AND balance > 0 AND status <> '%1'").arg(enumName(OrderStatus::cancelled));
 }
 
+QString uncountedOrdersCondition()
+{
+    return QStringLiteral("(is_deleted <> 0 OR status = '%1')").arg(enumName(OrderStatus::cancelled));
+}
+
 // The order list reads a branch a page at a time: by date or amount, by
 // status (its tab counts and status tabs), and its open orders by customer
 // (the group cards). Open orders are a small part of a branch, so they get
@@ -36,6 +41,7 @@ QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, synced
                       partialIndexOn("idx_orders_branch_open", {"business_id", "branch_id", "customer_id", "created_at"},
                                      openOrdersCondition()),
                       partialIndexOn("idx_orders_branch_unpaid", {"business_id", "branch_id", "created_at", "balance"},
-                                     unpaidOrdersCondition())})
+                                     unpaidOrdersCondition()),
+                      partialIndexOn("idx_orders_uncounted", {"business_id", "id"}, uncountedOrdersCondition())})
 
 } // namespace qv::db

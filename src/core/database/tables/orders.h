@@ -55,5 +55,9 @@ QString openStatusCondition(const QString &prefix = {});
 // with something left to pay, the condition of the partial index the
 // unpaid list and its count read.
 QString unpaidOrdersCondition();
+// "(is_deleted <> 0 OR status = 'cancelled')": the few orders that count in
+// no sales figure, the condition of the partial index the analytics read to
+// take them out of whole-business sums.
+QString uncountedOrdersCondition();
 
 } // namespace qv::db
