@@ -52,17 +52,9 @@ void seedLines(db::Transaction &tx, int orders)
     }
 }
 
-struct Fixture : bench::LazyFixture<Fixture> {
-    QTemporaryDir dir;
-    std::unique_ptr<state::ProviderContainer> container;
-
+struct Fixture : bench::LazyFixture<Fixture>, bench::ShopDatabase {
     Fixture()
-    {
-        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
-        container = std::make_unique<state::ProviderContainer>();
-        db::AppDatabase *db = container->read(databaseProvider);
-        runTask(db->transaction([](db::Transaction &tx) {
-            bench::addOwner(tx, kBusiness);
+        : ShopDatabase(kBusiness, [](db::Transaction &tx) {
             bench::ShopShape shape;
             shape.branches = kBranches;
             for (int b = 0; b < kBranches; ++b) {
@@ -72,9 +64,8 @@ struct Fixture : bench::LazyFixture<Fixture> {
             }
             bench::seedShop(tx, shape);
             seedLines(tx, shape.orders);
-            return 0;
-        }));
-        bench::signInOffline(*container);
+        })
+    {
     }
 };
 
@@ -112,11 +103,5 @@ BENCHMARK(BM_BranchAnalytics)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 
 int main(int argc, char **argv)
 {
-    qv::bench::useProgramSettings();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture::slot().reset();
-    return 0;
+    return qv::bench::runBenchmarks<Fixture>(argc, argv);
 }

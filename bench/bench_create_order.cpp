@@ -362,11 +362,5 @@ BENCHMARK(BM_LoadOrders)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
-    qv::bench::useProgramSettings();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture::slot().reset();
-    return 0;
+    return qv::bench::runBenchmarks<Fixture>(argc, argv);
 }

@@ -19,21 +19,10 @@ namespace {
 
 const QString kBusiness = QStringLiteral("biz1");
 
-struct Fixture : bench::LazyFixture<Fixture> {
-    QTemporaryDir dir;
-    std::unique_ptr<state::ProviderContainer> container;
-
+struct Fixture : bench::LazyFixture<Fixture>, bench::ShopDatabase {
     Fixture()
+        : ShopDatabase(kBusiness, [](db::Transaction &tx) { bench::seedShop(tx, bench::ShopShape{}); })
     {
-        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
-        container = std::make_unique<state::ProviderContainer>();
-        db::AppDatabase *db = container->read(databaseProvider);
-        runTask(db->transaction([](db::Transaction &tx) {
-            bench::addOwner(tx, kBusiness);
-            bench::seedShop(tx, bench::ShopShape{});
-            return 0;
-        }));
-        bench::signInOffline(*container);
     }
 };
 
@@ -56,11 +45,5 @@ BENCHMARK(BM_MoreCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetiti
 
 int main(int argc, char **argv)
 {
-    qv::bench::useProgramSettings();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture::slot().reset();
-    return 0;
+    return qv::bench::runBenchmarks<Fixture>(argc, argv);
 }

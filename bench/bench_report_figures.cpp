@@ -46,23 +46,14 @@ void seedMoney(db::Transaction &tx, const bench::ShopShape &shape)
     }
 }
 
-struct Fixture : bench::LazyFixture<Fixture> {
-    QTemporaryDir dir;
-    std::unique_ptr<state::ProviderContainer> container;
-
+struct Fixture : bench::LazyFixture<Fixture>, bench::ShopDatabase {
     Fixture()
-    {
-        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
-        container = std::make_unique<state::ProviderContainer>();
-        db::AppDatabase *db = container->read(databaseProvider);
-        runTask(db->transaction([](db::Transaction &tx) {
+        : ShopDatabase(kBusiness, [](db::Transaction &tx) {
             const bench::ShopShape shape;
-            bench::addOwner(tx, kBusiness);
             bench::seedShop(tx, shape);
             seedMoney(tx, shape);
-            return 0;
-        }));
-        bench::signInOffline(*container);
+        })
+    {
         container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
     }
 };
@@ -107,11 +98,5 @@ BENCHMARK(BM_MonthlyReportFigures)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    qv::bench::useProgramSettings();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture::slot().reset();
-    return 0;
+    return qv::bench::runBenchmarks<Fixture>(argc, argv);
 }

@@ -12,11 +12,16 @@
 #include "core/database/app_database.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
+#include "providers/database_provider.h"
 
 #include "bench_support.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QSet>
+
+#include <functional>
+#include <memory>
 
 namespace qv::bench {
 
@@ -121,5 +126,26 @@ inline void signInOffline(state::ProviderContainer &container, const QString &us
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     runTask(container.notifier(authProvider)->loginOffline(userId, QStringLiteral("1234")));
 }
+
+// A data folder of its own holding a shop: `seed` fills it in one
+// transaction (the owner "u1" is added first), then the owner signs in
+// offline.
+struct ShopDatabase {
+    QTemporaryDir dir;
+    std::unique_ptr<state::ProviderContainer> container;
+
+    ShopDatabase(const QString &businessId, std::function<void(db::Transaction &)> seed)
+    {
+        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+        container = std::make_unique<state::ProviderContainer>();
+        db::AppDatabase *database = container->read(databaseProvider);
+        runTask(database->transaction([&](db::Transaction &tx) {
+            addOwner(tx, businessId);
+            seed(tx);
+            return 0;
+        }));
+        signInOffline(*container);
+    }
+};
 
 } // namespace qv::bench

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <QEventLoop>
 #include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
@@ -58,5 +59,20 @@ struct LazyFixture {
         return *slot();
     }
 };
+
+// main() of a benchmark program whose one fixture is F: the program's
+// settings, a Qt application for the event loop, the benchmarks, and the
+// fixture ended before the application.
+template <typename F>
+int runBenchmarks(int argc, char **argv)
+{
+    useProgramSettings();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    F::slot().reset();
+    return 0;
+}
 
 } // namespace qv::bench
