@@ -140,7 +140,8 @@ TEST_F(DetailedReportTest, CellsDescribeTheOrderAndAllItsPayments)
     EXPECT_EQ(o2.servicesText(), QStringLiteral("-"));
     EXPECT_EQ(o2.addOnsText(), QStringLiteral("-"));
 
-    const DetailedReportRow &o5 = rowOf(tableOf(monthOf(3), false), QStringLiteral("QV-O5"));
+    const DetailedReportTable period = tableOf(monthOf(3), false);
+    const DetailedReportRow &o5 = rowOf(period, QStringLiteral("QV-O5"));
     EXPECT_EQ(o5.methodsText(), QStringLiteral("-"));
     EXPECT_EQ(o5.latestPaymentText(), QStringLiteral("-"));
 }
