@@ -42,6 +42,7 @@ QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, synced
                                      openOrdersCondition()),
                       partialIndexOn("idx_orders_branch_unpaid", {"business_id", "branch_id", "created_at", "balance"},
                                      unpaidOrdersCondition()),
-                      partialIndexOn("idx_orders_uncounted", {"business_id", "id"}, uncountedOrdersCondition())})
+                      partialIndexOn("idx_orders_uncounted", {"business_id", "id", "branch_id", "total_amount"},
+                                     uncountedOrdersCondition())})
 
 } // namespace qv::db
