@@ -3,6 +3,7 @@
 #include "frame/frame_fixture.h"
 
 #include "providers/analytics_provider.h"
+#include "support/settled_value.h"
 #include "support/test_clock.h"
 
 #include <optional>
@@ -54,20 +55,11 @@ protected:
         seeds.orderAddOn(order, name, quantity, 1000 * quantity);
     }
 
+    // The holder's settled value (waits for its first read to end).
     template <typename Holder>
     auto settledValue(const Holder &holder)
     {
-        using Value = std::decay_t<decltype(container->read(holder).value())>;
-        std::optional<Value> value;
-        auto subscription = container->listen(
-            holder,
-            [&](const auto &v) {
-                if (!v.isLoading() && v.hasValue())
-                    value = v.value();
-            },
-            true);
-        EXPECT_TRUE(waitUntil([&] { return value.has_value(); }));
-        return value.value_or(Value{});
+        return test::settledValue(*container, holder);
     }
 
     AnalyticsData businessFigures() { return settledValue(analyticsProvider); }

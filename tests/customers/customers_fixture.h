@@ -4,6 +4,7 @@
 
 #include "core/database/sql_value.h"
 #include "providers/customer_provider.h"
+#include "support/settled_value.h"
 #include "support/test_clock.h"
 
 #include <nlohmann/json.hpp>
@@ -37,17 +38,7 @@ protected:
     template <typename Holder>
     auto settledValue(const Holder &holder)
     {
-        using Value = std::decay_t<decltype(container->read(holder).value())>;
-        std::optional<Value> value;
-        auto subscription = container->listen(
-            holder,
-            [&](const auto &v) {
-                if (!v.isLoading() && v.hasValue())
-                    value = v.value();
-            },
-            true);
-        EXPECT_TRUE(waitUntil([&] { return value.has_value(); }));
-        return value.value_or(Value{});
+        return test::settledValue(*container, holder);
     }
 
     std::optional<db::Customer> storedCustomer(const QString &id)
