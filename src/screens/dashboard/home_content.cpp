@@ -99,7 +99,7 @@ QVBoxLayout *financeCell(const QString &caption, Qt::Alignment align, ElidedLabe
     return cell;
 }
 
-struct TileSpec {
+struct TileLook {
     const char *label;
     const char *tone;
     const char *icon;
@@ -233,16 +233,16 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
     _summary = new TileGrid([this](int) { return summaryColumns(_figures.isWide); },
                             [](int cellWidth) { return cellWidth / 2; }, space::regular, page);
     _summary->setObjectName(QStringLiteral("summaryGrid"));
-    static const TileSpec tiles[] = {{"Pending", "blue", "inbox"},
+    static const TileLook tiles[] = {{"Pending", "blue", "inbox"},
                                      {"Active", "orange", "autorenew"},
                                      {"Ready", "teal", "check_circle"},
                                      {"Unpaid", "red", "money_off"}};
-    for (const TileSpec &spec : tiles) {
-        const QString label = QLatin1String(spec.label);
+    for (const TileLook &look : tiles) {
+        const QString label = QLatin1String(look.label);
         auto *tile = new ContentButton(_summary);
         tile->setObjectName(QStringLiteral("summaryTile"));
         tile->setProperty("tileLabel", label);
-        tile->setProperty("tone", QLatin1String(spec.tone));
+        tile->setProperty("tone", QLatin1String(look.tone));
         tile->setAccessibleName(label);
         tile->setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(tile);
@@ -306,23 +306,23 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
     _quick = new TileGrid([this](int) { return quickColumns(_figures.isWide); },
                           [](int cellWidth) { return cellWidth; }, space::regular, page);
     _quick->setObjectName(QStringLiteral("quickActions"));
-    static const TileSpec actions[] = {{"Find Order", "blue", "search"},
+    static const TileLook actions[] = {{"Find Order", "blue", "search"},
                                        {"Inventory", "teal", "inventory_2"},
                                        {"Delivery", "orange", "local_shipping"},
                                        {"Unpaid", "red", "money_off"}};
-    for (const TileSpec &spec : actions) {
-        const QString caption = QLatin1String(spec.label);
+    for (const TileLook &look : actions) {
+        const QString caption = QLatin1String(look.label);
         auto *tile = new ContentButton(_quick);
         tile->setObjectName(QStringLiteral("quickAction"));
         tile->setProperty("tileLabel", caption);
-        tile->setProperty("tone", QLatin1String(spec.tone));
+        tile->setProperty("tone", QLatin1String(look.tone));
         tile->setAccessibleName(caption);
         tile->setCursor(Qt::PointingHandCursor);
         auto *stack = new QVBoxLayout(tile);
         stack->setContentsMargins(space::tiny, space::small, space::tiny, space::small);
         stack->setSpacing(space::xsmall);
         stack->addStretch(1);
-        auto *icon = iconLabel(QLatin1String(spec.icon), notificationColor(QLatin1String(spec.tone)), iconSize::large,
+        auto *icon = iconLabel(QLatin1String(look.icon), notificationColor(QLatin1String(look.tone)), iconSize::large,
                                tile);
         icon->setObjectName(QStringLiteral("quickIcon"));
         icon->setFixedSize(iconSize::badge, iconSize::badge);
