@@ -7,6 +7,8 @@
 -- sends whole local rows, except the shop profile, which relies on the
 -- defaults below.
 
+begin;
+
 create table public.businesses (
     id text primary key,
     business_id text unique,  -- the short ID employees type or scan; filled on insert
@@ -263,3 +265,5 @@ begin
     end loop;
 end
 $$;
+
+commit;

@@ -4,6 +4,9 @@
 -- The caller's businesses. Security definer so the policies of
 -- business_members can ask about memberships without recursing into
 -- their own rules; each answers only about the caller.
+
+begin;
+
 create function public.member_business_ids()
 returns setof text
 language sql stable security definer
@@ -114,7 +117,8 @@ create policy profiles_read on public.profiles for select to authenticated
            or id in (select m.user_id from public.business_members m
                      where m.business_id in (select public.member_business_ids())));
 
--- The synced tables: every member of the business reads and writes them.
+-- The synced tables: every member of the business reads and writes them
+-- (0006_roles.sql narrows the writes by role).
 do $$
 declare
     t text;
@@ -131,3 +135,5 @@ begin
     end loop;
 end
 $$;
+
+commit;

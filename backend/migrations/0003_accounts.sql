@@ -4,6 +4,9 @@
 
 -- profiles follows the platform's accounts: id, e-mail and the full name
 -- given in the sign-up metadata.
+
+begin;
+
 create function public.sync_profile()
 returns trigger
 language plpgsql security definer
@@ -127,3 +130,5 @@ as $$
 $$;
 revoke execute on function public.registered_email(text) from public;
 grant execute on function public.registered_email(text) to anon, authenticated, service_role;
+
+commit;

@@ -3,6 +3,8 @@
 -- its businesses ("<folder>/<business id>_<ms>.jpg"): the rule reads the
 -- file name, not the folder, and wants a folder.
 
+begin;
+
 insert into storage.buckets (id, name, public)
 values ('inventory_images', 'inventory_images', true),
        ('shop_logos', 'shop_logos', true)
@@ -31,3 +33,5 @@ create policy shop_objects_change on storage.objects for update to authenticated
     with check (bucket_id in ('inventory_images', 'shop_logos') and public.is_own_object_name(name));
 create policy shop_objects_remove on storage.objects for delete to authenticated
     using (bucket_id in ('inventory_images', 'shop_logos') and public.is_own_object_name(name));
+
+commit;

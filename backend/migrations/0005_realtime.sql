@@ -2,6 +2,8 @@
 -- Under row security a delete event carries only the key and cannot be
 -- filtered on business_id; the program reads only the id of a delete.
 
+begin;
+
 do $$
 declare
     t text;
@@ -17,3 +19,5 @@ begin
     end loop;
 end
 $$;
+
+commit;

@@ -5,17 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace qv::backend::test {
 
 // The access rules both backends must keep, as a table of cases over one
-// small world: business A (owner, a manager, a staff member) and business
-// B (its owner), plus a signed-in account of no business and the
-// anonymous key. Each implementation turns a case into its own request
+// small world: business A (owner, a manager, and a cashier, a staff member
+// and a delivery rider, the counter roles) and business B (its owner),
+// plus a signed-in account of no business and the anonymous key. Each implementation turns a case into its own request
 // and says only whether it was allowed.
 
-enum class Who { OwnerA, ManagerA, StaffA, OwnerB, Outsider, Anonymous };
+enum class Who { OwnerA, ManagerA, StaffA, OwnerB, Outsider, Anonymous, CashierA, DeliveryA };
 enum class Action { Select, Insert, Update, Upsert, Delete };
 // Whose row a case aims at: business A's, business B's. For profiles:
 // the actor's own, a colleague's in business A (the staff member's), or
@@ -32,7 +33,50 @@ struct AccessCase {
     nlohmann::ordered_json change = nlohmann::ordered_json::object();
     // business_members: the role of the row aimed at.
     const char *targetRole = "staff";
+    // business_members: the account the row is for (none: a fresh one);
+    // with `worldRow`, the row aimed at is that account's membership in the
+    // world instead of a row seeded for the case.
+    std::optional<Who> account = std::nullopt;
+    bool worldRow = false;
 };
+
+// Who writes a synced table besides reading it: every member (the counter
+// tables), the owners and managers (the shop's set-up), or the owner alone.
+enum class Writers { Everyone, Administrators, Owner };
+
+inline Writers writersOf(const QString &table)
+{
+    if (table == QLatin1String("branches"))
+        return Writers::Owner;
+    static const QStringList setUp{QStringLiteral("shop_settings"), QStringLiteral("sms_templates"),
+                                   QStringLiteral("shop_services"), QStringLiteral("expenses"),
+                                   QStringLiteral("inventory_items"), QStringLiteral("inventory_movements")};
+    return setUp.contains(table) ? Writers::Administrators : Writers::Everyone;
+}
+
+inline bool isCounterRole(Who who)
+{
+    return who == Who::CashierA || who == Who::StaffA || who == Who::DeliveryA;
+}
+
+// Whether a member of A may do `action` on a row of A in `table`, as the
+// contract's generic cases write it (an update and an upsert change only
+// the sync status). The counter roles add stock movements and may send an
+// item or a movement again unchanged; the column rules have cases of
+// their own.
+inline bool memberMayWrite(Who who, const QString &table, Action action)
+{
+    const Writers writers = writersOf(table);
+    if (who == Who::OwnerA || writers == Writers::Everyone)
+        return true;
+    if (who == Who::ManagerA)
+        return writers == Writers::Administrators;
+    if (table == QLatin1String("inventory_movements"))
+        return action != Action::Delete;
+    if (table == QLatin1String("inventory_items"))
+        return action == Action::Update || action == Action::Upsert;
+    return false;
+}
 
 inline const QStringList &syncedTables()
 {
@@ -54,6 +98,8 @@ inline const char *nameOf(Who who)
     case Who::OwnerB: return "owner of B";
     case Who::Outsider: return "account of no business";
     case Who::Anonymous: return "anonymous";
+    case Who::CashierA: return "cashier of A";
+    case Who::DeliveryA: return "delivery rider of A";
     }
     return "?";
 }
@@ -102,7 +148,11 @@ inline std::vector<AccessCase> accessCases()
             add({Who::OwnerA, action, table, Whose::Mine, true});
             add({Who::OwnerA, action, table, Whose::Theirs, false});
         }
-        add({Who::StaffA, Action::Upsert, table, Whose::Mine, true});
+        for (const Who who : {Who::ManagerA, Who::CashierA, Who::StaffA, Who::DeliveryA}) {
+            add({who, Action::Select, table, Whose::Mine, true});
+            for (const Action action : {Action::Insert, Action::Update, Action::Upsert, Action::Delete})
+                add({who, action, table, Whose::Mine, memberMayWrite(who, table, action)});
+        }
         add({Who::StaffA, Action::Select, table, Whose::Theirs, false});
         add({Who::ManagerA, Action::Delete, table, Whose::Theirs, false});
         add({Who::Outsider, Action::Select, table, Whose::Mine, false});
@@ -110,6 +160,22 @@ inline std::vector<AccessCase> accessCases()
         add({Who::Anonymous, Action::Select, table, Whose::Mine, false});
         add({Who::Anonymous, Action::Insert, table, Whose::Mine, false});
     }
+
+    // Per column: a sale changes an item's quantity, never its price or
+    // name, and a movement stays as it was added.
+    const QString items = QStringLiteral("inventory_items");
+    const QString movements = QStringLiteral("inventory_movements");
+    const json sold{{"current_qty", 7}, {"updated_at", 1700000000000}};
+    for (const Who who : {Who::CashierA, Who::StaffA, Who::DeliveryA}) {
+        add({who, Action::Update, items, Whose::Mine, true, sold});
+        add({who, Action::Update, items, Whose::Mine, false, json{{"selling_price", 1}}});
+        add({who, Action::Update, items, Whose::Mine, false, json{{"current_qty", 7}, {"name", "Soap"}}});
+        add({who, Action::Update, movements, Whose::Mine, false, json{{"change_qty", -5}}});
+        add({who, Action::Update, QStringLiteral("orders"), Whose::Mine, true, json{{"status", "ready"}}});
+        add({who, Action::Update, QStringLiteral("shop_settings"), Whose::Mine, false, json{{"shop_name", "Mine now"}}});
+    }
+    add({Who::ManagerA, Action::Update, items, Whose::Mine, true, json{{"selling_price", 1}}});
+    add({Who::ManagerA, Action::Update, movements, Whose::Mine, true, json{{"change_qty", -5}}});
 
     // businesses: members read it; an account creates only the row whose
     // id is its own; only the owner changes it.
@@ -168,6 +234,21 @@ inline std::vector<AccessCase> accessCases()
     add({Who::ManagerA, Action::Delete, members, Whose::Mine, true});
     add({Who::ManagerA, Action::Delete, members, Whose::Mine, false, json::object(), "manager"});
     add({Who::StaffA, Action::Delete, members, Whose::Mine, false});
+    add({Who::CashierA, Action::Delete, members, Whose::Mine, false});
+
+    // One account, one business: an account that owns a business or belongs
+    // to another is put into none, by its owner or anyone; a membership
+    // keeps its account and business.
+    add({Who::OwnerA, Action::Insert, members, Whose::Mine, false, json{{"role", "staff"}}, "staff", Who::OwnerB});
+    add({Who::OwnerB, Action::Insert, members, Whose::Theirs, false, json{{"role", "staff"}}, "staff", Who::StaffA});
+    add({Who::OwnerB, Action::Insert, members, Whose::Theirs, false, json{{"role", "manager"}}, "staff",
+         Who::ManagerA});
+    add({Who::ManagerA, Action::Update, members, Whose::Mine, false, json{{"user_id", "someone-else"}}, "cashier"});
+    add({Who::OwnerA, Action::Update, members, Whose::Mine, false, json{{"user_id", "someone-else"}}});
+    add({Who::OwnerA, Action::Update, members, Whose::Mine, false, json{{"user_id", "someone-else"}}, "staff",
+         Who::CashierA, true});
+    add({Who::CashierA, Action::Update, members, Whose::Mine, false, json{{"branch_id", "branch-9"}}, "cashier",
+         Who::CashierA, true});
 
     // profiles: one's own, and the people of one's businesses, read only:
     // the accounts keep them.
@@ -186,7 +267,11 @@ inline std::vector<AccessCase> accessCases()
     add({Who::OwnerA, Action::Delete, profiles, Whose::Colleague, false});
     add({Who::OwnerB, Action::Delete, profiles, Whose::Mine, false});
 
-    // Last: these change the shared world.
+    // Last: these change the shared world. A member may leave; an owner's
+    // membership stays.
+    add({Who::OwnerB, Action::Delete, members, Whose::Theirs, false, json::object(), "staff", Who::StaffA, true});
+    add({Who::StaffA, Action::Delete, members, Whose::Mine, true, json::object(), "staff", Who::StaffA, true});
+    add({Who::ManagerA, Action::Delete, members, Whose::Mine, true, json::object(), "manager", Who::ManagerA, true});
     add({Who::Outsider, Action::Insert, businesses, Whose::Mine, true});
     add({Who::OwnerA, Action::Delete, businesses, Whose::Mine, true});
     return cases;

@@ -51,14 +51,15 @@ TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
     }
 }
 
-// The stand-in with the same world: five accounts signed in on their own
-// clients, and the anonymous key on a sixth.
+// The stand-in with the same world: its accounts signed in on their own
+// clients, and the anonymous key on another.
 class StandInContractTest : public BackendTest {
 protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        const std::vector<Who> accounts{Who::OwnerA, Who::ManagerA, Who::StaffA, Who::OwnerB, Who::Outsider};
+        const std::vector<Who> accounts{Who::OwnerA, Who::ManagerA, Who::StaffA,   Who::OwnerB,
+                                        Who::Outsider, Who::CashierA, Who::DeliveryA};
         for (const Who who : accounts) {
             const QString email = QStringLiteral("account%1@example.com").arg(int(who));
             world.accounts[who] = server->createUser(email, QStringLiteral("secret123"),
@@ -71,13 +72,12 @@ protected:
         server->seedRows(QStringLiteral("businesses"),
                          json::array({{{"id", world.businessA().toStdString()}, {"name", "Shop A"}},
                                       {{"id", world.businessB().toStdString()}, {"name", "Shop B"}}}));
-        server->seedRows(QStringLiteral("business_members"),
-                         json::array({{{"business_id", world.businessA().toStdString()},
-                                       {"user_id", world.account(Who::ManagerA).toStdString()},
-                                       {"role", "manager"}},
-                                      {{"business_id", world.businessA().toStdString()},
-                                       {"user_id", world.account(Who::StaffA).toStdString()},
-                                       {"role", "staff"}}}));
+        for (const auto &[who, role] : ContractWorld::membersOfA())
+            server->seedRows(QStringLiteral("business_members"),
+                             json{{"id", ContractWorld::membershipId(who).toStdString()},
+                                  {"business_id", world.businessA().toStdString()},
+                                  {"user_id", world.account(who).toStdString()},
+                                  {"role", role}});
     }
 
     BackendConfig privateConfig() const

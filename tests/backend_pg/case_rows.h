@@ -21,6 +21,18 @@ struct ContractWorld {
     QString businessA() const { return account(Who::OwnerA); }
     QString businessB() const { return account(Who::OwnerB); }
     QString business(Whose whose) const { return whose == Whose::Theirs ? businessB() : businessA(); }
+
+    // The members of business A and their roles, whose rows both backends
+    // write with these ids.
+    static const std::vector<std::pair<Who, const char *>> &membersOfA()
+    {
+        static const std::vector<std::pair<Who, const char *>> members{{Who::ManagerA, "manager"},
+                                                                        {Who::StaffA, "staff"},
+                                                                        {Who::CashierA, "cashier"},
+                                                                        {Who::DeliveryA, "delivery"}};
+        return members;
+    }
+    static QString membershipId(Who who) { return QStringLiteral("membership-%1").arg(int(who)); }
 };
 
 struct CaseRows {
@@ -59,10 +71,15 @@ inline CaseRows caseRows(const AccessCase &c, const ContractWorld &world, int nu
         return rows;
     }
 
+    if (c.worldRow && c.account) {
+        rows.targetId = ContractWorld::membershipId(*c.account);
+        rows.body = c.change;
+        return rows;
+    }
     rows.targetId = QString::fromStdString(fresh);
     json row{{"id", fresh}, {"business_id", business}};
     if (c.table == QLatin1String("business_members")) {
-        row["user_id"] = account;
+        row["user_id"] = c.account ? world.account(*c.account).toStdString() : account;
         row["role"] = c.targetRole;
     }
     switch (c.action) {

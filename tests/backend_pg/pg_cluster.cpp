@@ -156,6 +156,14 @@ bool PgCluster::applyFile(const QString &path)
     return true;
 }
 
+bool PgCluster::psql(const QString &database, const QStringList &arguments, QString *output)
+{
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), _dir.path(),
+                     QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), database};
+    args += arguments;
+    return runTool(QStringLiteral("psql"), args, output);
+}
+
 void PgCluster::stop()
 {
     if (_conn) {

@@ -40,6 +40,10 @@ public:
     // Runs SQL as the superuser on the one connection.
     PgResult exec(const QString &sql);
 
+    // Runs the psql client against `database` of this cluster, as the
+    // superuser; false when it fails. `output` gets what it printed.
+    bool psql(const QString &database, const QStringList &arguments, QString *output = nullptr);
+
     // Sets the claims of the hosted REST layer for the open transaction:
     // the role, and the account's id as `sub` (none for the anonymous key).
     PgResult actAs(const QString &role, const QString &userId);

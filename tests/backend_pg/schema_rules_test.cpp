@@ -155,6 +155,123 @@ TEST_F(SchemaTest, LinkingAnExistingAccountIsTheOwnersAloneAndCheckedFirst)
     EXPECT_EQ(definition.value(0, 1), QStringLiteral("search_path=\"\""));
 }
 
+// One account, one business: who can put whom into a business, by the
+// linking function and by a direct insert alike, and who can leave.
+TEST_F(SchemaTest, AnAccountIsPutOnlyIntoOneBusinessAndMayLeaveIt)
+{
+    const QString a = world().businessA(), b = world().businessB();
+    const QString fresh = QStringLiteral("f0000000-0000-4000-8000-000000000001");
+    const QString freshAccount = QStringLiteral("insert into auth.users (id, email) values (%1, 'fresh@example.com')")
+                                     .arg(literal(fresh));
+    const QString freshInB = freshAccount
+        + QStringLiteral("; insert into public.business_members (business_id, user_id, role) values (%1, %2, 'staff')")
+              .arg(literal(b), literal(fresh));
+    const auto link = [&](const QString &email) {
+        return QStringLiteral("select public.link_existing_employee(%1, %2, 'cashier'); "
+                              "select user_id from public.business_members where business_id = %2 and role = 'cashier' "
+                              "and user_id <> %3")
+            .arg(literal(email), literal(a), literal(world().account(Who::CashierA)));
+    };
+    const auto insert = [&](const QString &account) {
+        return QStringLiteral("insert into public.business_members (business_id, user_id, role) values (%1, %2, "
+                              "'cashier') returning user_id")
+            .arg(literal(a), literal(account));
+    };
+    const struct {
+        const char *what;
+        QString role;  // "authenticated" as `who`, or the platform's own role
+        Who who;
+        QString setup;
+        QString statement;
+        bool allowed;
+    } cases[] = {
+        {"a fresh account, linked", {}, Who::OwnerA, freshAccount, link(QStringLiteral("fresh@example.com")), true},
+        {"a fresh account, inserted", {}, Who::OwnerA, freshAccount, insert(fresh), true},
+        {"another business's owner, linked", {}, Who::OwnerA, {}, link(emailOf(Who::OwnerB)), false},
+        {"another business's owner, inserted", {}, Who::OwnerA, {}, insert(world().businessB()), false},
+        {"another business's owner, by the platform", QStringLiteral("service_role"), Who::OwnerA, {},
+         insert(world().businessB()), false},
+        {"a member of another business, linked", {}, Who::OwnerA, freshInB, link(QStringLiteral("fresh@example.com")),
+         false},
+        {"a member of another business, inserted", {}, Who::OwnerA, freshInB, insert(fresh), false},
+        {"a member of A into B, linked", {}, Who::OwnerB, {},
+         QStringLiteral("select public.link_existing_employee(%1, %2, 'staff'); select 1")
+             .arg(literal(emailOf(Who::StaffA)), literal(b)),
+         false},
+        {"the owner into its own business", {}, Who::OwnerA, {}, insert(world().businessA()), false},
+        {"a staff member leaves", {}, Who::StaffA, {},
+         QStringLiteral("delete from public.business_members where user_id = %1 returning id")
+             .arg(literal(world().account(Who::StaffA))),
+         true},
+        {"a manager leaves", {}, Who::ManagerA, {},
+         QStringLiteral("delete from public.business_members where user_id = %1 returning id")
+             .arg(literal(world().account(Who::ManagerA))),
+         true},
+        {"a manager moves a cashier's membership to another account", {}, Who::ManagerA, {},
+         QStringLiteral("update public.business_members set user_id = %1 where user_id = %2 returning id")
+             .arg(literal(world().account(Who::Outsider)), literal(world().account(Who::CashierA))),
+         false},
+        {"the platform moves a membership to another business", QStringLiteral("service_role"), Who::OwnerA, {},
+         QStringLiteral("update public.business_members set business_id = %1 where user_id = %2 returning id")
+             .arg(literal(b), literal(world().account(Who::CashierA))),
+         false},
+        {"a fresh account opens a business", {}, Who::Outsider, {},
+         QStringLiteral("insert into public.businesses (id, name) values (%1, 'New') returning id")
+             .arg(literal(world().account(Who::Outsider))),
+         true},
+        {"a member opens a business", {}, Who::StaffA, {},
+         QStringLiteral("insert into public.businesses (id, name) values (%1, 'Own') returning id")
+             .arg(literal(world().account(Who::StaffA))),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PgResult result = c.role.isEmpty() ? asAccount(c.who, c.statement, c.setup)
+                                                 : as(c.role, world().account(c.who), c.statement, c.setup);
+        ASSERT_FALSE(result.error.startsWith(QStringLiteral("setup failed"))) << result.error.toStdString();
+        EXPECT_EQ(result.ok && !result.rows.empty(), c.allowed) << result.error.toStdString();
+        if (!c.allowed && !result.ok) {
+            EXPECT_EQ(result.sqlState, QStringLiteral("42501")) << result.error.toStdString();
+        }
+    }
+}
+
+// The sign-in finds an owner's business by its id; a business row names
+// no address but its owner's, so no one can pass another's address off as
+// a business of theirs.
+TEST_F(SchemaTest, ABusinessCarriesOnlyItsOwnersAddress)
+{
+    const QString a = world().businessA();
+    const auto setEmail = [&](const QString &email) {
+        return QStringLiteral("update public.businesses set email = %1 where id = %2 returning id")
+            .arg(literal(email), literal(a));
+    };
+    const struct {
+        const char *what;
+        Who who;
+        QString statement;
+        bool allowed;
+    } cases[] = {
+        {"the owner's own address", Who::OwnerA, setEmail(emailOf(Who::OwnerA).toUpper()), true},
+        {"no address", Who::OwnerA, setEmail(QString()), true},
+        {"another account's address", Who::OwnerA, setEmail(emailOf(Who::OwnerB)), false},
+        {"an address of no account", Who::OwnerA, setEmail(QStringLiteral("nobody@example.com")), false},
+        {"a new business with another's address", Who::Outsider,
+         QStringLiteral("insert into public.businesses (id, name, email) values (%1, 'Mine', %2) returning id")
+             .arg(literal(world().account(Who::Outsider)), literal(emailOf(Who::OwnerA))),
+         false},
+        {"a new business with its owner's address", Who::Outsider,
+         QStringLiteral("insert into public.businesses (id, name, email) values (%1, 'Mine', %2) returning id")
+             .arg(literal(world().account(Who::Outsider)), literal(emailOf(Who::Outsider))),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PgResult result = asAccount(c.who, c.statement);
+        EXPECT_EQ(result.ok && !result.rows.empty(), c.allowed) << result.error.toStdString();
+    }
+}
+
 TEST_F(SchemaTest, StorageObjectsAreWrittenOnlyUnderTheCallersBusinessIds)
 {
     const QString a = world().businessA(), b = world().businessB();
@@ -217,21 +334,26 @@ TEST_F(SchemaTest, LookupsBeforeMembershipAnswerOneValueAndListNothing)
     EXPECT_EQ(unknown.value(), QStringLiteral("t"));
     EXPECT_FALSE(asAccount(Who::Anonymous, QStringLiteral("select public.business_id_for_code(%1)").arg(literal(shortId))).ok);
 
-    // Registration's check, before any account exists.
+    // Registration's check, before any account exists. A business keeps
+    // the address its owner had when the owner's account moves to another.
+    const QString moved = QStringLiteral("update auth.users set email = 'moved@example.com' where id = %1")
+                              .arg(literal(world().businessB()));
     const struct {
         const char *email;
         const char *answer;
+        QString setup;
     } registrations[] = {
-        {"a0000000-3@example.com", "account"},
-        {"A0000000-3@EXAMPLE.COM", "account"},
-        {"b@example.com", "business"},
-        {"new@example.com", ""},
+        {"a0000000-3@example.com", "account", {}},
+        {"A0000000-3@EXAMPLE.COM", "account", {}},
+        {"b0000000-1@example.com", "account", {}},
+        {"b0000000-1@example.com", "business", moved},
+        {"new@example.com", "", {}},
     };
     for (const auto &r : registrations) {
-        SCOPED_TRACE(r.email);
+        SCOPED_TRACE(std::string(r.email) + " " + r.setup.toStdString());
         const PgResult answer =
             asAccount(Who::Anonymous, QStringLiteral("select coalesce(public.registered_email(%1), '')")
-                                          .arg(literal(QString::fromLatin1(r.email))));
+                                          .arg(literal(QString::fromLatin1(r.email))), r.setup);
         ASSERT_TRUE(answer.ok) << answer.error.toStdString();
         EXPECT_EQ(answer.value(), QString::fromLatin1(r.answer));
     }

@@ -4,6 +4,9 @@
 #include "backend_pg/schema_world.h"
 #include "devbackend/dev_store.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace qv::backend::test {
 namespace {
 
@@ -39,6 +42,62 @@ TEST_F(SchemaTest, TheStandInHasTheSchemasTablesColumnsAndUniqueKeys)
     schemaKeys.sort();
     EXPECT_EQ(standInColumns.join(QLatin1Char('\n')).toStdString(), schemaColumns.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(standInKeys.join(QLatin1Char('\n')).toStdString(), schemaKeys.join(QLatin1Char('\n')).toStdString());
+}
+
+// Each migration is one transaction: run as the README says, a file that
+// fails halfway (here at an object that exists already) leaves nothing of
+// itself behind, and can be run again once the cause is mended.
+TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
+{
+    const QString migrations = QStringLiteral(QUORVANE_BACKEND_DIR "/migrations/");
+    const QStringList files = QDir(migrations).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    // The platform's pieces but its roles, which the cluster has already.
+    QFile fixtureFile(QStringLiteral(QUORVANE_PG_FIXTURE));
+    ASSERT_TRUE(fixtureFile.open(QIODevice::ReadOnly));
+    QStringList fixtureLines = QString::fromUtf8(fixtureFile.readAll()).split(QLatin1Char('\n'));
+    fixtureLines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("create role ")); });
+    const QString fixture = fixtureLines.join(QLatin1Char('\n'));
+    const struct {
+        const char *file;
+        const char *blocker;  // made before the file runs: an object it makes late
+        const char *absent;   // true when an object it makes early is not there
+    } cases[] = {
+        {"0001_tables.sql", "create table public.sms_templates (id text)",
+         "select to_regclass('public.businesses') is null"},
+        {"0003_accounts.sql",
+         "create function public.registered_email(p_email text) returns text language sql as 'select null::text'",
+         "select not exists (select 1 from pg_proc where proname = 'link_existing_employee')"},
+        {"0006_roles.sql",
+         "create function public.sets_up_business(p text, q text) returns boolean language sql as 'select false'",
+         "select not exists (select 1 from pg_proc where proname = 'members_guard_accounts')"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(pg().exec(QStringLiteral("drop database if exists halfway")).ok);
+        ASSERT_TRUE(pg().exec(QStringLiteral("create database halfway")).ok);
+        const QStringList stop{QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
+        QString output;
+        ASSERT_TRUE(pg().psql(QStringLiteral("halfway"), stop + QStringList{QStringLiteral("-c"), fixture}, &output))
+            << output.toStdString();
+        for (const QString &before : files) {
+            if (before == QLatin1String(c.file))
+                break;
+            ASSERT_TRUE(pg().psql(QStringLiteral("halfway"), stop + QStringList{QStringLiteral("-f"), migrations + before}, &output))
+                << output.toStdString();
+        }
+        ASSERT_TRUE(pg().psql(QStringLiteral("halfway"), stop + QStringList{QStringLiteral("-c"), QString::fromLatin1(c.blocker)},
+                              &output))
+            << output.toStdString();
+
+        EXPECT_FALSE(pg().psql(QStringLiteral("halfway"), stop + QStringList{QStringLiteral("-f"), migrations + QLatin1String(c.file)},
+                               &output));
+        EXPECT_TRUE(output.contains(QLatin1String("already exists"))) << output.toStdString();
+        ASSERT_TRUE(pg().psql(QStringLiteral("halfway"), {QStringLiteral("-tA"), QStringLiteral("-c"), QString::fromLatin1(c.absent)},
+                              &output))
+            << output.toStdString();
+        EXPECT_EQ(output.trimmed(), QStringLiteral("t"));
+    }
+    pg().exec(QStringLiteral("drop database if exists halfway"));
 }
 
 } // namespace

@@ -81,11 +81,21 @@ protected:
             .arg(table, sets.join(QStringLiteral(", ")), literal(values), literal(id));
     }
 
+    // An account's e-mail address: "a0000000-1@example.com" for the
+    // account a0000000-...-000000000001.
+    static QString emailOf(Who who)
+    {
+        const QString id = world().account(who);
+        return QStringLiteral("%1@example.com").arg(id.left(8) + QLatin1Char('-') + id.right(1));
+    }
+
     static const ContractWorld &world()
     {
         static const ContractWorld ids{{{Who::OwnerA, QStringLiteral("a0000000-0000-4000-8000-000000000001")},
                                         {Who::ManagerA, QStringLiteral("a0000000-0000-4000-8000-000000000002")},
                                         {Who::StaffA, QStringLiteral("a0000000-0000-4000-8000-000000000003")},
+                                        {Who::CashierA, QStringLiteral("a0000000-0000-4000-8000-000000000004")},
+                                        {Who::DeliveryA, QStringLiteral("a0000000-0000-4000-8000-000000000005")},
                                         {Who::OwnerB, QStringLiteral("b0000000-0000-4000-8000-000000000001")},
                                         {Who::Outsider, QStringLiteral("c0000000-0000-4000-8000-000000000001")}}};
         return ids;
@@ -102,14 +112,18 @@ private:
         QStringList sql;
         for (const auto &[who, id] : w.accounts)
             sql << QStringLiteral("insert into auth.users (id, email, raw_user_meta_data) values (%1, %2, %3)")
-                       .arg(literal(id), literal(QStringLiteral("%1@example.com").arg(id.left(8) + QLatin1Char('-') + id.right(1))),
+                       .arg(literal(id), literal(emailOf(who)),
                             literal(nlohmann::ordered_json{{"full_name", nameOf(who)}}));
-        sql << QStringLiteral("insert into public.businesses (id, name, email) values (%1, 'Shop A', 'a@example.com'), "
-                              "(%2, 'Shop B', 'b@example.com')")
-                   .arg(literal(w.businessA()), literal(w.businessB()));
-        sql << QStringLiteral("insert into public.business_members (business_id, user_id, role) values "
-                              "(%1, %2, 'manager'), (%1, %3, 'staff')")
-                   .arg(literal(w.businessA()), literal(w.account(Who::ManagerA)), literal(w.account(Who::StaffA)));
+        // A business carries its owner's address.
+        sql << QStringLiteral("insert into public.businesses (id, name, email) values (%1, 'Shop A', %3), "
+                              "(%2, 'Shop B', %4)")
+                   .arg(literal(w.businessA()), literal(w.businessB()), literal(emailOf(Who::OwnerA)),
+                        literal(emailOf(Who::OwnerB)));
+        for (const auto &[who, role] : ContractWorld::membersOfA())
+            sql << QStringLiteral("insert into public.business_members (id, business_id, user_id, role) values "
+                                  "(%1, %2, %3, %4)")
+                       .arg(literal(ContractWorld::membershipId(who)), literal(w.businessA()), literal(w.account(who)),
+                            literal(QString::fromLatin1(role)));
         const PgResult result = pg().exec(sql.join(QStringLiteral(";\n")));
         ASSERT_TRUE(result.ok) << result.error.toStdString();
     }

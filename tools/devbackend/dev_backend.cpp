@@ -758,6 +758,8 @@ DevBackend::Response DevBackend::handleRpc(const Request &request, const QString
         throw restError(400, QStringLiteral("P0001"), QStringLiteral("No account is registered with %1").arg(email));
     if (user->id == businessId)
         throw restError(400, QStringLiteral("P0001"), QStringLiteral("The owner cannot be linked as an employee"));
+    if (_store->accountTaken(user->id, businessId))
+        throw restError(403, QStringLiteral("42501"), QStringLiteral("This account belongs to another business"));
 
     const TableDef &members = *_store->table(QStringLiteral("business_members"));
     Actor service;

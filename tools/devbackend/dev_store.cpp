@@ -675,6 +675,111 @@ bool DevStore::checkAllows(const TableDef &table, const json &row, const Actor &
     return owner || text(*old, "role") == text(row, "role");
 }
 
+QString DevStore::roleIn(const QString &userId, const QString &businessId) const
+{
+    if (userId.isEmpty() || businessId.isEmpty())
+        return {};
+    if (ownedBusinesses(userId).contains(businessId))
+        return QStringLiteral("owner");
+    for (const json &member : _rows.at(QStringLiteral("business_members"))) {
+        if (text(member, "user_id") == userId && text(member, "business_id") == businessId) {
+            const QString role = text(member, "role");
+            return role.isEmpty() ? QStringLiteral("staff") : role;
+        }
+    }
+    return {};
+}
+
+bool DevStore::accountTaken(const QString &userId, const QString &businessId) const
+{
+    const Rows &businesses = _rows.at(QStringLiteral("businesses"));
+    if (std::any_of(businesses.begin(), businesses.end(), [&](const json &row) { return text(row, "id") == userId; }))
+        return true;
+    const Rows &members = _rows.at(QStringLiteral("business_members"));
+    return std::any_of(members.begin(), members.end(), [&](const json &row) {
+        return text(row, "user_id") == userId && text(row, "business_id") != businessId;
+    });
+}
+
+namespace {
+// Who sets a synced table up, and what the counter roles (cashier, staff,
+// delivery) do there, as the hosted schema's trigger arguments.
+struct RoleRule {
+    bool administrators = true;  // owners and managers; false: the owner alone
+    enum class Counter { None, Add, Stock } counter = Counter::None;
+};
+
+std::optional<RoleRule> roleRuleOf(const QString &table)
+{
+    static const std::map<QString, RoleRule> rules{
+        {QStringLiteral("branches"), {false, RoleRule::Counter::None}},
+        {QStringLiteral("shop_settings"), {}},
+        {QStringLiteral("sms_templates"), {}},
+        {QStringLiteral("shop_services"), {}},
+        {QStringLiteral("expenses"), {}},
+        {QStringLiteral("inventory_items"), {true, RoleRule::Counter::Stock}},
+        {QStringLiteral("inventory_movements"), {true, RoleRule::Counter::Add}},
+    };
+    const auto it = rules.find(table);
+    return it == rules.end() ? std::nullopt : std::optional<RoleRule>(it->second);
+}
+} // namespace
+
+bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *row, const Actor &actor,
+                          bool exists) const
+{
+    if (actor.service)
+        return true;
+    if (table.name == QLatin1String("business_members")) {
+        if (!old)
+            return !accountTaken(text(*row, "user_id"), text(*row, "business_id"));
+        return !row
+            || (text(*row, "user_id") == text(*old, "user_id") && text(*row, "business_id") == text(*old, "business_id"));
+    }
+    if (table.name == QLatin1String("businesses")) {
+        if (!row)
+            return true;
+        // Its owner belongs to no business of another.
+        const Rows &members = _rows.at(QStringLiteral("business_members"));
+        if (!old && std::any_of(members.begin(), members.end(), [&](const json &member) {
+                return text(member, "user_id") == text(*row, "id");
+            }))
+            return false;
+        const QString email = text(*row, "email");
+        if (email.isEmpty() || (old && text(*old, "email") == email))
+            return true;
+        const Rows &profiles = _rows.at(QStringLiteral("profiles"));
+        return std::any_of(profiles.begin(), profiles.end(), [&](const json &profile) {
+            return text(profile, "id") == text(*row, "id")
+                && text(profile, "email").compare(email, Qt::CaseInsensitive) == 0;
+        });
+    }
+    const std::optional<RoleRule> rule = roleRuleOf(table.name);
+    if (!rule)
+        return true;
+    const auto setsUp = [&](const json &r) {
+        const QString role = roleIn(actor.userId, text(r, "business_id"));
+        return role == QLatin1String("owner") || (rule->administrators && role == QLatin1String("manager"));
+    };
+    if (!row)
+        return setsUp(*old);
+    if (!old)
+        return setsUp(*row) || rule->counter == RoleRule::Counter::Add
+            || (rule->counter == RoleRule::Counter::Stock && exists);
+    if (setsUp(*old) && setsUp(*row))
+        return true;
+    if (rule->counter == RoleRule::Counter::None)
+        return false;
+    // The sync status means nothing here; a sale changes the quantity.
+    QStringList free{QStringLiteral("sync_status")};
+    if (rule->counter == RoleRule::Counter::Stock)
+        free << QStringLiteral("current_qty") << QStringLiteral("updated_at");
+    return std::all_of(table.columns.begin(), table.columns.end(), [&](const QString &column) {
+        const std::string key = column.toStdString();
+        return free.contains(column) || old->value(key, json()) == row->value(key, json());
+    });
+}
+
 std::optional<QString> DevStore::businessIdForCode(const QString &code) const
 {
     for (const json &business : _rows.at(QStringLiteral("businesses"))) {
@@ -873,7 +978,10 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 json merged = old;
                 for (auto it = item.begin(); it != item.end(); ++it)
                     merged[it.key()] = it.value();
-                if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor, &old))
+                // As the hosted database: the insert's rules on the row sent,
+                // then the update's on the row it becomes.
+                if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor, &old)
+                    || !rulesAllow(table, nullptr, &row, actor, true) || !rulesAllow(table, &old, &merged, actor))
                     throw policyError(table, actor);
                 checkValues(table, merged);
                 QStringList key;
@@ -885,7 +993,7 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 continue;
             }
         }
-        if (!checkAllows(table, row, actor, nullptr))
+        if (!checkAllows(table, row, actor, nullptr) || !rulesAllow(table, nullptr, &row, actor))
             throw policyError(table, actor);
         checkValues(table, row);
         QStringList key;
@@ -927,7 +1035,7 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         json merged = old;
         for (auto it = values.begin(); it != values.end(); ++it)
             merged[it.key()] = it.value();
-        if (!checkAllows(table, merged, actor, &old))
+        if (!checkAllows(table, merged, actor, &old) || !rulesAllow(table, &old, &merged, actor))
             throw policyError(table, actor);
         checkValues(table, merged);
         QStringList key;
@@ -948,8 +1056,13 @@ WriteResult DevStore::remove(const TableDef &table, const Query &query, const Ac
     Rows &rows = _rows.at(table.name);
     KeyIndex &index = *_indexes.at(table.name);
     std::vector<Rows::iterator> hits;
+    // A member may also leave a business; an owner's membership stays.
+    const auto leaves = [&](const json &row) {
+        return table.name == QLatin1String("business_members") && !actor.userId.isEmpty()
+            && text(row, "user_id") == actor.userId && text(row, "role") != QLatin1String("owner");
+    };
     const auto consider = [&](Rows::iterator at) {
-        if (matchesAll(*at, query) && usingAllows(table, *at, actor))
+        if (matchesAll(*at, query) && (usingAllows(table, *at, actor) || leaves(*at)))
             hits.push_back(at);
     };
     if (const auto exact = exactRow(table, query)) {
@@ -958,6 +1071,10 @@ WriteResult DevStore::remove(const TableDef &table, const Query &query, const Ac
     } else {
         for (auto it = rows.begin(); it != rows.end(); ++it)
             consider(it);
+    }
+    for (const Rows::iterator &at : hits) {
+        if (!rulesAllow(table, &*at, nullptr, actor))
+            throw policyError(table, actor);
     }
     WriteResult result;
     for (const Rows::iterator &at : hits) {

@@ -123,6 +123,14 @@ public:
     QSet<QString> businessesOf(const QString &userId, bool anyRole) const;
     QSet<QString> managedBusinesses(const QString &userId) const;
 
+    // The account's role in the business: "owner" for a business it owns,
+    // else its membership's role (a blank one reads as "staff"); empty when
+    // it has none.
+    QString roleIn(const QString &userId, const QString &businessId) const;
+    // Whether the account may not be made a member of `businessId`: it owns
+    // a business or belongs to another. One account, one business.
+    bool accountTaken(const QString &userId, const QString &businessId) const;
+
     // Whether `actor` may see the full row of `table` (realtime uses it too).
     bool canRead(const TableDef &table, const json &row, const Actor &actor) const;
 
@@ -144,6 +152,13 @@ private:
     bool usingAllows(const TableDef &table, const json &row, const Actor &actor) const;
     // `old`: the row before an update or upsert; none for an insert.
     bool checkAllows(const TableDef &table, const json &row, const Actor &actor, const json *old) const;
+    // The hosted schema's triggers for the API's callers: per-role writes
+    // of the synced tables, one business per account, a membership that
+    // keeps its account and business, a business carrying only its
+    // owner's address. `old` is empty for an insert, `row` for a delete;
+    // `exists`: an insert's row is there already (an upsert over it).
+    bool rulesAllow(const TableDef &table, const json *old, const json *row, const Actor &actor,
+                    bool exists = false) const;
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
     void checkValues(const TableDef &table, const json &row) const;
