@@ -2,6 +2,7 @@
 
 #include "core/constants/enums.h"
 #include "core/database/query_helpers.h"
+#include "core/sync/account_lookup.h"
 #include "core/utils/clock.h"
 #include "providers/sync_provider.h"
 #include "core/utils/pin_hash.h"
@@ -9,6 +10,8 @@
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 #include "providers/supabase_provider.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -114,6 +117,55 @@ QCoro::Task<bool> finished(bool value)
     co_return value;
 }
 
+// The dynamic property that hands the business an employee's sign-in
+// confirmed to the session's setup.
+constexpr const char *kConfirmedBusiness = "confirmedBusiness";
+
+// The business, role and branch an account signs in to. An employee's
+// sign-in goes to the business whose code it confirmed. Otherwise the
+// business the account owns, which is the one whose id is its own, comes
+// first, always: a membership that someone else made cannot take an owner
+// elsewhere. Then its membership; of several (kept from before the backend
+// allowed one), the business whose rows this computer keeps.
+QCoro::Task<Membership> resolveBusiness(QPointer<AuthNotifier> guard, SupabaseService *service,
+                                        db::AppDatabase *database, backend::User account, QString confirmedBusiness)
+{
+    Membership found;
+    backend::SupabaseClient &client = service->client();
+    if (!confirmedBusiness.isEmpty()) {
+        auto lookup = membershipIn(client, account.id, confirmedBusiness);
+        const std::optional<Membership> member = co_await std::move(lookup);
+        if (member)
+            found = *member;
+        co_return found;
+    }
+    auto owning = ownsBusiness(client, account.id);
+    const bool owns = co_await std::move(owning);
+    if (!guard)
+        co_return found;
+    if (owns) {
+        found.businessId = account.id;
+        found.role = enumName(UserRole::owner);
+        co_return found;
+    }
+    auto listing = membershipsOf(client, account.id);
+    const std::vector<Membership> members = co_await std::move(listing);
+    if (!guard || members.empty())
+        co_return found;
+    found = members.front();
+    for (size_t i = 0; members.size() > 1 && i < members.size(); ++i) {
+        auto held = database->holdsBusiness(members[i].businessId);
+        const bool kept = co_await std::move(held);
+        if (!guard)
+            co_return found;
+        if (kept) {
+            found = members[i];
+            break;
+        }
+    }
+    co_return found;
+}
+
 } // namespace
 
 AuthNotifier::AuthNotifier(db::AppDatabase *database, SupabaseService *service, SyncEngine *syncEngine,
@@ -217,24 +269,17 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     QString businessId;
     QString role;
     QString branchId;
+    // Set by an employee's sign-in for this one setup.
+    const QString confirmedBusiness = property(kConfirmedBusiness).toString();
+    setProperty(kConfirmedBusiness, QVariant());
 
-    // The backend first: a membership, else the business the account's
-    // e-mail address owns.
     std::exception_ptr lookupFailure;
     try {
-        const std::optional<Membership> member = co_await _service->findMembership(account.id);
-        if (member) {
-            businessId = member->businessId;
-            role = member->role;
-            branchId = member->branchId;
-        }
-        if (businessId.isEmpty() && !account.email.isEmpty()) {
-            const QString owned = co_await _service->findOwnedBusinessId(account.email);
-            if (!owned.isEmpty()) {
-                businessId = owned;
-                role = enumName(UserRole::owner);
-            }
-        }
+        auto resolve = resolveBusiness(guard, _service, _database, account, confirmedBusiness);
+        const Membership found = co_await std::move(resolve);
+        businessId = found.businessId;
+        role = found.role;
+        branchId = found.branchId;
     } catch (...) {
         lookupFailure = std::current_exception();
     }
@@ -365,13 +410,21 @@ QCoro::Task<> AuthNotifier::signInOwner(QString email, QString password)
         throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
     const backend::User account = *response.user;
 
-    // Members of a business with another role sign in on the employee tab.
-    // When the role cannot be read, nobody stays signed in unchecked.
+    // Members of a business with another role sign in on the employee tab;
+    // an account that owns a business signs in to it here, whatever else
+    // lists it. When this cannot be read, nobody stays signed in unchecked.
     bool denied = false;
     std::exception_ptr checkFailure;
     try {
-        const std::optional<QString> role = co_await _service->membershipRole(account.id);
-        denied = role && *role != enumName(UserRole::owner);
+        auto owning = ownsBusiness(_service->client(), account.id);
+        const bool owns = co_await std::move(owning);
+        if (!owns) {
+            auto listing = membershipsOf(_service->client(), account.id);
+            const std::vector<Membership> members = co_await std::move(listing);
+            denied = !members.empty() && std::none_of(members.begin(), members.end(), [](const Membership &m) {
+                return m.role == enumName(UserRole::owner);
+            });
+        }
     } catch (...) {
         checkFailure = std::current_exception();
     }
@@ -397,13 +450,17 @@ QCoro::Task<> AuthNotifier::loginEmployeeAccount(QString businessCode, QString e
 QCoro::Task<> AuthNotifier::signInEmployee(QString businessCode, QString email, QString password)
 {
     QPointer<AuthNotifier> guard(this);
-    const backend::AuthResponse response = co_await _service->loginEmployeeAccount(businessCode, email, password);
-    if (!response.user)
+    auto signIn = employeeSignIn(*_service, businessCode, email, password);
+    const EmployeeSignIn signedIn = co_await std::move(signIn);
+    if (!signedIn.response.user)
         throw SignInError(QStringLiteral("Login failed. Please check your credentials."));
-    const backend::User account = *response.user;
+    const backend::User account = *signedIn.response.user;
     if (!guard)
         co_return;
+    setProperty(kConfirmedBusiness, signedIn.businessId);
     const bool ready = co_await loadUserContextManually(account);
+    if (guard)
+        setProperty(kConfirmedBusiness, QVariant());
     Q_UNUSED(ready);
 }
 

@@ -101,7 +101,7 @@ TEST_F(AuthTest, MemberGetsTheMembershipsBusinessRoleAndBranch)
     EXPECT_EQ(syncEngine().startCount(), 1) << "a cloud session starts the sync";
 }
 
-TEST_F(AuthTest, AccountOwningABusinessByEmailIsItsOwner)
+TEST_F(AuthTest, AccountOwningABusinessIsItsOwner)
 {
     auto &client = newClient();
     const QString userId = signIn(client, "boss@example.com");
@@ -117,6 +117,21 @@ TEST_F(AuthTest, AccountOwningABusinessByEmailIsItsOwner)
     EXPECT_EQ(state.branchId, "");
     EXPECT_FALSE(state.isOfflineSession);
     EXPECT_EQ(activeBranch(), (ActiveBranchState{only, "", false})) << "the one live branch becomes active";
+}
+
+// A business is its owner's by its id; a row that merely carries the
+// account's e-mail address is someone else's.
+TEST_F(AuthTest, ABusinessRowWithTheAccountsAddressIsNotItsBusiness)
+{
+    auto &client = newClient();
+    signIn(client, "boss@example.com");
+    seedBusiness("someone-elses", "boss@example.com");
+    start(client);
+
+    const AuthState state = settled();
+    EXPECT_EQ(state.error, kNoBusiness);
+    EXPECT_EQ(state.businessId, "");
+    EXPECT_FALSE(client.auth().hasSession());
 }
 
 TEST_F(AuthTest, SessionStoredByAnEarlierRunIsRestored)
@@ -217,7 +232,7 @@ TEST_F(AuthTest, SignInEventWhileLoadingIsIgnored)
     // go out under the new session see the owner's business.
     seedMember(ownerId, otherId, "staff");
     start(client);
-    server->delayReplies(DevMatch{"GET", "/rest/v1/business_members"}, 300, 1);
+    server->delayReplies(DevMatch{"GET", "/rest/v1/businesses"}, 300, 1);
 
     ASSERT_TRUE(authState().isLoading);
     // Another account signs in on the same client while the restore runs.

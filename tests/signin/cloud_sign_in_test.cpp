@@ -76,7 +76,9 @@ TEST_F(CloudSignInTest, OwnerTabOutcomes)
     const std::vector<Case> cases{
         {"owner by business e-mail", "", true, password, ""},
         {"listed as owner", "owner", true, password, ""},
-        {"listed as manager", "manager", true, password, "Access denied. Please use the Employee login tab."},
+        // An account that owns a business signs in to it as its owner,
+        // whatever a membership row says.
+        {"owner listed as manager", "manager", true, password, ""},
         {"listed as staff", "staff", false, password, "Access denied. Please use the Employee login tab."},
         {"wrong password", "", true, "wrong-pass", "Incorrect email or password. Please try again."},
         {"no business anywhere", "", false, password, "No business profile found for this user."},
@@ -122,7 +124,7 @@ TEST_F(CloudSignInTest, OwnerTabSignsOutWhenTheRoleCannotBeRead)
 {
     auto &client = startSignedOut();
     seedOwner();
-    server->failNext(DevMatch{"GET", "/rest/v1/business_members"}, 1, 500, "Database unavailable");
+    server->failNext(DevMatch{"GET", "/rest/v1/businesses"}, 1, 500, "Database unavailable");
     await(auth().loginBusinessAccount(kOwnerEmail, QString::fromLatin1(password)));
     EXPECT_EQ(authState().error, "Database unavailable");
     EXPECT_FALSE(authState().isLoading);
@@ -179,6 +181,111 @@ TEST_F(CloudSignInTest, EmployeeTabOutcomes)
             EXPECT_FALSE(state.currentUser);
             EXPECT_FALSE(client.auth().hasSession());
         }
+        container.reset();
+    }
+}
+
+// Someone else's business cannot take over an owner's sign-in: not by a
+// membership made for the owner's account (the backend refuses one now;
+// rows from before it did may remain), nor by a copy of the owner's
+// address in its business row. The owner signs in to its own business
+// with its own role, and nothing of the other business comes here.
+TEST_F(CloudSignInTest, AnotherBusinessCannotTakeOverAnOwnersSignIn)
+{
+    const QString victim = seedOwner(QStringLiteral("victim@example.com"), QStringLiteral("VICT01"));
+    const QString attacker = seedOwner(QStringLiteral("attacker@example.com"), QStringLiteral("ATTK01"));
+    server->seedRows(QStringLiteral("customers"),
+                     json{{"id", "their-customer"}, {"business_id", attacker.toStdString()}, {"name", "Theirs"}});
+    server->seedRows(QStringLiteral("businesses"), json{{"id", "copycat"},
+                                                        {"business_id", "COPY01"},
+                                                        {"email", "victim@example.com"}});
+
+    // Through the backend the attacker can no longer do it.
+    auto &attackerClient = newClient();
+    await(attackerClient.auth().signInWithPassword(QStringLiteral("attacker@example.com"), QString::fromLatin1(password)));
+    EXPECT_THROW(await(attackerClient.rpc(QStringLiteral("link_existing_employee"),
+                                          json{{"p_email", "victim@example.com"},
+                                               {"p_business_id", attacker.toStdString()},
+                                               {"p_role", "cashier"}})),
+                 backend::BackendException);
+    EXPECT_THROW(await(attackerClient.from(QStringLiteral("business_members"))
+                           .insert(json{{"business_id", attacker.toStdString()},
+                                        {"user_id", victim.toStdString()},
+                                        {"role", "cashier"}})
+                           .execute()),
+                 backend::BackendException);
+    EXPECT_THROW(await(attackerClient.from(QStringLiteral("businesses"))
+                           .update(json{{"email", "victim@example.com"}})
+                           .eq(QStringLiteral("id"), attacker)
+                           .execute()),
+                 backend::BackendException);
+    // Rows made before the backend refused them.
+    seedMember(attacker, victim, "cashier");
+    seedMember(QStringLiteral("copycat"), victim, "manager");
+
+    const struct {
+        const char *how;
+        bool restored;  // a session stored by an earlier run, else the owner tab
+    } ways[] = {{"owner tab", false}, {"restored session", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        TempDataDir folder;
+        auto &client = newClient();
+        if (way.restored) {
+            signIn(client, QStringLiteral("victim@example.com"));
+            start(newClient());
+            settled();
+        } else {
+            start(client);
+            settled();
+            await(auth().loginBusinessAccount(QStringLiteral("victim@example.com"), QString::fromLatin1(password)));
+        }
+        const AuthState state = authState();
+        EXPECT_EQ(state.error, "");
+        ASSERT_TRUE(state.currentUser);
+        EXPECT_EQ(state.currentUser->id, victim);
+        EXPECT_EQ(state.businessId, victim);
+        EXPECT_EQ(state.role, "owner");
+        EXPECT_FALSE(state.isOfflineSession);
+
+        const auto users = await(database().select<db::User>(db::SelectOptions{}));
+        for (const db::User &user : users)
+            EXPECT_NE(user.businessId.value_or(QString()), attacker) << user.id.toStdString();
+        EXPECT_FALSE(await(database().holdsBusiness(attacker))) << "nothing of the other business is pulled";
+        container.reset();
+    }
+}
+
+// An employee's sign-in goes to the business whose code it confirmed, even
+// where older rows list the account in another business too.
+TEST_F(CloudSignInTest, EmployeeSignInLoadsTheBusinessOfTheCodeItConfirmed)
+{
+    const QString first = seedOwner(QStringLiteral("first@example.com"), QStringLiteral("FIRST1"));
+    const QString second = seedOwner(QStringLiteral("second@example.com"), QStringLiteral("SECND1"));
+    const QString staff = seedAccount(QStringLiteral("both@example.com"));
+    seedMember(first, staff, "cashier", "first-branch");
+    seedMember(second, staff, "delivery", "second-branch");
+
+    const struct {
+        QString code;
+        QString business;
+        QString role;
+        QString branch;
+    } cases[] = {
+        {QStringLiteral("FIRST1"), first, QStringLiteral("cashier"), QStringLiteral("first-branch")},
+        {QStringLiteral("SECND1"), second, QStringLiteral("delivery"), QStringLiteral("second-branch")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        TempDataDir folder;
+        start(newClient());
+        settled();
+        await(auth().loginEmployeeAccount(c.code, QStringLiteral("both@example.com"), QString::fromLatin1(password)));
+        const AuthState state = authState();
+        EXPECT_EQ(state.error, "");
+        EXPECT_EQ(state.businessId, c.business);
+        EXPECT_EQ(state.role, c.role);
+        EXPECT_EQ(state.branchId, c.branch);
         container.reset();
     }
 }
@@ -286,11 +393,9 @@ TEST_F(CreateEmployeeTest, WithoutBranchTheMembershipHasNone)
     EXPECT_TRUE(members[0]["branch_id"].is_null());
 }
 
-TEST_F(CreateEmployeeTest, AlreadyRegisteredAccountIsLinkedAndOnlyThisMembershipGetsTheBranch)
+TEST_F(CreateEmployeeTest, AlreadyRegisteredAccountOfNoBusinessIsLinkedWithTheBranch)
 {
-    const QString otherOwner = seedOwner("other@example.com", "OTHER1");
     const QString existing = seedAccount("ana@example.com");
-    seedMember(otherOwner, existing, "cashier", "their-branch");
 
     await(auth().createEmployee(QStringLiteral("our-branch"), "ana@example.com", "Ana", password, "whatever1"));
     expectOwnerStillSignedIn();
@@ -301,9 +406,28 @@ TEST_F(CreateEmployeeTest, AlreadyRegisteredAccountIsLinkedAndOnlyThisMembership
     EXPECT_EQ(ours[0]["user_id"], existing.toStdString());
     EXPECT_EQ(ours[0]["role"], "staff");
     EXPECT_EQ(ours[0]["branch_id"], "our-branch");
+}
+
+// An account that owns a business or works for another is linked to none:
+// one account, one business.
+TEST_F(CreateEmployeeTest, AnAccountOfAnotherBusinessIsNotLinked)
+{
+    const QString otherOwner = seedOwner("other@example.com", "OTHER1");
+    const QString theirStaff = seedAccount("ana@example.com");
+    seedMember(otherOwner, theirStaff, "cashier", "their-branch");
+
+    for (const char *email : {"ana@example.com", "other@example.com"}) {
+        SCOPED_TRACE(email);
+        const QString failure =
+            failureText(auth().createEmployee(QStringLiteral("our-branch"), email, "Someone", password, "whatever1"));
+        EXPECT_EQ(failure, "This account belongs to another business");
+        expectOwnerStillSignedIn();
+    }
+    EXPECT_TRUE(membersOf(ownerId).empty());
     const auto theirs = membersOf(otherOwner);
     ASSERT_EQ(theirs.size(), 1u);
-    EXPECT_EQ(theirs[0]["branch_id"], "their-branch") << "another business's membership is not touched";
+    EXPECT_EQ(theirs[0]["role"], "cashier") << "another business's membership is not touched";
+    EXPECT_EQ(theirs[0]["branch_id"], "their-branch");
 }
 
 namespace {

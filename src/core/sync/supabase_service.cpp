@@ -1,6 +1,7 @@
 #include "core/sync/supabase_service.h"
 
 #include "core/constants/enums.h"
+#include "core/sync/account_lookup.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>
@@ -63,11 +64,6 @@ json linkParams(const QString &email, const QString &businessId)
     return json{{"p_email", email.toStdString()}, {"p_business_id", businessId.toStdString()}, {"p_role", staffRole()}};
 }
 
-json codeParams(const QString &businessCode)
-{
-    return json{{"p_code", businessCode.toStdString()}};
-}
-
 json fullNameMetadata(const QString &fullName)
 {
     return json{{"full_name", fullName.toStdString()}};
@@ -89,37 +85,9 @@ QCoro::Task<backend::AuthResponse> SupabaseService::loginBusinessAccount(QString
 QCoro::Task<backend::AuthResponse> SupabaseService::loginEmployeeAccount(QString businessCode, QString email,
                                                                           QString password)
 {
-    const backend::AuthResponse response = co_await _client.auth().signInWithPassword(email, password);
-    if (!response.user)
-        co_return response;
-
-    std::exception_ptr failure;
-    try {
-        // The caller is not a member yet, so the business is found through
-        // the backend's lookup, which answers one id and lists nothing.
-        const json code = codeParams(businessCode);
-        const json business = co_await _client.rpc(QStringLiteral("business_id_for_code"), code);
-        const QString businessId =
-            business.is_string() ? QString::fromStdString(business.get<std::string>()) : QString();
-        if (businessId.isEmpty())
-            throw AccountError(QStringLiteral("Business ID not found."));
-
-        backend::TableQuery members = _client.from(QStringLiteral("business_members"));
-        members.select(QStringLiteral("id"))
-            .eq(QStringLiteral("user_id"), response.user->id)
-            .eq(QStringLiteral("business_id"), businessId);
-        const std::optional<json> member = co_await members.maybeSingle();
-        if (!member)
-            throw AccountError(QStringLiteral("You are not authorized to access this business."));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return response;
-
-    // No session stays behind whose membership was not confirmed.
-    co_await signOutQuietly();
-    std::rethrow_exception(failure);
+    auto signIn = employeeSignIn(*this, businessCode, email, password);
+    const EmployeeSignIn signedIn = co_await std::move(signIn);
+    co_return signedIn.response;
 }
 
 QCoro::Task<> SupabaseService::createEmployeeFromOwner(QString businessId, QString employeeEmail, QString fullName,
