@@ -5,6 +5,7 @@
 #include "widgets/desktop_behaviour.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/plain_tool_tip.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_roles.h"
