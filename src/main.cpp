@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qv::ui::Fonts::ensureLoaded();
     qv::ui::installWheelGuard(&app);
+    qv::ui::installPlainTextLabels(&app);
 
     int exitCode = 0;
     {

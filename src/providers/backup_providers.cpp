@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 
 namespace qv {
 
@@ -14,14 +15,33 @@ const state::Provider<std::shared_ptr<BackupService>> backupServiceProvider{
     [](state::Ref ref) {
         db::AppDatabase *database = ref.watch(databaseProvider);
         const std::shared_ptr<FileShare> share = ref.watch(fileShareProvider);
-        return std::make_shared<BackupService>(database, share ? share->folder() : QDir::tempPath());
+        // Without sharing there is no private folder to write to.
+        return std::make_shared<BackupService>(database, [share] { return share ? share->folder() : QString(); });
     },
     state::Lifetime::KeepAlive};
 
-BackupNotifier::BackupNotifier(std::shared_ptr<BackupService> service)
+BackupNotifier::BackupNotifier(std::shared_ptr<BackupService> service, std::function<void()> close,
+                               std::chrono::milliseconds closeDelay)
     : state::StateNotifier<Done>(Done::data(std::monostate{}))
     , _service(std::move(service))
+    , _close(std::move(close))
+    , _closeDelay(closeDelay)
 {
+}
+
+void BackupNotifier::closeProgramLater()
+{
+    // The program cannot go on over a closed database: the close is made
+    // here, which lives as long as the program, never in a screen that may
+    // be gone by then.
+    if (_closing)
+        return;
+    _closing = true;
+    const std::function<void()> close = _close;
+    QTimer::singleShot(_closeDelay, this, [close] {
+        if (close)
+            close();
+    });
 }
 
 QCoro::Task<QString> BackupNotifier::exportBackup()
@@ -51,17 +71,25 @@ QCoro::Task<> BackupNotifier::importBackup(QString path)
     try {
         auto restoring = service->importBackup(std::move(path));
         co_await std::move(restoring);
+        if (self)
+            self->closeProgramLater();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self)
+        if (self) {
             self->setState(Done::error(failure));
+            if (service->databaseClosed())
+                self->closeProgramLater();
+        }
         std::rethrow_exception(failure);
     }
 }
 
 const state::NotifierProvider<BackupNotifier> backupNotifierProvider{
     "backupNotifierProvider",
-    [](state::Ref ref) { return std::make_unique<BackupNotifier>(ref.watch(backupServiceProvider)); },
+    [](state::Ref ref) {
+        return std::make_unique<BackupNotifier>(ref.watch(backupServiceProvider), ref.watch(closeApplicationProvider),
+                                                ref.watch(restoreCloseDelayProvider));
+    },
     state::Lifetime::KeepAlive};
 
 const state::Provider<std::shared_ptr<FilePicker>> filePickerProvider{
@@ -85,6 +113,17 @@ void useCloseApplication(state::ProviderContainer &container, std::function<void
     container.overrideWith(closeApplicationProvider,
                            state::Provider<std::function<void()>>(
                                "closeApplicationProvider", [close](state::Ref) { return close; },
+                               state::Lifetime::KeepAlive));
+}
+
+const state::Provider<std::chrono::milliseconds> restoreCloseDelayProvider{
+    "restoreCloseDelayProvider", [](state::Ref) { return kRestoreCloseDelay; }, state::Lifetime::KeepAlive};
+
+void useRestoreCloseDelay(state::ProviderContainer &container, std::chrono::milliseconds delay)
+{
+    container.overrideWith(restoreCloseDelayProvider,
+                           state::Provider<std::chrono::milliseconds>(
+                               "restoreCloseDelayProvider", [delay](state::Ref) { return delay; },
                                state::Lifetime::KeepAlive));
 }
 

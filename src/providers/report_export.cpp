@@ -11,6 +11,7 @@
 #include "providers/database_provider.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -67,12 +68,16 @@ db::SelectOptions exportedShifts(const db::ShiftsTable &t, const QString &busine
 
 void writeReplacing(const QString &path, const QString &text)
 {
+    // The shop's takings, expenses and staff: readable by this user only.
+    // The file is replaced with one of the same mode.
+    makeOwnerOnlyFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(("Cannot write " + path + ": " + file.errorString()).toStdString());
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(("Cannot write " + path + ": " + file.errorString()).toStdString());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

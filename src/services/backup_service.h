@@ -5,6 +5,8 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 namespace qv {
 
 namespace db {
@@ -13,12 +15,15 @@ class AppDatabase;
 
 // The file work of a backup and a restore. A backup is a consistent copy of
 // the database written by the database itself between two statements, never
-// a copy of the file while it may be half written. A restore checks the
-// chosen file before it closes anything, then swaps it in for the database.
+// a copy of the file while it may be half written, readable by its owner
+// only. A restore checks the chosen file and builds the new database from
+// it before it closes anything, then swaps it in for the database; that work
+// runs off the UI thread.
 class BackupService {
 public:
-    // Backups are written to `folder` (the folder shared files go to).
-    BackupService(db::AppDatabase *database, QString folder);
+    // Backups are written to the folder `folder` gives at each backup (the
+    // folder shared files go to); an empty one fails the backup.
+    BackupService(db::AppDatabase *database, std::function<QString()> folder);
 
     // The database file, "quorvane.sqlite" in the data folder.
     QString getDBPath() const;
@@ -26,9 +31,9 @@ public:
     // Writes quorvane_backup_<local time>.sqlite into the folder and returns
     // its path.
     QCoro::Task<QString> exportBackup();
-    // Replaces the database file with the file at `path`, after checking it.
-    // A refused file leaves the database open and untouched; once the file
-    // passes, the database is closed for good.
+    // Replaces the database file with a database built from the file at
+    // `path` (db::stageRestoreFile). A refused file leaves the database open
+    // and untouched; once the file passes, the database is closed for good.
     QCoro::Task<> importBackup(QString path);
 
     // Whether the database object was closed (a restore got past its checks).
@@ -39,7 +44,7 @@ public:
 
 private:
     db::AppDatabase *_database;
-    QString _folder;
+    std::function<QString()> _folder;
     db::RestoreFault _fault;
 };
 

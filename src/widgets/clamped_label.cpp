@@ -8,9 +8,11 @@
 namespace qv::ui {
 
 ClampedLabel::ClampedLabel(const QString &text, int maxLines, QWidget *parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
     , _maxLines(std::max(1, maxLines))
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }

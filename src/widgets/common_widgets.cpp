@@ -256,6 +256,7 @@ AppInput::AppInput(const QString &label, QWidget *parent)
     layout->addWidget(_field);
 
     _errorLabel->setObjectName(QStringLiteral("appInputError"));
+    _errorLabel->setTextFormat(Qt::PlainText);
     _errorLabel->setFont(Fonts::sub(fontSize::small));
     _errorLabel->setWordWrap(true);
     _errorLabel->hide();
@@ -638,6 +639,7 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
 
     auto *text = new QLabel(message, this);
     text->setObjectName(QStringLiteral("emptyStateMessage"));
+    text->setTextFormat(Qt::PlainText);
     text->setFont(Fonts::sub(fontSize::subtitle));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

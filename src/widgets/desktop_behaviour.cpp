@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QWheelEvent>
 
 namespace qv::ui {
@@ -50,12 +51,32 @@ protected:
     }
 };
 
+class PlainTextLabels : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Polish)
+            return false;
+        if (auto *label = qobject_cast<QLabel *>(watched); label && label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
+        return false;
+    }
+};
+
 } // namespace
 
 void installWheelGuard(QObject *owner)
 {
     auto *guard = new WheelGuard(owner);
     qApp->installEventFilter(guard);
+}
+
+void installPlainTextLabels(QObject *owner)
+{
+    qApp->installEventFilter(new PlainTextLabels(owner));
 }
 
 QSize fittedWindowSize(QSize wanted, QSize available, QSize minimum)

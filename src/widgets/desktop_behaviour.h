@@ -14,6 +14,12 @@ namespace qv::ui {
 // never changes a choice unnoticed. Lives as long as `owner` (the application).
 void installWheelGuard(QObject *owner);
 
+// Every label shows its text as plain text unless it was set to another
+// format on purpose (setTextFormat): names, reasons and the cloud's messages
+// reach labels everywhere, and Qt would read one that looks like markup as
+// rich text. Set as each label is first shown. Lives as long as `owner`.
+void installPlainTextLabels(QObject *owner);
+
 // The window's first size: `wanted` where the screen's available area holds
 // it, else that area (never below `minimum`).
 QSize fittedWindowSize(QSize wanted, QSize available, QSize minimum);

@@ -61,6 +61,7 @@ QLabel *DialogCard::addTitle(const QString &text, DialogAction tone)
 QLabel *DialogCard::addTitle(const QString &text, const QFont &font, DialogAction tone)
 {
     auto *title = new QLabel(text, this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setProperty("tone", QString::fromLatin1(actionName(tone)));
     title->setFont(font);
@@ -78,6 +79,8 @@ QLabel *DialogCard::addMessage(const QString &text, const QFont &font)
 {
     auto *message = new QLabel(text, this);
     message->setObjectName(QStringLiteral("dialogMessage"));
+    // Messages name customers, services and branches as typed.
+    message->setTextFormat(Qt::PlainText);
     message->setFont(font);
     message->setWordWrap(true);
     _column->addWidget(message);

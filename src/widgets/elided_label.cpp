@@ -1,5 +1,7 @@
 #include "widgets/elided_label.h"
 
+#include "widgets/plain_tool_tip.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -7,8 +9,10 @@
 namespace qv::ui {
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     updateToolTip();
 }
@@ -51,7 +55,7 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::updateToolTip()
 {
     const bool cut = fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-    setToolTip(cut ? text() : QString());
+    setToolTip(cut ? plainToolTip(text()) : QString());
 }
 
 } // namespace qv::ui

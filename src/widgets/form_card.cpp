@@ -24,6 +24,7 @@ FormCard::FormCard(const QString &title, const QString &iconName, QWidget *paren
     auto *icon = new QLabel(_header);
     icon->setPixmap(materialIconPixmap(iconName, QColor::fromRgba(colors::primary), iconSize::medium));
     auto *label = new QLabel(title, _header);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("cardTitle"));
     label->setFont(Fonts::head(fontSize::subtitleLarge, QFont::Bold));
     headerRow->addWidget(icon);

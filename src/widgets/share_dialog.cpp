@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -25,11 +27,83 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace qv::ui {
+
+namespace {
+
+const QString kFolderPrefix = QStringLiteral("quorvane_share_");
+const QString kHoldName = QStringLiteral(".held");
+
+// Held by a running program: its lock file names a live process. Age alone
+// never counts, so a long session keeps its folder.
+std::unique_ptr<QLockFile> holdFolder(const QString &folder)
+{
+    auto hold = std::make_unique<QLockFile>(QDir(folder).filePath(kHoldName));
+    hold->setStaleLockTime(0);
+    if (!hold->tryLock(0))
+        return nullptr;
+    return hold;
+}
+
+bool ownedByThisUser(const QFileInfo &info)
+{
+#ifdef Q_OS_UNIX
+    return info.ownerId() == uint(::getuid());
+#else
+    Q_UNUSED(info);
+    return true;
+#endif
+}
+
+} // namespace
+
+SystemFileShare::SystemFileShare(QString temporaryFolder)
+    : _temporaryFolder(temporaryFolder.isEmpty() ? QDir::tempPath() : std::move(temporaryFolder))
+{
+    const QDir temporary(_temporaryFolder);
+    const QFileInfoList earlier =
+        temporary.entryInfoList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : earlier) {
+        if (info.isSymLink() || !ownedByThisUser(info))
+            continue;
+        if (std::unique_ptr<QLockFile> hold = holdFolder(info.absoluteFilePath())) {
+            hold->unlock();
+            QDir(info.absoluteFilePath()).removeRecursively();
+        }
+    }
+    // Earlier versions wrote backups straight into the temporary folder,
+    // readable by every user.
+    for (const QFileInfo &info : temporary.entryInfoList({QStringLiteral("quorvane_backup_*.sqlite")}, QDir::Files)) {
+        if (!info.isSymLink() && ownedByThisUser(info))
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
+SystemFileShare::~SystemFileShare() = default;
 
 QString SystemFileShare::folder()
 {
-    return QDir::tempPath();
+    if (!_folder.isEmpty() && QFileInfo(_folder).isDir())
+        return _folder;
+    _hold.reset();
+    _folder.clear();
+    // A new name each run, made 0700 by QTemporaryDir: no other user can
+    // put a file or a link in its place beforehand.
+    QTemporaryDir made(QDir(_temporaryFolder).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
+    if (!made.isValid())
+        return {};
+    made.setAutoRemove(false);
+    _hold = holdFolder(made.path());
+    if (!_hold) {
+        QDir(made.path()).removeRecursively();
+        return {};
+    }
+    _folder = made.path();
+    return _folder;
 }
 
 QCoro::Task<std::optional<QString>> SystemFileShare::chooseCopyPath(QString file)

@@ -7,18 +7,35 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 
+class QLockFile;
 class QWidget;
 
 namespace qv::ui {
 
-// The desktop's share sheet: the file written to the temporary folder
-// (QFileDialog and the clipboard).
+// The desktop's share sheet: the file written to a folder of this run's own
+// inside the temporary folder (QFileDialog and the clipboard).
 class SystemFileShare : public FileShare {
 public:
+    // Removes what earlier runs left to share in `temporaryFolder` (the
+    // system's when empty): their folders, once no running program holds
+    // them, and backups written there directly by earlier versions.
+    explicit SystemFileShare(QString temporaryFolder = {});
+    ~SystemFileShare() override;
+
+    // A folder only this user can open (0700), made at the first call and
+    // held for the life of this object; it stays after the program ends, for
+    // a file still being sent, until the next start removes it. Empty when
+    // it cannot be made.
     QString folder() override;
     QCoro::Task<std::optional<QString>> chooseCopyPath(QString file) override;
     void copyToClipboard(const QString &file) override;
+
+private:
+    QString _temporaryFolder;
+    QString _folder;
+    std::unique_ptr<QLockFile> _hold;
 };
 
 // What the share dialog offers for one written file.

@@ -94,7 +94,7 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
     : QFrame(window)
     , _background(background)
     , _options(options)
-    , _label(new QLabel(text, this))
+    , _label(new QLabel(this))
     , _timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("snackBar"));
@@ -104,6 +104,9 @@ SnackBar::SnackBar(QWidget *window, const QString &text, const QColor &backgroun
     layout->setSpacing(space::small);
 
     _label->setObjectName(QStringLiteral("snackBarText"));
+    // Failures carry the cloud's and the user's words: shown as sent.
+    _label->setTextFormat(Qt::PlainText);
+    _label->setText(text);
     _label->setWordWrap(true);
     _label->setFont(Fonts::sub(fontSize::body));
     layout->addWidget(_label, 1);

@@ -85,6 +85,9 @@ QLabel *textLabel(const QString &text, TextRole role, TextTone tone, QWidget *pa
     // Parented only once the tone is set: a label made inside a widget that
     // is already styled is polished at once, before a later property counts.
     auto *label = new QLabel(text);
+    // Texts come from users and the cloud as often as from the program:
+    // a "<" is shown as typed, never read as a tag.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(textFont(role));
     if (tone != TextTone::normal)
         label->setProperty("textTone", QString::fromLatin1(toneName(tone)));

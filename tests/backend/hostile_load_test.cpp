@@ -3,6 +3,8 @@
 
 #include "devbackend/dev_store.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtEndian>
 
 namespace qv::backend::test {
@@ -196,6 +198,72 @@ TEST_F(HostileLoadTest, IdleConnectionsAreClosedAndAFloodCannotCrowdOutClients)
     }));
     EXPECT_EQ(chatty.socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(server->realtimeConnectionCount(), 1);
+}
+
+TEST_F(HostileLoadTest, ARequestSentTooSlowlyIsClosedWhenItsTimeIsUp)
+{
+    DevBackend::Options options;
+    options.requestTimeoutMs = 400;  // the idle time-out stays the default minute
+    restart(options);
+    const QByteArray key = server->anonKey().toUtf8();
+    const struct {
+        const char *what;
+        QByteArray sent;       // at once
+        QByteArray trickled;   // a byte every 40 ms, never all of it
+    } cases[] = {
+        {"a head a byte at a time", {}, head("GET", "/rest/v1/orders", key, {})},
+        {"a body a byte at a time", head("POST", "/rest/v1/orders", key, "Content-Length: 4000\r\n"),
+         QByteArray(4000, ' ')},
+        {"the next request on a kept connection, a byte at a time",
+         head("GET", "/rest/v1/orders", key, {}), head("GET", "/rest/v1/orders", key, {})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttp slow(*server);
+        ASSERT_TRUE(slow.connected());
+        slow.send(c.sent);
+        qsizetype next = 0;
+        QTimer trickle;
+        QObject::connect(&trickle, &QTimer::timeout, [&] {
+            if (next < c.trickled.size())
+                slow.send(c.trickled.mid(next++, 1));
+        });
+        trickle.start(40);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(slow.closedByServer(10000));
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(slow.received.contains("HTTP/1.1 408 ")) << slow.received.left(400).toStdString();
+        EXPECT_LT(next, c.trickled.size()) << "closed before the whole request was in";
+    }
+}
+
+TEST_F(HostileLoadTest, SlowSendersCannotCrowdOutClients)
+{
+    DevBackend::Options options;
+    options.maxConnections = 8;
+    restart(options);
+    const QByteArray request = head("GET", "/rest/v1/orders", server->anonKey().toUtf8(), {});
+    // Every place taken by a connection that sends a byte now and then.
+    std::vector<std::unique_ptr<RawHttp>> slow;
+    for (int i = 0; i < options.maxConnections; ++i) {
+        slow.push_back(std::make_unique<RawHttp>(*server));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send(request.left(1));
+    }
+    qsizetype next = 1;
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        for (auto &raw : slow)
+            raw->send(request.mid(next, 1));
+        ++next;
+    });
+    trickle.start(50);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return server->openConnectionCount() == options.maxConnections; }));
+
+    const Owner owner = newOwner(QStringLiteral("crowded@example.com"));
+    EXPECT_NO_THROW(qv::test::await(owner.client->from(QStringLiteral("orders")).select().execute()));
+    EXPECT_LE(server->openConnectionCount(), options.maxConnections);
 }
 
 // --- the store: filters and writes --------------------------------------------------

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "raw_clients.h"
 
 #include <QFile>
 #include <QSet>
@@ -262,6 +263,88 @@ TEST_F(BackendTest, TheStateFileKeepsUpWithWritesThatNeverPause)
         const QSet<QString> ids = saved();
         return std::all_of(acknowledged.begin(), acknowledged.end(), [&](const QString &id) { return ids.contains(id); });
     }, 15000));
+}
+
+// The expense ids in the state file as it is on disk now.
+QSet<QString> savedExpenses(const QString &statePath)
+{
+    QSet<QString> ids;
+    QFile file(statePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return ids;
+    const json state = json::parse(file.readAll().toStdString());
+    for (const json &row : state["tables"]["expenses"])
+        ids.insert(QString::fromStdString(row["id"].get<std::string>()));
+    return ids;
+}
+
+TEST_F(BackendTest, AnAnsweredWriteIsInTheStateFileBeforeItsAnswer)
+{
+    DevBackend::Options options;
+    options.statePath = dataDir.filePath(QStringLiteral("devbackend.json"));
+    server = std::make_unique<DevBackend>(options);
+    ASSERT_TRUE(server->start());
+    const Owner owner = newOwner(QStringLiteral("durable@example.com"));
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QStringLiteral("e%1").arg(i);
+        qv::test::await(owner.client->from(QStringLiteral("expenses"))
+                            .insert(json{{"id", id.toStdString()},
+                                         {"business_id", owner.businessId.toStdString()},
+                                         {"amount", 100 + i},
+                                         {"category", "water"},
+                                         {"expense_date", 1700000000000LL},
+                                         {"recorded_by", owner.userId.toStdString()}})
+                            .execute());
+        // Killed now, the stand-in would still have it: the file holds it.
+        EXPECT_TRUE(savedExpenses(options.statePath).contains(id)) << id.toStdString();
+    }
+    // Reads are not held back by saves.
+    EXPECT_NO_THROW(qv::test::await(owner.client->from(QStringLiteral("expenses")).select().execute()));
+}
+
+TEST_F(BackendTest, AContentTypeThatIsNotPlainAsciiIsRefusedAndTheStateStillSaves)
+{
+    DevBackend::Options options;
+    options.statePath = dataDir.filePath(QStringLiteral("devbackend.json"));
+    server = std::make_unique<DevBackend>(options);
+    ASSERT_TRUE(server->start());
+    const Owner owner = newOwner(QStringLiteral("types@example.com"));
+    const QByteArray token = owner.client->auth().currentSession()->accessToken.toUtf8();
+    const QString objectPath = QStringLiteral("inventory/%1_1.jpg").arg(owner.businessId);
+    const struct {
+        const char *what;
+        QByteArray type;
+    } cases[] = {
+        {"a byte above ASCII", "image/\xff" "jpeg"},
+        {"a control byte", "image/jpeg\x01"},
+        {"a carriage return that would start a header of its own", "image/jpeg\rX-Injected: 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttp raw(*server);
+        ASSERT_TRUE(raw.connected());
+        raw.send("POST /storage/v1/object/inventory_images/" + objectPath.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "apikey: " + server->anonKey().toUtf8() + "\r\nAuthorization: Bearer " + token + "\r\n"
+                 "Content-Type: " + c.type + "\r\nContent-Length: 4\r\n\r\njpeg");
+        EXPECT_EQ(raw.status(), 400) << raw.received.left(300).toStdString();
+        EXPECT_TRUE(server->storedObject(QStringLiteral("inventory_images"), objectPath).isEmpty());
+    }
+
+    // Bytes that are not UTF-8 reach the state another way (a hook): the
+    // save, on its timer too, writes them rather than stop.
+    server->createUser(QStringLiteral("bytes@example.com"), QStringLiteral("secret123"),
+                       json{{"full_name", std::string("Ana \xff")}});
+    ASSERT_TRUE(qv::test::waitUntil([&] {
+        QFile file(options.statePath);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("bytes@example.com");
+    }));
+    const StorageBucket bucket = owner.client->storage().from(QStringLiteral("inventory_images"));
+    qv::test::await(bucket.upload(objectPath, QByteArray("jpeg"), QStringLiteral("image/jpeg")));
+    ASSERT_TRUE(server->saveState());
+
+    server.reset();
+    server = std::make_unique<DevBackend>(options);
+    EXPECT_EQ(server->storedObject(QStringLiteral("inventory_images"), objectPath), QByteArray("jpeg"));
 }
 
 } // namespace

@@ -36,8 +36,16 @@ protected:
     {
         CustomerScreensTest::SetUp();
         signInShop();
+        useRestoreStandIns();
+    }
+
+    // The picker, the program's close and a short wait before it, on the
+    // container as it is now (again after each reset).
+    void useRestoreStandIns()
+    {
         useFilePicker(*container, picker);
         useCloseApplication(*container, [this] { ++closes; });
+        useRestoreCloseDelay(*container, kCloseDelay);
     }
 
     BackupService &service() { return *container->read(backupServiceProvider); }
@@ -123,6 +131,58 @@ protected:
             return false;
         }
     }
+
+    // Whether the file at `path` is readable and writable by its owner and
+    // by nobody else.
+    static bool ownerOnly(const QString &path)
+    {
+        const QFileInfo info(path);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        return info.exists() && (info.permissions() & others) == QFileDevice::Permissions()
+            && info.permission(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // The schema of the file at `path` as SQLite keeps it, one line per
+    // table, index or trigger.
+    static QStringList schemaOf(const QString &path)
+    {
+        db::Connection c(path);
+        QStringList parts;
+        const db::QueryResult rows = c.run(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+        for (const auto &row : rows.rows) {
+            parts << QStringLiteral("%1 %2 %3 %4")
+                         .arg(db::readText(row[0]), db::readText(row[1]), db::readText(row[2]),
+                              db::isNull(row[3]) ? QString() : db::readText(row[3]).simplified());
+        }
+        return parts;
+    }
+
+    // The schema of a database this program makes anew.
+    QStringList newDatabaseSchema()
+    {
+        const QString path = QDir(shareDir.path()).filePath(QStringLiteral("new_database.sqlite"));
+        QFile::remove(path);
+        {
+            db::Connection c(path);
+            db::runMigration(c, db::Migration::standard());
+        }
+        return schemaOf(path);
+    }
+
+    // A copy of `backup` changed by `sql`, as a hand with SQLite would.
+    QString changedCopy(const QString &name, const QByteArray &backup, const char *sql)
+    {
+        const QString path = writeFile(name, backup);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << name.toStdString() << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return path;
+    }
+
+    // Short, so a test does not wait the real four seconds.
+    static constexpr std::chrono::milliseconds kCloseDelay{300};
 
     std::shared_ptr<ChosenFilePicker> picker = std::make_shared<ChosenFilePicker>();
     int closes = 0;

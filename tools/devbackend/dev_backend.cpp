@@ -27,6 +27,20 @@ namespace qv::devbackend {
 namespace {
 const QStringList kBuckets{QStringLiteral("inventory_images"), QStringLiteral("shop_logos")};
 
+// JSON text of `value`; bytes that are not UTF-8 (a header copied into a
+// row) become U+FFFD instead of failing the whole text.
+std::string jsonText(const nlohmann::ordered_json &value)
+{
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A content type as HTTP carries it: printable ASCII only. Anything else
+// could not be written back into a response head, nor kept as text.
+bool isPlainContentType(const QByteArray &type)
+{
+    return std::all_of(type.begin(), type.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 bool sameKey(const QString &a, const QString &b)
 {
     const QByteArray x = a.toUtf8(), y = b.toUtf8();
@@ -81,7 +95,7 @@ struct DevBackend::Response {
 
     static Response json(int status, const nlohmann::ordered_json &value)
     {
-        return Response{status, QByteArray::fromStdString(value.dump()), "application/json"};
+        return Response{status, QByteArray::fromStdString(jsonText(value)), "application/json"};
     }
 };
 
@@ -108,6 +122,14 @@ struct DevBackend::Subscription {
     std::vector<Binding> bindings;
 };
 
+struct DevBackend::AwaitingSave {
+    HttpReplier reply;
+    QString method;
+    QString path;
+    Response response;
+    quint64 change = 0;
+};
+
 struct DevBackend::Connection {
     std::unique_ptr<QWebSocket> socket;
     std::map<QString, Subscription> subscriptions;  // by topic
@@ -130,11 +152,34 @@ DevBackend::DevBackend(Options options, QObject *parent)
 {
     HttpServer::Limits limits;
     limits.idleTimeoutMs = std::max(1, _options.idleTimeoutMs);
+    limits.requestTimeoutMs = std::max(1, _options.requestTimeoutMs);
     limits.maxConnections = _options.maxConnections;
     limits.maxHeadBytes = std::max<qint64>(1024, _options.maxHead);
+    // No request may take the stand-in down: a failure that escapes the
+    // handlers is answered 500 (a throw from a slot would end the process).
+    const auto internalError = [] {
+        return HttpAnswer{500, QByteArrayLiteral("{\"message\":\"Internal error\"}"), "application/json"};
+    };
     _server = std::make_unique<HttpServer>(
-        limits, [this](const HttpHead &head) { return gate(head); },
-        [this](const HttpHead &head, const QByteArray &body, const HttpReplier &reply) { handle(head, body, reply); },
+        limits,
+        [this, internalError](const HttpHead &head) {
+            try {
+                return gate(head);
+            } catch (const std::exception &error) {
+                qCWarning(lcDevBackend) << "Request refused after a failure:" << error.what();
+                HttpGate refused;
+                refused.refusal = internalError();
+                return refused;
+            }
+        },
+        [this, internalError](const HttpHead &head, const QByteArray &body, const HttpReplier &reply) {
+            try {
+                handle(head, body, reply);
+            } catch (const std::exception &error) {
+                qCWarning(lcDevBackend) << "Request failed:" << error.what();
+                reply.send(internalError());
+            }
+        },
         [this](const HttpHead &head, QTcpSocket *socket) { return upgrade(head, socket); });
     _server->setOtherConnections([this] { return int(_connections.size()); });
     _sockets->setHandshakeTimeout(limits.idleTimeoutMs);
@@ -146,7 +191,16 @@ DevBackend::DevBackend(Options options, QObject *parent)
     if (_anonKey.isEmpty())
         _anonKey = _auth->makeAnonKey();
     _saveTimer.setSingleShot(true);
-    connect(&_saveTimer, &QTimer::timeout, this, [this] { saveState(); });
+    connect(&_saveTimer, &QTimer::timeout, this, [this] {
+        // A timer's slot must not throw: the save is tried again instead.
+        try {
+            saveState();
+        } catch (const std::exception &error) {
+            qCWarning(lcDevBackend) << "Cannot save the state:" << error.what();
+            _dirty = true;
+            _saveTimer.start(1000);
+        }
+    });
     connect(_sockets.get(), &QWebSocketServer::newConnection, this, &DevBackend::onNewWebSocket);
     if (!_options.statePath.isEmpty())
         markDirty();
@@ -331,10 +385,11 @@ int DevBackend::realtimeSubscriptionCount(const QString &topic) const
 void DevBackend::markDirty()
 {
     _dirty = true;
+    ++_changes;
     // Counted from the first unsaved change: restarting the timer at every
     // change would put the save off for as long as changes keep coming.
     if (!_options.statePath.isEmpty() && !_saveTimer.isActive())
-        _saveTimer.start(200);
+        _saveTimer.start(Options::kSaveBatchMs);
 }
 
 bool DevBackend::saveState()
@@ -342,6 +397,7 @@ bool DevBackend::saveState()
     _dirty = false;
     if (_options.statePath.isEmpty())
         return false;
+    const quint64 saving = _changes;
     json storage = json::object();
     for (const auto &[bucket, objects] : _objects) {
         json entries = json::object();
@@ -361,15 +417,30 @@ bool DevBackend::saveState()
     // A temporary file beside it, synced to disk and then renamed over the
     // old one: a kill during the save leaves the previous state whole.
     QSaveFile file(_options.statePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDevBackend) << "Cannot write" << _options.statePath << file.errorString();
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        // Compact: indenting costs a line per nested level.
+        file.write(QByteArray::fromStdString(jsonText(state)));
+        ok = file.commit();
+        QFile::setPermissions(_options.statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!ok) {
+        // The writes stay unanswered until a save holds them.
+        qCWarning(lcDevBackend) << "Cannot save" << _options.statePath << file.errorString();
+        _dirty = true;
+        if (!_saveTimer.isActive())
+            _saveTimer.start(1000);
         return false;
     }
-    // Compact: indenting costs a line per nested level.
-    file.write(QByteArray::fromStdString(state.dump()));
-    const bool ok = file.commit();
-    QFile::setPermissions(_options.statePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ok;
+    _savedChanges = std::max(_savedChanges, saving);
+    std::vector<AwaitingSave> waiting = std::exchange(_awaitingSave, {});
+    for (AwaitingSave &write : waiting) {
+        if (write.change <= _savedChanges)
+            send(write.reply, write.method, write.path, write.response);
+        else
+            _awaitingSave.push_back(std::move(write));
+    }
+    return true;
 }
 
 bool DevBackend::loadState()
@@ -410,9 +481,11 @@ void DevBackend::restoreState(const json &state)
     const json storage = state.value("storage", json::object());
     for (const auto &[bucket, objects] : storage.items()) {
         for (const auto &[path, object] : objects.items()) {
+            QByteArray type = QByteArray::fromStdString(object.value("content_type", std::string()));
+            if (!isPlainContentType(type))
+                type = "application/octet-stream";
             _objects[QString::fromStdString(bucket)][QString::fromStdString(path)] =
-                StoredObject{QByteArray::fromStdString(object.value("content_type", std::string())),
-                             QByteArray::fromBase64(QByteArray::fromStdString(object.value("data", std::string())))};
+                StoredObject{type, QByteArray::fromBase64(QByteArray::fromStdString(object.value("data", std::string())))};
         }
     }
 }
@@ -487,11 +560,6 @@ void DevBackend::handle(const HttpHead &head, const QByteArray &body, const Http
     req.body = body;
     _requestLog.emplace_back(req.method, req.path);
 
-    const auto write = [this](const HttpReplier &out, const Request &req, const Response &response) {
-        out.send(HttpAnswer{response.status, response.body, response.contentType});
-        Q_EMIT requestHandled(req.method, req.path, response.status);
-    };
-
     for (auto it = _faults.begin(); it != _faults.end(); ++it) {
         Fault &fault = **it;
         if (fault.delay || fault.remaining == 0 || !fault.match.matches(req.method, req.path))
@@ -502,10 +570,10 @@ void DevBackend::handle(const HttpHead &head, const QByteArray &body, const Http
             reply.abort();
             return;
         }
-        write(reply, req,
-              Response::json(fault.status, json{{"code", "injected"},
-                                                {"message", fault.message.toStdString()},
-                                                {"msg", fault.message.toStdString()}}));
+        send(reply, req.method, req.path,
+             Response::json(fault.status, json{{"code", "injected"},
+                                               {"message", fault.message.toStdString()},
+                                               {"msg", fault.message.toStdString()}}));
         return;
     }
 
@@ -519,14 +587,35 @@ void DevBackend::handle(const HttpHead &head, const QByteArray &body, const Http
         break;
     }
     if (delayMs > 0) {
-        QTimer::singleShot(delayMs, this, [this, req, reply, write] {
+        QTimer::singleShot(delayMs, this, [this, req, reply] {
             if (!reply.connected())
                 return;  // the caller gave up
-            write(reply, req, process(req));
+            answer(reply, req);
         });
         return;
     }
-    write(reply, req, process(req));
+    answer(reply, req);
+}
+
+void DevBackend::answer(const HttpReplier &reply, const Request &request)
+{
+    const quint64 before = _changes;
+    const Response response = process(request);
+    if (_changes != before && !_options.statePath.isEmpty()) {
+        // Answered once saved: a write the client was told of survives a
+        // kill of the stand-in.
+        _awaitingSave.push_back(AwaitingSave{reply, request.method, request.path, response, _changes});
+        if (!_saveTimer.isActive())
+            _saveTimer.start(Options::kSaveBatchMs);
+        return;
+    }
+    send(reply, request.method, request.path, response);
+}
+
+void DevBackend::send(const HttpReplier &reply, const QString &method, const QString &path, const Response &response)
+{
+    reply.send(HttpAnswer{response.status, response.body, response.contentType});
+    Q_EMIT requestHandled(method, path, response.status);
 }
 
 DevBackend::Response DevBackend::process(const Request &request)
@@ -854,13 +943,16 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
     if (request.body.size() > _options.maxStorageBody)
         throw storageError(413, QStringLiteral("Payload too large"),
                            QStringLiteral("The object exceeded the maximum allowed size"));
+    QByteArray contentType = request.header("content-type");
+    if (contentType.isEmpty())
+        contentType = "application/octet-stream";
+    if (!isPlainContentType(contentType))
+        throw storageError(400, QStringLiteral("InvalidMimeType"),
+                           QStringLiteral("The content type must be printable ASCII"));
     const bool upsert = request.method == QLatin1String("PUT") || request.header("x-upsert") == "true";
     auto &objects = _objects[bucket];
     if (objects.count(objectPath) && !upsert)
         throw storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
-    QByteArray contentType = request.header("content-type");
-    if (contentType.isEmpty())
-        contentType = "application/octet-stream";
     objects[objectPath] = StoredObject{contentType, request.body};
     markDirty();
     return Response::json(200, json{{"Key", (bucket + QLatin1Char('/') + objectPath).toStdString()},
@@ -922,7 +1014,7 @@ void DevBackend::removeConnection(Connection *connection)
 
 void DevBackend::sendTo(Connection *connection, const json &message)
 {
-    connection->socket->sendTextMessage(QString::fromStdString(message.dump()));
+    connection->socket->sendTextMessage(QString::fromStdString(jsonText(message)));
 }
 
 void DevBackend::onSocketMessage(Connection *connection, const QString &text)

@@ -39,8 +39,10 @@ public:
 
     struct Options {
         quint16 port = 0;           // 0: any free port
-        QString statePath;          // JSON file that keeps the state (saved at most 200 ms
-                                    // after a change); empty: memory only
+        QString statePath;          // JSON file that keeps the state; empty: memory only.
+                                    // A write is answered once the state holding it is
+                                    // saved (saves are batched: kSaveBatchMs after the
+                                    // first change a save does not hold yet)
         int tokenLifetimeSecs = 3600;
         QString anonKey;            // empty: the stored one, or a new one
         int maxRows = 1000;         // most rows one select answers (0: no cap)
@@ -51,6 +53,8 @@ public:
         static constexpr qint64 kMaxStorageBody = 16 * 1024 * 1024;
         static constexpr qint64 kMaxSocketMessage = 1024 * 1024;
         static constexpr int kIdleTimeoutMs = 60 * 1000;
+        static constexpr int kRequestTimeoutMs = 30 * 1000;
+        static constexpr int kSaveBatchMs = 20;
         static constexpr int kMaxConnections = 1000;
         static constexpr qint64 kMaxHead = 64 * 1024;
         qint64 maxRestBody = kMaxRestBody;            // auth and REST bodies
@@ -60,6 +64,9 @@ public:
         // A connection (HTTP or realtime) that sends nothing this long is
         // closed; realtime clients send a heartbeat well within it.
         int idleTimeoutMs = kIdleTimeoutMs;
+        // A request (head and body) must be in whole this long after its
+        // first byte, or it is answered 408 and its connection closed.
+        int requestTimeoutMs = kRequestTimeoutMs;
         // Open connections at most (also kept under the descriptor limit);
         // past it the longest idle HTTP connection makes room, or the new
         // one is closed.
@@ -123,8 +130,8 @@ public:
     // Joined channels, of one topic ("realtime:public:orders") or all.
     int realtimeSubscriptionCount(const QString &topic = {}) const;
 
-    // Writes the state file now (it is also written at most 200 ms after
-    // the first change it does not hold yet).
+    // Writes the state file now (it is also written kSaveBatchMs after the
+    // first change it does not hold yet) and answers the writes it holds.
     bool saveState();
 
 Q_SIGNALS:
@@ -155,6 +162,8 @@ private:
     void publish(const std::vector<RowChange> &changes);
     void ensureProfile(const QString &userId);
     void markDirty();
+    void answer(const HttpReplier &reply, const Request &request);
+    void send(const HttpReplier &reply, const QString &method, const QString &path, const Response &response);
     bool loadState();
     void restoreState(const json &state);
     qint64 nowSecs() const;
@@ -182,6 +191,12 @@ private:
     qint64 _nextBindingId = 1;
     QTimer _saveTimer;
     bool _dirty = false;
+    // Changes made and changes saved, counted; a write's answer waits for a
+    // save that holds its change.
+    quint64 _changes = 0;
+    quint64 _savedChanges = 0;
+    struct AwaitingSave;
+    std::vector<AwaitingSave> _awaitingSave;
     bool _answerHeartbeats = true;
     bool _filteredDeletes = true;
 };

@@ -33,6 +33,7 @@ QByteArray reasonPhrase(int status)
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
     case 426: return "Upgrade Required";
@@ -117,6 +118,11 @@ public:
         _socket->setReadBufferSize(server->limits().maxHeadBytes);
         _idle.setSingleShot(true);
         connect(&_idle, &QTimer::timeout, this, [this] { _socket->abort(); });
+        _deadline.setSingleShot(true);
+        connect(&_deadline, &QTimer::timeout, this, [this] {
+            if (_state != State::Waiting && _state != State::Closing)
+                refuse(408, jsonMessage("Request not sent in time"));
+        });
         wire();
         touch();
         if (_socket->state() != QAbstractSocket::ConnectedState)
@@ -131,7 +137,10 @@ public:
 
     // Between requests, with nothing of a next one read.
     bool isIdle() const { return _state == State::Head && _socket->bytesAvailable() == 0; }
+    // Part of a request read, the rest still awaited.
+    bool isReading() const { return _state != State::Waiting && _state != State::Closing && _deadline.isActive(); }
     qint64 lastActive() const { return _lastActive; }
+    qint64 requestStarted() const { return _requestStarted; }
     void abort() { _socket->abort(); }
     bool connected() const { return _socket && _socket->state() == QAbstractSocket::ConnectedState; }
 
@@ -164,6 +173,12 @@ private:
     void onReadyRead()
     {
         touch();
+        // The clock of a request starts at its first byte and runs until the
+        // whole of it is in, however slowly the bytes come.
+        if (_state == State::Head && !_deadline.isActive() && _socket->bytesAvailable() > 0) {
+            _requestStarted = _server->_clock.elapsed();
+            _deadline.start(_server->limits().requestTimeoutMs);
+        }
         for (;;) {
             switch (_state) {
             case State::Head:
@@ -276,6 +291,7 @@ private:
         if (_head.header("upgrade").toLower() == "websocket") {
             // The head stays in the socket for the websocket handshake.
             _idle.stop();
+            _deadline.stop();
             _socket->disconnect(this);
             _socket->setReadBufferSize(0);
             QTcpSocket *socket = _socket;
@@ -326,6 +342,7 @@ private:
     {
         _state = State::Waiting;
         _idle.stop();
+        _deadline.stop();
         HttpReplier replier;
         replier._connection = this;
         const QByteArray body = std::exchange(_body, QByteArray());
@@ -346,6 +363,7 @@ private:
 
     void write(const HttpAnswer &answer, bool close)
     {
+        _deadline.stop();
         const bool noBody = answer.status == 204 || answer.status == 304;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
         if (!noBody) {
@@ -389,6 +407,8 @@ private:
     HttpServer *_server;
     QTcpSocket *_socket;
     QTimer _idle;
+    QTimer _deadline;
+    qint64 _requestStarted = 0;
     State _state = State::Head;
     HttpHead _head;
     HttpGate _gate;
@@ -461,7 +481,7 @@ void HttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = _tcp.nextPendingConnection()) {
         const int others = _otherConnections ? _otherConnections() : 0;
-        if (int(_connections.size()) + others >= _limits.maxConnections && !evictIdle()) {
+        if (int(_connections.size()) + others >= _limits.maxConnections && !evictOne()) {
             socket->abort();
             delete socket;
             continue;
@@ -470,14 +490,23 @@ void HttpServer::onNewConnection()
     }
 }
 
-bool HttpServer::evictIdle()
+bool HttpServer::evictOne()
 {
-    // The connection that has waited longest for a request makes room.
-    HttpConnection *oldest = nullptr;
+    // The connection that has waited longest for a request makes room; when
+    // none waits, the one that has been sending its request longest: a
+    // flood of slow senders must not keep clients out either.
+    HttpConnection *idle = nullptr;
+    HttpConnection *slow = nullptr;
     for (HttpConnection *connection : _connections) {
-        if (connection->isIdle() && (!oldest || connection->lastActive() < oldest->lastActive()))
-            oldest = connection;
+        if (connection->isIdle()) {
+            if (!idle || connection->lastActive() < idle->lastActive())
+                idle = connection;
+        } else if (connection->isReading()) {
+            if (!slow || connection->requestStarted() < slow->requestStarted())
+                slow = connection;
+        }
     }
+    HttpConnection *oldest = idle ? idle : slow;
     if (!oldest)
         return false;
     forget(oldest);

@@ -64,14 +64,17 @@ private:
 // A small HTTP/1.1 server for the stand-in. Unlike a server that reads whole
 // requests first, it shows the head to the owner before any of the body is
 // read, counts the body (declared or chunked) against a cap as it arrives,
-// closes idle connections, keeps the number of open connections under a
-// limit (a flood must not use up the process's descriptors) and hands
-// websocket upgrades over untouched.
+// closes idle connections and those that take too long to send a request
+// (a byte now and then must not hold a connection for ever), keeps the
+// number of open connections under a limit (a flood must not use up the
+// process's descriptors) and hands websocket upgrades over untouched.
 class HttpServer : public QObject {
 public:
     struct Limits {
         qint64 maxHeadBytes = 64 * 1024;
         int idleTimeoutMs = 60000;
+        // From a request's first byte to its last, head and body.
+        int requestTimeoutMs = 30000;
         int maxConnections = 1000;
     };
     using Gate = std::function<HttpGate(const HttpHead &head)>;
@@ -93,7 +96,7 @@ private:
     friend class HttpConnection;
     void onNewConnection();
     void forget(HttpConnection *connection);
-    bool evictIdle();
+    bool evictOne();
 
     Limits _limits;
     Gate _gate;

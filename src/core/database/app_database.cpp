@@ -1,7 +1,11 @@
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
 
+#include "core/database/backup_file.h"
 #include "core/utils/data_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace qv::db {
 
@@ -32,7 +36,15 @@ std::unique_ptr<DatabaseWorker> openConnection(Migration migration)
 {
     return std::make_unique<DatabaseWorker>([migration = std::move(migration)]() {
         // The path is resolved at the first statement, not when the object is made.
-        auto connection = std::make_unique<Connection>(qv::databasePath());
+        const QString path = qv::databasePath();
+        // What a restore stopped half-way left is of no use now.
+        removeRestoreLeftovers(path);
+        // The shop's customers and the users' PIN hashes: readable by this
+        // user only. SQLite gives its journal the mode of the database.
+        makeOwnerOnlyFile(path);
+        if (QFileInfo::exists(journalPath(path)))
+            QFile::setPermissions(journalPath(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto connection = std::make_unique<Connection>(path);
         runMigration(*connection, migration);
         return connection;
     });

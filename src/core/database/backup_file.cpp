@@ -1,8 +1,11 @@
 #include "core/database/backup_file.h"
 
 #include "core/database/migration.h"
+#include "core/database/order_search.h"
 #include "core/database/schema.h"
 #include "core/database/sql_value.h"
+#include "core/database/table_spec.h"
+#include "core/utils/data_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,19 +76,34 @@ struct ReadOnlyFile {
 
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
-    // The rows of one column of `sql`; a failure is named as damage.
-    QStringList column(const char *sql) const
+    // The rows of `sql`, each as the texts of its columns; a failure is
+    // named as damage.
+    QList<QStringList> rows(const char *sql) const
     {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
             refuse(damaged(error()));
-        QStringList values;
+        const int count = sqlite3_column_count(statement);
+        QList<QStringList> values;
         int rc = SQLITE_OK;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < count; ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+            values << row;
+        }
         sqlite3_finalize(statement);
         if (rc != SQLITE_DONE)
             refuse(damaged(error()));
+        return values;
+    }
+
+    // The rows of one column of `sql`.
+    QStringList column(const char *sql) const
+    {
+        QStringList values;
+        for (const QStringList &row : rows(sql))
+            values << row.value(0);
         return values;
     }
 };
@@ -132,7 +150,7 @@ const QStringList &baseTables()
     return tables;
 }
 
-void checkRestoreFile(const QString &path)
+void checkRestoreFile(const QString &path, const QString &shownPath)
 {
     checkHeader(path);
 
@@ -140,13 +158,16 @@ void checkRestoreFile(const QString &path)
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     if (sqlite3_open_v2(name.constData(), &file.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         refuse(damaged(file.error()));
+    // Nothing the file's schema names runs while it is read here.
+    sqlite3_db_config(file.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     const QStringList check = file.column("PRAGMA quick_check");
     if (check != QStringList{QStringLiteral("ok")})
         refuse(damaged(check.value(0)));
 
     const int version = file.column("PRAGMA user_version").value(0).toInt();
     if (version > kSchemaVersion)
-        throw SqliteException(SQLITE_CANTOPEN, newerFileMessage(QFileInfo(path).absoluteFilePath()));
+        throw SqliteException(SQLITE_CANTOPEN,
+                              newerFileMessage(shownPath.isEmpty() ? QFileInfo(path).absoluteFilePath() : shownPath));
     if (version < 1)
         refuse(notOurs(QStringLiteral("it was made by another program.")));
 
@@ -155,6 +176,16 @@ void checkRestoreFile(const QString &path)
     for (const QString &table : baseTables()) {
         if (!tables.contains(table))
             refuse(notOurs(QStringLiteral("it has no %1 table.").arg(table)));
+    }
+
+    // A trigger runs at the next write, the upgrade's own included, and a
+    // view is code too: the only ones a file of this program holds are the
+    // order search's triggers, exactly as this program makes them.
+    if (!file.column("SELECT name FROM sqlite_master WHERE type = 'view'").isEmpty())
+        refuse(notOurs(QStringLiteral("it holds a view this program does not make.")));
+    for (const QStringList &trigger : file.rows("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'")) {
+        if (!isOrderSearchTrigger(trigger.value(0), trigger.value(1), trigger.value(2)))
+            refuse(notOurs(QStringLiteral("it holds a trigger this program does not make.")));
     }
 }
 
@@ -173,38 +204,208 @@ QString journalPath(const QString &database)
     return database + QStringLiteral("-journal");
 }
 
+QString restoreCopyPath(const QString &database)
+{
+    return database + QStringLiteral(".restoring-copy");
+}
+
+void removeRestoreLeftovers(const QString &database)
+{
+    for (const QString &file : {stagedRestorePath(database), restoreCopyPath(database)}) {
+        QFile::remove(journalPath(file));
+        QFile::remove(file);
+    }
+}
+
+namespace {
+
+// Copies the chosen file to `copy`, readable by its owner only.
+void copyPrivately(const QString &source, const QString &copy)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("The selected file cannot be read: %1").arg(in.errorString()));
+    makeOwnerOnlyFile(copy);
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
+    constexpr qint64 kChunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            refuse(QStringLiteral("The selected file cannot be read: %1").arg(in.errorString()));
+        if (out.write(chunk) != chunk.size())
+            refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
+    }
+    if (!out.flush())
+        refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
+    out.close();
+    if (out.size() != in.size())
+        refuse(QStringLiteral("The backup was not copied whole into the data folder."));
+}
+
+// Nothing named by a file's schema (a function in a default, a check or an
+// index) runs unless SQLite knows it to be harmless.
+void distrustSchema(Connection &c)
+{
+    sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// A failure of the file's own making becomes a sentence for the user; a
+// failure of the disk stays as it is.
+[[noreturn]] void refuseShape(const SqliteException &e)
+{
+    if (const auto *unusable = dynamic_cast<const UnusableFileException *>(&e)) {
+        if (unusable->file().reason == UnusableFile::Reason::damaged)
+            refuse(damaged(unusable->file().detail));
+        refuse(notOurs(QStringLiteral("it was made by another program.")));
+    }
+    const int primary = e.code() & 0xff;
+    if (primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH
+        || primary == SQLITE_AUTH)
+        refuse(notOurs(QStringLiteral("its tables are not as this program makes them.")));
+    throw e;
+}
+
+// Brings the copy up to the current version with the program's own upgrade.
+// The copy holds no code of its own by now, so only the upgrade runs.
+void upgradeCopy(const QString &copy)
+{
+    Connection c(copy);
+    distrustSchema(c);
+    const Migration upgradeOnly{[](Connection &, int, int) { refuse(notOurs(QStringLiteral("it was made by another program."))); },
+                                upgradeSchema, nullptr};
+    try {
+        runMigration(c, upgradeOnly);
+    } catch (const SqliteException &e) {
+        refuseShape(e);
+    }
+}
+
+// What `table` holds in the attached file, column by column in the current
+// shape; a column the program needs and the file lacks refuses the file.
+void copyRows(Connection &c, const TableSpec &table)
+{
+    const QueryResult present =
+        c.run(QStringLiteral("SELECT name FROM pragma_table_info(?1, 'restored')"), {table.sqlName});
+    if (present.rows.empty())
+        return;  // a table of a later version than the file: left empty
+    QSet<QString> columns;
+    for (const auto &row : present.rows)
+        columns.insert(readText(row.front()));
+    bool autoIncrement = false;
+    QStringList names;
+    QStringList values;
+    for (const ColumnSpec &col : table.columns) {
+        if (!columns.contains(col.sqlName))
+            refuse(notOurs(QStringLiteral("its %1 table has no %2 column.").arg(table.sqlName, col.sqlName)));
+        autoIncrement = autoIncrement || col.defaultValue.type == ColumnDefault::AutoIncrement;
+        names << col.quoted();
+        if (!col.nullable && col.defaultValue.type == ColumnDefault::Literal)
+            values << QStringLiteral("COALESCE(%1, %2)").arg(col.quoted(), sqlLiteral(col.defaultValue.literal));
+        else
+            values << col.quoted();
+    }
+    // Rows keep their row numbers: lists that show rows in the order they
+    // were written sort by them.
+    if (!autoIncrement) {
+        names.prepend(QStringLiteral("rowid"));
+        values.prepend(QStringLiteral("rowid"));
+    }
+    c.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM restored.%1;")
+               .arg(table.quoted(), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+}
+
+// Numbers handed out before stay used: a queue item's number is not given
+// again to a new one.
+void keepSequences(Connection &c)
+{
+    const QueryResult has = c.run(
+        QStringLiteral("SELECT 1 FROM restored.sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
+    if (has.rows.empty())
+        return;
+    for (const TableSpec *table : schemaTables()) {
+        const QueryResult seq =
+            c.run(QStringLiteral("SELECT MAX(seq) FROM restored.sqlite_sequence WHERE name = ?1"), {table->sqlName});
+        if (seq.rows.empty() || isNull(seq.rows.front().front()))
+            continue;
+        const SqlValue value = seq.rows.front().front();
+        const QueryResult raised = c.run(
+            QStringLiteral("UPDATE main.sqlite_sequence SET seq = MAX(seq, ?2) WHERE name = ?1"), {table->sqlName, value});
+        if (raised.changes == 0)
+            c.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"), {table->sqlName, value});
+    }
+}
+
+// The schema as SQLite keeps it, one line per part, spaces made one.
+QStringList schemaOf(Connection &c)
+{
+    QStringList parts;
+    const QueryResult rows = c.run(
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY type, name"));
+    for (const auto &row : rows.rows) {
+        parts << QStringLiteral("%1 %2 %3 %4")
+                     .arg(readText(row.at(0)), readText(row.at(1)), readText(row.at(2)),
+                          isNull(row.at(3)) ? QString() : readText(row.at(3)).simplified());
+    }
+    return parts;
+}
+
+// Makes `staged` a new database of the current version holding the rows of
+// the upgraded copy: every table, index and trigger is this program's own.
+void buildFromCopy(const QString &copy, const QString &staged)
+{
+    makeOwnerOnlyFile(staged);
+    Connection c(staged);
+    distrustSchema(c);
+    c.run(QStringLiteral("ATTACH DATABASE ?1 AS restored"), {QFileInfo(copy).absoluteFilePath()});
+    c.begin();
+    try {
+        createAllTables(c);
+        for (const TableSpec *table : schemaTables())
+            copyRows(c, *table);
+        keepSequences(c);
+        createAllIndexes(c);
+        c.setUserVersion(kSchemaVersion);
+        c.commit();
+    } catch (const SqliteException &e) {
+        c.rollback();
+        refuseShape(e);
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    c.exec(QStringLiteral("DETACH DATABASE restored;"));
+
+    // By its making it is the shape of a new database; this holds the
+    // making to it.
+    Connection fresh(QStringLiteral(":memory:"));
+    createAllTables(fresh);
+    createAllIndexes(fresh);
+    if (schemaOf(c) != schemaOf(fresh))
+        refuse(QStringLiteral("The backup could not be given this program's shape."));
+}
+
+} // namespace
+
 QString stageRestoreFile(const QString &source, const QString &database, const RestoreFault &fault)
 {
     const QString staged = stagedRestorePath(database);
-    QFile::remove(staged);
+    const QString copy = restoreCopyPath(database);
+    removeRestoreLeftovers(database);
     try {
         if (fault)
             fault(RestoreStep::stage);
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
-            refuse(QStringLiteral("The selected file cannot be read: %1").arg(in.errorString()));
-        QFile out(staged);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
-        constexpr qint64 kChunk = 1 << 20;
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(kChunk);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                refuse(QStringLiteral("The selected file cannot be read: %1").arg(in.errorString()));
-            if (out.write(chunk) != chunk.size())
-                refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
-        }
-        if (!out.flush())
-            refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
-#ifdef Q_OS_UNIX
-        if (::fsync(out.handle()) != 0)
-            refuse(QStringLiteral("The backup could not be saved to the disk."));
-#endif
-        out.close();
-        if (out.size() != in.size())
-            refuse(QStringLiteral("The backup was not copied whole into the data folder."));
+        checkHeader(source);
+        copyPrivately(source, copy);
+        // Every later check reads the copy: the chosen file may change meanwhile.
+        checkRestoreFile(copy, QFileInfo(source).absoluteFilePath());
+        upgradeCopy(copy);
+        buildFromCopy(copy, staged);
+        QFile::remove(copy);
+        QFile::remove(journalPath(copy));
     } catch (...) {
-        QFile::remove(staged);
+        removeRestoreLeftovers(database);
         throw;
     }
     return staged;

@@ -17,20 +17,34 @@ const QStringList &baseTables();
 
 // Reads the file at `path` without changing it and throws, with a sentence
 // for the user, when it cannot stand in for the database: not an SQLite file,
-// cut short or damaged, of another program, or of a newer version.
-void checkRestoreFile(const QString &path);
+// cut short or damaged, of another program, of a newer version, or holding a
+// view or a trigger this program does not make (a trigger would run at the
+// next write). `shownPath` names the file in the newer-version message
+// (`path` when empty).
+void checkRestoreFile(const QString &path, const QString &shownPath = {});
 
 // The files beside the database that a restore uses.
-QString stagedRestorePath(const QString &database);  // the copy being put in place
+QString stagedRestorePath(const QString &database);  // the database built from the backup
+QString restoreCopyPath(const QString &database);    // the chosen file's copy, upgraded
 QString keptDatabasePath(const QString &database);   // the database as it was before
 QString journalPath(const QString &database);
+
+// Removes the files a restore stopped half-way left beside the database
+// (never the database, nor the kept old one).
+void removeRestoreLeftovers(const QString &database);
 
 // Where a restore stops when a test makes one step fail.
 enum class RestoreStep { stage, journal, keep, replace, sync };
 using RestoreFault = std::function<void(RestoreStep)>;
 
-// Copies `source` beside the database and flushes it to the disk; the
-// database itself is not touched. Returns the copy's path.
+// Builds, beside the database and readable by its owner only, the database
+// to put in its place; the database itself is not touched. The chosen file
+// is copied, checked as checkRestoreFile does, brought up to the current
+// version by the program's own upgrade, and its rows copied into a new
+// database this program makes, so no table, column, default, check, index or
+// trigger of the file's own comes along. A file whose tables lack a column
+// the program needs is refused with a sentence for the user. Returns the
+// new database's path (stagedRestorePath).
 QString stageRestoreFile(const QString &source, const QString &database, const RestoreFault &fault = {});
 
 // Puts the staged copy in place of the closed database in one rename, keeping

@@ -24,12 +24,14 @@ void unicodeLower(sqlite3_context *context, int, sqlite3_value **args)
 Connection::Connection(const QString &path)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    const bool inMemory = path == QLatin1String(":memory:");
+    if (!inMemory && !QDir().mkpath(info.absolutePath()))
         throw SqliteException(SQLITE_CANTOPEN, QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
     // One thread uses a connection (the database worker, or a test's own
     // thread), so SQLite need not lock around every call; in serialized mode
     // each column read of a result takes a mutex.
-    const int rc = sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &_db,
+    const QByteArray file = inMemory ? path.toUtf8() : info.absoluteFilePath().toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("cannot open database");

@@ -9,6 +9,13 @@ namespace {
 
 const QString kTable = QStringLiteral("orders_search");
 
+const QString kTableStatement = QStringLiteral(
+    "CREATE VIRTUAL TABLE orders_search USING fts5(order_number, claim_number, "
+    "content = 'orders', tokenize = 'trigram', detail = 'none');");
+
+const QStringList kTriggers{QStringLiteral("orders_search_insert"), QStringLiteral("orders_search_delete"),
+                            QStringLiteral("orders_search_update")};
+
 // Only the order number and the claim code change the index, so other
 // updates of an order (status, payments) leave it alone. A deletion hands
 // the old texts back, as an external-content table needs.
@@ -21,26 +28,73 @@ QStringList triggerStatements()
         "INSERT INTO orders_search (rowid, order_number, claim_number) "
         "VALUES (new.rowid, new.order_number, new.claim_number);");
     return {
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_search_insert AFTER INSERT ON orders BEGIN %1 END;").arg(add),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_search_delete AFTER DELETE ON orders BEGIN %1 END;")
-            .arg(remove),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orders_search_update AFTER UPDATE OF order_number, claim_number "
+        QStringLiteral("CREATE TRIGGER orders_search_insert AFTER INSERT ON orders BEGIN %1 END;").arg(add),
+        QStringLiteral("CREATE TRIGGER orders_search_delete AFTER DELETE ON orders BEGIN %1 END;").arg(remove),
+        QStringLiteral("CREATE TRIGGER orders_search_update AFTER UPDATE OF order_number, claim_number "
                        "ON orders BEGIN %1 %2 END;")
             .arg(remove, add),
     };
 }
 
+// A statement as SQLite keeps it in the schema: without the closing
+// semicolon, and here with every run of spaces made one.
+QString normalised(QString sql)
+{
+    sql = sql.simplified();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql.trimmed();
+}
+
+// Whether the index and its three triggers are there exactly as made here:
+// a trigger of the same name that does something else is not ours.
 bool hasEverything(Connection &c)
 {
-    const QueryResult found = c.run(
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = ?1) "
-                       "OR (type = 'trigger' AND tbl_name = 'orders' AND name IN "
-                       "('orders_search_insert', 'orders_search_delete', 'orders_search_update'))"),
-        {kTable});
-    return readInteger(found.rows.at(0).at(0)) == 4;
+    QStringList names{kTable};
+    names << kTriggers;
+    QStringList expected{kTableStatement};
+    expected << triggerStatements();
+    const QueryResult found = c.run(QStringLiteral(
+        "SELECT name, type, tbl_name, sql FROM sqlite_master WHERE name IN "
+        "('orders_search', 'orders_search_insert', 'orders_search_delete', 'orders_search_update')"));
+    if (found.rows.size() != size_t(names.size()))
+        return false;
+    for (const auto &row : found.rows) {
+        const qsizetype at = names.indexOf(readText(row.at(0)));
+        const QString type = readText(row.at(1));
+        const bool isTable = at == 0;
+        if (at < 0 || type != (isTable ? QLatin1String("table") : QLatin1String("trigger"))
+            || readText(row.at(2)) != (isTable ? kTable : QStringLiteral("orders")) || isNull(row.at(3))
+            || normalised(readText(row.at(3))) != normalised(expected.at(at)))
+            return false;
+    }
+    return true;
+}
+
+// Whatever goes by the index's name: a table, or something else under it.
+void dropSearchTable(Connection &c)
+{
+    const QueryResult found = c.run(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"), {kTable});
+    for (const auto &row : found.rows) {
+        const QString type = readText(row.at(0));
+        if (type == QLatin1String("view"))
+            c.exec(QStringLiteral("DROP VIEW orders_search;"));
+        else if (type == QLatin1String("index"))
+            c.exec(QStringLiteral("DROP INDEX orders_search;"));
+        else if (type == QLatin1String("trigger"))
+            c.exec(QStringLiteral("DROP TRIGGER orders_search;"));
+        else
+            c.exec(QStringLiteral("DROP TABLE orders_search;"));
+    }
 }
 
 } // namespace
+
+bool isOrderSearchTrigger(const QString &name, const QString &table, const QString &sql)
+{
+    const qsizetype at = kTriggers.indexOf(name);
+    return at >= 0 && table == QLatin1String("orders") && normalised(sql) == normalised(triggerStatements().at(at));
+}
 
 void ensureOrderSearch(Connection &c)
 {
@@ -48,14 +102,14 @@ void ensureOrderSearch(Connection &c)
         return;
     c.exec(QStringLiteral("SAVEPOINT order_search;"));
     try {
-        // A part without the rest cannot be trusted to match the orders.
-        for (const char *trigger : {"orders_search_insert", "orders_search_delete", "orders_search_update"})
-            c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(QLatin1String(trigger)));
-        c.exec(QStringLiteral("DROP TABLE IF EXISTS orders_search;"));
+        // A part without the rest, or a part made by something else, cannot
+        // be trusted to match the orders.
+        for (const QString &trigger : kTriggers)
+            c.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\";").arg(trigger));
+        dropSearchTable(c);
         // detail = 'none': only which orders hold a run of three characters,
         // not where, so the index stays small; the caller checks the match.
-        c.exec(QStringLiteral("CREATE VIRTUAL TABLE orders_search USING fts5(order_number, claim_number, "
-                              "content = 'orders', tokenize = 'trigram', detail = 'none');"));
+        c.exec(kTableStatement);
         for (const QString &statement : triggerStatements())
             c.exec(statement);
         c.exec(QStringLiteral("INSERT INTO orders_search (orders_search) VALUES ('rebuild');"));

@@ -9,10 +9,16 @@
 
 namespace qv::db {
 
-// Creates the index and its triggers when the file lacks any of them, and
-// fills it from the orders already stored; inside a savepoint, so a failure
-// leaves the file as it was. A file that has them is left alone.
+// Creates the index and its triggers when the file lacks any of them or
+// holds one that differs from what is made here (a trigger of the same name
+// that does something else), and fills it from the orders already stored;
+// inside a savepoint, so a failure leaves the file as it was. A file that
+// has them as made here is left alone.
 void ensureOrderSearch(Connection &connection);
+
+// Whether a trigger of the schema (its name, table and statement) is one of
+// the index's own, exactly as made here.
+bool isOrderSearchTrigger(const QString &name, const QString &table, const QString &sql);
 
 // The MATCH text that finds every order whose order number or claim code
 // can hold `query`: each distinct three-character run of it as a quoted

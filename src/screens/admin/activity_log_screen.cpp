@@ -47,6 +47,8 @@ public:
         : QLabel(text, parent)
     {
         setObjectName(QStringLiteral("logReason"));
+        // The reason is what a clerk typed: shown as typed, never as markup.
+        setTextFormat(Qt::PlainText);
         QFont italic = textFont(TextRole::small);
         italic.setItalic(true);
         setFont(italic);

@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -209,6 +208,8 @@ QCoro::Task<> BackupScreen::selectFileToImport()
         co_return;
     BackupNotifier *notifier = _container.notifier(backupNotifierProvider);
     QPointer<BackupNotifier> alive(notifier);
+    // The notifier closes the program after a restore, whether or not this
+    // screen is still shown; the screen only says so.
     try {
         auto restoring = notifier->importBackup(*picked);
         co_await std::move(restoring);
@@ -216,7 +217,6 @@ QCoro::Task<> BackupScreen::selectFileToImport()
             co_return;
         SnackBar::showSuccess(self, QStringLiteral("Restore complete! The app will now close. Please reopen it."),
                               true);
-        self->closeApplicationLater();
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         // Past its checks the database is closed for good, whatever happened
@@ -226,21 +226,8 @@ QCoro::Task<> BackupScreen::selectFileToImport()
             SnackBar::showError(self, closed ? QStringLiteral("Import failed: ") + asSentence(reason)
                                                    + QStringLiteral(" The app will now close. Please reopen it.")
                                              : QStringLiteral("Import failed: ") + reason);
-            if (closed)
-                self->closeApplicationLater();
         }
     }
-}
-
-void BackupScreen::closeApplicationLater()
-{
-    // The notifier lives as long as the program's holders, so leaving the
-    // screen does not stop the close.
-    const std::function<void()> close = _container.read(closeApplicationProvider);
-    QTimer::singleShot(kCloseDelay, _container.notifier(backupNotifierProvider), [close] {
-        if (close)
-            close();
-    });
 }
 
 } // namespace qv::ui

@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
-#include <chrono>
-
 class QFrame;
 class QLabel;
 class QStackedLayout;
@@ -21,9 +19,6 @@ namespace qv::ui {
 class BackupScreen : public QWidget {
     Q_OBJECT
 public:
-    // How long after a restore the program closes.
-    static constexpr std::chrono::milliseconds kCloseDelay{4000};
-
     explicit BackupScreen(state::ProviderContainer &container, bool asPage = true, QWidget *parent = nullptr);
     ~BackupScreen() override;
 
@@ -35,7 +30,6 @@ public:
 private:
     void render();
     QCoro::Task<std::optional<QString>> pickFile();
-    void closeApplicationLater();
 
     state::ProviderContainer &_container;
     QStackedLayout *_stack = nullptr;

@@ -11,6 +11,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/text_roles.h"
 
 #include <QCheckBox>
@@ -467,7 +468,7 @@ QWidget *OfflineLoginScreen::_buildUserCard(const db::User &user)
     card->setAttribute(Qt::WA_Hover);
     card->setProperty("userId", user.id);
     card->setCursor(Qt::PointingHandCursor);
-    card->setToolTip(user.fullName);
+    card->setToolTip(plainToolTip(user.fullName));
     card->setFixedWidth(140);
     card->setFixedHeight(150);
     auto *layout = new QVBoxLayout(card);

@@ -8,6 +8,7 @@
 #include "screens/frame/nav_entries.h"
 #include "support/test_clock.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace qv;
@@ -283,6 +284,31 @@ TEST_F(ActivityLogTest, ShowsTheReasonAndTheEmptyState)
     d = driver();
     EXPECT_TRUE(d.shows(QStringLiteral("noLogsFound")));
     EXPECT_FALSE(d.shows(QStringLiteral("activityLogFooter")));
+}
+
+TEST_F(ActivityLogTest, TextsWithTagsReadAsTyped)
+{
+    // A reason that would vanish if it were read as markup.
+    const QString reason = QStringLiteral("<span style=\"color:transparent\">took 500 from the drawer</span>");
+    const QString action = QStringLiteral("Deleted <b>expense</b> & <a href=\"x\">more</a>");
+    addLines({{.action = action, .reason = reason}});
+    showLog();
+    const ScreenDriver d = driver();
+    const struct {
+        const char *label;
+        QString text;
+    } cases[] = {
+        {"logReason", QStringLiteral("Reason: ") + reason},
+        {"logAction", action},
+        {"logByLine", QStringLiteral("By Ana Cruz • Mar 04, 2026 • 08:00 AM")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto *label = d.find<QLabel>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
 }
 
 TEST_F(ActivityLogTest, AFailedReadShowsTheErrorAndKeepsTheSearch)

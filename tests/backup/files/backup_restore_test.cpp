@@ -6,6 +6,11 @@
 #include "core/database/schema.h"
 #include "core/utils/error_text.h"
 
+#include "widgets/share_dialog.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -22,6 +27,42 @@ TEST(BackupFileName, IsTheLocalTimeToTheSecond)
     };
     for (const auto &c : cases)
         EXPECT_EQ(db::backupFileName(c.at).toStdString(), c.name);
+}
+
+TEST(SharedFiles, GoToAPrivateFolderThatTheNextStartRemoves)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const auto make = [&](const QString &path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("backup");
+    };
+    // Written straight into the temporary folder by an earlier version.
+    const QString oldBackup = QDir(temporary.path()).filePath(QStringLiteral("quorvane_backup_2026-01-01T00-00-00.sqlite"));
+    make(oldBackup);
+
+    auto running = std::make_unique<ui::SystemFileShare>(temporary.path());
+    EXPECT_FALSE(QFileInfo::exists(oldBackup));
+    const QString folder = running->folder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(temporary.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        << "only its owner can open it";
+    EXPECT_EQ(running->folder(), folder);
+    make(QDir(folder).filePath(QStringLiteral("quorvane_backup_2027-01-02T09-05-07.sqlite")));
+
+    // Another program started meanwhile leaves a running one's folder alone.
+    { ui::SystemFileShare other(temporary.path()); }
+    EXPECT_TRUE(QFileInfo::exists(folder));
+
+    // Kept when the program ends, for a file still being sent; gone at the
+    // next start.
+    running.reset();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    ui::SystemFileShare next(temporary.path());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 class BackupRestoreTest : public BackupTest {};
@@ -137,6 +178,139 @@ TEST_F(BackupRestoreTest, RefusedFilesLeaveTheDatabaseAsItWas)
     }
 }
 
+TEST_F(BackupRestoreTest, AFileThatBringsCodeOrAShapeOfItsOwnIsRefused)
+{
+    addCustomers({QStringLiteral("Ana"), QStringLiteral("Ben")});
+    const QByteArray backup = bytesOf(exportBackup());
+    const QString trigger = QStringLiteral("This file is not a Quorvane backup: it holds a trigger this program does not make.");
+    const QString shape = QStringLiteral("This file is not a Quorvane backup: its tables are not as this program makes them.");
+    const struct {
+        const char *what;
+        const char *sql;  // run on a copy of a genuine backup
+        QString message;
+    } cases[] = {
+        {"a trigger of its own that makes everyone an owner at the next write",
+         "CREATE TRIGGER own AFTER INSERT ON customers BEGIN UPDATE users SET role = 'owner', pin_code = NULL; END;",
+         trigger},
+        {"the order search's trigger replaced by one that deletes every payment",
+         "DROP TRIGGER orders_search_insert; CREATE TRIGGER orders_search_insert AFTER INSERT ON orders "
+         "BEGIN DELETE FROM payments; END;",
+         trigger},
+        {"a trigger in an older version's file, which its upgrade would set off",
+         "CREATE TRIGGER own AFTER INSERT ON shop_settings BEGIN DELETE FROM customers; END; PRAGMA user_version = 18;",
+         trigger},
+        {"a view", "CREATE VIEW everyone AS SELECT * FROM users;",
+         QStringLiteral("This file is not a Quorvane backup: it holds a view this program does not make.")},
+        {"the right tables with a column renamed", "ALTER TABLE customers RENAME COLUMN name TO full_name;",
+         QStringLiteral("This file is not a Quorvane backup: its customers table has no name column.")},
+        {"an older version's file whose tables lack a column after its upgrade",
+         "ALTER TABLE users DROP COLUMN pin_code; ALTER TABLE payments RENAME COLUMN payment_date TO paid_on; "
+         "PRAGMA user_version = 21;",
+         QStringLiteral("This file is not a Quorvane backup: its payments table has no payment_date column.")},
+        {"an older version's file that its upgrade cannot bring up to date", "PRAGMA user_version = 20;", shape},
+    };
+
+    const QByteArray before = QCryptographicHash::hash(bytesOf(databasePath()), QCryptographicHash::Sha256);
+    int file = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = changedCopy(QStringLiteral("hostile_%1.sqlite").arg(++file), backup, c.sql);
+        const QByteArray chosenBefore = bytesOf(chosen);
+
+        const std::optional<QString> failure = restore(chosen);
+        ASSERT_TRUE(failure.has_value()) << "accepted";
+        EXPECT_EQ(failure->toStdString(), c.message.toStdString());
+
+        EXPECT_EQ(QCryptographicHash::hash(bytesOf(databasePath()), QCryptographicHash::Sha256), before);
+        EXPECT_FALSE(database().isClosed());
+        EXPECT_TRUE(databaseAnswers());
+        EXPECT_EQ(bytesOf(chosen), chosenBefore) << "the chosen file is only read";
+        for (const QString &left : {db::stagedRestorePath(databasePath()), db::restoreCopyPath(databasePath()),
+                                    db::keptDatabasePath(databasePath())})
+            EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    }
+}
+
+TEST_F(BackupRestoreTest, ARestoredFileHasTheProgramsOwnSchemaAndKeepsItsRowsAsTheyWere)
+{
+    addCustomers({QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cy")});
+    const QByteArray backup = bytesOf(exportBackup());
+    // What a file may hold besides its rows is left behind: an index, a
+    // table, a column and a default of its own. The row numbers have a gap
+    // and the queue's numbers were used up to 500.
+    const QString chosen = changedCopy(
+        QStringLiteral("extras.sqlite"), backup,
+        "DELETE FROM customers WHERE name = 'Ben';"
+        "CREATE INDEX own_index ON customers (phone);"
+        "CREATE TABLE own_notes (body TEXT DEFAULT 'x');"
+        "ALTER TABLE customers ADD COLUMN nickname TEXT DEFAULT 'pal';"
+        "DELETE FROM sqlite_sequence WHERE name = 'sync_queue';"
+        "INSERT INTO sqlite_sequence (name, seq) VALUES ('sync_queue', 500);");
+    const QString rowsBefore = readValue(chosen, "SELECT group_concat(rowid || name, ',') FROM "
+                                                 "(SELECT rowid, name FROM customers ORDER BY rowid)");
+    addCustomer(QStringLiteral("Dee"));
+
+    const std::optional<QString> failure = restore(chosen);
+    ASSERT_FALSE(failure.has_value()) << failure->toStdString();
+
+    EXPECT_EQ(schemaOf(databasePath()), newDatabaseSchema());
+    EXPECT_EQ(readValue(databasePath(), "SELECT group_concat(rowid || name, ',') FROM "
+                                        "(SELECT rowid, name FROM customers ORDER BY rowid)"),
+              rowsBefore);
+    EXPECT_EQ(readValue(databasePath(), "SELECT seq FROM sqlite_sequence WHERE name = 'sync_queue'"),
+              QStringLiteral("500"));
+    EXPECT_EQ(readValue(databasePath(), "PRAGMA user_version"), QString::number(db::kSchemaVersion));
+    // The search index was built from the rows it holds.
+    EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM orders_search WHERE orders_search MATCH 'zzz'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(readValue(databasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+TEST_F(BackupRestoreTest, PrivateFilesAreReadableByTheirOwnerOnly)
+{
+    addCustomer(QStringLiteral("Ana"));
+
+    // The database, whatever mode it had, at every opening.
+    container.reset();
+    ASSERT_TRUE(QFile::setPermissions(databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    signInShop();
+    useRestoreStandIns();
+    ASSERT_TRUE(databaseAnswers());
+    EXPECT_TRUE(ownerOnly(databasePath()));
+
+    const QString backup = exportBackup();
+    EXPECT_TRUE(ownerOnly(backup));
+
+    // A restore from a file anyone may read leaves a private database.
+    const QString chosen = writeFile(QStringLiteral("shared.sqlite"), bytesOf(backup));
+    ASSERT_TRUE(QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_EQ(restore(chosen), std::nullopt);
+    EXPECT_TRUE(ownerOnly(databasePath()));
+}
+
+TEST_F(BackupRestoreTest, WhatAKilledRestoreLeftIsRemovedAtTheNextStart)
+{
+    addCustomer(QStringLiteral("Ana"));
+    const QByteArray backup = bytesOf(exportBackup());
+    container.reset();
+    const QStringList left{db::stagedRestorePath(databasePath()), db::restoreCopyPath(databasePath()),
+                           db::journalPath(db::stagedRestorePath(databasePath()))};
+    for (const QString &file : left) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write(backup);
+    }
+
+    signInShop();
+    ASSERT_TRUE(databaseAnswers());
+
+    for (const QString &file : left)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(customerNames(databasePath()), QStringLiteral("Ana"));
+}
+
 TEST_F(BackupRestoreTest, AnUpperCaseDbNameIsAcceptedAndItsContentsChecked)
 {
     addCustomer(QStringLiteral("Ana"));
@@ -158,8 +332,10 @@ TEST_F(BackupRestoreTest, AnOlderVersionsBackupIsAcceptedAndUpgradedAtTheNextSta
     sqlite3_close(file);
 
     EXPECT_EQ(restore(older), std::nullopt);
+    // It was brought up to date as it was restored.
+    EXPECT_EQ(schemaOf(databasePath()), newDatabaseSchema());
 
-    // The next start opens the restored file and brings it up to date.
+    // The next start opens the restored file as it is.
     container.reset();
     signInShop();
     EXPECT_EQ(readValue(databasePath(), "PRAGMA user_version"), QString::number(db::kSchemaVersion));

@@ -126,8 +126,7 @@ TEST_F(BackupScreenTest, AConfirmedRestoreEndsWithTheProgramClosed)
         container.reset();
         QFile::remove(databasePath());
         signInShop();
-        useFilePicker(*container, picker);
-        useCloseApplication(*container, [this] { ++closes; });
+        useRestoreStandIns();
         closes = 0;
         addCustomer(QStringLiteral("Ana"));
         picker->chosen = backupFile();
@@ -149,8 +148,47 @@ TEST_F(BackupScreenTest, AConfirmedRestoreEndsWithTheProgramClosed)
         EXPECT_TRUE(database().isClosed());
         EXPECT_EQ(customerNames(databasePath()),
                   c.failReplace ? QStringLiteral("Ana,Ben") : QStringLiteral("Ana"));
-        EXPECT_TRUE(waitUntil([&] { return closes == 1; }, int(BackupScreen::kCloseDelay.count()) + 4000));
+        EXPECT_TRUE(waitUntil([&] { return closes == 1; }, int(kCloseDelay.count()) + 4000));
     }
+}
+
+TEST_F(BackupScreenTest, LeavingTheScreenDuringARestoreStillClosesTheProgram)
+{
+    addCustomer(QStringLiteral("Ana"));
+    picker->chosen = backupFile();
+    addCustomer(QStringLiteral("Ben"));
+    showBackup();
+    ASSERT_TRUE(driver().click(QStringLiteral("importBackupButton")));
+    ASSERT_TRUE(waitUntil([&] { return driver().dialog() != nullptr; }));
+    ASSERT_TRUE(driver().click(QStringLiteral("Confirm")));
+    // The restore's work runs beside the UI; the screen goes meanwhile.
+    navigator->popToHome();
+    navigator.reset();
+
+    EXPECT_TRUE(waitUntil([&] { return closes == 1; }, int(kCloseDelay.count()) + 10000));
+    EXPECT_TRUE(database().isClosed());
+    EXPECT_EQ(customerNames(databasePath()), QStringLiteral("Ana"));
+    settle();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(BackupScreenTest, AFileThatBringsCodeOfItsOwnIsShownAsRefused)
+{
+    addCustomer(QStringLiteral("Ana"));
+    picker->chosen = changedCopy(QStringLiteral("own_trigger.sqlite"), bytesOf(exportBackup()),
+                                 "CREATE TRIGGER own AFTER INSERT ON customers BEGIN DELETE FROM payments; END;");
+    const QByteArray before = bytesOf(databasePath());
+    showBackup();
+    ASSERT_TRUE(driver().click(QStringLiteral("importBackupButton")));
+    ASSERT_TRUE(waitUntil([&] { return driver().dialog() != nullptr; }));
+    ASSERT_TRUE(driver().click(QStringLiteral("Confirm")));
+
+    const QString reason = QStringLiteral("This file is not a Quorvane backup: it holds a trigger this program does not make.");
+    ASSERT_TRUE(driver().waitForSnack(QStringLiteral("Import failed: ") + reason));
+    EXPECT_EQ(errorShown(), QStringLiteral("Error: ") + reason);
+    EXPECT_EQ(bytesOf(databasePath()), before);
+    EXPECT_TRUE(databaseAnswers());
+    EXPECT_FALSE(notifier().databaseClosed()) << "the program goes on";
 }
 
 TEST_F(BackupScreenTest, ARefusedFileIsShownAndTheShopGoesOn)
