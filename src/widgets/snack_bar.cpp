@@ -3,6 +3,7 @@
 #include "widgets/style/theme.h"
 
 #include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -163,14 +164,53 @@ void SnackBar::_place()
     width = std::max(width, 0);
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int x = _options.floating ? (windowWidth - width) / 2 : 0;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (_placeBesideDialog(x, width, height, margin))
+        return;
     int bottom = window->height() - margin;
-    // Above a fixed bottom bar or a dialog's buttons, never over them.
+    // Above a fixed bottom bar, never over it.
     const auto floors = window->findChildren<QWidget *>();
     for (const QWidget *floor : floors) {
         if (floor->property("snackBarFloor").toBool() && floor->isVisible())
             bottom = std::min(bottom, floor->mapTo(window, QPoint(0, 0)).y() - space::small);
     }
     setGeometry(x, std::max(0, bottom - height), width, height);
+}
+
+bool SnackBar::_placeBesideDialog(int x, int width, int height, int margin)
+{
+    // An open dialog or sheet keeps its fields and buttons: the message
+    // stands under it, or over it, where the window has room; with no room
+    // it shows at the top and lets clicks through to the dialog.
+    QWidget *window = parentWidget();
+    ModalOverlay *overlay = ModalOverlay::current(window);
+    QWidget *dialog = overlay && overlay->isVisible() ? overlay->content() : nullptr;
+    if (!dialog)
+        return false;
+    if (_watchedDialog != dialog) {
+        if (_watchedDialog)
+            _watchedDialog->removeEventFilter(this);
+        _watchedDialog = dialog;
+        dialog->installEventFilter(this);
+        connect(overlay, &ModalOverlay::closed, this, [this] {
+            if (!property("dismissed").toBool())
+                QTimer::singleShot(0, this, [this] { _place(); });
+        });
+    }
+    const QRect card(dialog->mapTo(window, QPoint(0, 0)), dialog->size());
+    const int gap = space::small;
+    const int below = card.y() + card.height() + gap;
+    if (below + height <= window->height()) {
+        setGeometry(x, std::max(below, window->height() - margin - height), width, height);
+        return true;
+    }
+    if (card.top() - gap >= height) {
+        setGeometry(x, card.top() - gap - height, width, height);
+        return true;
+    }
+    setGeometry(x, 0, width, height);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    return true;
 }
 
 void keepSnackBarsClear(QWidget *widget)
@@ -181,6 +221,8 @@ void keepSnackBarsClear(QWidget *widget)
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
+        _place();
+    else if (watched == _watchedDialog && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         _place();
     return false;
 }
