@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -27,6 +28,16 @@
 
 namespace qv::ui {
 
+QString existingFolder(const QString &folder)
+{
+    QDir dir(folder);
+    while (!folder.isEmpty() && !dir.exists()) {
+        if (!dir.cdUp())
+            break;
+    }
+    return !folder.isEmpty() && dir.exists() ? dir.absolutePath() : QDir::homePath();
+}
+
 QString SystemFileShare::folder()
 {
     return QDir::tempPath();
@@ -34,10 +45,10 @@ QString SystemFileShare::folder()
 
 QCoro::Task<std::optional<QString>> SystemFileShare::chooseCopyPath(QString file)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save a copy"),
-                        QDir(documents).filePath(QFileInfo(file).fileName()));
+    // In a folder that exists: a missing one would be taken as the file name.
+    const QString folder = existingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save a copy"),
+                                                   QDir(folder).filePath(QFileInfo(file).fileName()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
@@ -118,8 +129,12 @@ QCoro::Task<> shareFileDialog(QWidget *context, FileShare *share, ShareRequest r
 
     QPushButton *save = shareAction(card, QStringLiteral("Save a copy…"), QStringLiteral("save_alt"),
                                     QStringLiteral("shareSaveCopy"));
-    QPushButton *copy = shareAction(card, QStringLiteral("Copy image"), QStringLiteral("content_copy"),
-                                    QStringLiteral("shareCopyImage"));
+    // A picture goes on the clipboard as the picture; any other file (a CSV,
+    // a backup) as the file.
+    const bool image = !QImageReader::imageFormat(request.file).isEmpty();
+    QPushButton *copy = shareAction(card, image ? QStringLiteral("Copy image") : QStringLiteral("Copy file"),
+                                    QStringLiteral("content_copy"),
+                                    image ? QStringLiteral("shareCopyImage") : QStringLiteral("shareCopyFile"));
     QPushButton *open = shareAction(card, QStringLiteral("Open folder"), QStringLiteral("folder_open"),
                                     QStringLiteral("shareOpenFolder"));
     card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("shareClose"), DialogAction::cancel));
@@ -127,10 +142,10 @@ QCoro::Task<> shareFileDialog(QWidget *context, FileShare *share, ShareRequest r
     const QString file = request.file;
     QPointer<QWidget> shown(card);
     QObject::connect(save, &QPushButton::clicked, card, [shown, share, file] { saveCopy(shown, share, file); });
-    QObject::connect(copy, &QPushButton::clicked, card, [card, share, file] {
+    QObject::connect(copy, &QPushButton::clicked, card, [card, share, file, image] {
         try {
             share->copyToClipboard(file);
-            SnackBar::showSuccess(card, QStringLiteral("Image copied"));
+            SnackBar::showSuccess(card, image ? QStringLiteral("Image copied") : QStringLiteral("File copied"));
         } catch (...) {
             SnackBar::showError(card, QStringLiteral("Error sharing: ") + errorText(std::current_exception()));
         }
