@@ -1,5 +1,5 @@
 #include "widgets/common_widgets.h"
-#include "widgets/number_text.h"
+#include "widgets/phone_text.h"
 #include "widgets/style/scales.h"
 
 #include "widgets/style/palette.h"

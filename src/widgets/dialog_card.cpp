@@ -5,7 +5,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
-#include "widgets/text_roles.h"
+#include "widgets/breakable_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

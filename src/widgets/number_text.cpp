@@ -15,12 +15,6 @@ const QRegularExpression &numberText()
     return pattern;
 }
 
-const QRegularExpression &phoneText()
-{
-    static const QRegularExpression pattern(QStringLiteral("[0-9+()\\- ]*"));
-    return pattern;
-}
-
 } // namespace
 
 void keepNumberText(QLineEdit *edit)
@@ -31,20 +25,6 @@ void keepNumberText(QLineEdit *edit)
 bool isNumberText(const QString &text)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(numberText().pattern())).match(text).hasMatch();
-}
-
-void keepPhoneText(QLineEdit *edit)
-{
-    // setText leaves a stored value as it is, and an edit of a text that
-    // does not pass is taken: only a clean text refuses letters.
-    auto *validator = new QRegularExpressionValidator(phoneText(), edit);
-    validator->setObjectName(QStringLiteral("phoneTextValidator"));
-    edit->setValidator(validator);
-}
-
-bool isPhoneText(const QString &text)
-{
-    return QRegularExpression(QRegularExpression::anchoredPattern(phoneText().pattern())).match(text).hasMatch();
 }
 
 } // namespace qv::ui

@@ -13,10 +13,4 @@ void keepNumberText(QLineEdit *edit);
 // Whether `text` could be typed into such a field.
 bool isNumberText(const QString &text);
 
-// A phone field takes what a phone number holds as it is typed: digits,
-// "+", spaces, dashes and parentheses. A stored number with other
-// characters is still shown, edited and saved as it is.
-void keepPhoneText(QLineEdit *edit);
-bool isPhoneText(const QString &text);
-
 } // namespace qv::ui

@@ -151,6 +151,38 @@ void SnackBar::dismiss()
     deleteLater();
 }
 
+namespace {
+
+// An open dialog or sheet keeps its fields and buttons: the message stands
+// under it, or over it, where the window has room; with no room it shows at
+// the top and lets clicks through to the dialog. False when none is open.
+bool placeBesideDialog(SnackBar *bar, int x, int width, int height, int margin)
+{
+    QWidget *window = bar->parentWidget();
+    ModalOverlay *overlay = ModalOverlay::current(window);
+    QWidget *dialog = overlay && overlay->isVisible() ? overlay->content() : nullptr;
+    if (!dialog)
+        return false;
+    // Placed again when the dialog moves or grows, and when it closes.
+    dialog->installEventFilter(bar);
+    const QRect card(dialog->mapTo(window, QPoint(0, 0)), dialog->size());
+    const int gap = space::small;
+    const int below = card.y() + card.height() + gap;
+    if (below + height <= window->height()) {
+        bar->setGeometry(x, std::max(below, window->height() - margin - height), width, height);
+        return true;
+    }
+    if (card.top() - gap >= height) {
+        bar->setGeometry(x, card.top() - gap - height, width, height);
+        return true;
+    }
+    bar->setGeometry(x, 0, width, height);
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    return true;
+}
+
+} // namespace
+
 void SnackBar::_place()
 {
     QWidget *window = parentWidget();
@@ -165,7 +197,7 @@ void SnackBar::_place()
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int x = _options.floating ? (windowWidth - width) / 2 : 0;
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    if (_placeBesideDialog(x, width, height, margin))
+    if (placeBesideDialog(this, x, width, height, margin))
         return;
     int bottom = window->height() - margin;
     // Above a fixed bottom bar, never over it.
@@ -177,42 +209,6 @@ void SnackBar::_place()
     setGeometry(x, std::max(0, bottom - height), width, height);
 }
 
-bool SnackBar::_placeBesideDialog(int x, int width, int height, int margin)
-{
-    // An open dialog or sheet keeps its fields and buttons: the message
-    // stands under it, or over it, where the window has room; with no room
-    // it shows at the top and lets clicks through to the dialog.
-    QWidget *window = parentWidget();
-    ModalOverlay *overlay = ModalOverlay::current(window);
-    QWidget *dialog = overlay && overlay->isVisible() ? overlay->content() : nullptr;
-    if (!dialog)
-        return false;
-    if (_watchedDialog != dialog) {
-        if (_watchedDialog)
-            _watchedDialog->removeEventFilter(this);
-        _watchedDialog = dialog;
-        dialog->installEventFilter(this);
-        connect(overlay, &ModalOverlay::closed, this, [this] {
-            if (!property("dismissed").toBool())
-                QTimer::singleShot(0, this, [this] { _place(); });
-        });
-    }
-    const QRect card(dialog->mapTo(window, QPoint(0, 0)), dialog->size());
-    const int gap = space::small;
-    const int below = card.y() + card.height() + gap;
-    if (below + height <= window->height()) {
-        setGeometry(x, std::max(below, window->height() - margin - height), width, height);
-        return true;
-    }
-    if (card.top() - gap >= height) {
-        setGeometry(x, card.top() - gap - height, width, height);
-        return true;
-    }
-    setGeometry(x, 0, width, height);
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    return true;
-}
-
 void keepSnackBarsClear(QWidget *widget)
 {
     widget->setProperty("snackBarFloor", true);
@@ -220,9 +216,10 @@ void keepSnackBarsClear(QWidget *widget)
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        _place();
-    else if (watched == _watchedDialog && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    // The window, and an open dialog the bar keeps clear of.
+    const bool dialog = watched != parentWidget();
+    if (event->type() == QEvent::Resize
+        || (dialog && (event->type() == QEvent::Move || event->type() == QEvent::Hide)))
         _place();
     return false;
 }

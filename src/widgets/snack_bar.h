@@ -60,19 +60,16 @@ protected:
 private:
     SnackBar(QWidget *window, const QString &text, const QColor &background, const SnackBarOptions &options);
     void _place();
-    bool _placeBesideDialog(int x, int width, int height, int margin);
 
     QColor _background;
     SnackBarOptions _options;
     QLabel *_label;
     QPushButton *_action = nullptr;
     QTimer *_timer;
-    QPointer<QWidget> _watchedDialog;
 };
 
-// Marks a widget that snack bars keep clear of: a fixed bottom bar. A bar
-// shown while it is visible sits above it. An open dialog or sheet is kept
-// clear of whole.
+// Marks a widget that floating snack bars keep clear of: a fixed bottom bar,
+// a dialog's buttons. A bar shown while it is visible sits above it.
 void keepSnackBarsClear(QWidget *widget);
 
 } // namespace qv::ui

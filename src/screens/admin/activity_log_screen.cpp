@@ -8,6 +8,7 @@
 #include "widgets/page_scroll.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme_follow.h"
+#include "widgets/breakable_text.h"
 #include "widgets/text_roles.h"
 #include "widgets/sort_menu.h"
 
