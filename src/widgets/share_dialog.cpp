@@ -30,12 +30,16 @@ namespace qv::ui {
 
 QString existingFolder(const QString &folder)
 {
-    QDir dir(folder);
-    while (!folder.isEmpty() && !dir.exists()) {
-        if (!dir.cdUp())
-            break;
+    if (folder.isEmpty())
+        return QDir::homePath();
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            return QDir::homePath();
+        path = parent;
     }
-    return !folder.isEmpty() && dir.exists() ? dir.absolutePath() : QDir::homePath();
+    return path;
 }
 
 QString SystemFileShare::folder()

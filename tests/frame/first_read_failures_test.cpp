@@ -2,6 +2,7 @@
 // read, and never the figures or lists of a read that did not happen.
 #include "frame_fixture.h"
 
+#include "providers/detailed_report_provider.h"
 #include "providers/shift_provider.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/analytics/branch_analytics_screen.h"
@@ -55,6 +56,7 @@ TEST_F(FirstReadFailuresTest, EachScreenShowsItsFailedRead)
         std::function<bool()> failedSilently{};
     };
     const QString branchName = QStringLiteral("Branch A");
+    const QDateTime reportStart(QDate(2026, 3, 1), QTime(0, 0));
     const Case cases[] = {
         {"services", "shop_services", [this] { return new ServicesScreen(*container); },
          QStringLiteral("no such table"), {QStringLiteral("Failed to load services")}},
@@ -81,11 +83,11 @@ TEST_F(FirstReadFailuresTest, EachScreenShowsItsFailedRead)
          }},
         // The table's progress indicator stays until a later read succeeds.
         {"detailed report", "orders",
-         [this] {
-             const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
-             return new DetailedReportsScreen(*container, start, start.addDays(1));
-         },
-         QString(), {}, [this] {
+         [this, reportStart] { return new DetailedReportsScreen(*container, reportStart, reportStart.addDays(1)); },
+         QString(), {}, [this, reportStart] {
+             if (!container->read(detailedReportProvider(DetailedReportQuery{reportStart, reportStart.addDays(1), false}))
+                      .hasError())
+                 return false;
              const auto spinners = navigator->findChildren<Spinner *>();
              return std::any_of(spinners.begin(), spinners.end(), [](const Spinner *s) { return s->isVisible(); });
          }},
