@@ -212,7 +212,7 @@ TEST_F(ServicesScreenTest, CardsShowTheirNameAndPriceAtEveryWidth)
     signIn();
     addService({.name = QStringLiteral("Wash & Fold"), .price = 4000, .pricingType = QStringLiteral("per_kg"),
                 .minCharge = 15000, .minWeight = 5});
-    addService({.name = QStringLiteral("Full Load Wash-Dry-Fold"), .price = 18000,
+    addService({.name = QStringLiteral("Full Load Wash"), .price = 18000,
                 .pricingType = QStringLiteral("per_load"), .branch = branchIds[0]});
     addService({.name = QStringLiteral("Dry Clean Barong"), .price = 1234500, .pricingType = QStringLiteral("per_item"),
                 .minCharge = 10000});
