@@ -8,7 +8,7 @@
 #include "screens/analytics/branch_analytics_screen.h"
 #include "screens/branches/branch_management_screen.h"
 #include "screens/customers/customer_list_screen.h"
-#include "screens/dashboard/home_content.h"
+#include "screens/frame/dashboard_screen.h"
 #include "screens/employees/employee_list_screen.h"
 #include "screens/reports/detailed_reports_screen.h"
 #include "screens/services/services_screen.h"
@@ -68,7 +68,14 @@ TEST_F(FirstReadFailuresTest, EachScreenShowsItsFailedRead)
          QStringLiteral("Error loading branches: ")},
         {"branch stats", "orders", [this] { return new BranchManagementScreen(*container, true); },
          QStringLiteral("Error loading stats")},
-        {"home", "orders", [this] { return new HomeContent(*container); }, QStringLiteral("Error: ")},
+        // The home figures come through the frame.
+        {"home", "orders",
+         [this] {
+             DashboardScreenOptions quiet;
+             quiet.backgroundSync = [](state::ProviderContainer &) {};
+             return new DashboardScreen(*container, quiet);
+         },
+         QStringLiteral("Error: ")},
         {"analytics", "orders", [this] { return new AnalyticsScreen(*container, true); },
          QStringLiteral("Error: "), {QStringLiteral("Analytics")}},
         {"branch analytics", "orders",
@@ -113,8 +120,9 @@ TEST_F(FirstReadFailuresTest, EachScreenShowsItsFailedRead)
             for (const QString &also : c.alsoShown)
                 EXPECT_TRUE(driver().findByText<QLabel>(also)) << also.toStdString();
         }
-        if (!c.failedSilently)
+        if (!c.failedSilently) {
             EXPECT_FALSE(showsSpinner(navigator.get())) << "no spinner left over the failure";
+        }
         await(database().customSelect(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table)));
     }
 }

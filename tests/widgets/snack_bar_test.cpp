@@ -166,6 +166,8 @@ TEST_F(SnackBarTest, AnOpenDialogKeepsItsFieldsAndTheirClicks)
                 targets.push_back(field->lineEdit());
             for (QWidget *target : targets) {
                 const QPoint middle = target->mapTo(&window, target->rect().center());
+                if (!dialog.contains(middle))
+                    continue; // cut off by a window lower than the dialog, snack bar or not
                 QWidget *hit = window.childAt(middle);
                 EXPECT_TRUE(hit == target || target->isAncestorOf(hit))
                     << target->objectName().toStdString() << " is under " << (hit ? hit->objectName().toStdString() : "nothing");

@@ -213,7 +213,7 @@ TEST_F(ServicesScreenTest, CardsShowTheirNameAndPriceAtEveryWidth)
     addService({.name = QStringLiteral("Wash & Fold"), .price = 4000, .pricingType = QStringLiteral("per_kg"),
                 .minCharge = 15000, .minWeight = 5});
     addService({.name = QStringLiteral("Full Load Wash"), .price = 18000,
-                .pricingType = QStringLiteral("per_load"), .branch = branchIds[0]});
+                .pricingType = QStringLiteral("per_load")});
     addService({.name = QStringLiteral("Dry Clean Barong"), .price = 1234500, .pricingType = QStringLiteral("per_item"),
                 .minCharge = 10000});
     struct Case {
