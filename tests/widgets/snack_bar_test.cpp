@@ -166,8 +166,13 @@ TEST_F(SnackBarTest, AnOpenDialogKeepsItsFieldsAndTheirClicks)
                 targets.push_back(field->lineEdit());
             for (QWidget *target : targets) {
                 const QPoint middle = target->mapTo(&window, target->rect().center());
-                if (!dialog.contains(middle))
-                    continue; // cut off by a window lower than the dialog, snack bar or not
+                // Where the dialog's own parts leave it in sight: a window
+                // lower than the dialog cuts fields off, snack bar or not.
+                QRect inSight(target->mapTo(&window, QPoint(0, 0)), target->size());
+                for (QWidget *up = target->parentWidget(); up && up != &window; up = up->parentWidget())
+                    inSight &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
+                if (!inSight.contains(middle))
+                    continue;
                 QWidget *hit = window.childAt(middle);
                 EXPECT_TRUE(hit == target || target->isAncestorOf(hit))
                     << target->objectName().toStdString() << " is under " << (hit ? hit->objectName().toStdString() : "nothing");
