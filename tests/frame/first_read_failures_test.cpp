@@ -121,7 +121,8 @@ TEST_F(FirstReadFailuresTest, EachScreenShowsItsFailedRead)
                 EXPECT_TRUE(driver().findByText<QLabel>(also)) << also.toStdString();
         }
         if (!c.failedSilently) {
-            EXPECT_FALSE(showsSpinner(navigator.get())) << "no spinner left over the failure";
+            // The page's other reads fail too and end their spinners.
+            EXPECT_TRUE(waitUntil([&] { return !showsSpinner(navigator.get()); })) << "no spinner left over the failure";
         }
         await(database().customSelect(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table)));
     }
