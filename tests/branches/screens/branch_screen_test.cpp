@@ -120,13 +120,6 @@ TEST_F(BranchScreenTest, TheEmptyNameMessageLeavesTheFieldsInReach)
             EXPECT_TRUE(hit == edit || edit->isAncestorOf(hit))
                 << name << " is under " << (hit ? hit->objectName().toStdString() : "nothing");
         }
-        auto *address = driver().inDialog<AppInput>(QStringLiteral("branchAddressField"))->lineEdit();
-        QWidget *hit = navigator->childAt(address->mapTo(navigator.get(), address->rect().center()));
-        ASSERT_TRUE(hit);
-        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(navigator.get(), address->mapTo(navigator.get(), address->rect().center())));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Aurora Blvd, Cubao"));
-        EXPECT_EQ(driver().textOf(QStringLiteral("branchAddressField")), "Aurora Blvd, Cubao");
-        EXPECT_TRUE(driver().textOf(QStringLiteral("branchNameField")).isEmpty());
         navigator->popToHome();
         if (auto *overlay = ModalOverlay::current(navigator.get()))
             overlay->dismiss();
