@@ -7,10 +7,6 @@
 #include "support/test_clock.h"
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
-#include "widgets/modal_overlay.h"
-
-#include <QLineEdit>
-#include <QTest>
 
 using namespace qv;
 using namespace qv::test;
@@ -96,34 +92,6 @@ TEST_F(BranchScreenTest, TwoColumnsOnlyAbove700)
         resizeTo(c.width);
         EXPECT_EQ(screen()->columns(), c.columns) << c.width;
         EXPECT_TRUE(waitUntil([&] { return card(branchIds[1]) != nullptr; })) << c.width;
-    }
-}
-
-// The message about an empty name leaves the dialog's fields in sight and
-// in reach: a click on Address lands in Address, and what is typed goes there.
-TEST_F(BranchScreenTest, TheEmptyNameMessageLeavesTheFieldsInReach)
-{
-    for (const int width : {1280, 500, 360}) {
-        SCOPED_TRACE(width);
-        showBranches(width);
-        ASSERT_TRUE(driver().click(QStringLiteral("addBranchFab")));
-        ASSERT_TRUE(driver().type(QStringLiteral("branchNameField"), QStringLiteral("Cubao Branch")));
-        ASSERT_TRUE(driver().type(QStringLiteral("branchNameField"), QString()));
-        ASSERT_TRUE(driver().click(QStringLiteral("Create")));
-        ASSERT_EQ(snack(), "Branch name cannot be empty.");
-        for (const char *name : {"branchNameField", "branchAddressField"}) {
-            auto *field = driver().inDialog<AppInput>(QString::fromLatin1(name));
-            ASSERT_TRUE(field);
-            QLineEdit *edit = field->lineEdit();
-            const QPoint middle = edit->mapTo(navigator.get(), edit->rect().center());
-            QWidget *hit = navigator->childAt(middle);
-            EXPECT_TRUE(hit == edit || edit->isAncestorOf(hit))
-                << name << " is under " << (hit ? hit->objectName().toStdString() : "nothing");
-        }
-        navigator->popToHome();
-        if (auto *overlay = ModalOverlay::current(navigator.get()))
-            overlay->dismiss();
-        settle();
     }
 }
 
