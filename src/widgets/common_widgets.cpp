@@ -1,4 +1,5 @@
 #include "widgets/common_widgets.h"
+#include "widgets/phone_text.h"
 #include "widgets/style/scales.h"
 
 #include "widgets/style/palette.h"
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -385,6 +387,14 @@ void AppInput::setKeyboardType(InputKind kind)
     }
     if (QWidget *e = editor())
         e->setInputMethodHints(hints);
+    if (_lineEdit) {
+        const QValidator *validator = _lineEdit->validator();
+        if (kind == InputKind::phone && !validator)
+            keepPhoneText(_lineEdit);
+        else if (kind != InputKind::phone && validator
+                 && validator->objectName() == QLatin1String("phoneTextValidator"))
+            _lineEdit->setValidator(nullptr);
+    }
 }
 
 void AppInput::setObscureText(bool obscure)

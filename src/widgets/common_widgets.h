@@ -37,7 +37,7 @@ InputFilter maxLength(int length);
 } // namespace InputFilters
 
 // The kind of text a field takes; it sets input hints (and hides the text
-// for passwords) but does not filter what is typed.
+// for passwords). Only a phone field filters what is typed (phone_text.h).
 enum class InputKind { text, number, decimal, phone, email, password };
 
 // How a field is drawn: the standard light grey box; a translucent white box

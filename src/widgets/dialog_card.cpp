@@ -5,6 +5,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
+#include "widgets/breakable_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +61,7 @@ QLabel *DialogCard::addTitle(const QString &text, DialogAction tone)
 
 QLabel *DialogCard::addTitle(const QString &text, const QFont &font, DialogAction tone)
 {
-    auto *title = new QLabel(text, this);
+    auto *title = new QLabel(breakableText(text), this);
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setProperty("tone", QString::fromLatin1(actionName(tone)));
@@ -77,7 +78,7 @@ QLabel *DialogCard::addMessage(const QString &text)
 
 QLabel *DialogCard::addMessage(const QString &text, const QFont &font)
 {
-    auto *message = new QLabel(text, this);
+    auto *message = new QLabel(breakableText(text), this);
     message->setObjectName(QStringLiteral("dialogMessage"));
     // Messages name customers, services and branches as typed.
     message->setTextFormat(Qt::PlainText);

@@ -117,6 +117,13 @@ void ModalOverlay::_layoutContent()
     const QRect area = rect();
     QSize size = _content->sizeHint().expandedTo(_content->minimumSize());
     if (_placement == Placement::center) {
+        // A card's least width yields to a window too narrow for it (and
+        // comes back when the window widens), so the card is never cut.
+        const QVariant least = _content->property("leastWidth");
+        const int wanted = least.isValid() ? least.toInt() : _content->minimumWidth();
+        _content->setProperty("leastWidth", wanted);
+        _content->setMinimumWidth(std::min(wanted, std::max(area.width() - 48, 0)));
+        size = _content->sizeHint().expandedTo(_content->minimumSize());
         const int width = std::min({std::max(size.width(), _content->minimumWidth()), _content->maximumWidth(),
                                     std::max(area.width() - 48, 0)});
         int height = _content->hasHeightForWidth() ? _content->heightForWidth(width) : -1;

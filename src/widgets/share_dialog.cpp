@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -32,6 +33,20 @@
 #endif
 
 namespace qv::ui {
+
+QString existingFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QDir::homePath();
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            return QDir::homePath();
+        path = parent;
+    }
+    return path;
+}
 
 namespace {
 
@@ -108,10 +123,10 @@ QString SystemFileShare::folder()
 
 QCoro::Task<std::optional<QString>> SystemFileShare::chooseCopyPath(QString file)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save a copy"),
-                        QDir(documents).filePath(QFileInfo(file).fileName()));
+    // In a folder that exists: a missing one would be taken as the file name.
+    const QString folder = existingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QStringLiteral("Save a copy"),
+                                                   QDir(folder).filePath(QFileInfo(file).fileName()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
@@ -192,8 +207,12 @@ QCoro::Task<> shareFileDialog(QWidget *context, FileShare *share, ShareRequest r
 
     QPushButton *save = shareAction(card, QStringLiteral("Save a copy…"), QStringLiteral("save_alt"),
                                     QStringLiteral("shareSaveCopy"));
-    QPushButton *copy = shareAction(card, QStringLiteral("Copy image"), QStringLiteral("content_copy"),
-                                    QStringLiteral("shareCopyImage"));
+    // A picture goes on the clipboard as the picture; any other file (a CSV,
+    // a backup) as the file.
+    const bool image = !QImageReader::imageFormat(request.file).isEmpty();
+    QPushButton *copy = shareAction(card, image ? QStringLiteral("Copy image") : QStringLiteral("Copy file"),
+                                    QStringLiteral("content_copy"),
+                                    image ? QStringLiteral("shareCopyImage") : QStringLiteral("shareCopyFile"));
     QPushButton *open = shareAction(card, QStringLiteral("Open folder"), QStringLiteral("folder_open"),
                                     QStringLiteral("shareOpenFolder"));
     card->dismissOn(card->addAction(QStringLiteral("Close"), QStringLiteral("shareClose"), DialogAction::cancel));
@@ -201,10 +220,10 @@ QCoro::Task<> shareFileDialog(QWidget *context, FileShare *share, ShareRequest r
     const QString file = request.file;
     QPointer<QWidget> shown(card);
     QObject::connect(save, &QPushButton::clicked, card, [shown, share, file] { saveCopy(shown, share, file); });
-    QObject::connect(copy, &QPushButton::clicked, card, [card, share, file] {
+    QObject::connect(copy, &QPushButton::clicked, card, [card, share, file, image] {
         try {
             share->copyToClipboard(file);
-            SnackBar::showSuccess(card, QStringLiteral("Image copied"));
+            SnackBar::showSuccess(card, image ? QStringLiteral("Image copied") : QStringLiteral("File copied"));
         } catch (...) {
             SnackBar::showError(card, QStringLiteral("Error sharing: ") + errorText(std::current_exception()));
         }

@@ -49,8 +49,14 @@ struct ShareRequest {
     std::function<bool(const QUrl &folder, QString *whyNot)> openFolder;
 };
 
+// `folder` when it exists, else its nearest existing parent (the home folder
+// at worst): where a file dialog starts, since a missing folder would be
+// taken as the file's name.
+QString existingFolder(const QString &folder);
+
 // A small dialog in place of a phone's share sheet: the message, and
-// "Save a copy…", "Copy image" and "Open folder". Each action reports its
+// "Save a copy…", "Copy image" (for a picture; "Copy file" for any other
+// file) and "Open folder". Each action reports its
 // outcome in a snack bar; the dialog stays open until closed.
 QCoro::Task<> shareFileDialog(QWidget *context, FileShare *share, ShareRequest request);
 

@@ -3,6 +3,7 @@
 #include "widgets/style/theme.h"
 
 #include "widgets/fonts.h"
+#include "widgets/modal_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -153,6 +154,38 @@ void SnackBar::dismiss()
     deleteLater();
 }
 
+namespace {
+
+// An open dialog or sheet keeps its fields and buttons: the message stands
+// under it, or over it, where the window has room; with no room it shows at
+// the top and lets clicks through to the dialog. False when none is open.
+bool placeBesideDialog(SnackBar *bar, int x, int width, int height, int margin)
+{
+    QWidget *window = bar->parentWidget();
+    ModalOverlay *overlay = ModalOverlay::current(window);
+    QWidget *dialog = overlay && overlay->isVisible() ? overlay->content() : nullptr;
+    if (!dialog)
+        return false;
+    // Placed again when the dialog moves or grows, and when it closes.
+    dialog->installEventFilter(bar);
+    const QRect card(dialog->mapTo(window, QPoint(0, 0)), dialog->size());
+    const int gap = space::small;
+    const int below = card.y() + card.height() + gap;
+    if (below + height <= window->height()) {
+        bar->setGeometry(x, std::max(below, window->height() - margin - height), width, height);
+        return true;
+    }
+    if (card.top() - gap >= height) {
+        bar->setGeometry(x, card.top() - gap - height, width, height);
+        return true;
+    }
+    bar->setGeometry(x, 0, width, height);
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    return true;
+}
+
+} // namespace
+
 void SnackBar::_place()
 {
     QWidget *window = parentWidget();
@@ -166,8 +199,11 @@ void SnackBar::_place()
     width = std::max(width, 0);
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int x = _options.floating ? (windowWidth - width) / 2 : 0;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (placeBesideDialog(this, x, width, height, margin))
+        return;
     int bottom = window->height() - margin;
-    // Above a fixed bottom bar or a dialog's buttons, never over them.
+    // Above a fixed bottom bar, never over it.
     const auto floors = window->findChildren<QWidget *>();
     for (const QWidget *floor : floors) {
         if (floor->property("snackBarFloor").toBool() && floor->isVisible())
@@ -183,7 +219,10 @@ void keepSnackBarsClear(QWidget *widget)
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    // The window, and an open dialog the bar keeps clear of.
+    const bool dialog = watched != parentWidget();
+    if (event->type() == QEvent::Resize
+        || (dialog && (event->type() == QEvent::Move || event->type() == QEvent::Hide)))
         _place();
     return false;
 }

@@ -16,6 +16,7 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -355,12 +357,36 @@ using ClipAllowList = QStringList;
 // Shown one-line labels and buttons under `root` whose text is wider than
 // the room they give it. Word-wrapped labels, pictures and ElidedLabel (cut
 // on purpose, with a tooltip) are left out.
+// Whether `w` lies in a scroll area that scrolls sideways (a row of chips):
+// it may stand past the window's edge until scrolled to.
+inline bool scrollsSideways(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up); area && area->horizontalScrollBar()->maximum() > 0)
+            return true;
+    }
+    return false;
+}
+
 inline QStringList clippedTexts(QWidget *root, const ClipAllowList &allowed = {})
 {
     QStringList out;
     for (QWidget *w : root->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || allowed.contains(w->objectName()))
             continue;
+        // A text or button that runs past the window's left or right edge
+        // cannot be read or reached, whatever its own room.
+        const auto *textLabel = qobject_cast<QLabel *>(w);
+        const auto *textButton = qobject_cast<QAbstractButton *>(w);
+        if ((textLabel && !textLabel->text().isEmpty()) || (textButton && !textButton->text().isEmpty())) {
+            const QRect inWindow(w->mapTo(root, QPoint(0, 0)), w->size());
+            if ((inWindow.left() < 0 || inWindow.right() >= root->width()) && !scrollsSideways(w, root))
+                out << QStringLiteral("%1 \"%2\" runs past the window's edge (%3 to %4 of %5)")
+                           .arg(ScreenDriver::describe(w), textLabel ? textLabel->text() : textButton->text())
+                           .arg(inWindow.left())
+                           .arg(inWindow.right())
+                           .arg(root->width());
+        }
         if (qobject_cast<ui::ElidedLabel *>(w))
             continue;
         const QFontMetrics metrics = w->fontMetrics();

@@ -183,6 +183,45 @@ TEST(AppInput, FiltersAndObscuring)
     EXPECT_EQ(changes, std::vector<QString>{"1.25"});
 }
 
+// A phone field takes only what a phone number holds as it is typed or
+// pasted; a stored number with letters opens as it is and can still be edited.
+TEST(AppInput, PhoneFieldsTakeWhatAPhoneNumberHolds)
+{
+    struct Case {
+        const char *stored;
+        const char *typed;
+        const char *shown;
+    };
+    for (const Case c : {Case{"", "0917abc8889999", "09178889999"}, Case{"", "+63 (917) 888-9999", "+63 (917) 888-9999"},
+                         Case{"", "0917.888_9999#", "09178889999"}, Case{"0917abc888", "1", "0917abc8881"},
+                         Case{"CALL ME", "", "CALL ME"}}) {
+        SCOPED_TRACE(c.stored + std::string(" + ") + c.typed);
+        AppInput phone("Phone");
+        phone.setKeyboardType(InputKind::phone);
+        phone.show();
+        phone.setText(QString::fromUtf8(c.stored));
+        phone.lineEdit()->setFocus();
+        phone.lineEdit()->end(false);
+        QTest::keyClicks(phone.lineEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(phone.text(), QString::fromUtf8(c.shown));
+    }
+    // Pasting brings the same rule: a paste with letters into a clean field is refused.
+    AppInput phone("Phone");
+    phone.setKeyboardType(InputKind::phone);
+    phone.show();
+    phone.setText(QStringLiteral("0917"));
+    phone.lineEdit()->end(false);
+    phone.lineEdit()->insert(QStringLiteral("abc"));
+    EXPECT_EQ(phone.text(), QStringLiteral("0917"));
+    // A field that is not a phone field takes letters.
+    AppInput name("Name");
+    name.setKeyboardType(InputKind::phone);
+    name.setKeyboardType(InputKind::text);
+    name.show();
+    QTest::keyClicks(name.lineEdit(), QStringLiteral("Ana 2"));
+    EXPECT_EQ(name.text(), QStringLiteral("Ana 2"));
+}
+
 // A field is drawn dark in a dark theme, but stays light on the sign-in
 // pages that keep their light colours.
 TEST(AppInput, FollowsTheThemeExceptOnLightPages)

@@ -1,8 +1,12 @@
 #include "support/await.h"
+#include "widgets/common_widgets.h"
+#include "widgets/dialog_card.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/theme.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -114,4 +118,70 @@ TEST_F(SnackBarTest, FloatsAboveAFixedBottomBarOrADialogsButtons)
     bottomBar->hide();
     auto *bar = SnackBar::showError(&window, "Saved", false);
     EXPECT_EQ(bar->geometry().bottom(), window.height() - 1);
+}
+
+// A message shown while a dialog or sheet is open never lies over its fields
+// or buttons, nor takes their clicks: it stands under or over the dialog
+// where the window has room, and otherwise lets clicks through.
+TEST_F(SnackBarTest, AnOpenDialogKeepsItsFieldsAndTheirClicks)
+{
+    struct Case {
+        const char *name;
+        ModalOverlay::Placement placement;
+        int fields;     // the dialog's height grows with them
+        int windowHeight;
+    };
+    for (const Case c : {Case{"short dialog", ModalOverlay::Placement::center, 2, 600},
+                         Case{"short dialog, low window", ModalOverlay::Placement::center, 2, 330},
+                         Case{"dialog as tall as the window", ModalOverlay::Placement::center, 12, 600},
+                         Case{"sheet", ModalOverlay::Placement::bottom, 4, 600},
+                         Case{"sheet as tall as it may be", ModalOverlay::Placement::bottom, 12, 600}}) {
+        SCOPED_TRACE(c.name);
+        window.resize(800, c.windowHeight);
+        QCoreApplication::processEvents();
+        auto *card = new DialogCard(QStringLiteral("testDialog"));
+        card->addTitle(QStringLiteral("Add Branch"));
+        std::vector<AppInput *> fields;
+        for (int i = 0; i < c.fields; ++i)
+            fields.push_back(card->addTextField(QStringLiteral("Field %1").arg(i), QStringLiteral("field%1").arg(i)));
+        QPushButton *save = card->addAction(QStringLiteral("Save"), QStringLiteral("save"), DialogAction::confirm);
+        auto *overlay = new ModalOverlay(&window, c.placement);
+        overlay->setContent(card);
+        auto shown = overlay->exec();
+        QCoreApplication::processEvents();
+
+        for (const bool floating : {false, true}) {
+            SnackBar *bar = SnackBar::showError(card, QStringLiteral("Please enter a branch name"), floating);
+            ASSERT_TRUE(bar);
+            const QRect message = bar->geometry();
+            const QRect dialog(card->mapTo(&window, QPoint(0, 0)), card->size());
+            EXPECT_TRUE(window.rect().contains(message));
+            if (message.intersects(dialog)) {
+                EXPECT_TRUE(bar->testAttribute(Qt::WA_TransparentForMouseEvents))
+                    << "over the dialog only where it lets clicks through";
+            }
+            // A click on each field and on the button reaches it.
+            std::vector<QWidget *> targets{save};
+            for (AppInput *field : fields)
+                targets.push_back(field->lineEdit());
+            for (QWidget *target : targets) {
+                const QPoint middle = target->mapTo(&window, target->rect().center());
+                // Where the dialog's own parts leave it in sight: a window
+                // lower than the dialog cuts fields off, snack bar or not.
+                QRect inSight(target->mapTo(&window, QPoint(0, 0)), target->size());
+                for (QWidget *up = target->parentWidget(); up && up != &window; up = up->parentWidget())
+                    inSight &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
+                if (!inSight.contains(middle))
+                    continue;
+                QWidget *hit = window.childAt(middle);
+                EXPECT_TRUE(hit == target || target->isAncestorOf(hit))
+                    << target->objectName().toStdString() << " is under " << (hit ? hit->objectName().toStdString() : "nothing");
+            }
+        }
+        overlay->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (auto *bar = SnackBar::current(&window))
+            bar->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

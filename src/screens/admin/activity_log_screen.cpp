@@ -8,6 +8,7 @@
 #include "widgets/page_scroll.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme_follow.h"
+#include "widgets/breakable_text.h"
 #include "widgets/text_roles.h"
 #include "widgets/sort_menu.h"
 
@@ -205,18 +206,20 @@ QWidget *ActivityLogScreen::buildCard(const ActivityLogWithUser &line, QWidget *
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tiny);
-    auto *action = textLabel(line.log.action, TextRole::bodyStrong, card);
+    // Actions and reasons can hold long IDs: they wrap anywhere in a run too
+    // long for the card.
+    auto *action = textLabel(breakableText(line.log.action), TextRole::bodyStrong, card);
     action->setObjectName(QStringLiteral("logAction"));
     action->setWordWrap(true);
     texts->addWidget(action);
-    auto *by = textLabel(QStringLiteral("By ") + line.employeeName + QStringLiteral(" • ")
-                             + DateUtils::formatDateTime(line.log.date),
+    auto *by = textLabel(breakableText(QStringLiteral("By ") + line.employeeName + QStringLiteral(" • ")
+                                       + DateUtils::formatDateTime(line.log.date)),
                          TextRole::small, TextTone::hint, card);
     by->setObjectName(QStringLiteral("logByLine"));
     by->setWordWrap(true);
     texts->addWidget(by);
     if (line.log.reason && !line.log.reason->isEmpty())
-        texts->addWidget(new ReasonLabel(QStringLiteral("Reason: ") + *line.log.reason, card));
+        texts->addWidget(new ReasonLabel(breakableText(QStringLiteral("Reason: ") + *line.log.reason), card));
     row->addLayout(texts, 1);
     return card;
 }

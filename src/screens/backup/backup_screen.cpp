@@ -7,6 +7,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
+#include "widgets/share_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/palette.h"
@@ -190,7 +191,7 @@ QCoro::Task<std::optional<QString>> BackupScreen::pickFile()
     }
     const QString file = QFileDialog::getOpenFileName(
         this, QStringLiteral("Select File to Import"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        existingFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     co_return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
 }
 

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_management_provider.h"
 #include "providers/branch_provider.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
 #include "widgets/clamped_label.h"
@@ -259,9 +260,7 @@ void BranchManagementScreen::resizeEvent(QResizeEvent *event)
 
 void BranchManagementScreen::placeFab()
 {
-    _fab->adjustSize();
-    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab);
 }
 
 void BranchManagementScreen::changeEvent(QEvent *event)

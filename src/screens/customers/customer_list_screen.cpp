@@ -8,6 +8,7 @@
 #include "providers/customer_provider.h"
 #include "screens/customers/customer_details_sheet.h"
 #include "screens/customers/customer_form_sheet.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
@@ -152,9 +153,7 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerListScreen::placeFab()
 {
-    _fab->adjustSize();
-    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab);
 }
 
 void CustomerListScreen::changeEvent(QEvent *event)

@@ -5,6 +5,7 @@
 #include "providers/branch_provider.h"
 #include "providers/employee_provider.h"
 #include "screens/employees/employee_sheets.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
@@ -264,9 +265,7 @@ void EmployeeListScreen::changeEvent(QEvent *event)
 
 void EmployeeListScreen::placeFab()
 {
-    _fab->adjustSize();
-    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab);
 }
 
 std::optional<EmployeeDto> EmployeeListScreen::rowOf(const QString &userId) const

@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/expense_provider.h"
 #include "screens/expenses/expense_sheet.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
@@ -356,8 +357,7 @@ void ExpenseListScreen::resizeEvent(QResizeEvent *event)
 
 void ExpenseListScreen::placeFab()
 {
-    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab);
 }
 
 void ExpenseListScreen::changeEvent(QEvent *event)

@@ -205,7 +205,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer &container, DashboardS
     _bodyLayout->setSpacing(0);
     row->addWidget(_bodyFrame, 1);
 
-    _newOrder->setObjectName(QStringLiteral("newOrderButton"));
+    _newOrder->setObjectName(QString::fromLatin1(roundButton::objectName));
     _newOrder->setToolTip(QStringLiteral("New Order"));
     _newOrder->setAccessibleName(QStringLiteral("New Order"));
     _newOrder->setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,7 @@
 #include "screens/inventory/inventory_detail_screen.h"
 #include "screens/inventory/inventory_item_sheet.h"
 #include "screens/inventory/inventory_widgets.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
@@ -271,9 +272,7 @@ void InventoryListScreen::changeEvent(QEvent *event)
 
 void InventoryListScreen::placeFab()
 {
-    _fab->adjustSize();
-    _fab->move(width() - _fab->width() - space::regular, height() - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab);
 }
 
 void InventoryListScreen::renderBar()

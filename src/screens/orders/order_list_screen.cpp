@@ -9,6 +9,7 @@
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_navigation.h"
 #include "screens/orders/order_scan.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
@@ -467,8 +468,7 @@ void OrderListScreen::placeFab()
     int floor = height();
     if (_body->currentIndex() == 3 && !_footer->isHidden())
         floor = _footer->mapTo(this, QPoint(0, 0)).y();
-    _fab->move(width() - _fab->width() - space::regular, floor - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab, floor);
 }
 
 const db::Order *OrderListScreen::orderOnPage(const QString &orderId) const

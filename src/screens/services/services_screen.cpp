@@ -9,6 +9,7 @@
 #include "providers/services_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/services/service_sheet.h"
+#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
@@ -48,6 +49,28 @@ namespace {
 constexpr int sidePanelWidth = 380;
 constexpr int gridMaxWidth = 900;
 constexpr int compactBelow = 600;
+// A card of the wide grid keeps room for its name and price from this
+// width; below it the grid has one column. Its tags stand beside the name
+// only on a card this wide.
+constexpr int gridCardMinWidth = 400;
+constexpr int tagsBesideFrom = 560;
+
+struct GridShape {
+    int columns = 1;
+    bool tagsUnder = false;
+};
+
+// The wide layout's grid for a screen `width` wide: as many columns of at
+// least gridCardMinWidth as its room holds, at most two.
+GridShape wideGridShape(int width)
+{
+    const int room = std::min(gridMaxWidth, width - sidePanelWidth - 2 * space::regular);
+    GridShape shape;
+    shape.columns = room >= 2 * gridCardMinWidth + space::regular ? 2 : 1;
+    const int card = (room - (shape.columns - 1) * space::regular) / shape.columns;
+    shape.tagsUnder = card < tagsBesideFrom;
+    return shape;
+}
 
 struct TypeLook {
     QString label;
@@ -384,8 +407,11 @@ void ServicesScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const bool wide = width() >= wideFrom;
     const bool compact = width() < compactBelow;
-    if (wide != _wide || compact != _compact) {
+    const GridShape shape = wide ? wideGridShape(width()) : GridShape{};
+    if (wide != _wide || compact != _compact || shape.columns != _columns || shape.tagsUnder != _tagsUnder) {
         _compact = compact;
+        _columns = shape.columns;
+        _tagsUnder = shape.tagsUnder;
         if (wide != _wide)
             arrange(wide);
         render();
@@ -397,12 +423,8 @@ void ServicesScreen::placeFab()
 {
     if (!_fab)
         return;
-    _fab->adjustSize();
     const int footerHeight = _footer && _footer->isVisibleTo(this) ? _footer->sizeHint().height() : 0;
-    const int right = _wide ? sidePanelWidth : 0;
-    _fab->move(width() - right - _fab->width() - space::regular,
-               height() - footerHeight - _fab->height() - space::regular);
-    _fab->raise();
+    placeFloatingButton(_fab, height() - footerHeight, (_wide ? sidePanelWidth : 0) + space::regular);
 }
 
 void ServicesScreen::changeEvent(QEvent *event)
@@ -532,7 +554,7 @@ void ServicesScreen::renderPage(const std::vector<db::ShopService> &services)
         auto *cells = new QGridLayout(grid);
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(_wide ? space::regular : space::medium);
-        const int columns = _wide ? 2 : 1;
+        const int columns = _wide ? _columns : 1;
         for (int i = page.first; i < page.end; ++i) {
             const int at = i - page.first;
             cells->addWidget(buildCard(filtered[std::size_t(i)], grid), at / columns, at % columns);
@@ -634,7 +656,7 @@ QWidget *ServicesScreen::buildCard(const db::ShopService &service, QWidget *pare
     tagLabels.push_back(service.branchId
                             ? tag(branchName(*service.branchId), "deepPurple", QStringLiteral("serviceBranchTag"), card)
                             : tag(QStringLiteral("Global"), "teal", QStringLiteral("serviceBranchTag"), card));
-    if (_compact) {
+    if (_compact || _tagsUnder) {
         auto *tagRow = new QWidget(card);
         auto *flow = new FlowLayout(tagRow, space::tiny);
         for (QLabel *label : tagLabels)

@@ -87,6 +87,10 @@ private:
     bool _wide = false;
     // Under 600 pixels the tags go under the name, not beside it.
     bool _compact = false;
+    // The wide grid's columns, and whether its cards are too narrow for a
+    // tag column beside the name (then the tags go under it too).
+    int _columns = 1;
+    bool _tagsUnder = false;
     QStringList _shownIds;
 
     QStackedWidget *_stack = nullptr;

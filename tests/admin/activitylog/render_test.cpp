@@ -57,6 +57,9 @@ TEST_F(ActivityLogRenderTest, LinesAndEmptyPage)
          "The customer asked to cancel because the pickup could not be arranged before the weekend"},
         {"Recorded payment of ₱1,250.00 on order QV-20260304-0003", ""},
         {"Deleted expense", "Typed twice"},
+        // Long IDs wrap inside the card at 360.
+        {"Deleted order 3f9c2a7be4d14c0a9e8b7d6c5a4f3e2d1c0b9a8f of customer c0ffee00-1234-4abc-8def-0123456789ab",
+         "Synced row 9b8a7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f1a0b was a duplicate"},
     };
     int minute = 0;
     for (const auto &line : lines) {

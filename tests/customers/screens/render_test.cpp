@@ -71,6 +71,15 @@ TEST_F(CustomerRenderTest, ListDetailsAndQr)
             return false;
         return waitUntil([&] { return qrDialog() != nullptr; });
     });
+    // The confirmation fits a 360 window, its Delete button in sight.
+    shoot(QStringLiteral("customer_delete"), [&] {
+        CustomerListScreen *screen = navigator ? qobject_cast<CustomerListScreen *>(navigator->home()) : nullptr;
+        CustomerDetailsSheet *sheet = screen ? openDetails(screen, maria) : nullptr;
+        if (!sheet)
+            return false;
+        sheet->findChild<QAction *>(QStringLiteral("deleteCustomerAction"))->trigger();
+        return waitUntil([&] { return driver().inDialog(QStringLiteral("confirmDialog")) != nullptr; });
+    });
     shoot(QStringLiteral("customer_add"), [&] {
         const bool wide = navigator->width() > CustomerListScreen::kWideAbove;
         if (!driver().click(wide ? QStringLiteral("addCustomerBarButton") : QStringLiteral("addCustomerFab")))

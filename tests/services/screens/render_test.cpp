@@ -5,6 +5,9 @@
 
 #include "widgets/style/theme.h"
 
+#include <QMenu>
+#include <QToolButton>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
@@ -92,4 +95,49 @@ TEST_F(ServicesRenderTest, ServiceSheet)
             return window;
         },
         {}, {360});
+}
+
+// A name of 300 characters, with spaces and without, wraps inside the delete
+// confirmation, whose buttons stay in sight.
+TEST_F(ServicesRenderTest, DeleteConfirmationOfALongName)
+{
+    signIn();
+    struct Case {
+        const char *name;
+        QString serviceName;
+    };
+    QString spaced;
+    while (spaced.size() < 300)
+        spaced += QStringLiteral("Wash Dry Fold ");
+    for (const Case &c : {Case{"spaced", spaced.left(300)}, Case{"one_word", QString(300, QLatin1Char('W'))}}) {
+        SCOPED_TRACE(c.name);
+        for (const auto &service : services())
+            await(database().customSelect(QStringLiteral("DELETE FROM shop_services WHERE id = '%1'").arg(service.id)));
+        const QString id = addService({.name = c.serviceName});
+        renderLooks(
+            QStringLiteral("service_delete_") + QString::fromLatin1(c.name),
+            [&](const Look &look) -> QWidget * {
+                QWidget *window = showAt(look);
+                if (!waitUntil([&] { return card(id) != nullptr; }))
+                    return nullptr;
+                auto *menu = card(id)->findChild<QToolButton *>(QStringLiteral("serviceMenuButton"));
+                if (!menu)
+                    return nullptr;
+                if (!ScreenDriver::click(menu))
+                    return nullptr;
+                auto *popup = window->findChild<QMenu *>(QStringLiteral("serviceMenu"));
+                if (!popup)
+                    return nullptr;
+                for (QAction *action : popup->actions()) {
+                    if (action->data().toString() == QStringLiteral("delete"))
+                        action->trigger();
+                }
+                popup->close();
+                settle();
+                if (!waitUntil([&] { return driver().inDialog(QStringLiteral("deleteServiceDialog")) != nullptr; }))
+                    return nullptr;
+                return window;
+            },
+            {}, {360});
+    }
 }

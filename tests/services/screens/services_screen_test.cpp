@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <set>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
@@ -199,6 +201,44 @@ TEST_F(ServicesScreenTest, WideFromAThousandPixels)
         EXPECT_EQ(screen->width(), width);
         EXPECT_EQ(screen->isWide(), wide);
         EXPECT_EQ(driver().shows(QStringLiteral("servicesSidePanel")), wide);
+    }
+}
+
+// Every card shows its name and price whole: beside the side panel in the
+// frame of a 1280 window (1040 for the screen) the grid keeps one column,
+// on a wider screen two, and narrow windows one.
+TEST_F(ServicesScreenTest, CardsShowTheirNameAndPriceAtEveryWidth)
+{
+    signIn();
+    addService({.name = QStringLiteral("Wash & Fold"), .price = 4000, .pricingType = QStringLiteral("per_kg"),
+                .minCharge = 15000, .minWeight = 5});
+    addService({.name = QStringLiteral("Full Load Wash"), .price = 18000,
+                .pricingType = QStringLiteral("per_load")});
+    addService({.name = QStringLiteral("Dry Clean Barong"), .price = 1234500, .pricingType = QStringLiteral("per_item"),
+                .minCharge = 10000});
+    struct Case {
+        int width;
+        int columns;
+    };
+    ServicesScreen *screen = show();
+    for (const Case c : {Case{1000, 1}, Case{1040, 1}, Case{1280, 2}, Case{1600, 2}, Case{999, 1}, Case{500, 1},
+                         Case{360, 1}}) {
+        SCOPED_TRACE(c.width);
+        resizeTo(c.width);
+        ASSERT_EQ(screen->shownServiceIds().size(), 3);
+        std::set<int> columns;
+        for (const QString &id : screen->shownServiceIds()) {
+            QWidget *shown = card(id);
+            ASSERT_TRUE(shown);
+            columns.insert(shown->mapTo(screen, QPoint(0, 0)).x());
+            for (const char *part : {"serviceName", "servicePrice"}) {
+                auto *label = shown->findChild<QLabel *>(QString::fromLatin1(part));
+                ASSERT_TRUE(label);
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << part << " \"" << label->text().toStdString() << "\" cut to " << label->width();
+            }
+        }
+        EXPECT_EQ(int(columns.size()), c.columns);
     }
 }
 
