@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/expenses/expense_rules.h"
 #include "core/utils/clock.h"
+
+#include <algorithm>
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
@@ -145,7 +147,8 @@ const state::FutureProvider<ShiftStats> shiftStatsProvider{
         auto reading = database->getActiveShift(businessId, userId);
         const std::optional<db::Shift> open = co_await std::move(reading);
         if (open) {
-            const std::chrono::seconds running(shifts::wholeSecondsBetween(open->clockIn, now));
+            // A clock set back puts the start ahead of now: the shift has run no time yet.
+            const std::chrono::seconds running(std::max<qint64>(0, shifts::wholeSecondsBetween(open->clockIn, now)));
             stats.todayWorked += running;
             stats.weekWorked += running;
             stats.monthWorked += running;

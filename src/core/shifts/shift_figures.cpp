@@ -1,5 +1,7 @@
 #include "core/shifts/shift_figures.h"
 
+#include <algorithm>
+
 namespace qv::shifts {
 
 Reconciliation reconcile(qint64 openingCash, qint64 totalCashSales, qint64 actualCash)
@@ -21,7 +23,8 @@ qint64 wholeSecondsBetween(const QDateTime &from, const QDateTime &to)
 
 QString workedTimeText(std::chrono::seconds worked)
 {
-    const qint64 minutes = worked.count() / 60;
+    // A total made while the clock stood behind a start is no time worked, never a negative one.
+    const qint64 minutes = std::max<qint64>(0, worked.count()) / 60;
     return QStringLiteral("%1:%2")
         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));

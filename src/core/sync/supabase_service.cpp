@@ -63,9 +63,10 @@ json linkParams(const QString &email, const QString &businessId)
     return json{{"p_email", email.toStdString()}, {"p_business_id", businessId.toStdString()}, {"p_role", staffRole()}};
 }
 
+// Every short ID is upper-case; a code typed in lower case is the same ID.
 json codeParams(const QString &businessCode)
 {
-    return json{{"p_code", businessCode.toStdString()}};
+    return json{{"p_code", businessCode.trimmed().toUpper().toStdString()}};
 }
 
 json fullNameMetadata(const QString &fullName)

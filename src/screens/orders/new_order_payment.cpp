@@ -27,6 +27,7 @@
 #include "widgets/number_text.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -374,7 +375,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
         const bool web = path.startsWith(QLatin1String("http")) || path.startsWith(QLatin1String("blob:"));
         imageSubscription = _container.listen(
             shopLogoProvider(path),
-            [stack, image, web, notConfigured](const state::AsyncValue<std::optional<QImage>> &value) mutable {
+            [stack, image, web, path, notConfigured](const state::AsyncValue<std::optional<QImage>> &value) mutable {
                 if (!stack || value.isLoading())
                     return;
                 QWidget *page = nullptr;
@@ -384,7 +385,8 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
                     image->setPixmap(QPixmap::fromImage(scaled.copy((scaled.width() - 250) / 2,
                                                                     (scaled.height() - 250) / 2, 250, 250)));
                     page = image;
-                } else if (web) {
+                } else if (web || QFileInfo::exists(path)) {
+                    // A file that is there but holds no picture failed to load; only a missing one is unset.
                     page = nullptr;
                 } else {
                     page = notConfigured();

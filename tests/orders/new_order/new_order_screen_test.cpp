@@ -12,6 +12,7 @@
 #include "widgets/snack_bar.h"
 #include "support/screen_harness.h"
 
+#include <QFile>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QStackedWidget>
@@ -440,6 +441,52 @@ TEST_F(NewOrderScreenTest, WalletQrWithoutAnImageSaysSoAndShowsTheNumber)
     EXPECT_EQ(messages, (QStringList{"QR not configured", "Please upload it in the Shop Profile screen."}));
     click("walletQrClose");
     EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+}
+
+TEST_F(NewOrderScreenTest, WalletQrTellsAMissingFileFromOneThatHoldsNoPicture)
+{
+    const QString broken = dataDir.filePath("broken.png");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const struct {
+        const char *name;
+        QString path;
+        QStringList messages;
+    } cases[] = {
+        {"missing file", dataDir.filePath("gone.png"),
+         {"QR not configured", "Please upload it in the Shop Profile screen."}},
+        {"undecodable file", broken, {"Image failed to load"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM shop_settings");
+        auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+        s.gcashQrPath = c.path;
+        await(database().insert(s));
+        auto *screen = open();
+        type("customerNameField", "Ana");
+        stepUp("serviceStepper_" + fixed);
+        click("continueToPayButton");
+        ASSERT_TRUE(screen->isPaymentStage());
+        click("segment_gcash");
+        click("viewWalletQrButton");
+        QStringList messages;
+        ASSERT_TRUE(waitUntil([&] {
+            messages.clear();
+            if (QWidget *dialog = find<QWidget>("walletQrDialog"))
+                for (QLabel *l : dialog->findChildren<QLabel *>("walletQrMessage"))
+                    if (l->isVisibleTo(dialog))
+                        messages << l->text();
+            return !messages.isEmpty();
+        }));
+        EXPECT_EQ(messages, c.messages);
+        click("walletQrClose");
+        EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+        navigator->popToHome();
+        settle();
+    }
 }
 
 TEST_F(NewOrderScreenTest, WalletQrShowsTheStoredImageCroppedToItsSquare)
