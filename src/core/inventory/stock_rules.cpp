@@ -13,7 +13,7 @@ namespace qv::inventory {
 std::optional<double> adjustedStock(double current, double change)
 {
     const double next = current + change;
-    if (!std::isfinite(next) || next < -kStockTolerance)
+    if (!std::isfinite(next) || (change <= 0 && next < -kStockTolerance))
         return std::nullopt;
     return std::abs(next) <= kStockTolerance ? 0.0 : next;
 }

@@ -42,7 +42,9 @@ TEST(StockRules, AdjustedStockRefusesBelowZeroAndSnapsRoundingErrorsToZero)
     EXPECT_EQ(adjustedStock(4, -4), std::optional<double>(0));
     EXPECT_EQ(adjustedStock(4, -4.01), std::nullopt);
     EXPECT_EQ(adjustedStock(0.3 - 0.1, -0.2), std::optional<double>(0));
-    EXPECT_EQ(adjustedStock(-2, 1), std::nullopt) << "a restock that leaves a negative stock is refused too";
+    EXPECT_EQ(adjustedStock(-2, 1), std::optional<double>(-1)) << "a restock mends a stock below zero";
+    EXPECT_EQ(adjustedStock(-2, 2), std::optional<double>(0));
+    EXPECT_EQ(adjustedStock(-2, -1), std::nullopt) << "a deduction from a stock below zero is refused";
 }
 
 TEST(StockRules, NumbersAreShownAsTheScreensWriteThem)
