@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <limits>
 
 using qv::MoneyUtils;
@@ -86,4 +89,20 @@ TEST(MoneyUtils, TryParseTellsNoNumberApart)
     EXPECT_EQ(MoneyUtils::tryParse("1.2.3"), std::nullopt);
     EXPECT_EQ(MoneyUtils::tryParse("."), 0);
     EXPECT_EQ(MoneyUtils::tryParse("12.50"), 1250);
+}
+
+TEST(MoneyUtils, TruncatedCentavosStopsAtTheEndsOfTheRange)
+{
+    const std::pair<double, qint64> cases[] = {
+        {4997.5, 4997},
+        {-0.5, 0},
+        {-1.9, -1},
+        {9.3e18, std::numeric_limits<qint64>::max()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max()},
+        {-9.3e18, std::numeric_limits<qint64>::min()},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::min()},
+        {std::nan(""), 0},
+    };
+    for (const auto &[sum, centavos] : cases)
+        EXPECT_EQ(MoneyUtils::truncatedCentavos(sum), centavos) << sum;
 }

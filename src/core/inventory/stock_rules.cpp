@@ -28,7 +28,7 @@ qint64 totalValueOf(const std::vector<db::InventoryItem> &items)
     double sum = 0;
     for (const db::InventoryItem &item : items)
         sum += item.currentQty * double(item.sellingPrice);
-    return qint64(std::trunc(sum));
+    return MoneyUtils::truncatedCentavos(sum);
 }
 
 QString stockText(double quantity)
@@ -40,8 +40,9 @@ QString stockText(double quantity)
 
 QString editorNumberText(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    // Written out in full, never in exponent form (100000, not 1e+05), so it reads back as it was stored.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

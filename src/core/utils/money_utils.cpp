@@ -58,4 +58,17 @@ qint64 MoneyUtils::parse(const QString &text)
     return tryParse(text).value_or(0);
 }
 
+qint64 MoneyUtils::truncatedCentavos(double centavos)
+{
+    // 2^63 is exact in a double; every double below it converts exactly.
+    constexpr double kEnd = 9223372036854775808.0;
+    if (std::isnan(centavos))
+        return 0;
+    if (centavos >= kEnd)
+        return std::numeric_limits<qint64>::max();
+    if (centavos < -kEnd)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(centavos));
+}
+
 } // namespace qv

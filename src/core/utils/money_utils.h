@@ -23,6 +23,11 @@ public:
 
     // Like parse, but says when the text is no number instead of giving 0.
     static std::optional<qint64> tryParse(const QString &text);
+
+    // A sum of centavos taken in double arithmetic (quantity times price), the
+    // fraction dropped toward zero; a sum past the 64-bit range stops at its
+    // end and a sum that is no number (NaN) is 0, so no figure is undefined.
+    static qint64 truncatedCentavos(double centavos);
 };
 
 } // namespace qv

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace qv::ui {
 
 namespace {
@@ -33,8 +35,8 @@ namespace {
 QString stockText(double qty)
 {
     // Written as a real number: 12 shows as 12.0.
-    const QString text = QString::number(qty, 'g', 12);
-    return text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ? text : text + QStringLiteral(".0");
+    const QString text = QString::number(qty, 'f', QLocale::FloatingPointShortest);
+    return text.contains(QLatin1Char('.')) || !std::isfinite(qty) ? text : text + QStringLiteral(".0");
 }
 
 } // namespace

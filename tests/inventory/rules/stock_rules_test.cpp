@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qv;
 using namespace qv::inventory;
 
@@ -35,6 +37,8 @@ TEST(StockRules, TotalValueDropsTheFractionOfTheSum)
     EXPECT_EQ(totalValueOf({itemOf("a", 2.5, 0, 1999), itemOf("b", 1, 0, 1)}), 4998) << "4997.5 + 1, truncated";
     EXPECT_EQ(totalValueOf({itemOf("a", -0.5, 0, 3)}), -1) << "toward zero";
     EXPECT_EQ(totalValueOf({}), 0);
+    EXPECT_EQ(totalValueOf({itemOf("a", 1e300, 0, 100)}), std::numeric_limits<qint64>::max()) << "no overflowing cast";
+    EXPECT_EQ(totalValueOf({itemOf("a", -1e300, 0, 100)}), std::numeric_limits<qint64>::min());
 }
 
 TEST(StockRules, AdjustedStockRefusesBelowZeroAndSnapsRoundingErrorsToZero)
@@ -49,10 +53,12 @@ TEST(StockRules, AdjustedStockRefusesBelowZeroAndSnapsRoundingErrorsToZero)
 
 TEST(StockRules, NumbersAreShownAsTheScreensWriteThem)
 {
-    const std::vector<std::pair<double, const char *>> stock{{5, "5"}, {2.5, "2.50"}, {0, "0"}, {-6, "-6"}, {0.125, "0.13"}};
+    const std::vector<std::pair<double, const char *>> stock{{5, "5"}, {2.5, "2.50"}, {0, "0"}, {-6, "-6"}, {0.125, "0.13"},
+                                                             {1e20, "100000000000000000000.00"}};
     for (const auto &[value, text] : stock)
         EXPECT_EQ(stockText(value), text);
-    const std::vector<std::pair<double, const char *>> editor{{5, "5.0"}, {2.5, "2.5"}, {19.99, "19.99"}, {25, "25.0"}, {0, "0.0"}};
+    const std::vector<std::pair<double, const char *>> editor{{5, "5.0"}, {2.5, "2.5"}, {19.99, "19.99"}, {25, "25.0"}, {0, "0.0"},
+                                                              {100000, "100000.0"}, {12345678.9, "12345678.9"}};
     for (const auto &[value, text] : editor)
         EXPECT_EQ(editorNumberText(value), text);
     EXPECT_EQ(editorNumberText(1999 / 100.0), "19.99");
