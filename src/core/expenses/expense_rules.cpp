@@ -71,6 +71,9 @@ namespace qv::expenses {
 
 std::optional<QString> amountRefusal(const QString &text)
 {
+    // The parse drops a minus sign, so "-50" would be recorded as 50.
+    if (MoneyUtils::hasMinusSign(text))
+        return QStringLiteral("The amount cannot be negative.");
     const std::optional<qint64> amount = MoneyUtils::tryParse(text);
     if (!amount)
         return QStringLiteral("Enter a valid amount.");

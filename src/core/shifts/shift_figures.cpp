@@ -1,5 +1,7 @@
 #include "core/shifts/shift_figures.h"
 
+#include "core/utils/money_utils.h"
+
 #include <algorithm>
 
 namespace qv::shifts {
@@ -28,6 +30,16 @@ QString workedTimeText(std::chrono::seconds worked)
     return QStringLiteral("%1:%2")
         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> cashAmountOf(const QString &text)
+{
+    if (MoneyUtils::hasMinusSign(text))
+        return std::nullopt;
+    const std::optional<qint64> amount = MoneyUtils::tryParse(text);
+    if (!amount || *amount < 0)
+        return std::nullopt;
+    return amount;
 }
 
 } // namespace qv::shifts

@@ -58,6 +58,11 @@ qint64 MoneyUtils::parse(const QString &text)
     return tryParse(text).value_or(0);
 }
 
+bool MoneyUtils::hasMinusSign(const QString &text)
+{
+    return text.contains(QLatin1Char('-')) || text.contains(QChar(0x2212));
+}
+
 qint64 MoneyUtils::truncatedCentavos(double centavos)
 {
     // 2^63 is exact in a double; every double below it converts exactly.

@@ -7,6 +7,7 @@
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
 #include "screens/orders/new_order_widgets.h"
+#include "screens/orders/record_payment_dialog.h"
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
@@ -271,6 +272,10 @@ QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
     connect(add, &QPushButton::clicked, overlay, [this, overlay, name, price] {
         if (name->text().isEmpty() || price->text().isEmpty()) {
             SnackBar::showError(this, QStringLiteral("Please enter name and price"), true);
+            return;
+        }
+        if (amountTextIsNegative(price->text())) {
+            SnackBar::showError(this, negativeAmountMessage(), true);
             return;
         }
         const QString typed = name->text().trimmed();

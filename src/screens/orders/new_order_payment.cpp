@@ -423,9 +423,11 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
 {
     if (_isSaving)
         co_return;
-    // The amount is read by keeping its digits, so "-50" would be saved as
-    // ₱50 paid; refused as the payment dialog refuses it.
-    if (_amountReceivedCtrl && amountTextIsNegative(_amountReceivedCtrl->text())) {
+    // Amounts are read by keeping their digits, so "-50" would be saved as
+    // ₱50 paid (or a ₱50 fee or discount); refused as the payment dialog refuses it.
+    const auto negative = [](const AppInput *field) { return field && amountTextIsNegative(field->text()); };
+    const bool delivery = _orderType == codes::orderType::delivery;
+    if (negative(_amountReceivedCtrl) || negative(_discountCtrl) || (delivery && negative(_deliveryFeeCtrl))) {
         _showError(negativeAmountMessage());
         co_return;
     }
@@ -436,7 +438,6 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     const orders::OrderInputs in = inputs();
     const orders::OrderFigures f = orders::priceOrder(in);
     orders::OrderLines lines = orders::buildOrderLines(in);
-    const bool delivery = _orderType == codes::orderType::delivery;
 
     CreateOrderArgs args;
     args.addOns = lines.addOns;

@@ -67,7 +67,7 @@ public:
 
 bool amountTextIsNegative(const QString &text)
 {
-    return text.contains(QLatin1Char('-')) || text.contains(QChar(0x2212));
+    return MoneyUtils::hasMinusSign(text);
 }
 
 QString negativeAmountMessage()
