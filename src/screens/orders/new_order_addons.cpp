@@ -243,6 +243,8 @@ void NewOrderScreen::_rebuildPickerList()
                 },
                 Qt::QueuedConnection);
         });
+        // Typed: charged at once, the list left as it is while its box is typed into.
+        connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { setAddOnQuantity(id, q); });
         line->addWidget(stepper);
         layout->addWidget(row);
     }

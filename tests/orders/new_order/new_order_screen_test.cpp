@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
@@ -297,6 +299,78 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
     click("suggestion_" + second);
     type("customerNameField", "x");
     EXPECT_FALSE(screen->pickedCustomerId().has_value());
+}
+
+TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
+{
+    // Types into a stepper's box as a clerk does: click in, replace, type.
+    const auto typeQuantity = [&](const QString &stepper, const QString &text) {
+        auto *s = find<QtyStepper>(stepper);
+        ASSERT_TRUE(s) << stepper.toStdString();
+        auto *field = s->findChild<QLineEdit *>("stepperField");
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(ScreenDriver::typeInto(field, text));
+    };
+    const auto boxText = [&](const QString &stepper) {
+        auto *s = find<QtyStepper>(stepper);
+        return s ? s->findChild<QLineEdit *>("stepperField")->text() : QString();
+    };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        qint64 loads;
+        qint64 pressings;
+    } cases[] = {
+        {"type 5, click +", [&] {
+             typeQuantity("serviceStepper_" + perLoad, "5");
+             stepUp("serviceStepper_" + perLoad);
+         }, 6, 0},
+        {"type 3, click another row", [&] {
+             typeQuantity("serviceStepper_" + perLoad, "3");
+             stepUp("serviceStepper_" + fixed);
+         }, 3, 1},
+        {"type 2, nothing else", [&] { typeQuantity("serviceStepper_" + perLoad, "2"); }, 2, 0},
+        {"type 4, then clear the box", [&] {
+             typeQuantity("serviceStepper_" + perLoad, "4");
+             typeQuantity("serviceStepper_" + perLoad, "");
+         }, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *screen = open();
+        type("customerNameField", "Ana");
+        c.act();
+        settle();
+        EXPECT_EQ(screen->selectedServices().quantity(perLoad), c.loads);
+        EXPECT_EQ(screen->selectedServices().quantity(fixed), c.pressings);
+        EXPECT_EQ(screen->figures().subtotal, c.loads * 12000 + c.pressings * 5000) << "charged as the box shows";
+        if (c.loads > 0)
+            EXPECT_EQ(boxText("serviceStepper_" + perLoad), QString::number(c.loads)) << "the box shows what is charged";
+        if (c.loads + c.pressings > 0) {
+            click("continueToPayButton");
+            ASSERT_TRUE(screen->isPaymentStage());
+            EXPECT_EQ(screen->figures().total, c.loads * 12000 + c.pressings * 5000);
+        }
+        navigator->popToHome();
+        settle();
+    }
+}
+
+TEST_F(NewOrderScreenTest, ATypedAddOnQuantityIsTakenByDone)
+{
+    auto *screen = open();
+    click("selectAddOnsButton");
+    auto *s = find<QtyStepper>("addOnStepper_" + softener);
+    ASSERT_TRUE(s);
+    auto *field = s->findChild<QLineEdit *>("stepperField");
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(ScreenDriver::typeInto(field, "2"));
+    EXPECT_EQ(find<QtyStepper>("addOnStepper_" + softener), s) << "the list is not rebuilt under the typing";
+    click("addOnsDoneButton");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+    EXPECT_EQ(screen->selectedAddOns().quantity(softener), 2);
+    EXPECT_EQ(find<QLabel>("addOnName")->text(), "Softener x2");
+    EXPECT_EQ(screen->figures().subtotal, 2 * 1500);
 }
 
 TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
