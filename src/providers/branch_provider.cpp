@@ -7,6 +7,55 @@
 
 namespace qv {
 
+ActiveBranchNotifier::ActiveBranchNotifier(db::AppDatabase *database)
+    : _database(database)
+{
+    if (!database)
+        return;
+    connect(database, &db::AppDatabase::tablesUpdated, this, [this](const QSet<QString> &tables) {
+        if (tables.contains(QStringLiteral("branches")))
+            checkActiveBranch();
+    });
+}
+
+void ActiveBranchNotifier::setState(ActiveBranchState next)
+{
+    const bool check = !next.activeBranchId.isEmpty() && next.activeBranchId != state().activeBranchId;
+    StateNotifier::setState(std::move(next));
+    // A sign-in may name a branch deleted since: left as soon as that is read.
+    if (check)
+        checkActiveBranch();
+}
+
+QCoro::Task<> ActiveBranchNotifier::checkActiveBranch()
+{
+    const QString branchId = state().activeBranchId;
+    if (branchId.isEmpty() || !_database || _database->isClosed())
+        co_return;
+    QPointer<ActiveBranchNotifier> self(this);
+    bool deleted = false;
+    try {
+        // Only a row that is here and marked deleted counts: a branch not
+        // pulled yet is not a deleted one.
+        db::SelectOptions query;
+        query.where = _database->branches().id.eq(branchId);
+        auto reading = _database->selectFirst<db::Branch>(query);
+        const std::optional<db::Branch> row = co_await std::move(reading);
+        deleted = row && row->isDeleted;
+    } catch (...) {
+        co_return;
+    }
+    if (self && deleted)
+        self->leaveDeletedBranch(branchId);
+}
+
+void ActiveBranchNotifier::leaveDeletedBranch(const QString &branchId)
+{
+    if (branchId.isEmpty() || state().activeBranchId != branchId)
+        return;
+    setState(ActiveBranchState{});
+}
+
 void ActiveBranchNotifier::initialize(const std::vector<db::Branch> &branches, const QString &role,
                                       const QString &assignedBranchId)
 {
@@ -38,7 +87,8 @@ void ActiveBranchNotifier::reset()
 }
 
 const state::NotifierProvider<ActiveBranchNotifier> activeBranchProvider{
-    "activeBranchProvider", [](state::Ref) { return std::make_unique<ActiveBranchNotifier>(); },
+    "activeBranchProvider",
+    [](state::Ref ref) { return std::make_unique<ActiveBranchNotifier>(ref.read(databaseProvider)); },
     state::Lifetime::KeepAlive};
 
 const state::FutureProvider<std::vector<db::Branch>> branchListProvider{

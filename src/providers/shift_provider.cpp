@@ -1,5 +1,6 @@
 #include "providers/shift_provider.h"
 
+#include "core/database/branch_writes.h"
 #include "core/database/app_database.h"
 #include "core/expenses/expense_rules.h"
 #include "core/utils/clock.h"
@@ -68,6 +69,15 @@ QCoro::Task<> ShiftNotifier::startShift(qint64 openingCash)
     if (_businessId.isEmpty() || _userId.isEmpty())
         throw std::runtime_error("No signed-in user. Please log in again.");
     QPointer<ShiftNotifier> self(this);
+    const QString branchId = _ref.read(activeBranchProvider).activeBranchId;
+    auto check = [branchId](db::Transaction &tx) {
+        db::requireLiveBranch(tx, branchId);
+        return true;
+    };
+    auto checking = _database->transaction(std::move(check));
+    co_await std::move(checking);
+    if (!self)
+        co_return;
     auto opening = _database->clockIn(_businessId, _userId, openingCash);
     co_await std::move(opening);
     if (!self)
