@@ -356,6 +356,30 @@ TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
     }
 }
 
+// The box being typed into and the bar that follows it, in both themes and
+// three widths. QUORVANE_SHOTS_DIR=folder keeps the pictures.
+TEST_F(NewOrderScreenTest, ATypedQuantityShowsInItsBoxAndTheBar)
+{
+    const bool wasDark = Theme::appliedDark();
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    auto *field = find<QtyStepper>("serviceStepper_" + perLoad)->findChild<QLineEdit *>("stepperField");
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(ScreenDriver::typeInto(field, "12"));
+    EXPECT_EQ(screen->figures().subtotal, 12 * 12000);
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500, 360}) {
+            navigator->resize(width, 800);
+            render(navigator.get(), QStringLiteral("new-order-typed-%1-%2").arg(dark ? "dark" : "light").arg(width));
+        }
+    }
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_EQ(find<QtyStepper>("serviceStepper_" + perLoad)->findChild<QLineEdit *>("stepperField"), field)
+        << "the card was not rebuilt";
+    Theme::apply(wasDark);
+}
+
 TEST_F(NewOrderScreenTest, ATypedAddOnQuantityIsTakenByDone)
 {
     auto *screen = open();
