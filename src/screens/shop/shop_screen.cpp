@@ -462,9 +462,8 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
     // a large photo is sent small, and a transparent picture stays on white.
     if (!_pickedCopies)
         _pickedCopies = std::make_unique<QTemporaryDir>();
-    const QString copy = _pickedCopies->filePath(QLatin1String(shop::shopImageKind(image).storageKind)
-                                                 + QLatin1Char('_') + QString::number(++_pickedCount)
-                                                 + QStringLiteral(".jpg"));
+    const QString copy = _pickedCopies->filePath(
+        QStringLiteral("%1_%2.jpg").arg(QLatin1String(shop::shopImageKind(image).storageKind)).arg(++_pickedCount));
     auto encoding = saveAsJpegAway(*picked, copy, 85);
     const JpegCopy outcome = co_await std::move(encoding);
     if (!self)
