@@ -3,9 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/state/container.h"
 
-#include <QPointer>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <vector>
 
@@ -26,10 +24,6 @@ struct ActiveBranchState {
 class ActiveBranchNotifier : public state::StateNotifier<ActiveBranchState> {
 public:
     ActiveBranchNotifier() = default;
-    // Follows the branches of `database`: when the local row of the active
-    // branch is marked deleted (here or by a pulled row), this computer
-    // leaves it (leaveDeletedBranch).
-    explicit ActiveBranchNotifier(db::AppDatabase *database);
 
     // At the end of every sign-in: an owner gets the business's only branch
     // (none when it has several or none) and may choose; every other role
@@ -39,18 +33,6 @@ public:
     void setActiveBranch(const QString &branchId);
     // Log-out: nothing chosen, nothing locked.
     void reset();
-    // The active branch was deleted: nothing chosen and nothing locked, so
-    // an owner or manager chooses again at the branch gate and a member
-    // whose assigned branch it was counts as having none (the gate lets
-    // them choose instead of holding them to a branch that is gone).
-    // Ignored when `branchId` is no longer the active branch.
-    void leaveDeletedBranch(const QString &branchId);
-
-private:
-    void setState(ActiveBranchState next);
-    QCoro::Task<> checkActiveBranch();
-
-    QPointer<db::AppDatabase> _database;
 };
 
 extern const state::NotifierProvider<ActiveBranchNotifier> activeBranchProvider;

@@ -1,6 +1,7 @@
 // Every field that takes an amount refuses a minus sign wherever it stands,
 // since the money parse keeps only digits and points and "-50" would be
 // taken as 50. Each row is the reading one field uses.
+#include "core/utils/amount_checks.h"
 #include "core/catalogue/service_rules.h"
 #include "core/expenses/expense_rules.h"
 #include "core/inventory/stock_rules.h"
@@ -19,7 +20,7 @@ TEST(MoneyFields, EveryAmountFieldRefusesAMinusSign)
     using Takes = std::function<bool(const QString &)>;
     const std::pair<const char *, Takes> fields[] = {
         {"payment and new-order amounts (received, discount, delivery fee, custom add-on price)",
-         [](const QString &t) { return !MoneyUtils::hasMinusSign(t) && MoneyUtils::tryParse(t).has_value(); }},
+         [](const QString &t) { return !hasMinusSign(t) && MoneyUtils::tryParse(t).has_value(); }},
         {"expense amount", [](const QString &t) { return !expenses::amountRefusal(t); }},
         {"shift opening and counted cash", [](const QString &t) { return shifts::cashAmountOf(t).has_value(); }},
         {"stock item selling price", [](const QString &t) { return inventory::readPrice(t).has_value(); }},

@@ -1,3 +1,4 @@
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
 #include <QLocale>
@@ -91,7 +92,7 @@ TEST(MoneyUtils, TryParseTellsNoNumberApart)
     EXPECT_EQ(MoneyUtils::tryParse("12.50"), 1250);
 }
 
-TEST(MoneyUtils, TruncatedCentavosStopsAtTheEndsOfTheRange)
+TEST(AmountChecks, TruncatedCentavosStopsAtTheEndsOfTheRange)
 {
     const std::pair<double, qint64> cases[] = {
         {4997.5, 4997},
@@ -104,5 +105,5 @@ TEST(MoneyUtils, TruncatedCentavosStopsAtTheEndsOfTheRange)
         {std::nan(""), 0},
     };
     for (const auto &[sum, centavos] : cases)
-        EXPECT_EQ(MoneyUtils::truncatedCentavos(sum), centavos) << sum;
+        EXPECT_EQ(truncatedCentavos(sum), centavos) << sum;
 }

@@ -1,5 +1,6 @@
 #include "core/inventory/stock_rules.h"
 
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ qint64 totalValueOf(const std::vector<db::InventoryItem> &items)
     double sum = 0;
     for (const db::InventoryItem &item : items)
         sum += item.currentQty * double(item.sellingPrice);
-    return MoneyUtils::truncatedCentavos(sum);
+    return truncatedCentavos(sum);
 }
 
 QString stockText(double quantity)

@@ -1,5 +1,6 @@
 #include "core/shifts/shift_figures.h"
 
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ QString workedTimeText(std::chrono::seconds worked)
 
 std::optional<qint64> cashAmountOf(const QString &text)
 {
-    if (MoneyUtils::hasMinusSign(text))
+    if (hasMinusSign(text))
         return std::nullopt;
     const std::optional<qint64> amount = MoneyUtils::tryParse(text);
     if (!amount || *amount < 0)

@@ -23,15 +23,6 @@ public:
 
     // Like parse, but says when the text is no number instead of giving 0.
     static std::optional<qint64> tryParse(const QString &text);
-
-    // Whether typed money holds a minus sign ("-" or "−") anywhere: parse
-    // drops it, so every field that takes an amount refuses such a text.
-    static bool hasMinusSign(const QString &text);
-
-    // A sum of centavos taken in double arithmetic (quantity times price), the
-    // fraction dropped toward zero; a sum past the 64-bit range stops at its
-    // end and a sum that is no number (NaN) is 0, so no figure is undefined.
-    static qint64 truncatedCentavos(double centavos);
 };
 
 } // namespace qv
