@@ -105,5 +105,5 @@ TEST(AmountChecks, TruncatedCentavosStopsAtTheEndsOfTheRange)
         {std::nan(""), 0},
     };
     for (const auto &[sum, centavos] : cases)
-        EXPECT_EQ(truncatedCentavos(sum), centavos) << sum;
+        EXPECT_EQ(qv::truncatedCentavos(sum), centavos) << sum;
 }
