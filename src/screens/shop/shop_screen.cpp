@@ -459,7 +459,8 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
     if (!self || !picked)
         co_return;
     // Made a JPEG of quality 85 once, here: a ".jpg" then always holds a JPEG,
-    // a large photo is sent small, and a transparent picture stays on white.
+    // a PNG or camera original is not sent as it is (far larger), and a
+    // transparent picture stays on white.
     if (!_pickedCopies)
         _pickedCopies = std::make_unique<QTemporaryDir>();
     const QString copy = _pickedCopies->filePath(
