@@ -425,7 +425,7 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
         co_return;
     // Amounts are read by keeping their digits, so "-50" would be saved as
     // ₱50 paid (or a ₱50 fee or discount); refused as the payment dialog refuses it.
-    const auto negative = [](const AppInput *field) { return field && amountTextIsNegative(field->text()); };
+    const auto negative = [](const auto *field) { return field && amountTextIsNegative(field->text()); };
     const bool delivery = _orderType == codes::orderType::delivery;
     if (negative(_amountReceivedCtrl) || negative(_discountCtrl) || (delivery && negative(_deliveryFeeCtrl))) {
         _showError(negativeAmountMessage());
