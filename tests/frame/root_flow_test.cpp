@@ -112,14 +112,15 @@ TEST_F(RootFlowTest, DeletingTheActiveBranchLeadsToTheGateAndTheChipNamesOnlyThe
     EXPECT_TRUE(waitUntil([&] { return chipText() == "Branch A"; })) << chipText().toStdString();
 
     // A sale made now goes into Branch A.
-    await(container->notifier(orderListProvider)->createOrder(CreateOrderArgs{
-        .businessId = container->read(authProvider).businessId,
-        .customerName = QStringLiteral("Walk-in"),
-        .orderType = QStringLiteral("walkin"),
-        .paidAmount = 1000,
-        .paymentMethod = QStringLiteral("cash"),
-        .priority = QStringLiteral("normal"),
-        .totalAmount = 1000}));
+    CreateOrderArgs sale;
+    sale.businessId = container->read(authProvider).businessId;
+    sale.customerName = QStringLiteral("Walk-in");
+    sale.orderType = QStringLiteral("walkin");
+    sale.paidAmount = 1000;
+    sale.paymentMethod = QStringLiteral("cash");
+    sale.priority = QStringLiteral("normal");
+    sale.totalAmount = 1000;
+    await(container->notifier(orderListProvider)->createOrder(sale));
     const auto orders = await(database().select<db::Order>());
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders.front().branchId, std::optional<QString>(branchIds[0]));
