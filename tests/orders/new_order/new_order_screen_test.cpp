@@ -344,8 +344,9 @@ TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
         EXPECT_EQ(screen->selectedServices().quantity(perLoad), c.loads);
         EXPECT_EQ(screen->selectedServices().quantity(fixed), c.pressings);
         EXPECT_EQ(screen->figures().subtotal, c.loads * 12000 + c.pressings * 5000) << "charged as the box shows";
-        if (c.loads > 0)
+        if (c.loads > 0) {
             EXPECT_EQ(boxText("serviceStepper_" + perLoad), QString::number(c.loads)) << "the box shows what is charged";
+        }
         if (c.loads + c.pressings > 0) {
             click("continueToPayButton");
             ASSERT_TRUE(screen->isPaymentStage());
