@@ -146,7 +146,8 @@ TEST_F(InventoryItemSheetTest, StoredFiguresAreShownInFullAndSaveBackUnchanged)
             EXPECT_FALSE(sheet->findChild<AppInput *>(QString::fromLatin1(field))->text().contains(QLatin1Char('e')))
                 << field;
         saveSheet(sheet);
-        ASSERT_TRUE(waitUntil([&] { return openSheet<InventoryItemSheet>() == nullptr; })) << driver().snack().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return navigator->window()->findChild<InventoryItemSheet *>() == nullptr; }))
+            << driver().snack().toStdString();
         EXPECT_EQ(driver().snack(), "Item updated successfully!");
         const auto stored = storedItem(id);
         ASSERT_TRUE(stored);
