@@ -10,16 +10,29 @@
 
 namespace qv {
 
+namespace {
+
+QString scopeOf(const db::AppDatabase *database, const QString &businessId, const QString &branchId)
+{
+    return QString::number(quintptr(database)) + QLatin1Char('|') + businessId + QLatin1Char('|') + branchId;
+}
+
+} // namespace
+
 const state::FutureProvider<DashboardStats> dashboardStatsProvider{
     "dashboardStatsProvider",
     [](state::Ref ref) -> QCoro::Task<DashboardStats> {
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
-        if (branchId.isEmpty())
-            co_return DashboardStats{};
+        if (branchId.isEmpty()) {
+            DashboardStats none;
+            none.scope = scopeOf(database, businessId, branchId);
+            co_return none;
+        }
         auto read = readDashboardStats(*database, businessId, branchId, Clock::now());
         DashboardRead result = co_await read;
+        result.stats.scope = scopeOf(database, businessId, branchId);
         if (!ref.mounted())
             co_return DashboardStats{};
         state::rebuildOnTables(ref, database, result.tables);
@@ -35,5 +48,18 @@ const state::FutureProvider<DashboardStats> dashboardStatsProvider{
         }
         co_return result.stats;
     }};
+
+state::AsyncValue<DashboardStats> shownDashboardStats(state::ProviderContainer &container)
+{
+    state::AsyncValue<DashboardStats> value = container.read(dashboardStatsProvider);
+    const QString now = scopeOf(container.read(databaseProvider), container.read(authProvider).businessId,
+                                container.read(activeBranchProvider).activeBranchId);
+    // A value tied to no scope (a stand-in holder) is shown as it is.
+    if (!value.hasValue() || value.value().scope.isEmpty() || value.value().scope == now)
+        return value;
+    if (value.hasError())
+        return state::AsyncValue<DashboardStats>::error(value.error());
+    return state::AsyncValue<DashboardStats>::loading();
+}
 
 } // namespace qv

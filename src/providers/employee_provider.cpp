@@ -317,6 +317,20 @@ QCoro::Task<> EmployeeNotifier::confirmPassword(QString password)
         std::rethrow_exception(failure);
 }
 
+namespace {
+
+// Row security answers a write it refuses with no rows, not an error: a
+// member changed or removed elsewhere (a stale card) changes nothing, and
+// that is a failure, not a success.
+bool changedAMember(const json &written)
+{
+    return written.is_array() && !written.empty();
+}
+
+constexpr const char *kNoMemberChanged = "No membership was changed. Refresh the list and try again.";
+
+} // namespace
+
 QCoro::Task<> EmployeeNotifier::applyAction(EmployeeDto row, EmployeeAction action, QString password)
 {
     QPointer<EmployeeNotifier> self(this);
@@ -344,9 +358,15 @@ QCoro::Task<> EmployeeNotifier::applyAction(EmployeeDto row, EmployeeAction acti
             query.remove();
         else
             query.update(json{{"role", role.toStdString()}});
-        query.eq(QStringLiteral("business_id"), businessId).eq(QStringLiteral("user_id"), row.userId);
+        query.eq(QStringLiteral("business_id"), businessId)
+            .eq(QStringLiteral("user_id"), row.userId)
+            .select(QStringLiteral("user_id"));
         const json written = co_await query.execute();
-        Q_UNUSED(written);
+        if (!changedAMember(written)) {
+            if (self)
+                self->changed();
+            throw std::runtime_error(kNoMemberChanged);
+        }
     }
     if (self)
         self->changed();
@@ -361,9 +381,14 @@ QCoro::Task<> EmployeeNotifier::assignBranch(EmployeeDto row, std::optional<QStr
     backend::TableQuery query = _service->client().from(QStringLiteral("business_members"));
     query.update(json{{"branch_id", branchId ? json(branchId->toStdString()) : json(nullptr)}})
         .eq(QStringLiteral("business_id"), businessId)
-        .eq(QStringLiteral("user_id"), row.userId);
+        .eq(QStringLiteral("user_id"), row.userId)
+        .select(QStringLiteral("user_id"));
     const json written = co_await query.execute();
-    Q_UNUSED(written);
+    if (!changedAMember(written)) {
+        if (self)
+            self->changed();
+        throw std::runtime_error(kNoMemberChanged);
+    }
     if (self)
         self->changed();
 }

@@ -1,5 +1,6 @@
 #include "providers/expense_provider.h"
 
+#include "core/database/branch_writes.h"
 #include "core/database/app_database.h"
 #include "core/database/expense_writes.h"
 #include "core/state/watched_query.h"
@@ -59,7 +60,10 @@ QCoro::Task<db::Expense> ExpenseNotifier::addExpense(qint64 amount, QString busi
         .activeBranchId = branch.activeBranchId,
         .assignedBranchId = branch.assignedBranchId,
     };
-    auto body = [expense](db::Transaction &tx) { return db::writeNewExpense(tx, expense); };
+    auto body = [expense](db::Transaction &tx) {
+        db::requireLiveBranch(tx, expense.activeBranchId, expense.assignedBranchId);
+        return db::writeNewExpense(tx, expense);
+    };
     auto writing = write<db::Expense>(std::move(body));
     db::Expense row = co_await writing;
     co_return row;

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "core/database/branch_writes.h"
 #include "core/state/watched_query.h"
 
 namespace qv {
@@ -108,7 +109,10 @@ QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
     order.addOns = addOnLinesFrom(args.addOns);
 
     QPointer<OrderListNotifier> self(this);
-    auto body = [order = std::move(order)](db::Transaction &tx) { return db::writeNewOrder(tx, order); };
+    auto body = [order = std::move(order)](db::Transaction &tx) {
+        db::requireLiveBranch(tx, order.branch.activeBranchId, order.branch.assignedBranchId);
+        return db::writeNewOrder(tx, order);
+    };
     auto committed = _database->syncedWrite(std::move(body));
     const QString id = co_await committed;
     afterWrite(self);

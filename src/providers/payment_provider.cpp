@@ -1,5 +1,6 @@
 #include "providers/payment_provider.h"
 
+#include "core/database/branch_writes.h"
 #include "core/database/order_writes.h"
 #include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
@@ -33,6 +34,7 @@ QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, 
     setState(Idle::loading());
     try {
         auto body = [=, recorder = _recorderId](db::Transaction &tx) {
+            db::requireLiveBranchOfOrder(tx, orderId);
             return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
         };
         auto committed = _database->syncedWrite(std::move(body));

@@ -93,7 +93,7 @@ QString reportCsvText(const ReportCsvRows &rows)
                           MoneyUtils::format(o.totalAmount), DateUtils::formatDateTime(o.createdAt)});
     for (const db::Expense &e : rows.expenses)
         lines << csvLine({QStringLiteral("Expense"), QStringLiteral("EXP-") + e.id,
-                          e.description.value_or(QStringLiteral("No Description")), QStringLiteral("Valid"),
+                          e.description && !e.description->isEmpty() ? *e.description : QStringLiteral("No Description"), QStringLiteral("Valid"),
                           MoneyUtils::format(e.amount), DateUtils::formatDateTime(e.expenseDate)});
     for (const db::Shift &s : rows.shifts)
         lines << csvLine({QStringLiteral("Shift"), QStringLiteral("SHIFT-") + s.id,

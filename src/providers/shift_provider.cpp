@@ -1,8 +1,11 @@
 #include "providers/shift_provider.h"
 
+#include "core/database/branch_writes.h"
 #include "core/database/app_database.h"
 #include "core/expenses/expense_rules.h"
 #include "core/utils/clock.h"
+
+#include <algorithm>
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
@@ -66,6 +69,15 @@ QCoro::Task<> ShiftNotifier::startShift(qint64 openingCash)
     if (_businessId.isEmpty() || _userId.isEmpty())
         throw std::runtime_error("No signed-in user. Please log in again.");
     QPointer<ShiftNotifier> self(this);
+    const QString branchId = _ref.read(activeBranchProvider).activeBranchId;
+    auto check = [branchId](db::Transaction &tx) {
+        db::requireLiveBranch(tx, branchId);
+        return true;
+    };
+    auto checking = _database->transaction(std::move(check));
+    co_await std::move(checking);
+    if (!self)
+        co_return;
     auto opening = _database->clockIn(_businessId, _userId, openingCash);
     co_await std::move(opening);
     if (!self)
@@ -145,7 +157,8 @@ const state::FutureProvider<ShiftStats> shiftStatsProvider{
         auto reading = database->getActiveShift(businessId, userId);
         const std::optional<db::Shift> open = co_await std::move(reading);
         if (open) {
-            const std::chrono::seconds running(shifts::wholeSecondsBetween(open->clockIn, now));
+            // A clock set back puts the start ahead of now: the shift has run no time yet.
+            const std::chrono::seconds running(std::max<qint64>(0, shifts::wholeSecondsBetween(open->clockIn, now)));
             stats.todayWorked += running;
             stats.weekWorked += running;
             stats.monthWorked += running;

@@ -11,6 +11,7 @@
 #include "screens/frame/settings_menu_screen.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -107,4 +108,27 @@ TEST_F(RenderTest, EveryRolesFrameAndTheScreensAroundIt)
             shootBoth(QStringLiteral("branch_gate"), [&] { return new BranchGateScreen(*container); });
         }
     }
+}
+
+TEST_F(RenderTest, TheGateAndTheChipAfterTheActiveBranchIsDeleted)
+{
+    const QString business = signInLocal("owner", 3);
+    container->notifier(activeBranchProvider)->setActiveBranch(branchIds.back());
+    seed(business);
+    db::BranchesCompanion gone;
+    gone.isDeleted = true;
+    await(database().update(gone, database().branches().id.eq(branchIds.back())));
+    ASSERT_TRUE(waitUntil([&] { return container->read(activeBranchProvider).activeBranchId.isEmpty(); }));
+    shootBoth(QStringLiteral("branch_gate_after_delete"), [&] { return new BranchGateScreen(*container); }, {}, {360});
+    container->notifier(activeBranchProvider)->setActiveBranch(branchIds.front());
+    DashboardScreenOptions quiet;
+    quiet.backgroundSync = [](state::ProviderContainer &) {};
+    shootBoth(QStringLiteral("frame_after_delete"), [&] { return new DashboardScreen(*container, quiet); },
+              [&] {
+                  ASSERT_TRUE(waitUntil([&] {
+                      auto *name = navigator->home()->findChild<QLabel *>("branchChipName");
+                      return name && name->text() == "Branch A";
+                  }));
+              },
+              {360});
 }

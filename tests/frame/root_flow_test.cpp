@@ -2,11 +2,14 @@
 #include "frame/frame_fixture.h"
 
 #include "app/root_view.h"
+#include "providers/branch_management_provider.h"
+#include "providers/order_provider.h"
 #include "app/splash_screen.h"
 #include "screens/frame/branch_gate_screen.h"
 #include "screens/frame/dashboard_screen.h"
 #include "screens/frame/my_account_screen.h"
 #include "widgets/common_widgets.h"
+#include "widgets/elided_label.h"
 
 #include <QPushButton>
 
@@ -76,4 +79,49 @@ TEST_F(RootFlowTest, GateThenFrameAndThePinMessageOutlivesTheSpinner)
     // The spinner page replaces the frame while the PIN changes; the message still shows.
     EXPECT_TRUE(waitUntil([&] { return snackText() == "PIN changed successfully"; }, 15000)) << snackText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return home()->objectName() == "dashboardScreen"; }));
+}
+
+TEST_F(RootFlowTest, DeletingTheActiveBranchLeadsToTheGateAndTheChipNamesOnlyTheBranchShown)
+{
+    signInLocal("owner", 2);
+    showApp();
+    ASSERT_TRUE(waitUntil([&] { return home()->objectName() == "branchGateScreen"; }));
+    auto *gate = qobject_cast<BranchGateScreen *>(home());
+    ASSERT_TRUE(waitUntil([&] { return gate->cardNames() == QStringList{"Branch A", "Branch B"}; }));
+    QTest::mouseClick(gate->findChildren<QPushButton *>("branchCard").at(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return home()->objectName() == "dashboardScreen"; }));
+    const auto chipText = [&]() -> QString {
+        auto *chip = home()->findChild<QWidget *>("branchChip");
+        auto *name = home()->findChild<ElidedLabel *>("branchChipName");
+        return chip && name && chip->isVisibleTo(home()) ? name->fullText() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return chipText() == "Branch B"; })) << chipText().toStdString();
+
+    // Branch B deleted on this computer: the gate, as at a first start,
+    // offering only Branch A; the frame never shows B's figures as A's.
+    db::SelectOptions byId;
+    byId.where = database().branches().id.eq(branchIds[1]);
+    const db::Branch b = *await(database().selectFirst<db::Branch>(byId));
+    await(container->notifier(branchNotifierProvider)->deleteBranch(b));
+    ASSERT_TRUE(waitUntil([&] { return home()->objectName() == "branchGateScreen"; }));
+    EXPECT_EQ(container->read(activeBranchProvider), ActiveBranchState{});
+    gate = qobject_cast<BranchGateScreen *>(home());
+    ASSERT_TRUE(waitUntil([&] { return gate->cardNames() == QStringList{"Branch A"}; }));
+    QTest::mouseClick(gate->findChildren<QPushButton *>("branchCard").at(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return home()->objectName() == "dashboardScreen"; }));
+    EXPECT_TRUE(waitUntil([&] { return chipText() == "Branch A"; })) << chipText().toStdString();
+
+    // A sale made now goes into Branch A.
+    CreateOrderArgs sale;
+    sale.businessId = container->read(authProvider).businessId;
+    sale.customerName = QStringLiteral("Walk-in");
+    sale.orderType = QStringLiteral("walkin");
+    sale.paidAmount = 1000;
+    sale.paymentMethod = QStringLiteral("cash");
+    sale.priority = QStringLiteral("normal");
+    sale.totalAmount = 1000;
+    await(container->notifier(orderListProvider)->createOrder(sale));
+    const auto orders = await(database().select<db::Order>());
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders.front().branchId, std::optional<QString>(branchIds[0]));
 }

@@ -76,6 +76,9 @@ TEST(ReportCsvText, OneLinePerOrderExpenseAndShift)
     expense.amount = 150;
     expense.expenseDate = on(3, 6, 9, 0);
     rows.expenses.push_back(expense);
+    expense.id = QStringLiteral("e2");
+    expense.description = QString();
+    rows.expenses.push_back(expense);
     db::Shift open;
     open.id = QStringLiteral("s1");
     open.openingCash = 50000;
@@ -94,6 +97,7 @@ TEST(ReportCsvText, OneLinePerOrderExpenseAndShift)
         QStringLiteral(R"("Order","QV-0001","'=cmd|' /C calc'!A0","received","₱1,234.56","Mar 05, 2026 • 03:05 PM")"),
         QStringLiteral(R"("Order","QV-0002","Unknown","received","₱1,234.56","Mar 05, 2026 • 03:05 PM")"),
         QStringLiteral(R"("Expense","EXP-e1","No Description","Valid","₱1.50","Mar 06, 2026 • 09:00 AM")"),
+        QStringLiteral(R"("Expense","EXP-e2","No Description","Valid","₱1.50","Mar 06, 2026 • 09:00 AM")"),
         QStringLiteral(R"("Shift","SHIFT-s1","Opening: ₱500.00","Active","₱0.00","Mar 07, 2026 • 08:00 AM")"),
         QStringLiteral(R"("Shift","SHIFT-s2","Opening: ₱500.00","Closed","₱610.50","Mar 07, 2026 • 08:00 AM")"),
     };

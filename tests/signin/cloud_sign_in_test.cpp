@@ -152,6 +152,8 @@ TEST_F(CloudSignInTest, EmployeeTabOutcomes)
     };
     const std::vector<Case> cases{
         {"member", kShortId, "staff@example.com", password, ""},
+        {"member, ID typed in lower case with spaces", " " + QString(kShortId).toLower() + " ", "staff@example.com",
+         password, ""},
         {"wrong password", kShortId, "staff@example.com", "wrong-pass", "Incorrect Business ID, email, or password."},
         {"unknown e-mail", kShortId, "nobody@example.com", password, "Incorrect Business ID, email, or password."},
         {"unknown business ID", "NOPE99", "staff@example.com", password, "Business ID not found."},

@@ -1,7 +1,11 @@
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 #include <limits>
 
@@ -86,4 +90,20 @@ TEST(MoneyUtils, TryParseTellsNoNumberApart)
     EXPECT_EQ(MoneyUtils::tryParse("1.2.3"), std::nullopt);
     EXPECT_EQ(MoneyUtils::tryParse("."), 0);
     EXPECT_EQ(MoneyUtils::tryParse("12.50"), 1250);
+}
+
+TEST(AmountChecks, TruncatedCentavosStopsAtTheEndsOfTheRange)
+{
+    const std::pair<double, qint64> cases[] = {
+        {4997.5, 4997},
+        {-0.5, 0},
+        {-1.9, -1},
+        {9.3e18, std::numeric_limits<qint64>::max()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max()},
+        {-9.3e18, std::numeric_limits<qint64>::min()},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::min()},
+        {std::nan(""), 0},
+    };
+    for (const auto &[sum, centavos] : cases)
+        EXPECT_EQ(qv::truncatedCentavos(sum), centavos) << sum;
 }

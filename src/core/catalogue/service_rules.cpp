@@ -79,8 +79,9 @@ QString minimumTag(qint64 minCharge, double minWeight)
 
 QString plainWeightText(double weight)
 {
-    QString text = QString::number(weight, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    // In full, never in exponent form, so the field saves back what it was filled with.
+    QString text = QString::number(weight, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(weight) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

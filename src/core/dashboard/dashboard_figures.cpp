@@ -1,6 +1,7 @@
 #include "core/dashboard/dashboard_figures.h"
 
 #include "core/constants/enums.h"
+#include "core/inventory/stock_rules.h"
 
 #include <cmath>
 
@@ -114,9 +115,7 @@ QCoro::Task<DashboardRead> readDashboardStats(db::AppDatabase &database, QString
 
 QString stockQuantityText(double quantity)
 {
-    if (quantity == std::floor(quantity))
-        return QString::number(qint64(quantity));
-    return QString::number(quantity, 'f', 2);
+    return inventory::stockText(quantity);
 }
 
 QString lowStockListText(const std::vector<db::InventoryItem> &items)

@@ -26,6 +26,9 @@ struct DashboardStats {
     qint64 mayaCollected = 0;
     qint64 totalCollected = 0;   // every method, other codes ("GCash", bank transfer) too
     qint64 paymentsCount = 0;
+    // Which database, business and branch the figures are of (set by their
+    // holder), so figures of another branch are never shown as this one's.
+    QString scope;
 
     bool operator==(const DashboardStats &) const = default;
 };

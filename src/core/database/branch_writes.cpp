@@ -66,4 +66,29 @@ Branch writeBranchSoftDelete(Transaction &tx, const QString &businessId, const B
     return marked;
 }
 
+bool isDeletedBranch(Transaction &tx, const QString &branchId)
+{
+    if (branchId.isEmpty())
+        return false;
+    SelectOptions query;
+    query.where = Col(QStringLiteral("id")).eq(branchId);
+    const std::optional<Branch> row = tx.selectFirst<Branch>(query);
+    return row && row->isDeleted;
+}
+
+void requireLiveBranch(Transaction &tx, const QString &branchId, const QString &otherBranchId)
+{
+    if (isDeletedBranch(tx, branchId) || isDeletedBranch(tx, otherBranchId))
+        throw BranchError(kBranchDeleted);
+}
+
+void requireLiveBranchOfOrder(Transaction &tx, const QString &orderId)
+{
+    SelectOptions query;
+    query.where = Col(QStringLiteral("id")).eq(orderId);
+    const std::optional<Order> order = tx.selectFirst<Order>(query);
+    if (order && order->branchId)
+        requireLiveBranch(tx, *order->branchId);
+}
+
 } // namespace qv::db

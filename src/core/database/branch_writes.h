@@ -39,4 +39,19 @@ Branch writeBranchUpdate(Transaction &tx, const QString &businessId, const QStri
 // when the business has no such branch, having written nothing.
 Branch writeBranchSoftDelete(Transaction &tx, const QString &businessId, const Branch &shown);
 
+// The text of a write refused because its branch was deleted.
+inline const QString kBranchDeleted = QStringLiteral("This branch has been deleted. Please choose another branch.");
+
+// Whether the local row of this branch is there and marked deleted. A branch
+// not here (yet) is not deleted: its row may still be on its way.
+bool isDeletedBranch(Transaction &tx, const QString &branchId);
+
+// Throws kBranchDeleted when a new order, payment, expense or shift would
+// go into a deleted branch (each id that is not empty is checked); rows
+// queued or pulled are written elsewhere and never pass here.
+void requireLiveBranch(Transaction &tx, const QString &branchId, const QString &otherBranchId = {});
+
+// The same for a payment: the branch of the order it is for.
+void requireLiveBranchOfOrder(Transaction &tx, const QString &orderId);
+
 } // namespace qv::db

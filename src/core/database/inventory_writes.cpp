@@ -20,9 +20,11 @@ InventoryItem requireItem(Transaction &tx, const QString &id)
     return *row;
 }
 
-// The row with this id whose stock still allows `change`.
+// The row with this id whose stock still allows `change`: a restock always does.
 Expr stockAllows(const QString &id, double change)
 {
+    if (change > 0)
+        return Expr::raw(QStringLiteral("id = ?"), {SqlValue(id)});
     return Expr::raw(QStringLiteral("id = ? AND current_qty + ? >= ?"),
                      {SqlValue(id), SqlValue(change), SqlValue(-inventory::kStockTolerance)});
 }

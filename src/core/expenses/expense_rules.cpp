@@ -2,6 +2,7 @@
 
 #include "core/constants/enums.h"
 #include "core/utils/date_utils.h"
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
 namespace qv::expenses {
@@ -71,6 +72,9 @@ namespace qv::expenses {
 
 std::optional<QString> amountRefusal(const QString &text)
 {
+    // The parse drops a minus sign, so "-50" would be recorded as 50.
+    if (hasMinusSign(text))
+        return QStringLiteral("The amount cannot be negative.");
     const std::optional<qint64> amount = MoneyUtils::tryParse(text);
     if (!amount)
         return QStringLiteral("Enter a valid amount.");

@@ -1,5 +1,6 @@
 #include "core/inventory/stock_rules.h"
 
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace qv::inventory {
 std::optional<double> adjustedStock(double current, double change)
 {
     const double next = current + change;
-    if (!std::isfinite(next) || next < -kStockTolerance)
+    if (!std::isfinite(next) || (change <= 0 && next < -kStockTolerance))
         return std::nullopt;
     return std::abs(next) <= kStockTolerance ? 0.0 : next;
 }
@@ -28,7 +29,7 @@ qint64 totalValueOf(const std::vector<db::InventoryItem> &items)
     double sum = 0;
     for (const db::InventoryItem &item : items)
         sum += item.currentQty * double(item.sellingPrice);
-    return qint64(std::trunc(sum));
+    return truncatedCentavos(sum);
 }
 
 QString stockText(double quantity)
@@ -40,8 +41,9 @@ QString stockText(double quantity)
 
 QString editorNumberText(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+    // Written out in full, never in exponent form (100000, not 1e+05), so it reads back as it was stored.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

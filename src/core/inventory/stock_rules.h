@@ -17,8 +17,10 @@ inline constexpr double kStockTolerance = 1e-9;
 
 inline const QString kDeductTooMuch = QStringLiteral("Cannot deduct more than available quantity.");
 
-// The stock after `change`, or none when it would fall below zero; a result
-// within the tolerance of zero is exactly 0.
+// The stock after `change`, or none when a deduction would take it below
+// zero; a result within the tolerance of zero is exactly 0. A restock is
+// always taken: a stock already below zero (sales counted on two computers)
+// is mended by restocking, never locked.
 std::optional<double> adjustedStock(double current, double change);
 
 // Low when the stock is at most the minimum level (equal counts).

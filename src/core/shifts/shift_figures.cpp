@@ -1,5 +1,10 @@
 #include "core/shifts/shift_figures.h"
 
+#include "core/utils/amount_checks.h"
+#include "core/utils/money_utils.h"
+
+#include <algorithm>
+
 namespace qv::shifts {
 
 Reconciliation reconcile(qint64 openingCash, qint64 totalCashSales, qint64 actualCash)
@@ -21,10 +26,21 @@ qint64 wholeSecondsBetween(const QDateTime &from, const QDateTime &to)
 
 QString workedTimeText(std::chrono::seconds worked)
 {
-    const qint64 minutes = worked.count() / 60;
+    // A total made while the clock stood behind a start is no time worked, never a negative one.
+    const qint64 minutes = std::max<qint64>(0, worked.count()) / 60;
     return QStringLiteral("%1:%2")
         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> cashAmountOf(const QString &text)
+{
+    if (hasMinusSign(text))
+        return std::nullopt;
+    const std::optional<qint64> amount = MoneyUtils::tryParse(text);
+    if (!amount || *amount < 0)
+        return std::nullopt;
+    return amount;
 }
 
 } // namespace qv::shifts

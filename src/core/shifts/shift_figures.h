@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace qv::shifts {
 
@@ -32,5 +33,10 @@ qint64 wholeSecondsBetween(const QDateTime &from, const QDateTime &to);
 // Worked time as "HH:mm": whole hours with at least two digits (they go on
 // past 24), then the minutes of the hour.
 QString workedTimeText(std::chrono::seconds worked);
+
+// Cash typed to open a shift or counted to close one, in centavos (a blank
+// text is 0); none for a text that is no amount or one with a minus sign
+// (the money parse drops the sign, so "-500" would count as 500).
+std::optional<qint64> cashAmountOf(const QString &text);
 
 } // namespace qv::shifts

@@ -87,7 +87,8 @@ QString offlineImagePath(const QString &folder, const QString &businessId, const
         + QLatin1String(shopImageKind(image).storageKind) + QStringLiteral(".jpg");
 }
 
-bool isReplacedImageCopy(const QString &path, const QString &folder, const QString &target)
+bool isReplacedImageCopy(const QString &path, const QString &folder, const QString &target,
+                         const QString &businessId, const ShopImage image)
 {
     if (path.isEmpty())
         return false;
@@ -98,13 +99,7 @@ bool isReplacedImageCopy(const QString &path, const QString &folder, const QStri
         return false;
     if (file.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return false;
-    const QString name = file.fileName();
-    for (const ShopImageKind &kind : shopImageKinds()) {
-        const QString suffix = QLatin1Char('_') + QLatin1String(kind.storageKind) + QStringLiteral(".jpg");
-        if (name.endsWith(suffix) && name.size() > suffix.size())
-            return true;
-    }
-    return false;
+    return !businessId.isEmpty() && file.fileName() == QFileInfo(offlineImagePath(folder, businessId, image)).fileName();
 }
 
 QString copyImageForOffline(const QString &folder, const QString &businessId, const ShopImage image,
@@ -127,7 +122,7 @@ QString copyImageForOffline(const QString &folder, const QString &businessId, co
                 throw std::runtime_error(QStringLiteral("cannot write %1").arg(target).toStdString());
             }
         }
-        if (stored && isReplacedImageCopy(*stored, folder, target))
+        if (stored && isReplacedImageCopy(*stored, folder, target, businessId, image))
             QFile::remove(*stored);
         return target;
     } catch (const std::exception &e) {

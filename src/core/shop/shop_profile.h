@@ -73,10 +73,12 @@ QString offlineShortBusinessId(const QString &businessId);
 QString offlineImagePath(const QString &folder, const QString &businessId, const ShopImage image);
 
 // Whether `path` is an earlier offline copy that a new copy to `target`
-// replaces: a file in `folder` named "<some business>_<kind>.jpg" for one of
-// the three kinds, other than the target, that exists. Nothing else is ever
+// replaces: a file in `folder` named exactly "<businessId>_<kind>.jpg" for
+// this image, other than the target, that exists. A name that only ends in
+// the kind ("family_logos.jpg") may be anyone's file: nothing else is ever
 // deleted by a save.
-bool isReplacedImageCopy(const QString &path, const QString &folder, const QString &target);
+bool isReplacedImageCopy(const QString &path, const QString &folder, const QString &target,
+                         const QString &businessId, ShopImage image);
 
 // Copies a picked picture to its offline place in `folder`, replacing the
 // file there, and deletes the replaced earlier copy at `stored` (a failed

@@ -23,9 +23,10 @@ Membership membershipOf(const json &row)
     return found;
 }
 
+// Every short ID is upper-case; a code typed in lower case is the same ID.
 json codeParams(const QString &businessCode)
 {
-    return json{{"p_code", businessCode.toStdString()}};
+    return json{{"p_code", businessCode.trimmed().toUpper().toStdString()}};
 }
 
 } // namespace

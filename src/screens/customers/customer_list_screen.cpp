@@ -262,7 +262,7 @@ QWidget *CustomerListScreen::buildTile(const db::Customer &customer, qint64 unpa
     name->setObjectName(QStringLiteral("customerName"));
     name->setFont(textFont(TextRole::subtitle));
     text->addWidget(name);
-    const bool hasPhone = customer.phone.has_value();
+    const bool hasPhone = customer.phone.has_value() && !customer.phone->trimmed().isEmpty();
     auto *phone = new ElidedLabel(hasPhone ? *customer.phone : QStringLiteral("No phone number"), tile);
     phone->setObjectName(QStringLiteral("customerPhone"));
     phone->setFont(textFont(TextRole::small));

@@ -411,14 +411,15 @@ void HomeContent::showHeader()
     const ActiveBranchState active = _container.read(activeBranchProvider);
     const auto branches = _container.read(branchListProvider);
     const db::Branch *shown = nullptr;
-    if (!active.isLocked && branches.isData() && !branches.value().empty()) {
-        const std::vector<db::Branch> &list = branches.value();
-        shown = &list.front();
-        for (const db::Branch &branch : list) {
+    // The chip names the branch whose figures are shown, or nothing: never
+    // another branch standing in for one not listed (a deleted one).
+    if (!active.isLocked && branches.isData()) {
+        for (const db::Branch &branch : branches.value()) {
             if (branch.id == active.activeBranchId)
                 shown = &branch;
         }
-        _branchName->setFullText(shown->name);
+        if (shown)
+            _branchName->setFullText(shown->name);
     }
     _branchChip->setVisible(shown != nullptr);
     showCount(_bellBadge, _figures.badge);

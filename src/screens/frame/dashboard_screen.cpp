@@ -442,10 +442,11 @@ void DashboardScreen::refreshFigures()
 {
     const AuthState auth = _container.read(authProvider);
     HomeFigures figures;
-    figures.stats = _container.read(dashboardStatsProvider);
+    figures.stats = shownDashboardStats(_container);
     figures.currentUser = auth.currentUser;
+    // Counts kept while another branch's are read (or failed) are not this branch's.
     const auto counts = _container.read(orderTabCountsProvider);
-    if (counts.hasValue())
+    if (counts.isData() && counts.hasValue())
         figures.activeDeliveries = int(counts.value().openDeliveries);
     const auto unpaid = _container.read(unpaidSummaryProvider);
     if (unpaid.isData() && unpaid.hasValue()) {

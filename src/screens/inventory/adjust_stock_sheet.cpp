@@ -96,6 +96,7 @@ AdjustStockSheet::AdjustStockSheet(state::ProviderContainer &container, const db
     minus->setObjectName(QStringLiteral("amountMinus"));
     minus->setIcon(materialIcon(QStringLiteral("remove_circle_outline"), accent, iconSize::xlarge));
     minus->setIconSize(QSize(iconSize::xlarge, iconSize::xlarge));
+    minus->setFocusPolicy(Qt::NoFocus);
     connect(minus, &QToolButton::clicked, this, [this] { step(-1); });
     stepper->addWidget(minus);
     _amountStack = new QStackedWidget(this);
@@ -112,6 +113,9 @@ AdjustStockSheet::AdjustStockSheet(state::ProviderContainer &container, const db
     _amountField->setFont(textFont(TextRole::headline));
     keepNumberText(_amountField);
     connect(_amountField, &QLineEdit::returnPressed, this, [this] { submitAmount(); });
+    // The new stock follows what is typed; a text that is no amount leaves the stock as it is.
+    connect(_amountField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { showNewStock(typedAmount(text).value_or(0.0)); });
     _amountStack->addWidget(_amountButton);
     _amountStack->addWidget(_amountField);
     stepper->addWidget(_amountStack);
@@ -119,6 +123,7 @@ AdjustStockSheet::AdjustStockSheet(state::ProviderContainer &container, const db
     plus->setObjectName(QStringLiteral("amountPlus"));
     plus->setIcon(materialIcon(QStringLiteral("add_circle_outline"), accent, iconSize::xlarge));
     plus->setIconSize(QSize(iconSize::xlarge, iconSize::xlarge));
+    plus->setFocusPolicy(Qt::NoFocus);
     connect(plus, &QToolButton::clicked, this, [this] { step(1); });
     stepper->addWidget(plus);
     stepper->addStretch(1);
@@ -152,8 +157,14 @@ void AdjustStockSheet::showAmount()
     const QString text = inventory::stockText(_amount);
     _amountButton->setText(text);
     _amountStack->setCurrentWidget(_amountButton);
-    const double next = _item.currentQty + (_restock ? _amount : -_amount);
-    const bool enough = next >= -inventory::kStockTolerance;
+    showNewStock(_amount);
+}
+
+void AdjustStockSheet::showNewStock(double amount)
+{
+    const double next = _item.currentQty + (_restock ? amount : -amount);
+    // A restock is always taken, even onto a stock below zero.
+    const bool enough = _restock || next >= -inventory::kStockTolerance;
     const double shown = std::abs(next) <= inventory::kStockTolerance ? 0.0 : next;
     _newStock->setText(QStringLiteral("New Stock: ") + inventory::stockText(shown) + QLatin1Char(' ') + _item.unit);
     setTextTone(_newStock, enough ? TextTone::success : TextTone::danger);
@@ -162,6 +173,9 @@ void AdjustStockSheet::showAmount()
 
 void AdjustStockSheet::step(int by)
 {
+    // A press while typing counts from the typed amount.
+    if (isEditingAmount())
+        _amount = typedAmount(_amountField->text()).value_or(_amount);
     if (by > 0)
         _amount += 1;
     else

@@ -43,6 +43,7 @@ public:
 
 private:
     void showAmount();
+    void showNewStock(double amount);
 
     state::ProviderContainer &_container;
     db::InventoryItem _item;

@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/data_paths.h"
 #include "core/utils/error_text.h"
+#include "core/utils/picture_file.h"
 #include "providers/branch_provider.h"
 #include "providers/inventory_provider.h"
 #include "screens/common/picture_source.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -64,15 +64,17 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 
 QString storeProductPhoto(const QString &source, const QString &folder)
 {
-    QImageReader reader(source);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw std::runtime_error(QStringLiteral("The photo could not be read.").toStdString());
     QDir().mkpath(folder);
     const QString path = QDir(folder).absoluteFilePath(inventory::photoFileName(Clock::now().toMSecsSinceEpoch()));
-    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "JPG", 80))
-        throw std::runtime_error(QStringLiteral("The photo could not be saved.").toStdString());
+    // Drawn over white: a transparent part would turn black in the JPEG.
+    switch (saveAsJpeg(source, path, 80)) {
+    case JpegCopy::unreadable:
+        throw std::runtime_error("The photo could not be read.");
+    case JpegCopy::unwritable:
+        throw std::runtime_error("The photo could not be saved.");
+    case JpegCopy::saved:
+        break;
+    }
     return path;
 }
 

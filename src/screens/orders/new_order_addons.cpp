@@ -7,6 +7,7 @@
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
 #include "screens/orders/new_order_widgets.h"
+#include "screens/orders/record_payment_dialog.h"
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
@@ -26,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace qv::ui {
 
 namespace {
@@ -33,8 +36,8 @@ namespace {
 QString stockText(double qty)
 {
     // Written as a real number: 12 shows as 12.0.
-    const QString text = QString::number(qty, 'g', 12);
-    return text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ? text : text + QStringLiteral(".0");
+    const QString text = QString::number(qty, 'f', QLocale::FloatingPointShortest);
+    return text.contains(QLatin1Char('.')) || !std::isfinite(qty) ? text : text + QStringLiteral(".0");
 }
 
 } // namespace
@@ -240,6 +243,8 @@ void NewOrderScreen::_rebuildPickerList()
                 },
                 Qt::QueuedConnection);
         });
+        // Typed: charged at once, the list left as it is while its box is typed into.
+        connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { setAddOnQuantity(id, q); });
         line->addWidget(stepper);
         layout->addWidget(row);
     }
@@ -269,6 +274,10 @@ QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()
     connect(add, &QPushButton::clicked, overlay, [this, overlay, name, price] {
         if (name->text().isEmpty() || price->text().isEmpty()) {
             SnackBar::showError(this, QStringLiteral("Please enter name and price"), true);
+            return;
+        }
+        if (amountTextIsNegative(price->text())) {
+            SnackBar::showError(this, negativeAmountMessage(), true);
             return;
         }
         const QString typed = name->text().trimmed();

@@ -27,6 +27,7 @@
 #include "widgets/number_text.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -374,7 +375,7 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
         const bool web = path.startsWith(QLatin1String("http")) || path.startsWith(QLatin1String("blob:"));
         imageSubscription = _container.listen(
             shopLogoProvider(path),
-            [stack, image, web, notConfigured](const state::AsyncValue<std::optional<QImage>> &value) mutable {
+            [stack, image, web, path, notConfigured](const state::AsyncValue<std::optional<QImage>> &value) mutable {
                 if (!stack || value.isLoading())
                     return;
                 QWidget *page = nullptr;
@@ -384,7 +385,8 @@ QCoro::Task<> NewOrderScreen::_showQrDialog(QString wallet)
                     image->setPixmap(QPixmap::fromImage(scaled.copy((scaled.width() - 250) / 2,
                                                                     (scaled.height() - 250) / 2, 250, 250)));
                     page = image;
-                } else if (web) {
+                } else if (web || QFileInfo::exists(path)) {
+                    // A file that is there but holds no picture failed to load; only a missing one is unset.
                     page = nullptr;
                 } else {
                     page = notConfigured();
@@ -421,9 +423,11 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
 {
     if (_isSaving)
         co_return;
-    // The amount is read by keeping its digits, so "-50" would be saved as
-    // ₱50 paid; refused as the payment dialog refuses it.
-    if (_amountReceivedCtrl && amountTextIsNegative(_amountReceivedCtrl->text())) {
+    // Amounts are read by keeping their digits, so "-50" would be saved as
+    // ₱50 paid (or a ₱50 fee or discount); refused as the payment dialog refuses it.
+    const auto negative = [](const auto *field) { return field && amountTextIsNegative(field->text()); };
+    const bool delivery = _orderType == codes::orderType::delivery;
+    if (negative(_amountReceivedCtrl) || negative(_discountCtrl) || (delivery && negative(_deliveryFeeCtrl))) {
         _showError(negativeAmountMessage());
         co_return;
     }
@@ -434,7 +438,6 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     const orders::OrderInputs in = inputs();
     const orders::OrderFigures f = orders::priceOrder(in);
     orders::OrderLines lines = orders::buildOrderLines(in);
-    const bool delivery = _orderType == codes::orderType::delivery;
 
     CreateOrderArgs args;
     args.addOns = lines.addOns;

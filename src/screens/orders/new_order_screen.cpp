@@ -524,11 +524,20 @@ void NewOrderScreen::_refreshServices()
             auto *stepper = new QtyStepper(qty, row);
             stepper->setObjectName(QStringLiteral("serviceStepper_") + id);
             connect(stepper, &QtyStepper::quantityChanged, this, [this, id](qint64 q) { _setServiceQuantity(id, q); });
+            connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { _typeServiceQuantity(id, q); });
             rowLayout->addWidget(stepper);
         }
         layout->addWidget(row);
         ++index;
     }
+}
+
+void NewOrderScreen::_typeServiceQuantity(const QString &serviceId, qint64 quantity)
+{
+    // Charged at once; the card is left as it is, its box being typed into.
+    _selectedServices.set(serviceId, quantity);
+    _refreshLaundry();
+    _refreshFigures();
 }
 
 void NewOrderScreen::_setServiceQuantity(const QString &serviceId, qint64 quantity)

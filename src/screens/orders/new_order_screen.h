@@ -94,6 +94,7 @@ private:
     void _selectCustomer(const db::Customer &customer);
     QCoro::Task<> _scanCustomerQr();
     void _setServiceQuantity(const QString &serviceId, qint64 quantity);
+    void _typeServiceQuantity(const QString &serviceId, qint64 quantity);
     void _continueToPay();
     bool _validateOrder();
     void _showError(const QString &message);

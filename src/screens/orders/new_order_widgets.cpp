@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 QToolButton *roundIconButton(const QString &iconName, QRgb rgb, int size, const QString &objectName, QWidget *parent)
@@ -45,12 +47,26 @@ QtyStepper::QtyStepper(qint64 qty, QWidget *parent)
     _field->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
     auto *plus = roundIconButton(QStringLiteral("add_circle"), colors::primary, iconSize::xlarge, QStringLiteral("stepperPlus"), this);
+    // The buttons take no focus, so a number being typed stays in the box
+    // and the press counts from it ("5", then + gives 6).
+    minus->setFocusPolicy(Qt::NoFocus);
+    plus->setFocusPolicy(Qt::NoFocus);
     row->addWidget(minus);
     row->addWidget(_field);
     row->addWidget(plus);
     connect(minus, &QToolButton::clicked, this, [this] { _updateQty(_qty - 1); });
     connect(plus, &QToolButton::clicked, this, [this] { _updateQty(_qty + 1); });
+    // What the box shows is what is charged: a typed number applies at
+    // once, leaving the text as typed until the box is left.
+    connect(_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        _qty = std::max<qint64>(orders::readWholeNumber(text), 0);
+        Q_EMIT quantityTyped(_qty);
+    });
     connect(_field, &QLineEdit::returnPressed, this, [this] { _updateQty(orders::readWholeNumber(_field->text())); });
+    connect(_field, &QLineEdit::editingFinished, this, [this] {
+        if (_field->text() != QString::number(_qty))
+            _field->setText(QString::number(_qty));
+    });
 }
 
 void QtyStepper::setQuantity(qint64 qty)

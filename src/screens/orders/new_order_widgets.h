@@ -33,7 +33,11 @@ public:
     void setQuantity(qint64 qty);
 
 Q_SIGNALS:
+    // Pressed (− or +) or entered: the owner may rebuild the row.
     void quantityChanged(qint64 qty);
+    // Typed into the box: applies at once; the row must stay as it is, since
+    // its box is being typed into.
+    void quantityTyped(qint64 qty);
 
 private:
     void _updateQty(qint64 value);

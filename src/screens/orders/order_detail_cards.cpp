@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::ui {
 
@@ -291,9 +292,8 @@ QColor orderDisplayColor(const db::Order &order)
 
 QString weightText(double kilograms)
 {
-    QString out = QString::number(kilograms, 'g', QLocale::FloatingPointShortest);
-    if (!out.contains(QLatin1Char('.')) && !out.contains(QLatin1Char('e')) && !out.contains(QLatin1String("inf"))
-        && !out.contains(QLatin1String("nan")))
+    QString out = QString::number(kilograms, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(kilograms) && !out.contains(QLatin1Char('.')))
         out += QStringLiteral(".0");
     return out;
 }

@@ -1,5 +1,6 @@
 #include "screens/orders/record_payment_dialog.h"
 
+#include "core/utils/amount_checks.h"
 #include "core/constants/enums.h"
 #include "widgets/style/order_detail_style.h"
 #include "core/utils/clock.h"
@@ -67,7 +68,7 @@ public:
 
 bool amountTextIsNegative(const QString &text)
 {
-    return text.contains(QLatin1Char('-')) || text.contains(QChar(0x2212));
+    return hasMinusSign(text);
 }
 
 QString negativeAmountMessage()

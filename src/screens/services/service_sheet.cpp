@@ -210,11 +210,22 @@ QWidget *ServiceSheet::buildForm(const std::vector<db::Branch> &branches, const 
     auto *save = new PrimaryButton(_editing ? QStringLiteral("Save Changes") : QStringLiteral("Add Service"), form);
     save->setObjectName(QStringLiteral("saveServiceButton"));
     save->setIconName(_editing ? QStringLiteral("check") : QStringLiteral("add"));
-    save->setOnPressed([this] { Q_EMIT saveRequested(); });
+    save->setOnPressed([this] {
+        if (!_saving)
+            Q_EMIT saveRequested();
+    });
+    _save = save;
     buttons->addWidget(save, 2);
     layout->addSpacing(space::small);
     layout->addLayout(buttons);
     return form;
+}
+
+void ServiceSheet::setSaving(bool saving)
+{
+    _saving = saving;
+    if (_save)
+        _save->setLoading(saving);
 }
 
 void ServiceSheet::chooseType(const QString &type)

@@ -35,6 +35,9 @@ public:
 
     bool isEdit() const { return _editing; }
     QString pricingType() const { return _type; }
+    // While a save runs the button spins and another press is no second save.
+    bool isSaving() const { return _saving; }
+    void setSaving(bool saving);
 
     // Shows each field's message under it and gives the fields read, or
     // nothing when a field is refused. A minimum field hidden by the type is
@@ -64,6 +67,8 @@ private:
     AppInput *_minCharge = nullptr;
     QWidget *_minimums = nullptr;
     std::vector<QPushButton *> _tiles;
+    PrimaryButton *_save = nullptr;
+    bool _saving = false;
 };
 
 } // namespace qv::ui

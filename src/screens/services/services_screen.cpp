@@ -762,7 +762,7 @@ QCoro::Task<> ServicesScreen::runSheet(std::optional<db::ShopService> service)
 QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, QPointer<ModalOverlay> overlay,
                                    std::optional<db::ShopService> service)
 {
-    if (!sheet)
+    if (!sheet || sheet->isSaving())
         co_return;
     QString hiddenProblem;
     const std::optional<catalogue::ServiceFields> fields = sheet->read(&hiddenProblem);
@@ -778,6 +778,7 @@ QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, QPointer<ModalO
     QPointer<ServicesScreen> self(this);
     QPointer<ServiceNotifier> notifier(_container.notifier(serviceNotifierProvider));
     const bool editing = service.has_value();
+    sheet->setSaving(true);
     try {
         if (editing) {
             auto write = notifier->updateService(*service, *fields);
@@ -794,6 +795,8 @@ QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, QPointer<ModalO
                                   true);
     } catch (...) {
         const QString reason = errorText(std::current_exception());
+        if (sheet)
+            sheet->setSaving(false);
         if (overlay)
             overlay->dismiss();
         if (self)

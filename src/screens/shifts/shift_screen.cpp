@@ -279,8 +279,8 @@ QCoro::Task<> ShiftScreen::start()
 {
     if (_running)
         co_return;
-    const std::optional<qint64> amount = MoneyUtils::tryParse(_openingCash->text());
-    if (!amount || *amount < 0) {
+    const std::optional<qint64> amount = shifts::cashAmountOf(_openingCash->text());
+    if (!amount) {
         SnackBar::showError(this, QStringLiteral("Please enter a valid opening cash amount."));
         co_return;
     }
@@ -309,10 +309,9 @@ QCoro::Task<> ShiftScreen::end()
         co_return;
     // A blank count is refused: closing on an unseen drawer would record a
     // shortage of everything in it.
-    const std::optional<qint64> counted = _countedCash->text().trimmed().isEmpty()
-        ? std::nullopt
-        : MoneyUtils::tryParse(_countedCash->text());
-    if (!counted || *counted < 0) {
+    const std::optional<qint64> counted =
+        _countedCash->text().trimmed().isEmpty() ? std::nullopt : shifts::cashAmountOf(_countedCash->text());
+    if (!counted) {
         SnackBar::showError(this, QStringLiteral("Please enter the counted cash amount."));
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "screens/shop/shop_screen.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/picture_file.h"
 #include "core/utils/qr_codes.h"
 #include "providers/auth_provider.h"
 #include "providers/receipt_provider.h"
@@ -29,6 +30,7 @@
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -456,7 +458,23 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
     const std::optional<QString> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
-    self->setPicked(image, *picked);
+    // Made a JPEG of quality 85 once, here: a ".jpg" then always holds a JPEG,
+    // a PNG or camera original is not sent as it is (far larger), and a
+    // transparent picture stays on white.
+    if (!_pickedCopies)
+        _pickedCopies = std::make_unique<QTemporaryDir>();
+    const QString copy = _pickedCopies->filePath(
+        QStringLiteral("%1_%2.jpg").arg(QLatin1String(shop::shopImageKind(image).storageKind)).arg(++_pickedCount));
+    auto encoding = saveAsJpegAway(*picked, copy, 85);
+    const JpegCopy outcome = co_await std::move(encoding);
+    if (!self)
+        co_return;
+    if (outcome != JpegCopy::saved) {
+        SnackBar::showError(self, outcome == JpegCopy::unreadable ? QStringLiteral("The image could not be read.")
+                                                                  : QStringLiteral("The image could not be saved."));
+        co_return;
+    }
+    self->setPicked(image, copy);
 }
 
 void ShopScreen::setSaving(bool saving)

@@ -9,10 +9,12 @@
 #include <QFrame>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -115,6 +117,9 @@ private:
     bool _arranged = false;
     std::optional<QString> _shortBusinessId;
     ShopImageChoices _images;
+    // The JPEG copies made of picked pictures; gone with the screen.
+    std::unique_ptr<QTemporaryDir> _pickedCopies;
+    int _pickedCount = 0;
     std::array<ShopImageTile *, 3> _tiles{};
     QStackedWidget *_stack;
     QWidget *_form;

@@ -1,10 +1,17 @@
 // The branch screen's holders and writes: what each sales figure counts
 // around its period's start, what a create, an edit and a delete store and
-// queue, and that only the owner may write.
+// queue, that only the owner may write, and that a deleted active branch is
+// left and written into no more.
 #include "branches/branches_fixture.h"
 
+#include "core/database/branch_writes.h"
 #include "core/utils/clock.h"
+#include "providers/payment_provider.h"
 #include "support/test_clock.h"
+
+#include <QTest>
+
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -246,3 +253,102 @@ TEST_F(BranchStateTest, AnotherShopsBranchOrABlankNameIsRefusedAndNothingWritten
 }
 
 } // namespace
+
+TEST_F(BranchStateTest, ADeletedActiveBranchIsLeftOnlyWhenItsLocalRowSaysSo)
+{
+    const QString a = branchIds[0];
+    const QString b = branchIds[1];
+    auto markDeleted = [&](const QString &id) {
+        // As a pulled row writes it: the row here, marked deleted.
+        db::BranchesCompanion gone;
+        gone.isDeleted = true;
+        await(database().update(gone, database().branches().id.eq(id)));
+    };
+    auto active = [&] { return container->read(activeBranchProvider); };
+    const struct {
+        const char *name;
+        std::function<void()> choose;
+        std::function<void()> act;
+        ActiveBranchState after;
+    } cases[] = {
+        {"deleted here", [&] { container->notifier(activeBranchProvider)->setActiveBranch(b); },
+         [&] { await(notifier().deleteBranch(*storedBranch(b))); }, ActiveBranchState{}},
+        {"deleted by a pulled row", [&] { container->notifier(activeBranchProvider)->setActiveBranch(b); },
+         [&] { markDeleted(b); }, ActiveBranchState{}},
+        {"another branch deleted", [&] { container->notifier(activeBranchProvider)->setActiveBranch(a); },
+         [&] { markDeleted(b); }, ActiveBranchState{.activeBranchId = a, .assignedBranchId = {}, .isLocked = false}},
+        {"the active branch not here yet",
+         [&] { container->notifier(activeBranchProvider)->setActiveBranch(QStringLiteral("on-its-way")); },
+         [&] { markDeleted(b); }, ActiveBranchState{.activeBranchId = QStringLiteral("on-its-way"), .assignedBranchId = {}, .isLocked = false}},
+        {"a manager's assigned branch deleted",
+         [&] { container->notifier(activeBranchProvider)->initialize(storedBranches(), QStringLiteral("manager"), b); },
+         [&] { markDeleted(b); }, ActiveBranchState{}},
+        {"a sign-in naming a branch deleted since",
+         [&] { markDeleted(b); },
+         [&] { container->notifier(activeBranchProvider)->initialize(storedBranches(), QStringLiteral("staff"), b); },
+         ActiveBranchState{}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db::BranchesCompanion live;
+        live.isDeleted = false;
+        await(database().update(live, database().branches().id.eq(b)));
+        container->notifier(activeBranchProvider)->reset();
+        c.choose();
+        c.act();
+        EXPECT_TRUE(waitUntil([&] { return active() == c.after; })) << active().activeBranchId.toStdString();
+        QTest::qWait(50); // bounded on purpose: a branch not deleted here stays chosen
+        EXPECT_EQ(active(), c.after);
+    }
+
+    // A member set free of a deleted branch may choose at the gate.
+    container->notifier(activeBranchProvider)->setActiveBranch(a);
+    EXPECT_EQ(active().activeBranchId, a);
+}
+
+TEST_F(BranchStateTest, NothingNewIsWrittenIntoADeletedBranch)
+{
+    const QString a = branchIds[0];
+    const QString b = branchIds[1];
+    const QString order = seeds.order({.branch = b, .total = 5000, .balance = 5000, .business = business});
+    db::BranchesCompanion gone;
+    gone.isDeleted = true;
+    await(database().update(gone, database().branches().id.eq(b)));
+
+    const struct {
+        const char *name;
+        QString branch;
+        bool refused;
+    } cases[] = {
+        {"a deleted branch", b, true},
+        {"a live branch", a, false},
+        {"a branch not here yet", QStringLiteral("on-its-way"), false},
+        {"no branch", QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = c.branch;
+        auto check = [id](db::Transaction &tx) {
+            db::requireLiveBranch(tx, id);
+            return true;
+        };
+        QString failure;
+        try {
+            await(database().transaction(std::move(check)));
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(failure, c.refused ? db::kBranchDeleted : QString());
+    }
+
+    // A payment on an order of the deleted branch is refused and writes nothing.
+    QString failure;
+    try {
+        await(container->notifier(paymentNotifierProvider)
+                  ->recordPayment(5000, business, QStringLiteral("cash"), order, wednesday));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(failure, db::kBranchDeleted);
+    EXPECT_TRUE(await(database().select<db::Payment>()).empty());
+}

@@ -69,6 +69,7 @@ TEST_F(CustomerListTest, TilesShowThePillOrTheLastOrderDateAndTheInitials)
     const QString owes = seeds.customer({.name = QStringLiteral("Blue Door"), .phone = QStringLiteral("0917"),
                                          .business = business});
     const QString regular = seeds.customer({.name = QStringLiteral("Blue  Door"), .business = business});
+    const QString blank = seeds.customer({.name = QStringLiteral("Cora"), .phone = QStringLiteral("  "), .business = business});
     db::CustomersCompanion visited;
     visited.lastOrderDate = QDateTime(QDate(2026, 2, 14), QTime(10, 0));
     await(database().update(visited, database().customers().id.eq(regular)));
@@ -89,6 +90,8 @@ TEST_F(CustomerListTest, TilesShowThePillOrTheLastOrderDateAndTheInitials)
     EXPECT_EQ(tileText(regular, QStringLiteral("customerLastOrder")), "02/14/2026");
     EXPECT_EQ(tileText(regular, QStringLiteral("customerAvatar")), "B");
     EXPECT_EQ(tileText(regular, QStringLiteral("customerPhone")), "No phone number");
+    ASSERT_TRUE(waitUntil([&] { return tile(blank); }));
+    EXPECT_EQ(tileText(blank, QStringLiteral("customerPhone")), "No phone number") << "blank is no phone";
 
     // Paying the open orders off takes the pill away at once.
     db::OrdersCompanion paid;

@@ -116,7 +116,9 @@ TEST_F(DashboardFiguresTest, NoActiveBranchGivesZeros)
     order(branchA, "received", 10000, now);
     stock("Bleach", 0, 5, branchA);
     stock("Detergent", 0, 5, std::nullopt);
-    EXPECT_EQ(figures(), DashboardStats{});
+    DashboardStats s = figures();
+    s.scope.clear();
+    EXPECT_EQ(s, DashboardStats{});
 }
 
 TEST_F(DashboardFiguresTest, FollowsWritesToOrdersPaymentsAndStock)
@@ -128,7 +130,10 @@ TEST_F(DashboardFiguresTest, FollowsWritesToOrdersPaymentsAndStock)
         const auto v = container->read(dashboardStatsProvider);
         return v.isData() && matches(v.value());
     };
-    ASSERT_TRUE(waitUntil([&] { return shown([](const DashboardStats &s) { return s == DashboardStats{}; }); }));
+    ASSERT_TRUE(waitUntil([&] { return shown([](DashboardStats s) {
+        s.scope.clear();
+        return s == DashboardStats{};
+    }); }));
 
     const QString id = order(branchA, "washing", 2500, now);
     EXPECT_TRUE(waitUntil([&] { return shown([](const DashboardStats &s) { return s.processingOrders == 1; }); }));
@@ -165,6 +170,18 @@ TEST_F(DashboardFiguresTest, AFailedReadKeepsTheFiguresShown)
     const auto v = container->read(dashboardStatsProvider);
     ASSERT_TRUE(v.hasValue());
     EXPECT_EQ(v.value().readyOrders, 1) << "the figures before the failure";
+    ASSERT_TRUE(shownDashboardStats(*container).hasValue()) << "the same branch keeps its figures";
+    EXPECT_EQ(shownDashboardStats(*container).value().readyOrders, 1);
+
+    // Another branch: its read fails too, and branch A's figures are not
+    // shown as B's, neither while B's load nor after their failure.
+    chooseBranch(branchB);
+    ASSERT_TRUE(waitUntil([&] { return container->read(activeBranchProvider).activeBranchId == branchB; }));
+    EXPECT_FALSE(shownDashboardStats(*container).hasValue()) << "not while B's figures load";
+    ASSERT_TRUE(waitUntil([&] { return !container->read(dashboardStatsProvider).isLoading(); }));
+    const auto shown = shownDashboardStats(*container);
+    EXPECT_TRUE(shown.hasError());
+    EXPECT_FALSE(shown.hasValue()) << "no figures of branch A under branch B";
 }
 
 } // namespace

@@ -149,4 +149,6 @@ TEST(LowStockLine, NameQuantityAndUnit)
     EXPECT_EQ(lowStockListText({item("Soap", 2.5, "kg"), item("Bags", 0, "piece"), item("Starch", -1, "can")}),
               "Soap (2.50 kg), Bags (0 piece), Starch (-1 can)");
     EXPECT_EQ(lowStockListText({item("Softener", 0.125, "l")}), "Softener (0.13 l)");
+    EXPECT_EQ(lowStockListText({item("Soap", 1e20, "piece")}), "Soap (100000000000000000000.00 piece)")
+        << "a quantity past the integer range is written, not cast";
 }

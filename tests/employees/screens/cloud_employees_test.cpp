@@ -259,3 +259,30 @@ TEST_F(CloudEmployeesTest, BranchAssignmentFromTheManageDialog)
         EXPECT_TRUE(waitUntil([&] { return cardText(sam, "branchTag") == QLatin1String(step.choice); }));
     }
 }
+
+TEST_F(CloudEmployeesTest, AChangeFromAStaleCardThatReachesNoMembershipFails)
+{
+    const QString sam = cloudMember("sam@example.com", "Sam Staff", "staff");
+    const std::vector<EmployeeDto> rows = employees();
+    ASSERT_TRUE(rowOf(rows, sam));
+    const EmployeeDto stale = *rowOf(rows, sam);
+    // Another computer removes Sam after this list was read.
+    backend::TableQuery removing = cloudClient->from(QStringLiteral("business_members"));
+    removing.remove().eq(QStringLiteral("business_id"), ownerId).eq(QStringLiteral("user_id"), sam);
+    await(removing.execute());
+    ASSERT_FALSE(memberRow(sam, ownerId));
+
+    EmployeeNotifier *notifier = container->notifier(employeeNotifierProvider);
+    const std::pair<const char *, std::function<QCoro::Task<>()>> cases[] = {
+        {"promote", [&] { return notifier->applyAction(stale, EmployeeAction::promote, password); }},
+        {"remove", [&] { return notifier->applyAction(stale, EmployeeAction::remove, password); }},
+        {"assign a branch", [&] { return notifier->assignBranch(stale, north); }},
+        {"unassign", [&] { return notifier->assignBranch(stale, std::nullopt); }},
+    };
+    for (const auto &[name, operation] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(failureText(operation()), "No membership was changed. Refresh the list and try again.");
+        EXPECT_FALSE(memberRow(sam, ownerId));
+        expectOwnerStillSignedIn();
+    }
+}

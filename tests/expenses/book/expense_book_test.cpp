@@ -127,6 +127,8 @@ TEST(ExpenseRows, AmountRefusals)
     EXPECT_EQ(amountRefusal(QStringLiteral("abc")), "The amount must be more than \u20B10.00.")
         << "a text without digits reads as 0";
     EXPECT_EQ(amountRefusal(QStringLiteral("1.2.3")), "Enter a valid amount.");
+    for (const char *negative : {"-50", "50-", "₱ -1.00"})
+        EXPECT_EQ(amountRefusal(QString::fromUtf8(negative)), "The amount cannot be negative.") << negative;
     EXPECT_EQ(amountRefusal(qint64(-500)), "The amount must be more than \u20B10.00.");
 }
 

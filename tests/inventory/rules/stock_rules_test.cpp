@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qv;
 using namespace qv::inventory;
 
@@ -35,6 +37,8 @@ TEST(StockRules, TotalValueDropsTheFractionOfTheSum)
     EXPECT_EQ(totalValueOf({itemOf("a", 2.5, 0, 1999), itemOf("b", 1, 0, 1)}), 4998) << "4997.5 + 1, truncated";
     EXPECT_EQ(totalValueOf({itemOf("a", -0.5, 0, 3)}), -1) << "toward zero";
     EXPECT_EQ(totalValueOf({}), 0);
+    EXPECT_EQ(totalValueOf({itemOf("a", 1e300, 0, 100)}), std::numeric_limits<qint64>::max()) << "no overflowing cast";
+    EXPECT_EQ(totalValueOf({itemOf("a", -1e300, 0, 100)}), std::numeric_limits<qint64>::min());
 }
 
 TEST(StockRules, AdjustedStockRefusesBelowZeroAndSnapsRoundingErrorsToZero)
@@ -42,15 +46,19 @@ TEST(StockRules, AdjustedStockRefusesBelowZeroAndSnapsRoundingErrorsToZero)
     EXPECT_EQ(adjustedStock(4, -4), std::optional<double>(0));
     EXPECT_EQ(adjustedStock(4, -4.01), std::nullopt);
     EXPECT_EQ(adjustedStock(0.3 - 0.1, -0.2), std::optional<double>(0));
-    EXPECT_EQ(adjustedStock(-2, 1), std::nullopt) << "a restock that leaves a negative stock is refused too";
+    EXPECT_EQ(adjustedStock(-2, 1), std::optional<double>(-1)) << "a restock mends a stock below zero";
+    EXPECT_EQ(adjustedStock(-2, 2), std::optional<double>(0));
+    EXPECT_EQ(adjustedStock(-2, -1), std::nullopt) << "a deduction from a stock below zero is refused";
 }
 
 TEST(StockRules, NumbersAreShownAsTheScreensWriteThem)
 {
-    const std::vector<std::pair<double, const char *>> stock{{5, "5"}, {2.5, "2.50"}, {0, "0"}, {-6, "-6"}, {0.125, "0.13"}};
+    const std::vector<std::pair<double, const char *>> stock{{5, "5"}, {2.5, "2.50"}, {0, "0"}, {-6, "-6"}, {0.125, "0.13"},
+                                                             {1e20, "100000000000000000000.00"}};
     for (const auto &[value, text] : stock)
         EXPECT_EQ(stockText(value), text);
-    const std::vector<std::pair<double, const char *>> editor{{5, "5.0"}, {2.5, "2.5"}, {19.99, "19.99"}, {25, "25.0"}, {0, "0.0"}};
+    const std::vector<std::pair<double, const char *>> editor{{5, "5.0"}, {2.5, "2.5"}, {19.99, "19.99"}, {25, "25.0"}, {0, "0.0"},
+                                                              {100000, "100000.0"}, {12345678.9, "12345678.9"}};
     for (const auto &[value, text] : editor)
         EXPECT_EQ(editorNumberText(value), text);
     EXPECT_EQ(editorNumberText(1999 / 100.0), "19.99");

@@ -102,6 +102,36 @@ TEST_F(InventoryDetailTest, TheAmountFollowsTheStepperAndWhatIsTyped)
     EXPECT_EQ(sheet->amount(), 1) << "the minus never goes below 1";
 }
 
+TEST_F(InventoryDetailTest, TheNewStockLineFollowsWhatIsTyped)
+{
+    signInShop();
+    const QString soap = stock(20);
+    showDetail(soap);
+    AdjustStockSheet *sheet = openAdjust(QStringLiteral("restockButton"));
+    ASSERT_TRUE(sheet);
+    typeAmount(sheet, QStringLiteral("3"), false);
+    EXPECT_EQ(textIn(sheet, QStringLiteral("newStockLine")), "New Stock: 23 piece") << "before Enter";
+    ASSERT_TRUE(ScreenDriver::click(sheet->findChild<QWidget *>(QStringLiteral("amountPlus"))));
+    EXPECT_EQ(sheet->amount(), 4) << "the press counts from the typed amount";
+    EXPECT_EQ(textIn(sheet, QStringLiteral("newStockLine")), "New Stock: 24 piece");
+}
+
+TEST_F(InventoryDetailTest, ARestockOntoAStockBelowZeroIsTaken)
+{
+    signInShop();
+    const QString soap = stock(-5);
+    showDetail(soap);
+    AdjustStockSheet *sheet = openAdjust(QStringLiteral("restockButton"));
+    ASSERT_TRUE(sheet);
+    typeAmount(sheet, QStringLiteral("2"), true);
+    auto *line = sheet->findChild<QLabel *>(QStringLiteral("newStockLine"));
+    EXPECT_EQ(line->text(), "New Stock: -3 piece");
+    EXPECT_TRUE(line->property("enough").toBool()) << "a restock is never short";
+    ASSERT_TRUE(ScreenDriver::click(sheet->findChild<QWidget *>(QStringLiteral("saveAdjustmentButton"))));
+    EXPECT_TRUE(driver().waitForSnack(QStringLiteral("Stock added successfully")));
+    EXPECT_EQ(qtyOf(soap), -3);
+}
+
 TEST_F(InventoryDetailTest, ATypedAmountCountsOnSaveWithoutEnter)
 {
     signInShop();

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cmath>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
@@ -128,6 +130,33 @@ TEST_F(InventoryItemSheetTest, AnEditStartsFromTheStoredFiguresAndRecordsAChange
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].reason, "Stock edited");
     EXPECT_EQ(moves[0].changeQty, -1);
+}
+
+TEST_F(InventoryItemSheetTest, StoredFiguresAreShownInFullAndSaveBackUnchanged)
+{
+    showList();
+    for (const double value : {5.0, 2.5, 19.99, 100000.0, 12345678.9}) {
+        SCOPED_TRACE(value);
+        const qint64 price = qint64(std::llround(value * 100));
+        const QString id = addItem({.name = QStringLiteral("Soap"), .qty = value, .price = price, .business = business});
+        setItem(id, [&](db::InventoryItemsCompanion &c) { c.minStockLevel = value; });
+        InventoryItemSheet *sheet = openEditor(storedItem(id));
+        ASSERT_TRUE(sheet);
+        for (const char *field : {"quantityField", "minStockField", "sellingPriceField"})
+            EXPECT_FALSE(sheet->findChild<AppInput *>(QString::fromLatin1(field))->text().contains(QLatin1Char('e')))
+                << field;
+        saveSheet(sheet);
+        ASSERT_TRUE(waitUntil([&] { return navigator->window()->findChild<InventoryItemSheet *>() == nullptr; }))
+            << driver().snack().toStdString();
+        EXPECT_EQ(driver().snack(), "Item updated successfully!");
+        const auto stored = storedItem(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->currentQty, value);
+        EXPECT_EQ(stored->minStockLevel, value);
+        EXPECT_EQ(stored->sellingPrice, price);
+        EXPECT_TRUE(movementsOf(id).empty()) << "an unchanged quantity records no movement";
+        settle();
+    }
 }
 
 TEST_F(InventoryItemSheetTest, APickedPhotoIsStoredAsAJpegInTheDataFolder)

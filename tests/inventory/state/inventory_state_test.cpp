@@ -40,7 +40,8 @@ TEST_F(InventoryStateTest, AdjustmentsStoreTheSumOrAreRefusedWhole)
         {"a hundredth more is refused", 4, {-4.01}, 4, true},
         {"decimal steps that sum to zero leave exactly 0", 0.3, {-0.1, -0.2}, 0, false},
         {"a fractional restock", 1, {2.5}, 3.5, false},
-        {"a restock that still leaves the stock below zero is refused", -2, {1}, -2, true},
+        {"a restock onto a stock below zero is taken", -2, {1}, -1, false},
+        {"a deduction from a stock below zero is refused", -2, {-1}, -2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "widgets/snack_bar.h"
 #include "support/screen_harness.h"
 
+#include <QFile>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QStackedWidget>
@@ -22,6 +23,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -298,6 +301,103 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
     EXPECT_FALSE(screen->pickedCustomerId().has_value());
 }
 
+TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
+{
+    // Types into a stepper's box as a clerk does: click in, replace, type.
+    const auto typeQuantity = [&](const QString &stepper, const QString &text) {
+        auto *s = find<QtyStepper>(stepper);
+        ASSERT_TRUE(s) << stepper.toStdString();
+        auto *field = s->findChild<QLineEdit *>("stepperField");
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(ScreenDriver::typeInto(field, text));
+    };
+    const auto boxText = [&](const QString &stepper) {
+        auto *s = find<QtyStepper>(stepper);
+        return s ? s->findChild<QLineEdit *>("stepperField")->text() : QString();
+    };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        qint64 loads;
+        qint64 pressings;
+    } cases[] = {
+        {"type 5, click +", [&] {
+             typeQuantity("serviceStepper_" + perLoad, "5");
+             stepUp("serviceStepper_" + perLoad);
+         }, 6, 0},
+        {"type 3, click another row", [&] {
+             typeQuantity("serviceStepper_" + perLoad, "3");
+             stepUp("serviceStepper_" + fixed);
+         }, 3, 1},
+        {"type 2, nothing else", [&] { typeQuantity("serviceStepper_" + perLoad, "2"); }, 2, 0},
+        {"type 4, then clear the box", [&] {
+             typeQuantity("serviceStepper_" + perLoad, "4");
+             typeQuantity("serviceStepper_" + perLoad, "");
+         }, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *screen = open();
+        type("customerNameField", "Ana");
+        c.act();
+        settle();
+        EXPECT_EQ(screen->selectedServices().quantity(perLoad), c.loads);
+        EXPECT_EQ(screen->selectedServices().quantity(fixed), c.pressings);
+        EXPECT_EQ(screen->figures().subtotal, c.loads * 12000 + c.pressings * 5000) << "charged as the box shows";
+        if (c.loads > 0) {
+            EXPECT_EQ(boxText("serviceStepper_" + perLoad), QString::number(c.loads)) << "the box shows what is charged";
+        }
+        if (c.loads + c.pressings > 0) {
+            click("continueToPayButton");
+            ASSERT_TRUE(screen->isPaymentStage());
+            EXPECT_EQ(screen->figures().total, c.loads * 12000 + c.pressings * 5000);
+        }
+        navigator->popToHome();
+        settle();
+    }
+}
+
+// The box being typed into and the bar that follows it, in both themes and
+// three widths. QUORVANE_SHOTS_DIR=folder keeps the pictures.
+TEST_F(NewOrderScreenTest, ATypedQuantityShowsInItsBoxAndTheBar)
+{
+    const bool wasDark = Theme::appliedDark();
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    auto *field = find<QtyStepper>("serviceStepper_" + perLoad)->findChild<QLineEdit *>("stepperField");
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(ScreenDriver::typeInto(field, "12"));
+    EXPECT_EQ(screen->figures().subtotal, 12 * 12000);
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500, 360}) {
+            navigator->resize(width, 800);
+            render(navigator.get(), QStringLiteral("new-order-typed-%1-%2").arg(dark ? "dark" : "light").arg(width));
+        }
+    }
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_EQ(find<QtyStepper>("serviceStepper_" + perLoad)->findChild<QLineEdit *>("stepperField"), field)
+        << "the card was not rebuilt";
+    Theme::apply(wasDark);
+}
+
+TEST_F(NewOrderScreenTest, ATypedAddOnQuantityIsTakenByDone)
+{
+    auto *screen = open();
+    click("selectAddOnsButton");
+    auto *s = find<QtyStepper>("addOnStepper_" + softener);
+    ASSERT_TRUE(s);
+    auto *field = s->findChild<QLineEdit *>("stepperField");
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(ScreenDriver::typeInto(field, "2"));
+    EXPECT_EQ(find<QtyStepper>("addOnStepper_" + softener), s) << "the list is not rebuilt under the typing";
+    click("addOnsDoneButton");
+    EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+    EXPECT_EQ(screen->selectedAddOns().quantity(softener), 2);
+    EXPECT_EQ(find<QLabel>("addOnName")->text(), "Softener x2");
+    EXPECT_EQ(screen->figures().subtotal, 2 * 1500);
+}
+
 TEST_F(NewOrderScreenTest, AddOnCardRemovesOneAtATime)
 {
     auto *screen = open();
@@ -440,6 +540,52 @@ TEST_F(NewOrderScreenTest, WalletQrWithoutAnImageSaysSoAndShowsTheNumber)
     EXPECT_EQ(messages, (QStringList{"QR not configured", "Please upload it in the Shop Profile screen."}));
     click("walletQrClose");
     EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+}
+
+TEST_F(NewOrderScreenTest, WalletQrTellsAMissingFileFromOneThatHoldsNoPicture)
+{
+    const QString broken = dataDir.filePath("broken.png");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const struct {
+        const char *name;
+        QString path;
+        QStringList messages;
+    } cases[] = {
+        {"missing file", dataDir.filePath("gone.png"),
+         {"QR not configured", "Please upload it in the Shop Profile screen."}},
+        {"undecodable file", broken, {"Image failed to load"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM shop_settings");
+        auto s = db::ShopSettingsCompanion::insert(QString::fromLatin1(business));
+        s.gcashQrPath = c.path;
+        await(database().insert(s));
+        auto *screen = open();
+        type("customerNameField", "Ana");
+        stepUp("serviceStepper_" + fixed);
+        click("continueToPayButton");
+        ASSERT_TRUE(screen->isPaymentStage());
+        click("segment_gcash");
+        click("viewWalletQrButton");
+        QStringList messages;
+        ASSERT_TRUE(waitUntil([&] {
+            messages.clear();
+            if (QWidget *dialog = find<QWidget>("walletQrDialog"))
+                for (QLabel *l : dialog->findChildren<QLabel *>("walletQrMessage"))
+                    if (l->isVisibleTo(dialog))
+                        messages << l->text();
+            return !messages.isEmpty();
+        }));
+        EXPECT_EQ(messages, c.messages);
+        click("walletQrClose");
+        EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+        navigator->popToHome();
+        settle();
+    }
 }
 
 TEST_F(NewOrderScreenTest, WalletQrShowsTheStoredImageCroppedToItsSquare)

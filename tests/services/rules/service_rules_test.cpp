@@ -144,7 +144,8 @@ TEST(ServiceRules, MinimumTagOnlyWithAMinimumCharge)
 
 TEST(ServiceRules, WeightTextKeepsOnePlaceForWholeNumbers)
 {
-    const std::pair<double, const char *> cases[] = {{3, "3.0"}, {2.5, "2.5"}, {0, "0.0"}, {0.125, "0.125"}};
+    const std::pair<double, const char *> cases[] = {{3, "3.0"}, {2.5, "2.5"}, {0, "0.0"}, {0.125, "0.125"},
+                                                     {100000, "100000.0"}, {12345678.9, "12345678.9"}};
     for (const auto &[weight, text] : cases)
         EXPECT_EQ(plainWeightText(weight), QString::fromLatin1(text)) << weight;
 }

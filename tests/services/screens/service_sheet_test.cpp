@@ -78,6 +78,37 @@ TEST_F(ServiceSheetTest, AddingStoresAnActiveServiceOfTheActiveBranchAndQueuesIt
     EXPECT_TRUE(waitUntil([&] { return card(added.id) != nullptr; }));
 }
 
+TEST_F(ServiceSheetTest, ADoublePressSavesOnce)
+{
+    signIn();
+    const struct {
+        const char *name;
+        bool editing;
+    } cases[] = {{"add", false}, {"edit", true}};
+    show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.editing) {
+            ASSERT_EQ(services().size(), 1u);
+            openEdit(services().front().id);
+        } else {
+            openNew();
+        }
+        fill(QStringLiteral("serviceNameField"), QStringLiteral("Comforter"));
+        fill(QStringLiteral("priceField"), QStringLiteral("250"));
+        const std::size_t queuedBefore = queued().size();
+        QWidget *button = driver().inDialog<QWidget>(QStringLiteral("saveServiceButton"));
+        ASSERT_TRUE(ScreenDriver::press(button));
+        ASSERT_TRUE(ScreenDriver::press(button));
+        ASSERT_TRUE(driver().waitForSnack(c.editing ? QStringLiteral("Service updated")
+                                                    : QStringLiteral("Service added successfully")));
+        settle();
+        EXPECT_FALSE(sheetOpen());
+        EXPECT_EQ(services().size(), 1u) << "one row";
+        EXPECT_EQ(queued().size(), queuedBefore + 1) << "one queued write";
+    }
+}
+
 TEST_F(ServiceSheetTest, RefusedFieldsWriteNothing)
 {
     signIn();

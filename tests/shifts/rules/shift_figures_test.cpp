@@ -21,6 +21,8 @@ TEST(ShiftFiguresTest, WorkedTimeShowsWholeHoursUnwrappedAndMinutes)
         {hours(2) + minutes(5), "02:05"},
         {hours(25) + minutes(3), "25:03"},
         {hours(100), "100:00"},
+        {seconds(-1), "00:00"},
+        {-minutes(61), "00:00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(workedTimeText(c.worked), QString::fromLatin1(c.shown)) << c.worked.count();

@@ -139,12 +139,22 @@ TEST_F(ShiftScreenTest, RefusalsKeepWhatWasTyped)
     EXPECT_EQ(find<AppInput>("openingCashField")->text(), "500");
     EXPECT_TRUE(storedShifts().empty());
 
-    // A blank or unreadable count closes nothing.
+    // A minus sign opens nothing: the parse would drop it and count 500.
     signInWith(QStringLiteral("cashier"));
+    showShifts();
+    for (const char *typed : {"-500", "500-", "₱ -1.00"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(driver().type("openingCashField", QString::fromUtf8(typed)));
+        ASSERT_TRUE(driver().click("startShiftButton"));
+        EXPECT_TRUE(driver().waitForSnack("Please enter a valid opening cash amount."));
+        EXPECT_TRUE(storedShifts().empty());
+    }
+
+    // A blank, unreadable or negative count closes nothing.
     ScopedClock clock(at(4, 8));
     startAt(at(4, 8), 500, clock);
     showShifts();
-    for (const char *typed : {"", "1.2.3"}) {
+    for (const char *typed : {"", "1.2.3", "-500", "500-"}) {
         SCOPED_TRACE(typed);
         ASSERT_TRUE(driver().type("countedCashField", typed));
         ASSERT_TRUE(driver().click("endShiftButton"));

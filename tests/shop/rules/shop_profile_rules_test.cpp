@@ -163,27 +163,32 @@ TEST_F(ShopImageCopyTest, OnlyAnEarlierCopyInTheDataFolderIsReplaced)
     const QString target = inFolder("biz-1_logos.jpg");
     writeFile(target, "current");
     writeFile(inFolder("old-biz_logos.jpg"), "x");
-    writeFile(inFolder("old-biz_maya_qr.jpg"), "x");
+    writeFile(inFolder("family_logos.jpg"), "x");
+    writeFile(inFolder("biz-1_maya_qr.jpg"), "x");
     writeFile(inFolder("holiday.jpg"), "x");
     writeFile(inFolder("_logos.jpg"), "x");
-    writeFile(elsewhere.filePath("old-biz_logos.jpg"), "x");
+    writeFile(elsewhere.filePath("biz-1_logos.jpg"), "x");
+    const QString otherTarget = inFolder("biz-1_new_logos.jpg");
     const struct {
         QString path;
+        QString target;
         bool replaced;
         const char *why;
-    } cases[] = {
-        {inFolder("old-biz_logos.jpg"), true, "a copy under another business id"},
-        {inFolder("old-biz_maya_qr.jpg"), true, "a copy of another kind"},
-        {target, false, "the target itself"},
-        {inFolder("holiday.jpg"), false, "not named after a business and a kind"},
-        {inFolder("_logos.jpg"), false, "no business id in the name"},
-        {inFolder("gone_logos.jpg"), false, "no such file"},
-        {elsewhere.filePath("old-biz_logos.jpg"), false, "outside the data folder"},
-        {"https://cloud/shop_logos/logos/biz-1_1.jpg", false, "an address"},
-        {QString(), false, "no path"},
+    } rows[] = {
+        {target, otherTarget, true, "this business's copy of this kind"},
+        {inFolder("old-biz_logos.jpg"), target, false, "another business's name: may be anyone's file"},
+        {inFolder("family_logos.jpg"), target, false, "a user's file that ends in the kind"},
+        {inFolder("biz-1_maya_qr.jpg"), target, false, "this business's copy of another kind"},
+        {target, target, false, "the target itself"},
+        {inFolder("holiday.jpg"), target, false, "not named after a business and a kind"},
+        {inFolder("_logos.jpg"), target, false, "no business id in the name"},
+        {inFolder("gone_logos.jpg"), target, false, "no such file"},
+        {elsewhere.filePath("biz-1_logos.jpg"), otherTarget, false, "outside the data folder"},
+        {"https://cloud/shop_logos/logos/biz-1_1.jpg", target, false, "an address"},
+        {QString(), target, false, "no path"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(isReplacedImageCopy(c.path, folder(), target), c.replaced) << c.why;
+    for (const auto &c : rows)
+        EXPECT_EQ(isReplacedImageCopy(c.path, folder(), c.target, "biz-1", ShopImage::logo), c.replaced) << c.why;
 }
 
 TEST_F(ShopImageCopyTest, ASecondPickReplacesTheFirstAtTheSameNameAndLeavesOtherFilesAlone)
@@ -203,15 +208,15 @@ TEST_F(ShopImageCopyTest, ASecondPickReplacesTheFirstAtTheSameNameAndLeavesOther
     EXPECT_TRUE(QFile::exists(first)) << "the picked files are never deleted";
     EXPECT_TRUE(QFile::exists(second));
 
-    // A stored copy of another business is deleted once the new copy is made;
-    // a stored picture elsewhere on the disk is left untouched.
-    const QString earlier = inFolder("old-biz_logos.jpg");
+    // A stored file under another name is left alone, in the data folder
+    // ("family_logos.jpg" may be the user's own) or elsewhere on the disk.
+    const QString earlier = inFolder("family_logos.jpg");
     writeFile(earlier, "old");
     EXPECT_EQ(copyImageForOffline(folder(), "biz-1", ShopImage::logo, first, earlier), stored);
-    EXPECT_FALSE(QFile::exists(earlier));
+    EXPECT_TRUE(QFile::exists(earlier));
     EXPECT_EQ(copyImageForOffline(folder(), "biz-1", ShopImage::logo, second, first), stored);
     EXPECT_TRUE(QFile::exists(first));
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"biz-1_logos.jpg"});
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"biz-1_logos.jpg", "family_logos.jpg"}));
 }
 
 TEST_F(ShopImageCopyTest, AFailedCopyKeepsThePickedFilesOwnPath)

@@ -87,14 +87,19 @@ protected:
         return path;
     }
 
-    // Picks `file` for a picture through the tile's menu.
+    // Picks `file` for a picture through the tile's menu; the screen holds
+    // the JPEG copy it makes of it.
     void pickThroughMenu(ShopImage image, const QString &file)
     {
+        const QString before = screen()->images()[size_t(image)].picked;
         picker->file = file;
         ASSERT_TRUE(driver().click(screen()->tile(image)));
         ASSERT_TRUE(waitUntil([&] { return driver().inDialog(QStringLiteral("chooseFromGallery")) != nullptr; }));
         ASSERT_TRUE(driver().click(QStringLiteral("chooseFromGallery")));
-        ASSERT_TRUE(waitUntil([&] { return screen()->images()[size_t(image)].picked == file; }));
+        ASSERT_TRUE(waitUntil([&] {
+            const QString picked = screen()->images()[size_t(image)].picked;
+            return !picked.isEmpty() && picked != before;
+        }));
     }
 
     // Presses save and waits for the saving to end.

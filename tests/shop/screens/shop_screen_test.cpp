@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 
 using namespace qv;
 using namespace qv::test;
@@ -144,6 +145,44 @@ TEST_F(ShopScreenTest, PicturesAreCopiedIntoTheDataFolderByBusinessAndKind)
     EXPECT_EQ(row->gcashQrPath, std::nullopt);
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(business + "_gcash_qr.jpg")));
     EXPECT_TRUE(row->logoPath.has_value()) << "the other pictures stay";
+}
+
+TEST_F(ShopScreenTest, APickedPictureIsKeptAsAJpegOnWhite)
+{
+    showShop();
+    // A PNG behind a ".jpg" name, transparent but for a red square.
+    QImage qr(40, 40, QImage::Format_ARGB32);
+    qr.fill(Qt::transparent);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            qr.setPixelColor(x, y, Qt::red);
+    const QString file = pictures.filePath("qr.jpg");
+    ASSERT_TRUE(qr.save(file, "PNG"));
+    pickThroughMenu(ShopImage::gcashQr, file);
+    saveShop();
+
+    const std::optional<db::ShopSetting> row = stored();
+    ASSERT_TRUE(row && row->gcashQrPath);
+    QImageReader reader(*row->gcashQrPath);
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage kept = reader.read();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_GT(qGray(kept.pixel(2, 2)), 240) << "the transparent part is white, not black";
+    EXPECT_GT(qRed(kept.pixel(15, 15)), 200);
+    EXPECT_LT(qGreen(kept.pixel(15, 15)), 60);
+
+    // A file that holds no picture is not taken.
+    const QString broken = pictures.filePath("broken.jpg");
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("not a picture");
+    out.close();
+    picker->file = broken;
+    ASSERT_TRUE(driver().click(screen()->tile(ShopImage::logo)));
+    ASSERT_TRUE(waitUntil([&] { return driver().inDialog(QStringLiteral("chooseFromGallery")) != nullptr; }));
+    ASSERT_TRUE(driver().click(QStringLiteral("chooseFromGallery")));
+    EXPECT_TRUE(driver().waitForSnack(QStringLiteral("The image could not be read.")));
+    EXPECT_TRUE(screen()->images()[size_t(ShopImage::logo)].picked.isEmpty());
 }
 
 TEST_F(ShopScreenTest, TheMenuOffersRemovalOnlyForAPictureThatIsThere)
