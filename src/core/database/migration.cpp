@@ -1,5 +1,6 @@
 #include "core/database/migration.h"
 
+#include "core/database/inventory_writes.h"
 #include "core/database/order_search.h"
 #include "core/database/schema.h"
 
@@ -11,7 +12,10 @@ namespace qv::db {
 
 Migration Migration::standard()
 {
-    return Migration{[](Connection &c, int, int) { createAllTables(c); }, upgradeSchema, createAllIndexes};
+    return Migration{[](Connection &c, int, int) { createAllTables(c); }, upgradeSchema, [](Connection &c) {
+                         createAllIndexes(c);
+                         ensureOpeningStock(c);
+                     }};
 }
 
 void createAllTables(Connection &connection)
