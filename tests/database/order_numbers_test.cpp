@@ -1,7 +1,8 @@
 // The number an order from another computer is stored under when its own is
-// taken here, and the scan of a number that several orders hold.
+// taken here, and the orders that a printed number names.
 #include "db_fixture.h"
 
+#include "core/database/order_numbers.h"
 #include "core/database/order_writes.h"
 
 using namespace qv;
@@ -69,38 +70,45 @@ TEST(OrderNumberSuffix, OnlyTheNumberOrItWithADigitSuffixCounts)
         EXPECT_EQ(isNumberOrSuffixed(c.stored, kNumber), c.counts) << c.stored.toStdString();
 }
 
-TEST_F(OrderNumbersTest, AScannedNumberThatSeveralOrdersHoldListsThemAll)
+TEST_F(OrderNumbersTest, ANumberNamesItsOrderAndItsSuffixedFormsOnly)
 {
-    const QString mine = seeds.order({.id = "mine", .number = kNumber});
-    const QString theirs = seeds.order({.id = "theirs", .branch = QStringLiteral("br2"), .number = kNumber + "-2"});
-    const QString third = seeds.order({.id = "third", .number = kNumber + "-3"});
+    seeds.order({.id = "mine", .number = kNumber});
+    seeds.order({.id = "theirs", .branch = QStringLiteral("br2"), .number = kNumber + "-2"});
+    seeds.order({.id = "third", .number = kNumber + "-3"});
     seeds.order({.id = "gone", .number = kNumber + "-4", .deleted = true});
     seeds.order({.id = "later", .number = "QV-biz1-20261215-101501"});
     seeds.order({.id = "elsewhere", .number = kNumber + "-5", .business = "biz2"});
     seeds.order({.id = "lone", .number = "QV-biz1-20261215-111111"});
 
-    const auto lookUp = [&](const QString &scanned) {
-        const ScanLookup found = await(db->lookupScannedCode(scanned, QStringLiteral("biz")));
-        QStringList ids;
-        for (const Order &order : found.sameNumber)
-            ids << order.id;
-        return std::make_pair(found.order ? found.order->id : QString(), ids);
-    };
     const struct {
-        QString scanned;
-        QString opened;
-        QStringList listed;
+        QString number;
+        QStringList holders;
     } cases[] = {
-        {kNumber, {}, {"mine", "theirs", "third"}},
-        {kNumber.toLower(), {}, {"mine", "theirs", "third"}},
-        // A suffixed number, or one held once, opens its order as before.
-        {kNumber + "-2", "theirs", {}},
-        {"QV-biz1-20261215-111111", "lone", {}},
-        {"QV-biz1-20261215-101501", "later", {}},
+        // Any branch; not a deleted order, another business's or the next second's.
+        {kNumber, {"mine", "theirs", "third"}},
+        {kNumber.toLower(), {"mine", "theirs", "third"}},
+        {kNumber + "-2", {"theirs"}},
+        {"QV-biz1-20261215-111111", {"lone"}},
+        {"QV-biz1-20261215-101501", {"later"}},
+        {"QV-biz1-20261215-10150", {}},
+        {"nothing", {}},
     };
     for (const auto &c : cases) {
-        const auto [opened, listed] = lookUp(c.scanned);
-        EXPECT_EQ(opened, c.opened) << c.scanned.toStdString();
-        EXPECT_EQ(listed, c.listed) << c.scanned.toStdString();
+        QStringList ids;
+        for (const Order &order : await(ordersHoldingNumber(*db, c.number, QStringLiteral("biz"))))
+            ids << order.id;
+        EXPECT_EQ(ids, c.holders) << c.number.toStdString();
     }
+}
+
+TEST_F(OrderNumbersTest, TheNumberLookupReadsTheNumberIndexOnly)
+{
+    hold(kNumber);
+    const Statement select = selectStatement(Order::shape(), ordersNumberedOf(db->orders(), kNumber, "biz"));
+    QStringList steps;
+    for (const auto &row : sql("EXPLAIN QUERY PLAN " + select.sql, select.params).rows)
+        steps << readText(row.back());
+    const QString text = steps.join(QStringLiteral(" | "));
+    EXPECT_TRUE(text.contains("idx_orders_order_number_lower")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCAN orders")) << text.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "db_fixture.h"
 
 #include "core/database/inventory_writes.h"
+#include "core/database/stock_book.h"
 #include "core/sync/sync_local.h"
 #include "support/test_clock.h"
 
@@ -36,8 +37,9 @@ protected:
     }
     Json incomingItem(const QString &itemId, double qty)
     {
-        const auto row = await(db->select<InventoryItem>(
-            SelectOptions{.where = db->inventoryItems().id.eq(itemId)}));
+        SelectOptions query;
+        query.where = db->inventoryItems().id.eq(itemId);
+        const auto row = await(db->select<InventoryItem>(query));
         Json map = Json::parse(row.front().toJson().dump());
         map["currentQty"] = qty;
         map["name"] = "Bar soap (renamed)";
@@ -109,7 +111,7 @@ TEST_F(StockBookTest, ItemsStoredBeforeGetOneOpeningMovementThatMakesTheirMoveme
     // The next start finds every item counted and writes nothing.
     clearQueue();
     reopen();
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_movements"), 8);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM inventory_movements"), 7);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sync_queue"), 0);
 }
 
@@ -155,7 +157,7 @@ TEST_F(StockBookTest, IncomingRowsLeaveTheQuantityAtItsMovementsSum)
         QStringList keys;
         for (auto it = payload.begin(); it != payload.end(); ++it)
             keys << QString::fromStdString(it.key());
-        EXPECT_EQ(keys, (QStringList{"id", "businessId", "currentQty", "updatedAt"}));
+        EXPECT_EQ(keys, (QStringList{"id", "businessId", "currentQty"}));
         EXPECT_DOUBLE_EQ(payload["currentQty"].get<double>(), c.qty);
     }
     EXPECT_EQ(sql("SELECT name FROM inventory_items WHERE id = ?", {item}).rows.front().front(),

@@ -4,6 +4,7 @@
 #include "sync/two_counters.h"
 
 #include "core/database/inventory_writes.h"
+#include "core/database/stock_book.h"
 #include "providers/inventory_provider.h"
 #include "providers/order_lookup.h"
 
@@ -64,6 +65,22 @@ protected:
         const auto row = backendRow(QStringLiteral("inventory_items"), itemId);
         return row ? (*row)["current_qty"].get<double>() : -1e9;
     }
+    static QStringList movementIds(ProgramContext &at, const QString &itemId)
+    {
+        const auto r = await(at.database().customSelect(
+            QStringLiteral("SELECT id FROM inventory_movements WHERE inventory_id = ? ORDER BY id"), {itemId}));
+        QStringList ids;
+        for (const auto &row : r.rows)
+            ids << db::readText(row.front());
+        return ids;
+    }
+    qsizetype cloudMovementCount(const QString &itemId)
+    {
+        qsizetype count = 0;
+        for (const json &row : server->rows(QStringLiteral("inventory_movements")))
+            count += row["inventory_id"] == itemId.toStdString() ? 1 : 0;
+        return count;
+    }
     double cloudMovements(const QString &itemId)
     {
         double sum = 0;
@@ -78,10 +95,18 @@ protected:
     // each equal to its movements and to `expected`.
     void expectStockEverywhere(const QString &itemId, double expected)
     {
-        if (!agree())
-            explainDisagreement();
-        // The cloud's figure is the last one pushed: wait for it to settle.
-        waitUntil([&] { return cloudQty(itemId) == expected; }, 15000);
+        // Both queues empty, the same movements on both computers and in the
+        // cloud, and the cloud's figure the last one pushed.
+        waitUntil(
+            [&] {
+                return a->queueSize() == 0 && b->queueSize() == 0
+                    && movementIds(*a, itemId) == movementIds(*b, itemId)
+                    && movementIds(*a, itemId).size() == cloudMovementCount(itemId) && localQty(*a, itemId) == expected
+                    && localQty(*b, itemId) == expected && cloudQty(itemId) == expected;
+            },
+            20000);
+        EXPECT_EQ(movementIds(*a, itemId), movementIds(*b, itemId));
+        EXPECT_EQ(movementIds(*a, itemId).size(), cloudMovementCount(itemId));
         for (ProgramContext *at : {a.get(), b.get()}) {
             EXPECT_DOUBLE_EQ(localQty(*at, itemId), expected) << (at == a.get() ? "A" : "B");
             EXPECT_DOUBLE_EQ(localMovements(*at, itemId), expected) << (at == a.get() ? "A" : "B");
@@ -146,11 +171,14 @@ TEST_F(ConcurrentCounters, SalesMadeAtOnceCanTakeStockBelowZeroAndItIsShown)
 TEST_F(ConcurrentCounters, AnItemCreatedOnOneComputerAndSoldAtOnceOnTheOther)
 {
     startBoth();
-    // B sells as soon as the item's row is there, before its opening movement.
-    server->delayReplies(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/inventory_movements")}, 500, 1);
+    // The item's row reaches the cloud, its opening movement is refused for
+    // now: B sells from the row before the opening arrives.
+    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/inventory_movements")}, 1, 503);
     const QString soap = addItem(*a, 20);
     ASSERT_TRUE(waitUntil([&] { return localQty(*b, soap) == 20; }, 15000));
+    ASSERT_TRUE(movementIds(*b, soap).isEmpty());
     sell(*b, soap, 3);
+    EXPECT_DOUBLE_EQ(localQty(*b, soap), 17);
     adjust(*a, soap, -1);
     expectStockEverywhere(soap, 16);
 }
@@ -210,6 +238,11 @@ TEST_F(ConcurrentCounters, ItemsStoredBeforeGetTheSameOpeningMovementOnEveryComp
 
 TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComputer)
 {
+    // One branch, whose orders the search lists.
+    server->seedRows(QStringLiteral("branches"),
+                     json::array({json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                                       {"name", "Main"}, {"address", ""}, {"created_at", "2026-01-05T08:00:00.000Z"},
+                                       {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}}}));
     startBoth();
     ScopedClock clock(pinnedSecond());
     // Neither order reaches the cloud before both computers have numbered theirs.
@@ -234,6 +267,7 @@ TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComput
     for (ProgramContext *at : {a.get(), b.get(), &third}) {
         SCOPED_TRACE(at == a.get() ? "A" : at == b.get() ? "B" : "third");
         const auto branch = at->text(QStringLiteral("SELECT branch_id FROM orders WHERE id = ?"), {onA});
+        ASSERT_FALSE(branch.isEmpty());
         auto search = at->database().searchBranchOrders(businessId, branch, printed.toLower(), 50);
         QSet<QString> listed;
         for (const db::Order &order : await(std::move(search)).value)
@@ -241,7 +275,7 @@ TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComput
         EXPECT_EQ(listed, QSet<QString>({onA, onB}));
 
         auto scan = lookupScannedOrder(*at->container, printed + "\n");
-        const db::ScanLookup found = await(std::move(scan));
+        const OrderScan found = await(std::move(scan));
         EXPECT_FALSE(found.order);
         QSet<QString> scanned;
         for (const db::Order &order : found.sameNumber)
@@ -251,7 +285,7 @@ TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComput
         // The claim code on the stub still opens its order alone.
         const QString claim = at->text(QStringLiteral("SELECT claim_number FROM orders WHERE id = ?"), {onB});
         auto byClaim = lookupScannedOrder(*at->container, claim);
-        const db::ScanLookup claimed = await(std::move(byClaim));
+        const OrderScan claimed = await(std::move(byClaim));
         ASSERT_TRUE(claimed.order);
         EXPECT_EQ(claimed.order->id, onB);
     }

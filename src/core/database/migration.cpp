@@ -1,8 +1,8 @@
 #include "core/database/migration.h"
 
-#include "core/database/inventory_writes.h"
 #include "core/database/order_search.h"
 #include "core/database/schema.h"
+#include "core/database/stock_book.h"
 
 #include <QDir>
 #include <QSet>

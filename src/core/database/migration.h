@@ -15,9 +15,7 @@ struct Migration {
     // Brings a file of another version up to `to`.
     Step onUpgrade;
     // Runs at every opening, after the create or upgrade step (inside its
-    // transaction when there is one): creates the missing indexes and
-    // gives items made before stock was counted from movements their
-    // opening movement.
+    // transaction when there is one): creates the missing indexes.
     std::function<void(Connection &connection)> onOpen;
 
     static Migration standard();

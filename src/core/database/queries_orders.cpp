@@ -9,7 +9,6 @@
 #include "core/utils/clock.h"
 
 #include <QJsonArray>
-#include <algorithm>
 #include <QJsonDocument>
 
 namespace qv::db {
@@ -98,44 +97,6 @@ SelectOptions orderByCodeOf(const OrdersTable &t, const QString &code, const QSt
     return options;
 }
 
-// A range over the lower(order_number) index: every text that starts with
-// the number and "-" sorts between it followed by "-" and by "." (the next
-// character).
-SelectOptions ordersNumberedOf(const OrdersTable &t, const QString &number, const QString &businessId)
-{
-    const QString lower = QStringLiteral("lower(%1)").arg(t.orderNumber.ref());
-    const Expr numbered = Expr::raw(QStringLiteral("%1 = lower(?) OR (%1 > lower(?) || '-' AND %1 < lower(?) || '.')")
-                                        .arg(lower),
-                                    {number, number, number});
-    const Expr ofBusiness = Expr::raw(QStringLiteral("+%1 = ?").arg(t.businessId.ref()), {businessId});
-    SelectOptions options;
-    options.where = numbered && ofBusiness && t.isDeleted.eq(false);
-    options.orderBy.push_back(OrderTerm{QStringLiteral("+rowid ASC")});
-    return options;
-}
-
-bool isNumberOrSuffixed(const QString &stored, const QString &number)
-{
-    const auto asciiLower = [](const QString &text) {
-        QString folded = text;
-        for (QChar &c : folded) {
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + ('a' - 'A'));
-        }
-        return folded;
-    };
-    const QString have = asciiLower(stored);
-    const QString want = asciiLower(number);
-    if (have == want)
-        return true;
-    if (want.isEmpty() || !have.startsWith(want + QLatin1Char('-')))
-        return false;
-    const QStringView rest = QStringView(have).mid(want.size() + 1);
-    return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-}
-
 namespace {
 
 SelectOptions currentOrderOf(const OrdersTable &t, const QString &customerId)
@@ -203,13 +164,6 @@ QCoro::Task<ScanLookup> OrderQueries::lookupScannedCode(QString cleaned, QString
     if (found.customer) {
         auto readOrder = currentOrderOfCustomer(customerId);
         found.order = co_await std::move(readOrder);
-        co_return found;
-    }
-    auto readNumbered = db.select<Order>(ordersNumberedOf(db.orders(), cleaned, businessId));
-    std::vector<Order> numbered = co_await std::move(readNumbered);
-    std::erase_if(numbered, [&](const Order &order) { return !isNumberOrSuffixed(order.orderNumber, cleaned); });
-    if (numbered.size() > 1) {
-        found.sameNumber = std::move(numbered);
         co_return found;
     }
     auto readOrder = findOrderByCode(cleaned, businessId);

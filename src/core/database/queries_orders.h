@@ -93,17 +93,6 @@ SelectOptions customerSearchOf(const CustomersTable &table, const QString &query
 // The select of findOrderByCode.
 SelectOptions orderByCodeOf(const OrdersTable &table, const QString &code, const QString &businessId);
 
-// The select of the orders that an order number names: the business's live
-// orders, any branch, whose number is `number` or starts with it and "-"
-// (ignoring letter case, A to Z), in stored order. The caller keeps those
-// whose rest is a suffix (isNumberOrSuffixed).
-SelectOptions ordersNumberedOf(const OrdersTable &table, const QString &number, const QString &businessId);
-
-// Whether `stored` is the order number `number` or it with a suffix ("-2",
-// "-3", ...), which an order from another computer of the same second gets
-// here; letter case ignored.
-bool isNumberOrSuffixed(const QString &stored, const QString &number);
-
 // What a scanned claim or customer QR code names.
 struct ScanLookup {
     // The customer whose name the code holds; a name match wins over an
@@ -113,10 +102,6 @@ struct ScanLookup {
     // that id, number or claim code. None when nothing matched, or when the
     // matched customer has no orders.
     std::optional<Order> order;
-    // When the code is an order number that several orders here hold (with
-    // their suffixes), all of them, in stored order, and no `order`: which
-    // one was printed is for the user to tell.
-    std::vector<Order> sameNumber;
 };
 
 // The text of a scanned code without NUL characters, line feeds and
@@ -143,9 +128,8 @@ public:
     QCoro::Task<std::optional<Order>> currentOrderOfCustomer(QString customerId);
     // The scan lookup for cleaned text: the business's first live customer
     // (in stored order) whose name, NULs removed, trimmed, equals the text
-    // ignoring case, and that customer's current order; otherwise the
-    // orders that hold the text as their number or its suffixed form, when
-    // there are several; otherwise the order findOrderByCode gives.
+    // ignoring case, and that customer's current order; otherwise the order
+    // findOrderByCode gives.
     QCoro::Task<ScanLookup> lookupScannedCode(QString cleaned, QString businessId);
     // "QV-<prefix>-yyyyMMdd-HHmmss" from the local time now; reads no table,
     // so two calls within one second give the same text.

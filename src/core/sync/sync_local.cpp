@@ -1,8 +1,8 @@
 #include "core/sync/sync_local.h"
 
 #include "core/constants/codes.h"
-#include "core/database/inventory_writes.h"
 #include "core/database/order_writes.h"
+#include "core/database/stock_book.h"
 
 #include <QLoggingCategory>
 #include <QSet>

@@ -26,7 +26,7 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
     if (!page || !text || text->trimmed().isEmpty())
         co_return;
 
-    db::ScanLookup found;
+    OrderScan found;
     try {
         auto lookup = lookupScannedOrder(container, *text);
         found = co_await std::move(lookup);

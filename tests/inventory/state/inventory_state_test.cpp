@@ -3,6 +3,7 @@
 // holders give.
 #include "inventory/inventory_fixture.h"
 
+#include "core/database/stock_book.h"
 #include "core/utils/clock.h"
 
 using namespace qv;
