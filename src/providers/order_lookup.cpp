@@ -15,7 +15,10 @@ QCoro::Task<OrderScan> lookupScannedOrder(state::ProviderContainer &container, Q
     const QString businessId = container.read(authProvider).businessId;
     db::AppDatabase *database = container.read(databaseProvider);
     auto lookup = database->lookupScannedCode(cleaned, businessId);
-    OrderScan found{co_await std::move(lookup), {}};
+    db::ScanLookup named = co_await std::move(lookup);
+    OrderScan found;
+    found.customer = std::move(named.customer);
+    found.order = std::move(named.order);
     // A customer's name wins over an order's code, as before.
     if (found.customer)
         co_return found;

@@ -10,6 +10,7 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
