@@ -1,20 +1,33 @@
 #include "providers/order_lookup.h"
 
 #include "core/database/app_database.h"
+#include "core/database/order_numbers.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 
 namespace qv {
 
-QCoro::Task<db::ScanLookup> lookupScannedOrder(state::ProviderContainer &container, QString scannedText)
+QCoro::Task<OrderScan> lookupScannedOrder(state::ProviderContainer &container, QString scannedText)
 {
     const QString cleaned = db::cleanScannedText(scannedText);
     if (cleaned.isEmpty())
-        co_return db::ScanLookup{};
+        co_return OrderScan{};
     const QString businessId = container.read(authProvider).businessId;
     db::AppDatabase *database = container.read(databaseProvider);
     auto lookup = database->lookupScannedCode(cleaned, businessId);
-    db::ScanLookup found = co_await std::move(lookup);
+    db::ScanLookup named = co_await std::move(lookup);
+    OrderScan found;
+    found.customer = std::move(named.customer);
+    found.order = std::move(named.order);
+    // A customer's name wins over an order's code, as before.
+    if (found.customer)
+        co_return found;
+    auto numbered = db::ordersHoldingNumber(*database, cleaned, businessId);
+    std::vector<db::Order> holders = co_await std::move(numbered);
+    if (holders.size() > 1) {
+        found.order.reset();
+        found.sameNumber = std::move(holders);
+    }
     co_return found;
 }
 

@@ -132,7 +132,7 @@ TEST_F(InboundTest, PendingLocalWorkWins)
     EXPECT_EQ(localRows(*c.database, "customers")[ana.id]["name"], "Ana from elsewhere");
 }
 
-TEST_F(InboundTest, AnOrderWhoseNumberIsHeldHereTakesTheNextFreeOneForGood)
+TEST_F(InboundTest, AnOrderWhoseNumberIsHeldHereTakesItWithASuffixForGood)
 {
     const struct {
         const char *name;
@@ -141,11 +141,11 @@ TEST_F(InboundTest, AnOrderWhoseNumberIsHeldHereTakesTheNextFreeOneForGood)
         QString stored;
     } cases[] = {
         {"a free number", {}, "QV-abcd-20240315-101010", "QV-abcd-20240315-101010"},
-        {"a number held here", {"QV-abcd-20240315-101010"}, "QV-abcd-20240315-101010", "QV-abcd-20240315-101011"},
-        {"held twice, across midnight",
-         {"QV-abcd-20241231-235959", "QV-abcd-20250101-000000"},
+        {"a number held here", {"QV-abcd-20240315-101010"}, "QV-abcd-20240315-101010", "QV-abcd-20240315-101010-2"},
+        {"held with its first suffix, the next second free",
+         {"QV-abcd-20241231-235959", "QV-abcd-20241231-235959-2"},
          "QV-abcd-20241231-235959",
-         "QV-abcd-20250101-000001"},
+         "QV-abcd-20241231-235959-3"},
         {"a number not of this form", {"N7"}, "N7", "N7-2"},
     };
     for (const auto &testCase : cases) {

@@ -171,7 +171,7 @@ TEST_F(TwoCounters, OrdersOfTheSameSecondReachBothComputersAndTakeLaterChanges)
         explainDisagreement();
 
     // Each computer keeps its own numbers, as printed on the stubs; the other
-    // computer's orders of that second are stored under the next free ones.
+    // computer's orders of that second are stored under them with a suffix.
     const struct {
         ProgramContext *at;
         QString own1, own2, other1, other2;
@@ -182,8 +182,7 @@ TEST_F(TwoCounters, OrdersOfTheSameSecondReachBothComputersAndTakeLaterChanges)
         EXPECT_EQ(numberOn(*side.at, side.own1), first);
         EXPECT_EQ(numberOn(*side.at, side.own2), second);
         const QSet<QString> later{numberOn(*side.at, side.other1), numberOn(*side.at, side.other2)};
-        EXPECT_EQ(later, (QSet<QString>{db::orderNumberAt(businessId.left(4), Clock::now().addSecs(2)),
-                                        db::orderNumberAt(businessId.left(4), Clock::now().addSecs(3))}));
+        EXPECT_EQ(later, (QSet<QString>{first + "-2", second + "-2"}));
         EXPECT_EQ(side.at->scalar("SELECT COUNT(*) FROM orders"), 4);
         EXPECT_EQ(side.at->scalar("SELECT COUNT(*) FROM order_items"), 4);
         EXPECT_EQ(side.at->scalar("SELECT COUNT(*) FROM payments"), 3);
@@ -215,7 +214,7 @@ TEST_F(TwoCounters, OrdersOfTheSameSecondReachBothComputersAndTakeLaterChanges)
     EXPECT_EQ(cloudNumber(a2), second);
 
     // A computer that signs in afterwards pulls all four; its second order
-    // of each number is stored under the next free one too.
+    // of each number is stored under it with a suffix too.
     settle(*b);
     b.reset();
     b = std::make_unique<ProgramContext>(config());

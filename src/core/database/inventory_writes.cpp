@@ -1,8 +1,11 @@
 #include "core/database/inventory_writes.h"
 
+#include "core/database/stock_book.h"
+
 #include "core/constants/codes.h"
 #include "core/inventory/stock_rules.h"
 #include "core/utils/clock.h"
+
 
 namespace qv::db {
 
@@ -74,7 +77,13 @@ InventoryItem writeNewInventoryItem(Transaction &tx, const QString &businessId,
     row.purchaseCost = qint64(0);
     row.createdAt = now;
     row.updatedAt = now;
-    return tx.insertSynced(row, op::create);
+    const InventoryItem item = tx.insertSynced(row, op::create);
+    auto opening = InventoryMovementsCompanion::insert(businessId, item.id, 0, item.currentQty, item.currentQty,
+                                                       kOpeningStockReason, QString());
+    opening.id = openingMovementId(item.id);
+    opening.date = now;
+    tx.insertSynced(opening, op::create);
+    return item;
 }
 
 StockAdjustment writeEditedInventoryItem(Transaction &tx, const QString &itemId, const InventoryFields &fields,

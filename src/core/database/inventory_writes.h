@@ -53,7 +53,7 @@ struct InventoryFields {
 };
 
 // A new item of the business in `branchId` (none: every branch), queued as
-// "CREATE".
+// "CREATE", then its opening movement (see stock_book.h), queued after it.
 InventoryItem writeNewInventoryItem(Transaction &tx, const QString &businessId,
                                     const std::optional<QString> &branchId, const InventoryFields &fields);
 

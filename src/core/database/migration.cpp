@@ -2,6 +2,7 @@
 
 #include "core/database/order_search.h"
 #include "core/database/schema.h"
+#include "core/database/stock_book.h"
 
 #include <QDir>
 #include <QSet>
@@ -11,7 +12,10 @@ namespace qv::db {
 
 Migration Migration::standard()
 {
-    return Migration{[](Connection &c, int, int) { createAllTables(c); }, upgradeSchema, createAllIndexes};
+    return Migration{[](Connection &c, int, int) { createAllTables(c); }, upgradeSchema, [](Connection &c) {
+                         createAllIndexes(c);
+                         ensureOpeningStock(c);
+                     }};
 }
 
 void createAllTables(Connection &connection)

@@ -15,7 +15,9 @@ struct Migration {
     // Brings a file of another version up to `to`.
     Step onUpgrade;
     // Runs at every opening, after the create or upgrade step (inside its
-    // transaction when there is one): creates the missing indexes.
+    // transaction when there is one): creates the missing indexes; the
+    // standard one also gives items stored before stock was counted from
+    // movements their opening movement (ensureOpeningStock).
     std::function<void(Connection &connection)> onOpen;
 
     static Migration standard();

@@ -290,24 +290,12 @@ QString freeOrderNumberFor(Transaction &tx, const QString &number)
 {
     if (!orderNumberTaken(tx, number))
         return number;
-    static const QRegularExpression form(QStringLiteral("^(.*-)(\\d{8})-(\\d{6})$"));
-    const QRegularExpressionMatch match = form.match(number);
-    const QDate date = QDate::fromString(match.captured(2), QStringLiteral("yyyyMMdd"));
-    const QTime time = QTime::fromString(match.captured(3), QStringLiteral("HHmmss"));
-    if (match.hasMatch() && date.isValid() && time.isValid()) {
-        // Stepped as wall-clock text, so a number from a daylight-saving
-        // hour this zone skips or repeats still has a next one.
-        QDateTime at(date, time, Qt::UTC);
-        while (true) {
-            at = at.addSecs(1);
-            const QString next = match.captured(1) + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            if (!orderNumberTaken(tx, next))
-                return next;
-        }
-    }
-    // Not a number of ours: kept recognisable with a counter.
+    // A number that came suffixed already counts on from its printed base.
+    static const QRegularExpression suffixed(QStringLiteral("^(.*-\\d{8}-\\d{6})-\\d+$"));
+    const QRegularExpressionMatch match = suffixed.match(number);
+    const QString base = match.hasMatch() ? match.captured(1) : number;
     for (int n = 2;; ++n) {
-        const QString next = number + QLatin1Char('-') + QString::number(n);
+        const QString next = base + QLatin1Char('-') + QString::number(n);
         if (!orderNumberTaken(tx, next))
             return next;
     }

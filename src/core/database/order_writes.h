@@ -81,10 +81,11 @@ QString uniqueClaimCode(Transaction &tx);
 QString nextFreeOrderNumber(Transaction &tx, const QString &prefix, const QDateTime &when);
 
 // The number an order from another computer is stored under here: its own
-// when no order holds it, else the next free second's after it, as
-// nextFreeOrderNumber steps (the time read from the number's
-// "-yyyyMMdd-HHmmss" end). Two computers number orders on their own, so
-// the same second can reach both; the claim code tells the orders apart.
+// when no order holds it, else that number with the first free suffix
+// "-2", "-3", ... Deleted orders hold their numbers too, so a deletion never
+// renumbers anything. Two computers number orders on their own, so the
+// same second can reach both; the suffix keeps the printed number a prefix
+// of the stored one, so a search by it lists both orders.
 QString freeOrderNumberFor(Transaction &tx, const QString &number);
 
 // Where a new order belongs when the caller names no branch: the active

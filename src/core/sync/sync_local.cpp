@@ -2,6 +2,7 @@
 
 #include "core/constants/codes.h"
 #include "core/database/order_writes.h"
+#include "core/database/stock_book.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -29,8 +30,9 @@ void upsertOf(db::Transaction &tx, const Json &map)
 
 // An order keeps the number it was first stored under here. Order numbers
 // are unique in this file but made on each computer alone, so an order from
-// another computer whose number is taken here gets the next free one; a
-// later change of it must not write the other computer's number back.
+// another computer whose number is taken here is stored under that number
+// with a suffix (its printed number still finds it); a later change of it
+// must not write the other computer's number back.
 void upsertOrder(db::Transaction &tx, const Json &map)
 {
     db::Order row = db::Order::fromJson(map);
@@ -119,6 +121,33 @@ bool hasQueueItem(db::Connection &connection, const QString &table, const QStrin
     return !result.rows.empty();
 }
 
+// Stock items whose quantity a batch of incoming rows can move, and what
+// they held before it: an item's row is stored as it came, then its
+// quantity is counted again from the movements here.
+struct StockWatch {
+    QStringList items;
+    std::map<QString, double> before;
+};
+
+StockWatch watchStock(db::Transaction &tx, const QString &table, const std::vector<Json> &rows)
+{
+    StockWatch watch;
+    const bool movements = table == QLatin1String("inventory_movements");
+    if (!movements && table != QLatin1String("inventory_items"))
+        return watch;
+    QStringList movementIds;
+    for (const Json &map : rows) {
+        const QString item = movements ? textOf(map, "inventoryId") : idOf(map);
+        if (!item.isEmpty() && !watch.items.contains(item))
+            watch.items << item;
+        if (movements)
+            movementIds << idOf(map);
+    }
+    db::yieldQueuedMovements(tx, movementIds);
+    watch.before = db::stockLevels(tx, watch.items);
+    return watch;
+}
+
 // Table names reach SQL only from the fixed lists above.
 QString quoted(const QString &table)
 {
@@ -195,6 +224,7 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
     auto body = [table, write, soft, rows = std::move(rows)](db::Transaction &tx) {
         ApplyResult result;
         db::Connection &connection = tx.connection();
+        const StockWatch stock = watchStock(tx, table, rows);
         const QSet<QString> queued = queuedIds(connection, table);
         const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
         QSet<QString> ordersToCheck;
@@ -233,6 +263,7 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
             if (!orderId.isEmpty() && db::raisePaidToPayments(tx, orderId))
                 qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
         }
+        db::settleInboundStock(tx, stock.before, stock.items);
         return result;
     };
     auto task = database.transaction(std::move(body));

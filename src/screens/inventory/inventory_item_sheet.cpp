@@ -260,7 +260,10 @@ std::optional<QString> InventoryItemSheet::readFields(db::InventoryFields &field
     fields.name = _name->text().trimmed();
     if (fields.name.isEmpty())
         return QStringLiteral("Product Name is required");
-    const std::optional<double> qty = inventory::readAmount(_qty->text());
+    // Sales made at once on two counters can leave stock below zero; an
+    // item that shows so can still be saved with its quantity untouched.
+    const bool qtyAsOpened = _item && _qty->text() == inventory::editorNumberText(_item->currentQty);
+    const std::optional<double> qty = qtyAsOpened ? _item->currentQty : inventory::readAmount(_qty->text());
     if (!qty)
         return QStringLiteral("Quantity must be a number of 0 or more");
     const std::optional<double> min = inventory::readAmount(_min->text());

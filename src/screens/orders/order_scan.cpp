@@ -3,12 +3,14 @@
 #include "core/utils/error_text.h"
 #include "providers/order_lookup.h"
 #include "providers/order_provider.h"
+#include "screens/orders/order_list_screen.h"
 #include "screens/orders/order_navigation.h"
 #include "screens/orders/qr_scanner_screen.h"
 #include "widgets/style/palette.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,7 +27,7 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
     if (!page || !text || text->trimmed().isEmpty())
         co_return;
 
-    db::ScanLookup found;
+    OrderScan found;
     try {
         auto lookup = lookupScannedOrder(container, *text);
         found = co_await std::move(lookup);
@@ -37,7 +39,21 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
     }
     if (!page)
         co_return;
-    if (found.order) {
+    if (!found.sameNumber.empty()) {
+        // Orders of the same second from two computers share the printed
+        // number (one with a suffix here): the search lists them all.
+        state::ProviderContainer *owner = &container;
+        QPointer<QWidget> list(page);
+        auto *search = new OrderSearchDelegate(container, [list, owner](const QString &orderId) {
+            if (list)
+                openOrderDetail(list, *owner, orderId, [owner] { owner->invalidate(orderListProvider); });
+        });
+        search->field()->setText(db::cleanScannedText(*text));
+        if (Navigator *nav = Navigator::of(page))
+            nav->push(search);
+        else
+            delete search;
+    } else if (found.order) {
         state::ProviderContainer *owner = &container;
         openOrderDetail(page, container, found.order->id, [owner] { owner->invalidate(orderListProvider); });
     } else if (found.customer) {

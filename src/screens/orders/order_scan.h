@@ -10,7 +10,8 @@ namespace qv::ui {
 
 // The order list's scan button: reads a claim or customer QR code with the
 // scanner page and opens the order it names (a customer's current order, or
-// the order with that id, number or claim code), or says why none opened.
+// the order with that id, number or claim code), lists the orders that
+// share a scanned number in the order search, or says why none opened.
 // Does nothing once `context` is gone.
 QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container);
 

@@ -159,6 +159,29 @@ TEST_F(InventoryItemSheetTest, StoredFiguresAreShownInFullAndSaveBackUnchanged)
     }
 }
 
+TEST_F(InventoryItemSheetTest, AnItemBelowZeroSavesWithItsQuantityUntouchedButATypedNegativeIsRefused)
+{
+    // Two counters sold the last pieces at once.
+    const QString soap = addItem({.name = QStringLiteral("Soap"), .qty = -2, .business = business});
+    showList();
+    InventoryItemSheet *sheet = openEditor(storedItem(soap));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<AppInput *>(QStringLiteral("quantityField"))->text(), "-2.0");
+    fill(sheet, QStringLiteral("productNameField"), QStringLiteral("Bar soap"));
+    saveSheet(sheet);
+    EXPECT_TRUE(driver().waitForSnack(QStringLiteral("Item updated successfully!")));
+    EXPECT_EQ(storedItem(soap)->name, "Bar soap");
+    EXPECT_EQ(storedItem(soap)->currentQty, -2);
+    EXPECT_TRUE(movementsOf(soap).empty());
+
+    sheet = openEditor(storedItem(soap));
+    ASSERT_TRUE(sheet);
+    fill(sheet, QStringLiteral("quantityField"), QStringLiteral("-3"));
+    saveSheet(sheet);
+    EXPECT_TRUE(driver().waitForSnack(QStringLiteral("Quantity must be a number of 0 or more")));
+    EXPECT_EQ(storedItem(soap)->currentQty, -2);
+}
+
 TEST_F(InventoryItemSheetTest, APickedPhotoIsStoredAsAJpegInTheDataFolder)
 {
     showList();

@@ -3,6 +3,7 @@
 // holders give.
 #include "inventory/inventory_fixture.h"
 
+#include "core/database/stock_book.h"
 #include "core/utils/clock.h"
 
 using namespace qv;
@@ -182,10 +183,15 @@ TEST_F(InventoryStateTest, ANewItemBelongsToTheActiveBranchOrToNone)
     EXPECT_EQ(branchOnly.branchId, std::optional<QString>(branchIds[0]));
     EXPECT_EQ(everywhere.businessId, business);
     EXPECT_EQ(everywhere.purchaseCost, 0);
+    // Each item, then its opening movement.
     const auto items = queue();
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].operation, "CREATE");
     EXPECT_EQ(items[0].payload, Json::parse(everywhere.toJson().dump()));
+    EXPECT_EQ(items[1].operation, "CREATE");
+    EXPECT_EQ(items[1].table, "inventory_movements");
+    EXPECT_EQ(items[1].recordId, db::openingMovementId(everywhere.id));
+    EXPECT_EQ(items[3].recordId, db::openingMovementId(branchOnly.id));
 }
 
 TEST_F(InventoryStateTest, ABulkDeleteQueuesOnlyTheIdAndTheMarkInSelectionOrder)

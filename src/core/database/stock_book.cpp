@@ -1,0 +1,147 @@
+#include "core/database/stock_book.h"
+
+#include "core/constants/codes.h"
+#include "core/inventory/stock_rules.h"
+
+#include <QUuid>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace qv::db {
+
+namespace {
+
+namespace op = codes::syncOperation;
+
+InventoryItem requireItem(Transaction &tx, const QString &id)
+{
+    SelectOptions query;
+    query.where = Col(QStringLiteral("id")).eq(id);
+    std::optional<InventoryItem> row = tx.selectFirst<InventoryItem>(query);
+    if (!row)
+        throw std::runtime_error("inventory item " + id.toStdString() + " not found");
+    return *row;
+}
+
+QueryResult read(Transaction &tx, const QString &sql, std::vector<SqlValue> params)
+{
+    return tx.run(Statement{sql, std::move(params), {}, WriteKind::None});
+}
+
+// Sums of fractional stock added up in another order on another computer
+// differ in the last bits; a millionth of a unit is below any real count.
+double roundedStock(double value)
+{
+    return std::round(value * 1e6) / 1e6;
+}
+
+} // namespace
+
+QString openingMovementId(const QString &itemId)
+{
+    static const QUuid space(QStringLiteral("7d1c2f4e-51a3-4b8e-9c0d-3f6a2b9e8c41"));
+    return QUuid::createUuidV5(space, QStringLiteral("opening-stock:") + itemId).toString(QUuid::WithoutBraces);
+}
+
+std::optional<double> settleStock(Transaction &tx, const QString &itemId)
+{
+    if (read(tx, QStringLiteral("SELECT 1 FROM \"inventory_movements\" WHERE \"id\" = ? LIMIT 1"),
+             {openingMovementId(itemId)})
+            .rows.empty())
+        return std::nullopt;
+    const QueryResult item =
+        read(tx, QStringLiteral("SELECT \"current_qty\" FROM \"inventory_items\" WHERE \"id\" = ?"), {itemId});
+    if (item.rows.empty())
+        return std::nullopt;
+    const QueryResult sum = read(
+        tx, QStringLiteral("SELECT TOTAL(\"change_qty\") FROM \"inventory_movements\" WHERE \"inventory_id\" = ?"),
+        {itemId});
+    const double settled = roundedStock(readReal(sum.rows.front().front()));
+    if (readReal(item.rows.front().front()) != settled) {
+        tx.run(Statement{QStringLiteral("UPDATE \"inventory_items\" SET \"current_qty\" = ? WHERE \"id\" = ?"),
+                         {settled, itemId},
+                         InventoryItem::shape().sqlName,
+                         WriteKind::Update});
+    }
+    return settled;
+}
+
+std::map<QString, double> stockLevels(Transaction &tx, const QStringList &itemIds)
+{
+    std::map<QString, double> levels;
+    for (const QString &id : itemIds) {
+        const QueryResult row =
+            read(tx, QStringLiteral("SELECT \"current_qty\" FROM \"inventory_items\" WHERE \"id\" = ?"), {id});
+        if (!row.rows.empty())
+            levels[id] = readReal(row.rows.front().front());
+    }
+    return levels;
+}
+
+void settleInboundStock(Transaction &tx, const std::map<QString, double> &before, const QStringList &itemIds)
+{
+    for (const QString &id : itemIds) {
+        const std::optional<double> settled = settleStock(tx, id);
+        const auto held = before.find(id);
+        if (!settled || held == before.end() || std::abs(held->second - *settled) <= inventory::kStockTolerance)
+            continue;
+        // A figure counted here, not an edit of the item: its update time
+        // stays, so computers that count at different moments still agree.
+        InventoryItemsCompanion changes;
+        changes.syncStatus = QString(codes::syncStatus::pending);
+        tx.update(changes, Col(QStringLiteral("id")).eq(id));
+        const Json stored = requireItem(tx, id).toJson();
+        Json figures = Json::object();
+        for (const char *key : {"id", "businessId", "currentQty"})
+            figures[key] = stored.at(key);
+        tx.queueSync(op::update, figures, id, InventoryItem::shape().sqlName);
+    }
+}
+
+void yieldQueuedMovements(Transaction &tx, const QStringList &movementIds)
+{
+    for (const QString &id : movementIds) {
+        tx.run(Statement{QStringLiteral("DELETE FROM \"sync_queue\" WHERE \"target_table\" = ? AND \"record_id\" = ?"),
+                         {InventoryMovement::shape().sqlName, id},
+                         QStringLiteral("sync_queue"),
+                         WriteKind::Delete});
+    }
+}
+
+void ensureOpeningStock(Connection &connection)
+{
+    Transaction tx(connection);
+    const QueryResult missing = read(tx, QStringLiteral("SELECT \"id\" FROM \"inventory_items\" ORDER BY rowid"), {});
+    QStringList items;
+    for (const auto &row : missing.rows) {
+        const QString id = readText(row.front());
+        if (read(tx, QStringLiteral("SELECT 1 FROM \"inventory_movements\" WHERE \"id\" = ? LIMIT 1"),
+                 {openingMovementId(id)})
+                .rows.empty())
+            items << id;
+    }
+    if (items.isEmpty())
+        return;
+    connection.exec(QStringLiteral("SAVEPOINT opening_stock;"));
+    try {
+        for (const QString &id : std::as_const(items)) {
+            const InventoryItem item = requireItem(tx, id);
+            const QueryResult moved = read(
+                tx, QStringLiteral("SELECT TOTAL(\"change_qty\") FROM \"inventory_movements\" WHERE \"inventory_id\" = ?"),
+                {id});
+            const double opening = roundedStock(item.currentQty - readReal(moved.rows.front().front()));
+            auto movement = InventoryMovementsCompanion::insert(item.businessId, id, 0, opening, opening,
+                                                                kOpeningStockReason, QString());
+            movement.id = openingMovementId(id);
+            movement.date = item.createdAt;
+            tx.insertSynced(movement, op::create);
+        }
+        connection.exec(QStringLiteral("RELEASE opening_stock;"));
+    } catch (...) {
+        connection.exec(QStringLiteral("ROLLBACK TO opening_stock; RELEASE opening_stock;"));
+        throw;
+    }
+}
+
+} // namespace qv::db

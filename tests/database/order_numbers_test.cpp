@@ -1,0 +1,114 @@
+// The number an order from another computer is stored under when its own is
+// taken here, and the orders that a printed number names.
+#include "db_fixture.h"
+
+#include "core/database/order_numbers.h"
+#include "core/database/order_writes.h"
+
+using namespace qv;
+using namespace qv::db;
+using qv::test::await;
+
+namespace {
+
+const QString kNumber = QStringLiteral("QV-biz1-20261215-101500");
+
+class OrderNumbersTest : public test::DbTest {
+protected:
+    void hold(const QString &number, bool deleted = false, const QString &business = QStringLiteral("biz"))
+    {
+        seeds.order({.number = number, .deleted = deleted, .business = business});
+    }
+    QString storedUnder(const QString &incoming)
+    {
+        return await(db->transaction([incoming](Transaction &tx) { return freeOrderNumberFor(tx, incoming); }));
+    }
+};
+
+} // namespace
+
+TEST_F(OrderNumbersTest, ATakenNumberGetsTheFirstFreeSuffixNeverAnotherSecond)
+{
+    const struct {
+        const char *what;
+        std::vector<std::pair<QString, bool>> held; // number, deleted
+        QString incoming;
+        QString stored;
+    } cases[] = {
+        {"free", {}, kNumber, kNumber},
+        {"taken", {{kNumber, false}}, kNumber, kNumber + "-2"},
+        {"taken with its first suffix", {{kNumber, false}, {kNumber + "-2", false}}, kNumber, kNumber + "-3"},
+        {"held by a deleted order", {{kNumber, true}}, kNumber, kNumber + "-2"},
+        {"a deleted order holds the suffix", {{kNumber, false}, {kNumber + "-2", true}}, kNumber, kNumber + "-3"},
+        {"the next second is no concern", {{kNumber, false}, {"QV-biz1-20261215-101501", false}}, kNumber,
+         kNumber + "-2"},
+        {"a suffixed number counts on from its base", {{kNumber, false}, {kNumber + "-2", false}}, kNumber + "-2",
+         kNumber + "-3"},
+        {"a suffixed number that is free stays", {{kNumber, false}}, kNumber + "-2", kNumber + "-2"},
+        {"not a number of ours", {{"LEGACY-7", false}}, "LEGACY-7", "LEGACY-7-2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM orders");
+        for (const auto &[number, deleted] : c.held)
+            hold(number, deleted);
+        EXPECT_EQ(storedUnder(c.incoming), c.stored);
+    }
+}
+
+TEST(OrderNumberSuffix, OnlyTheNumberOrItWithADigitSuffixCounts)
+{
+    const struct {
+        QString stored;
+        bool counts;
+    } cases[] = {
+        {kNumber, true},          {kNumber + "-2", true},    {kNumber + "-12", true},  {kNumber.toLower(), true},
+        {kNumber + "-", false},   {kNumber + "-2a", false},  {kNumber + "2", false},   {kNumber + "-2-3", false},
+        {"QV-biz1-20261215-1015", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isNumberOrSuffixed(c.stored, kNumber), c.counts) << c.stored.toStdString();
+}
+
+TEST_F(OrderNumbersTest, ANumberNamesItsOrderAndItsSuffixedFormsOnly)
+{
+    seeds.order({.id = "mine", .number = kNumber});
+    seeds.order({.id = "theirs", .branch = QStringLiteral("br2"), .number = kNumber + "-2"});
+    seeds.order({.id = "third", .number = kNumber + "-3"});
+    seeds.order({.id = "gone", .number = kNumber + "-4", .deleted = true});
+    seeds.order({.id = "later", .number = "QV-biz1-20261215-101501"});
+    seeds.order({.id = "elsewhere", .number = kNumber + "-5", .business = "biz2"});
+    seeds.order({.id = "lone", .number = "QV-biz1-20261215-111111"});
+
+    const struct {
+        QString number;
+        QStringList holders;
+    } cases[] = {
+        // Any branch; not a deleted order, another business's or the next second's.
+        {kNumber, {"mine", "theirs", "third"}},
+        {kNumber.toLower(), {"mine", "theirs", "third"}},
+        {kNumber + "-2", {"theirs"}},
+        {"QV-biz1-20261215-111111", {"lone"}},
+        {"QV-biz1-20261215-101501", {"later"}},
+        {"QV-biz1-20261215-10150", {}},
+        {"nothing", {}},
+    };
+    for (const auto &c : cases) {
+        QStringList ids;
+        for (const Order &order : await(ordersHoldingNumber(*db, c.number, QStringLiteral("biz"))))
+            ids << order.id;
+        EXPECT_EQ(ids, c.holders) << c.number.toStdString();
+    }
+}
+
+TEST_F(OrderNumbersTest, TheNumberLookupReadsTheNumberIndexOnly)
+{
+    hold(kNumber);
+    const Statement select = selectStatement(Order::shape(), ordersNumberedOf(db->orders(), kNumber, "biz"));
+    QStringList steps;
+    for (const auto &row : sql("EXPLAIN QUERY PLAN " + select.sql, select.params).rows)
+        steps << readText(row.back());
+    const QString text = steps.join(QStringLiteral(" | "));
+    EXPECT_TRUE(text.contains("idx_orders_order_number_lower")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCAN orders")) << text.toStdString();
+}
