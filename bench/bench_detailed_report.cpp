@@ -32,13 +32,31 @@ int shopOrders()
     return ok && orders > 0 ? orders : 100000;
 }
 
-struct Shop : bench::ShopDatabase {
+// The shop seeded anew, or (QUORVANE_BENCH_SHOP_FILE) a copy of a data
+// file seeded before with the same shape: seeding 300,000 orders takes minutes.
+struct Shop {
+    QTemporaryDir dir;
+    std::unique_ptr<state::ProviderContainer> container;
+
     explicit Shop(const bench::ShopShape &shape)
-        : ShopDatabase(shape.businessId, [shape](db::Transaction &tx) {
-            bench::seedShop(tx, shape);
-            bench::seedOrderLines(tx, shape);
-        })
     {
+        qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+        const QString seeded = qEnvironmentVariable("QUORVANE_BENCH_SHOP_FILE");
+        if (!seeded.isEmpty() && !QFile::copy(seeded, dir.filePath(QStringLiteral("quorvane.sqlite"))))
+            throw std::runtime_error("cannot copy the seeded shop");
+        container = std::make_unique<state::ProviderContainer>();
+        db::AppDatabase *database = container->read(databaseProvider);
+        const bool seed = seeded.isEmpty();
+        bench::runTask(database->transaction([&](db::Transaction &tx) {
+            tx.connection().exec(QStringLiteral("DELETE FROM users WHERE id = 'u1'"));
+            bench::addOwner(tx, shape.businessId);
+            if (seed) {
+                bench::seedShop(tx, shape);
+                bench::seedOrderLines(tx, shape);
+            }
+            return 0;
+        }));
+        bench::signInOffline(*container);
         container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
     }
 };

@@ -190,12 +190,13 @@ struct DetailedReportsScreen::Impl {
     void follow()
     {
         totals.reset();
-        totalsSubscription = container.listen(
-            detailedReportTotalsProvider(query()),
-            [this](const state::AsyncValue<db::DetailedReportTotals> &) { totalsChanged(); }, false);
+        // The page is asked for first: the database reads it before the totals.
         subscription = container.listen(
             detailedReportProvider(query()), [this](const state::AsyncValue<DetailedReportTableRef> &) { render(); },
             true);
+        totalsSubscription = container.listen(
+            detailedReportTotalsProvider(query()),
+            [this](const state::AsyncValue<db::DetailedReportTotals> &) { totalsChanged(); }, false);
     }
 
     void totalsChanged()
