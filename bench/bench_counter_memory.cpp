@@ -1,21 +1,25 @@
-// The resident memory (VmRSS) of the program at a counter of 100,000 orders
-// in one branch (screen_open_support.h's shop) once every counter screen has
-// been opened in turn, each shown until it has its content, then closed, in
-// a 1280 by 800 window, offscreen: the order list on each of its tabs, the
-// order search (a text with many hits), a new order, an order's details, its
-// receipt preview, the unpaid list, the delivery board and the More tab.
+// The resident memory (VmRSS) of the program over the shared shop of three
+// years (bench_shop.h: 100,000 orders with their lines and payments, or
+// QUORVANE_BENCH_ORDERS, in one branch, chosen) once every screen has been
+// opened in turn, each shown until it has its content, then closed, in a
+// 1280 by 800 window, offscreen: the order list on each of its tabs, the
+// order search (a text with many hits), an order's details, its receipt
+// preview, then every screen the menus open (the reports on each of their
+// tabs, the Detailed one too).
 //   BM_CounterScreensMemory: counters rss_start_MB (the shop open, signed
 //   in, no screen yet), rss_peak_MB (the most with one screen open) and
-//   rss_MB (every screen opened and closed again).
+//   rss_MB (every screen opened and closed again). Goal: rss_MB at most
+//   150 MB at 100,000 orders.
+#include "bench_shop.h"
 #include "screen_open_support.h"
-#include "screens/frame/more_screen.h"
+#include "screens/frame/nav_entries.h"
 #include "screens/orders/delivery_screen.h"
-#include "screens/orders/new_order_screen.h"
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_detail_screen.h"
 #include "screens/orders/order_list_screen.h"
 #include "screens/orders/unpaid_screen.h"
 #include "screens/receipts/receipt_preview_screen.h"
+#include "screens/reports/report_screen.h"
 
 #include <QLineEdit>
 #include <QTabBar>
@@ -24,7 +28,34 @@ using namespace qv;
 
 namespace {
 
-std::unique_ptr<bench::CounterShop> shop;
+int shopOrders()
+{
+    bool ok = false;
+    const int orders = qEnvironmentVariableIntValue("QUORVANE_BENCH_ORDERS", &ok);
+    return ok && orders > 0 ? orders : 100000;
+}
+
+struct Shop : bench::ShopDatabase {
+    explicit Shop(const bench::ShopShape &shape)
+        : ShopDatabase(shape.businessId, [shape](db::Transaction &tx) {
+            bench::seedShop(tx, shape);
+            bench::seedOrderLines(tx, shape);
+        })
+    {
+        container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
+    }
+};
+
+std::unique_ptr<Shop> shop;
+
+// Every screen the menus open (nav_entries.cpp), by name.
+const char *const kMenuScreens[] = {
+    "HomeContent", "OrderListScreen", "DeliveryScreen", "CustomerListScreen", "UnpaidScreen", "NewOrderScreen",
+    "MoreScreen", "ShiftScreen", "InventoryListScreen", "ExpenseListScreen", "ServicesScreen", "AnalyticsScreen",
+    "ReportScreen", "EmployeeListScreen", "BranchManagementScreen", "NotificationTemplateScreen", "MyAccountScreen",
+    "BackupScreen", "ActivityLogScreen", "SettingsMenuScreen", "ShopScreen", "ReceiptSettingsScreen",
+    "PrinterSettingsScreen", "AppSettingsScreen",
+};
 
 // Runs the event loop for `ms`: what a screen reads or builds after its
 // first content (a second holder, cards built ahead) is counted too.
@@ -92,19 +123,36 @@ void BM_CounterScreensMemory(benchmark::State &state)
             return search->shownIds().size() == 50 && search->builtCards() > 0;
         }, "the search never answered");
 
-        visit(new ui::NewOrderScreen(*shop->container), [] { return true; }, "");
         auto *detail = new ui::OrderDetailScreen(*shop->container, orderId);
         visit(detail, [&] { return anyVisible(detail, "orderDetailBody"); },
               "the order's details never showed");
         auto *receipt = new ui::ReceiptPreviewScreen(*shop->container, orderId);
         visit(receipt, [] { return true; }, "");
-        auto *unpaid = new ui::UnpaidScreen(*shop->container);
-        visit(unpaid, [&] { return unpaid->customersLoaded() && unpaid->shownOrderIds().size() == bench::kUnpaidOrders; },
-              "the unpaid list never showed");
-        auto *delivery = new ui::DeliveryScreen(*shop->container, true);
-        visit(delivery, [&] { return delivery->shownOrderIds(0).size() == bench::kOpenDeliveries; },
-              "the delivery board never showed");
-        visit(new ui::MoreScreen(*shop->container), [] { return true; }, "");
+        for (const char *name : kMenuScreens) {
+            QWidget *screen = ui::makeScreen(QString::fromLatin1(name), *shop->container, ui::ScreenMode::page);
+            if (!screen)
+                throw std::runtime_error(std::string("no screen ") + name);
+            std::function<bool()> ready = [] { return true; };
+            if (auto *unpaid = qobject_cast<ui::UnpaidScreen *>(screen)) {
+                ready = [unpaid] { return unpaid->customersLoaded() && !unpaid->shownOrderIds().isEmpty(); };
+            } else if (auto *delivery = qobject_cast<ui::DeliveryScreen *>(screen)) {
+                ready = [delivery] { return !delivery->shownOrderIds(0).isEmpty(); };
+            } else if (auto *reports = qobject_cast<ui::ReportScreen *>(screen)) {
+                // Each tab in turn, the Detailed one last, until its rows show.
+                auto onTab = std::make_shared<QElapsedTimer>();
+                onTab->start();
+                ready = [reports, onTab] {
+                    if (reports->tabBar()->currentIndex() == 3)
+                        return anyVisible(reports, "detailedRow");
+                    if (onTab->elapsed() > 500) {
+                        reports->tabBar()->setCurrentIndex(reports->tabBar()->currentIndex() + 1);
+                        onTab->restart();
+                    }
+                    return false;
+                };
+            }
+            visit(screen, ready, name);
+        }
         runFor(300);
     }
     state.counters["rss_start_MB"] = start;
@@ -118,5 +166,17 @@ BENCHMARK(BM_CounterScreensMemory)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    return bench::runScreenBenchmarks(argc, argv, shop);
+    bench::useProgramSettings();
+    QApplication app(argc, argv);
+    ui::Theme::apply(false);
+    bench::ShopShape shape;
+    shape.orders = shopOrders();
+    shape.customers = std::max(50, shape.orders / 20);
+    shop = std::make_unique<Shop>(shape);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shop.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
 }

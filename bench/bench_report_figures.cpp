@@ -74,21 +74,27 @@ void BM_MonthlyReportFigures(benchmark::State &state)
     state.counters["expenses"] = double(figures.totalExpenses);
 }
 
-// Not a goal of its own: what the Detailed tab (2000 to 2100) reads and
-// prepares for the same branch, every order with its lines and payments.
+// Not a goal of its own: what the Detailed tab (2000 to 2100) reads for the
+// same branch before its first rows show (its first page), and the count and
+// sums of every order it lists, read apart (bench_detailed_report times the tab).
 void BM_DetailedReportAllTime(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     const DetailedReportQuery all{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2100, 1, 1), QTime(0, 0))};
     const auto holder = detailedReportProvider(all);
+    const auto counted = detailedReportTotalsProvider(all);
     auto keep = f.container->listen(holder, [](const auto &) {});
+    auto keepTotals = f.container->listen(counted, [](const auto &) {});
     std::size_t rows = 0;
+    qint64 orders = 0;
     for (auto _ : state) {
         f.container->invalidate(holder);
-        const DetailedReportRowsRef read = runTask(f.container->future(holder));
-        rows = detailedReportTable(*read, std::nullopt).rows.size();
+        f.container->invalidate(counted);
+        rows = runTask(f.container->future(holder))->rows.size();
+        orders = runTask(f.container->future(counted)).count;
     }
     state.counters["rows"] = double(rows);
+    state.counters["orders"] = double(orders);
 }
 
 } // namespace

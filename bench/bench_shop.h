@@ -108,6 +108,69 @@ inline void seedShop(db::Transaction &tx, const ShopShape &shape)
     }
 }
 
+// The lines of seedShop's orders, for the benchmarks that read them (the
+// Detailed report): each order one item of 3 to 9 kg and a service (per kg,
+// or per load times 1 to 3), every third an add-on; and its payments, which
+// add up to its amount paid: one, or two a day apart on every other order
+// (150,000 at 100,000 orders), cash, GCash and Maya in turn.
+inline void seedOrderLines(db::Transaction &tx, const ShopShape &shape)
+{
+    const PaymentMethod methods[] = {PaymentMethod::cash, PaymentMethod::gcash, PaymentMethod::maya};
+    for (int i = 0; i < shape.orders; ++i) {
+        const QString orderId = QStringLiteral("order%1").arg(i);
+        // As seedShop dates and prices the order.
+        const QDateTime at = shape.firstDay.addDays(qint64(i) * 1095 / shape.orders)
+                                 .addSecs(8 * 3600 + (qint64(i) * 7919) % (12 * 3600));
+        const qint64 total = 15000 + (i * 37) % 5000;
+
+        db::OrderItemsCompanion item;
+        item.businessId = shape.businessId;
+        item.orderId = orderId;
+        item.category = QStringLiteral("regularClothes");
+        item.weight = 3.0 + (i % 13) * 0.5;
+        item.pricePerKg = qint64(4000);
+        item.subtotal = total;
+        tx.insert(item);
+        db::OrderServicesCompanion service;
+        service.businessId = shape.businessId;
+        service.orderId = orderId;
+        const bool perLoad = i % 2 == 1;
+        service.serviceName = perLoad ? QStringLiteral("Full Service") : QStringLiteral("Wash & Fold");
+        service.pricingType = QString(perLoad ? codes::pricingType::perLoad : codes::pricingType::perKg);
+        service.quantity = qint64(perLoad ? 1 + i % 3 : 1);
+        service.price = qint64(6000);
+        service.subtotal = qint64(6000) * (perLoad ? 1 + i % 3 : 1);
+        tx.insert(service);
+        if (i % 3 == 0) {
+            db::OrderAddOnsCompanion addOn;
+            addOn.businessId = shape.businessId;
+            addOn.orderId = orderId;
+            addOn.productName = QStringLiteral("Softener");
+            addOn.quantity = qint64(2);
+            addOn.unitPrice = qint64(1500);
+            addOn.totalPrice = qint64(3000);
+            tx.insert(addOn);
+        }
+
+        // seedShop's unpaid orders have half paid.
+        const int open = shape.orders * kOpenPerCent / 100;
+        const int firstOpen = shape.orders - open;
+        const bool unpaid = i >= firstOpen ? i % 2 == 0
+                                           : i % 20 != 0 && i % (firstOpen / kOlderUnpaid) == 1
+                                                 && i / (firstOpen / kOlderUnpaid) < kOlderUnpaid;
+        const qint64 paid = unpaid ? total / 2 : total;
+        const int payments = i % 2 == 0 ? 2 : 1;
+        for (int k = 0; k < payments; ++k) {
+            auto p = db::PaymentsCompanion::insert(shape.businessId, orderId,
+                                                   k + 1 < payments ? paid / 2 : paid - (payments - 1) * (paid / 2),
+                                                   shape.createdBy);
+            p.method = enumName(methods[(i + k) % 3]);
+            p.paymentDate = at.addDays(k);
+            tx.insert(p);
+        }
+    }
+}
+
 // The shop's owner "u1" with PIN 1234, to sign in offline.
 inline void addOwner(db::Transaction &tx, const QString &businessId)
 {

@@ -22,7 +22,8 @@ db::DetailedReportRequest requestOf(const DetailedReportQuery &query, QString bu
             .branchId = std::move(branchId),
             .start = query.start,
             .end = query.end,
-            .byPaymentDate = query.byPaymentDate};
+            .byPaymentDate = query.byPaymentDate,
+            .method = query.method};
 }
 
 template <typename Row>
@@ -34,6 +35,15 @@ QHash<QString, std::vector<Row>> byOrder(const std::vector<Row> &rows)
     return grouped;
 }
 
+DetailedReportTable tableOf(const db::DetailedReportRequest &request, const db::DetailedReportRows &page)
+{
+    DetailedReportTable table;
+    table.request = request;
+    table.rows = detailedReportRowsOf(page);
+    table.next = page.next;
+    return table;
+}
+
 QString orDash(const QStringList &parts)
 {
     return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
@@ -41,17 +51,42 @@ QString orDash(const QStringList &parts)
 
 } // namespace
 
-const state::FutureProviderFamily<DetailedReportRowsRef, DetailedReportQuery> detailedReportProvider{
+const state::FutureProviderFamily<DetailedReportTableRef, DetailedReportQuery> detailedReportProvider{
     "detailedReportProvider",
-    [](state::Ref ref, DetailedReportQuery query) -> QCoro::Task<DetailedReportRowsRef> {
+    [](state::Ref ref, DetailedReportQuery query) -> QCoro::Task<DetailedReportTableRef> {
         db::AppDatabase *database = ref.watch(databaseProvider);
         const QString businessId = watchBusinessId(ref);
         const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
-        auto read = db::detailedReportRows(*database, requestOf(query, businessId, branchId));
-        db::Watched<db::DetailedReportRows> rows = co_await read;
-        state::rebuildOnTables(ref, database, std::move(rows.tables));
-        co_return std::make_shared<const db::DetailedReportRows>(std::move(rows.value));
+        const db::DetailedReportRequest request = requestOf(query, businessId, branchId);
+        auto read = db::detailedReportRows(*database, request);
+        db::Watched<db::DetailedReportRows> page = co_await read;
+        state::rebuildOnTables(ref, database, std::move(page.tables));
+        co_return std::make_shared<const DetailedReportTable>(tableOf(request, page.value));
     }};
+
+const state::FutureProviderFamily<db::DetailedReportTotals, DetailedReportQuery> detailedReportTotalsProvider{
+    "detailedReportTotalsProvider",
+    [](state::Ref ref, DetailedReportQuery query) -> QCoro::Task<db::DetailedReportTotals> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        auto read = db::detailedReportTotals(*database, requestOf(query, businessId, branchId));
+        db::Watched<db::DetailedReportTotals> totals = co_await read;
+        state::rebuildOnTables(ref, database, std::move(totals.tables));
+        co_return totals.value;
+    }};
+
+QCoro::Task<DetailedReportPage> detailedReportPage(state::ProviderContainer &container, db::DetailedReportRequest request,
+                                                   db::DetailedReportCursor after)
+{
+    db::AppDatabase *database = container.read(databaseProvider);
+    auto read = db::detailedReportRows(*database, std::move(request), after);
+    const db::Watched<db::DetailedReportRows> page = co_await read;
+    DetailedReportPage shown;
+    shown.rows = detailedReportRowsOf(page.value);
+    shown.next = page.value.next;
+    co_return shown;
+}
 
 QString DetailedReportRow::weightText() const
 {
@@ -101,7 +136,7 @@ QString DetailedReportRow::latestPaymentText() const
     return text;
 }
 
-DetailedReportTable detailedReportTable(const db::DetailedReportRows &read, const std::optional<QString> &method)
+std::vector<DetailedReportRow> detailedReportRowsOf(const db::DetailedReportRows &read)
 {
     QHash<QString, QString> names;
     for (const db::Customer &c : read.customers)
@@ -111,15 +146,9 @@ DetailedReportTable detailedReportTable(const db::DetailedReportRows &read, cons
     const auto addOns = byOrder(read.addOns);
     const auto payments = byOrder(read.payments);
 
-    DetailedReportTable table;
-    table.rows.reserve(read.orders.size());
+    std::vector<DetailedReportRow> rows;
+    rows.reserve(read.orders.size());
     for (const db::Order &order : read.orders) {
-        const auto paid = payments.constFind(order.id);
-        const bool anyPaid = paid != payments.cend();
-        if (method && (!anyPaid || std::none_of(paid->begin(), paid->end(), [&](const db::Payment &p) {
-                           return p.method == *method;
-                       })))
-            continue;
         DetailedReportRow row;
         row.order = order;
         if (const auto name = names.constFind(order.customerId); name != names.cend())
@@ -131,14 +160,11 @@ DetailedReportTable detailedReportTable(const db::DetailedReportRows &read, cons
             row.services = *lines;
         if (const auto lines = addOns.constFind(order.id); lines != addOns.cend())
             row.addOns = *lines;
-        if (anyPaid)
-            row.payments = *paid;
-        table.totalAmount += order.totalAmount;
-        table.amountPaid += order.amountPaid;
-        table.balance += order.balance;
-        table.rows.push_back(std::move(row));
+        if (const auto lines = payments.constFind(order.id); lines != payments.cend())
+            row.payments = *lines;
+        rows.push_back(std::move(row));
     }
-    return table;
+    return rows;
 }
 
 } // namespace qv

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 #include <stdexcept>
 
@@ -66,20 +69,6 @@ db::SelectOptions exportedShifts(const db::ShiftsTable &t, const QString &busine
                                     && t.clockIn.lt(period.end));
 }
 
-void writeReplacing(const QString &path, const QString &text)
-{
-    // The shop's takings, expenses and staff: readable by this user only.
-    // The file is replaced with one of the same mode.
-    makeOwnerOnlyFile(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(("Cannot write " + path + ": " + file.errorString()).toStdString());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("Cannot write " + path + ": " + file.errorString()).toStdString());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 } // namespace
 
 QString reportCsvText(const ReportCsvRows &rows)
@@ -108,32 +97,172 @@ QString reportCsvFileName(const QDateTime &start)
     return QStringLiteral("Quorvane_Report_") + start.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
 }
 
-QCoro::Task<QString> writeReportCsv(state::ProviderContainer &container, ReportPeriod period)
+namespace {
+
+// One page of a kind of rows, in table order, and the rowid of its last row.
+template <db::RowRecord Row>
+struct CsvPage {
+    std::vector<Row> rows;
+    qint64 last = 0;
+};
+
+// The rows of `where` after rowid `after`, `pageRows` at most.
+template <db::RowRecord Row>
+QCoro::Task<CsvPage<Row>> readCsvPage(db::AppDatabase &database, db::Expr where, qint64 after, int pageRows)
+{
+    auto body = [where = std::move(where), after, pageRows](db::Transaction &tx) {
+        db::Statement statement;
+        statement.sql = QStringLiteral("SELECT rowid AS csv_rowid, * FROM %1 WHERE (%2) AND rowid > ? ORDER BY rowid LIMIT ?")
+                            .arg(Row::shape().quoted(), where.sql);
+        statement.params = where.params;
+        statement.params.emplace_back(after);
+        statement.params.emplace_back(qint64(pageRows));
+        CsvPage<Row> page;
+        std::optional<db::RowReader<Row>> reader;
+        tx.connection().forEachRow(statement, [&](const db::RowCursor &cursor) {
+            if (!reader)
+                reader.emplace(cursor.columns());
+            page.rows.push_back(reader->read(cursor));
+            page.last = db::readInteger(cursor.value(0));
+        });
+        return page;
+    };
+    auto read = database.transaction(std::move(body));
+    CsvPage<Row> page = co_await read;
+    co_return page;
+}
+
+// The file being written, beside its final name until it is committed.
+struct CsvFile {
+    explicit CsvFile(const QString &path)
+        : file(path)
+    {
+    }
+    QSaveFile file;
+
+    void write(const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        if (file.write(bytes) != bytes.size())
+            fail();
+    }
+    [[noreturn]] void fail()
+    {
+        throw std::runtime_error(("Cannot write " + file.fileName() + ": " + file.errorString()).toStdString());
+    }
+};
+
+// Runs `work` on a pool thread. The failure travels back by hand: QFuture
+// only carries QExceptions.
+QCoro::Task<> offTheUiThread(std::function<void()> work)
+{
+    QFuture<std::exception_ptr> future = QtConcurrent::run([work = std::move(work)] {
+        try {
+            work();
+            return std::exception_ptr();
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    const std::exception_ptr failure = co_await future;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The lines reportCsvText gives `rows`, after its header.
+QString linesAfterHeader(const ReportCsvRows &rows)
+{
+    static const QString header = reportCsvText({});
+    return reportCsvText(rows).mid(header.size() + 1);
+}
+
+// Formats and appends one page, each line after a line feed.
+QCoro::Task<> appendPage(std::shared_ptr<CsvFile> out, ReportCsvRows page)
+{
+    auto written = offTheUiThread([out, page = std::move(page)] {
+        out->write(QLatin1Char('\n') + linesAfterHeader(page));
+    });
+    co_await written;
+}
+
+// Appends every row of `where` in table order, a page at a time; `fill`
+// puts a page's rows into the lines' rows.
+template <db::RowRecord Row>
+QCoro::Task<> appendRows(db::AppDatabase &database, db::Expr where, int pageRows, std::shared_ptr<CsvFile> out,
+                         QHash<QString, QString> names, std::vector<Row> ReportCsvRows::*kind)
+{
+    qint64 after = 0;
+    while (true) {
+        auto read = readCsvPage<Row>(database, where, after, pageRows);
+        CsvPage<Row> page = co_await read;
+        if (page.rows.empty())
+            co_return;
+        after = page.last;
+        const bool last = int(page.rows.size()) < pageRows;
+        ReportCsvRows lines;
+        lines.customerNames = names;
+        lines.*kind = std::move(page.rows);
+        auto appended = appendPage(out, std::move(lines));
+        co_await appended;
+        if (last)
+            co_return;
+    }
+}
+
+QHash<QString, QString> customerNamesOf(db::Transaction &tx)
+{
+    QHash<QString, QString> names;
+    db::Statement statement;
+    statement.sql = QStringLiteral("SELECT id, name FROM customers");
+    tx.connection().forEachRow(statement, [&](const db::RowCursor &row) {
+        names.insert(db::readText(row.value(0)), db::readText(row.value(1)));
+    });
+    return names;
+}
+
+} // namespace
+
+QCoro::Task<QString> writeReportCsv(state::ProviderContainer &container, ReportPeriod period, int pageRows)
 {
     db::AppDatabase *database = container.read(databaseProvider);
     const QString businessId = container.read(authProvider).businessId;
     const QString branchId = container.read(activeBranchProvider).activeBranchId;
+    pageRows = std::max(pageRows, 1);
 
-    ReportCsvRows rows;
-    const db::SelectOptions ordersQuery = exportedOrders(database->orders(), businessId, branchId, period);
-    auto readOrders = database->select<db::Order>(ordersQuery);
-    rows.orders = co_await readOrders;
-    const db::SelectOptions expensesQuery = exportedExpenses(database->expenses(), businessId, branchId, period);
-    auto readExpenses = database->select<db::Expense>(expensesQuery);
-    rows.expenses = co_await readExpenses;
-    const db::SelectOptions shiftsQuery = exportedShifts(database->shifts(), businessId, period);
-    auto readShifts = database->select<db::Shift>(shiftsQuery);
-    rows.shifts = co_await readShifts;
-    auto readNames = database->customSelect(QStringLiteral("SELECT id, name FROM customers"));
-    const db::QueryResult names = co_await readNames;
-    for (const auto &row : names.rows)
-        rows.customerNames.insert(db::readText(row.at(0)), db::readText(row.at(1)));
+    auto readNames = database->transaction(&customerNamesOf);
+    const QHash<QString, QString> names = co_await readNames;
 
     const QString folder = dataDir();
     if (!QDir().mkpath(folder))
         throw std::runtime_error(("Cannot create " + folder).toStdString());
     const QString path = folder + QLatin1Char('/') + reportCsvFileName(period.start);
-    writeReplacing(path, reportCsvText(rows));
+    // Read, formatted and written a page at a time: the window stays free
+    // and a period of many thousand orders is never held whole.
+    auto out = std::make_shared<CsvFile>(path);
+    auto opened = offTheUiThread([out, path] {
+        // The shop's takings, expenses and staff: readable by this user only,
+        // and a file it replaces keeps that mode.
+        makeOwnerOnlyFile(path);
+        if (!out->file.open(QIODevice::WriteOnly))
+            out->fail();
+        out->write(reportCsvText({}));
+    });
+    co_await opened;
+    const db::Expr orders = *exportedOrders(database->orders(), businessId, branchId, period).where;
+    auto ordersWritten = appendRows<db::Order>(*database, orders, pageRows, out, names, &ReportCsvRows::orders);
+    co_await ordersWritten;
+    const db::Expr expenses = *exportedExpenses(database->expenses(), businessId, branchId, period).where;
+    auto expensesWritten = appendRows<db::Expense>(*database, expenses, pageRows, out, names, &ReportCsvRows::expenses);
+    co_await expensesWritten;
+    const db::Expr shifts = *exportedShifts(database->shifts(), businessId, period).where;
+    auto shiftsWritten = appendRows<db::Shift>(*database, shifts, pageRows, out, names, &ReportCsvRows::shifts);
+    co_await shiftsWritten;
+    auto committed = offTheUiThread([out, path] {
+        if (!out->file.commit())
+            out->fail();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    co_await committed;
     co_return path;
 }
 

@@ -34,11 +34,16 @@ QString reportCsvText(const ReportCsvRows &rows);
 // "Quorvane_Report_<start as yyyyMMdd>.csv".
 QString reportCsvFileName(const QDateTime &start);
 
+// Rows of each kind read, formatted and written at a time by an export.
+inline constexpr int kReportCsvPageRows = 2000;
+
 // Writes the period's CSV (orders that are not cancelled, valid expenses,
 // every shift of the business) as reportCsvFileName(start) in the data
 // folder, replacing an export of the same start, and gives its path.
-// Reads the business and the active branch once, at the start; throws on
-// any failure, leaving no half-written file.
-QCoro::Task<QString> writeReportCsv(state::ProviderContainer &container, ReportPeriod period);
+// Reads the business and the active branch once, at the start; the rows are
+// read a page at a time and formatted and written off the UI thread. Throws
+// on any failure, leaving no half-written file.
+QCoro::Task<QString> writeReportCsv(state::ProviderContainer &container, ReportPeriod period,
+                                    int pageRows = kReportCsvPageRows);
 
 } // namespace qv

@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace qv;
 using namespace qv::test;
@@ -56,13 +58,36 @@ protected:
         sale({.id = "o5", .total = 4000, .balance = 4000, .at = on(3, 20), .customerId = maria});
     }
 
-    DetailedReportTable tableOf(const ReportPeriod &period, bool byPaymentDate, std::optional<QString> paidBy = {})
+    // Every row of the table and its totals.
+    struct Listed {
+        std::vector<DetailedReportRow> rows;
+        qint64 totalAmount = 0;
+        qint64 amountPaid = 0;
+        qint64 balance = 0;
+    };
+
+    // The holder's first page, then every page after it, and the totals.
+    Listed tableOf(const ReportPeriod &period, bool byPaymentDate, std::optional<QString> paidBy = {})
     {
-        const auto rows = settledValue(detailedReportProvider({period.start, period.end, byPaymentDate}));
-        return detailedReportTable(*rows, paidBy);
+        const DetailedReportQuery query{period.start, period.end, byPaymentDate, paidBy};
+        const DetailedReportTable first = *settledValue(detailedReportProvider(query));
+        Listed table{first.rows};
+        for (std::optional<db::DetailedReportCursor> next = first.next; next;) {
+            DetailedReportPage page = await(detailedReportPage(*container, first.request, *next));
+            EXPECT_FALSE(page.rows.empty());
+            for (DetailedReportRow &row : page.rows)
+                table.rows.push_back(std::move(row));
+            next = page.next;
+        }
+        const db::DetailedReportTotals totals = settledValue(detailedReportTotalsProvider(query));
+        EXPECT_EQ(totals.count, qint64(table.rows.size()));
+        table.totalAmount = totals.totalAmount;
+        table.amountPaid = totals.amountPaid;
+        table.balance = totals.balance;
+        return table;
     }
 
-    static QStringList numbers(const DetailedReportTable &table)
+    static QStringList numbers(const Listed &table)
     {
         QStringList shown;
         for (const DetailedReportRow &row : table.rows)
@@ -70,7 +95,7 @@ protected:
         return shown;
     }
 
-    static const DetailedReportRow &rowOf(const DetailedReportTable &table, const QString &number)
+    static const DetailedReportRow &rowOf(const Listed &table, const QString &number)
     {
         for (const DetailedReportRow &row : table.rows)
             if (row.order.orderNumber == number)
@@ -111,7 +136,7 @@ TEST_F(DetailedReportTest, OrdersListedByDateAndMethod)
             useBranch(c.branch);
         else
             container->notifier(activeBranchProvider)->reset();
-        const DetailedReportTable table = tableOf(monthOf(3), c.byPaymentDate, c.method);
+        const Listed table = tableOf(monthOf(3), c.byPaymentDate, c.method);
         EXPECT_EQ(numbers(table), c.numbers);
         EXPECT_EQ(table.totalAmount, c.total);
         EXPECT_EQ(table.amountPaid, c.paid);
@@ -122,7 +147,7 @@ TEST_F(DetailedReportTest, OrdersListedByDateAndMethod)
 TEST_F(DetailedReportTest, CellsDescribeTheOrderAndAllItsPayments)
 {
     useBranch(0);
-    const DetailedReportTable table = tableOf(monthOf(3), true);
+    const Listed table = tableOf(monthOf(3), true);
     const DetailedReportRow &o1 = rowOf(table, QStringLiteral("QV-O1"));
     EXPECT_EQ(o1.customerName, QStringLiteral("Maria Santos"));
     EXPECT_EQ(o1.weightText(), QStringLiteral("7.5 kg"));
@@ -140,7 +165,7 @@ TEST_F(DetailedReportTest, CellsDescribeTheOrderAndAllItsPayments)
     EXPECT_EQ(o2.servicesText(), QStringLiteral("-"));
     EXPECT_EQ(o2.addOnsText(), QStringLiteral("-"));
 
-    const DetailedReportTable period = tableOf(monthOf(3), false);
+    const Listed period = tableOf(monthOf(3), false);
     const DetailedReportRow &o5 = rowOf(period, QStringLiteral("QV-O5"));
     EXPECT_EQ(o5.methodsText(), QStringLiteral("-"));
     EXPECT_EQ(o5.latestPaymentText(), QStringLiteral("-"));
@@ -151,7 +176,7 @@ TEST_F(DetailedReportTest, APeriodWithoutPaymentsReadsNoOrders)
     useBranch(0);
     const auto read = await(db::detailedReportRows(
         database(), {.businessId = business, .branchId = branchIds.front(), .start = on(1, 1, 0),
-                     .end = on(2, 1, 0), .byPaymentDate = true}));
+                     .end = on(2, 1, 0), .byPaymentDate = true, .method = std::nullopt}));
     EXPECT_TRUE(read.value.orders.empty());
     EXPECT_EQ(read.tables, QSet<QString>{QStringLiteral("payments")});
 }
@@ -199,4 +224,103 @@ TEST_F(DetailedReportTest, TheScreenFiltersAndOpensAnOrder)
     EXPECT_EQ(dates.at(0)->text(), QStringLiteral("Mar 10, 2026 • 09:00 AM"));
     EXPECT_TRUE(driver().click(QStringLiteral("Close")));
     EXPECT_TRUE(waitUntil([&] { return driver().dialog() == nullptr; }));
+}
+
+// More orders than a page, several created in the same second: each page
+// starts where the one before ended, whatever the filter.
+class DetailedReportPagesTest : public DetailedReportTest {
+protected:
+    static constexpr int kOrders = db::kDetailedReportPageRows * 2 + 20;
+
+    void SetUp() override
+    {
+        DetailedReportTest::SetUp();
+        useBranch(1);
+        for (int i = 0; i < kOrders; ++i) {
+            const QString id = QStringLiteral("p%1").arg(i);
+            // Three orders a minute, so a page can end inside a minute.
+            sale({.id = id, .branch = 1, .total = 1000 + i, .balance = i % 2 == 0 ? 0 : 1000 + i,
+                  .at = on(5, 2, 8, i / 3)});
+            seeds.orderItem(id, QStringLiteral("regularClothes"), 1.0 + i, 4000, 4000);
+            if (i % 2 == 0)
+                pay(id, 1000 + i, method(PaymentMethod::gcash), on(5, 3, 9, i / 3));
+        }
+    }
+
+    // The ids of orders p<from>, p<from - step>, ... down to p0 or above.
+    static QStringList newestFirst(int step)
+    {
+        QStringList ids;
+        for (int i = kOrders - 1; i >= 0; --i)
+            if (i % step == 0)
+                ids << QStringLiteral("p%1").arg(i);
+        return ids;
+    }
+
+    static QStringList idsOf(const Listed &table)
+    {
+        QStringList ids;
+        for (const DetailedReportRow &row : table.rows)
+            ids << row.order.id;
+        return ids;
+    }
+};
+
+TEST_F(DetailedReportPagesTest, EveryOrderOnceInListingOrderWithItsOwnLines)
+{
+    struct Case {
+        const char *what;
+        bool byPaymentDate;
+        std::optional<QString> method;
+        int step; // every order, or every other one (those paid)
+    };
+    const std::vector<Case> cases{
+        {"by order date", false, {}, 1},
+        {"by order date, paid by GCash", false, method(PaymentMethod::gcash), 2},
+        {"by payment date", true, {}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Listed table = tableOf(monthOf(5), c.byPaymentDate, c.method);
+        EXPECT_EQ(idsOf(table), newestFirst(c.step));
+        qint64 total = 0;
+        qint64 balance = 0;
+        for (const DetailedReportRow &row : table.rows) {
+            const int i = row.order.id.mid(1).toInt();
+            total += 1000 + i;
+            balance += i % 2 == 0 ? 0 : 1000 + i;
+            EXPECT_EQ(row.weight, 1.0 + i) << row.order.id.toStdString();
+            ASSERT_EQ(row.payments.size(), i % 2 == 0 ? 1u : 0u) << row.order.id.toStdString();
+            for (const db::Payment &p : row.payments)
+                EXPECT_EQ(p.orderId, row.order.id);
+        }
+        EXPECT_EQ(table.totalAmount, total);
+        EXPECT_EQ(table.balance, balance);
+        EXPECT_EQ(table.amountPaid, total - balance);
+    }
+}
+
+TEST_F(DetailedReportPagesTest, TheScreenReadsPagesAsItScrollsAndEndsWithTheTotals)
+{
+    auto *screen = host(new DetailedReportsScreen(*container, monthOf(5).start, monthOf(5).end));
+    ASSERT_TRUE(waitUntil([&] { return driver().find(QStringLiteral("detailedRow")) != nullptr; }));
+    // The first page alone is read: the totals row waits for the last.
+    EXPECT_EQ(driver().find(QStringLiteral("detailedTotals")), nullptr);
+    auto *table = driver().find<QScrollArea>(QStringLiteral("detailedTable"));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(waitUntil([&] {
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        return driver().find(QStringLiteral("detailedTotals")) != nullptr;
+    }));
+    QStringList ids;
+    QStringList bands;
+    for (auto *row : screen->findChildren<QPushButton *>(QStringLiteral("detailedRow"))) {
+        ids << row->property("orderId").toString();
+        bands << row->property("band").toString();
+    }
+    EXPECT_EQ(ids, newestFirst(1));
+    // The bands alternate across the pages.
+    for (int i = 0; i < bands.size(); ++i)
+        EXPECT_EQ(bands.at(i), i % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even")) << i;
+    EXPECT_TRUE(textsIn(driver().find(QStringLiteral("detailedTotals"))).contains(QStringLiteral("TOTALS (%1)").arg(kOrders)));
 }

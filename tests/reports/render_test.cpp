@@ -49,23 +49,25 @@ TEST_F(ReportsRenderTest, DetailedTableAndOrderDialog)
           .customerId = maria});
 
     const auto tableShown = [this] { return driver().find(QStringLiteral("detailedTotals")) != nullptr; };
-    for (const Look &look : looks()) {
+    for (const Look &look : looks({360})) {
+        // 500 and 360 share a look name.
+        const QString name = look.name() + (look.width == 360 ? QStringLiteral("_360") : QString());
         Theme::apply(look.dark);
         host(new DetailedReportsScreen(*container, monthOf(3).start, monthOf(3).end), look.width, 800);
         ASSERT_TRUE(waitUntil(tableShown));
-        EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_") + look.name()).isNull());
+        EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_") + name).isNull());
         // The money and payment columns, at the far right.
         auto *table = driver().find<QScrollArea>(QStringLiteral("detailedTable"));
         ASSERT_TRUE(table);
         table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
-        EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_right_") + look.name()).isNull());
+        EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_right_") + name).isNull());
         table->horizontalScrollBar()->setValue(0);
 
         auto *row = qobject_cast<QPushButton *>(
             driver().findByText<QLabel>(QStringLiteral("QV-R1"))->parentWidget()->parentWidget());
         click(row);
         ASSERT_TRUE(waitUntil([this] { return driver().dialog() != nullptr; }));
-        EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_dialog_") + look.name()).isNull());
+        EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_dialog_") + name).isNull());
         navigator->popToHome();
         navigator.reset();
         settle();

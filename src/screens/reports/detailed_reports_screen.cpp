@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -171,28 +172,111 @@ struct DetailedReportsScreen::Impl {
     QComboBox *methods = nullptr;
     AsyncBody *body = nullptr;
     state::Subscription subscription;
-    // The table shown; rows are built from it as they scroll into view.
-    state::AsyncValue<DetailedReportTable> shown;
+    state::Subscription totalsSubscription;
+    // The table shown: its first page. Its rows, and those of the pages read
+    // after it as the scroll nears their end, are built as they come into
+    // view; the totals row once every row is read and the totals are counted.
+    DetailedReportTableRef shown;
+    std::optional<db::DetailedReportTotals> totals;
+    std::vector<DetailedReportRow> rows;
+    std::optional<db::DetailedReportCursor> next;
+    QPointer<LazyList> list;
+    bool reading = false;
+    // Bumped with every table shown: a page read for an earlier one is dropped.
+    quint64 generation = 0;
+
+    DetailedReportQuery query() const { return {start, end, byPaymentDate, method}; }
 
     void follow()
     {
+        totals.reset();
+        // The page is asked for first: the database reads it before the totals.
         subscription = container.listen(
-            detailedReportProvider(DetailedReportQuery{start, end, byPaymentDate}),
-            [this](const state::AsyncValue<DetailedReportRowsRef> &) { render(); }, true);
+            detailedReportProvider(query()), [this](const state::AsyncValue<DetailedReportTableRef> &) { render(); },
+            true);
+        totalsSubscription = container.listen(
+            detailedReportTotalsProvider(query()),
+            [this](const state::AsyncValue<db::DetailedReportTotals> &) { totalsChanged(); }, false);
+    }
+
+    void totalsChanged()
+    {
+        const auto counted = container.read(detailedReportTotalsProvider(query()));
+        if (!counted.hasValue())
+            return;
+        // A totals row built with other figures is built again, with the table.
+        const bool totalsBuilt = list && list->builtCount() > 1 + int(rows.size());
+        if (!list || totalsBuilt) {
+            render();
+            return;
+        }
+        totals = counted.value();
+        list->grow(entryCount());
     }
 
     void render()
     {
-        const auto value = container.read(detailedReportProvider(DetailedReportQuery{start, end, byPaymentDate}));
-        const std::optional<QString> chosen = method;
-        shown = value.map([chosen](const DetailedReportRowsRef &rows) { return detailedReportTable(*rows, chosen); });
-        body->show(shown, AsyncBody::Parts<DetailedReportTable>{
+        auto value = container.read(detailedReportProvider(query()));
+        const auto counted = container.read(detailedReportTotalsProvider(query()));
+        totals = counted.hasValue() ? std::optional(counted.value()) : std::nullopt;
+        // A table that ends on its first page shows once it is counted too,
+        // so its totals row comes with it.
+        if (value.hasValue() && !value.value()->next && !value.value()->rows.empty() && !totals && !counted.hasError())
+            value = state::AsyncValue<DetailedReportTableRef>::loading();
+        // The table shown stays while another filter's first page loads.
+        if (value.isLoading() && !value.hasValue()
+            && (body->shown() == AsyncBody::Shown::content || body->shown() == AsyncBody::Shown::empty))
+            return;
+        if (value.hasValue() && value.value() != shown) {
+            shown = value.value();
+            rows = shown->rows;
+            next = shown->next;
+            reading = false;
+            ++generation;
+        }
+        body->show(value, AsyncBody::Parts<DetailedReportTableRef>{
                               // A failed load shows the progress indicator until a later load succeeds.
                               .error = [this](const QString &) { return centredOnPage(new Spinner, body); },
-                              .isEmpty = [](const DetailedReportTable &t) { return t.rows.empty(); },
+                              .isEmpty = [](const DetailedReportTableRef &t) { return t->rows.empty(); },
                               .empty = [this] { return buildEmpty(); },
-                              .content = [this](const DetailedReportTable &) { return buildTable(); },
+                              .content = [this](const DetailedReportTableRef &) { return buildTable(); },
                           });
+    }
+
+    // The header, the rows read and, once every row is read and counted, the totals.
+    int entryCount() const { return 1 + int(rows.size()) + (!next && totals ? 1 : 0); }
+
+    // Reads the next page when the list has built nearly every row read.
+    void readAhead()
+    {
+        if (!next || reading || !list || list->builtCount() + db::kDetailedReportPageRows / 2 < list->count())
+            return;
+        reading = true;
+        readPage(QPointer<DetailedReportsScreen>(self), generation, shown->request, *next);
+    }
+
+    QCoro::Task<> readPage(QPointer<DetailedReportsScreen> guard, quint64 readFor, db::DetailedReportRequest request,
+                           db::DetailedReportCursor after)
+    {
+        std::optional<DetailedReportPage> page;
+        try {
+            auto read = detailedReportPage(container, std::move(request), after);
+            page = co_await read;
+        } catch (const std::exception &) {
+            // Left for the next scroll to try again.
+        }
+        if (!guard || readFor != generation)
+            co_return;
+        reading = false;
+        if (!page)
+            co_return;
+        for (DetailedReportRow &row : page->rows)
+            rows.push_back(std::move(row));
+        next = page->next;
+        if (list) {
+            list->grow(entryCount());
+            readAhead();
+        }
     }
 
     QWidget *buildEmpty()
@@ -214,7 +298,6 @@ struct DetailedReportsScreen::Impl {
 
     bool isDark() const { return self->palette().color(QPalette::Window).lightness() < 128; }
 
-    const DetailedReportTable &table() const { return shown.value(); }
 
     QWidget *buildTable()
     {
@@ -229,17 +312,16 @@ struct DetailedReportsScreen::Impl {
         hint->setContentsMargins(space::regular, space::small, space::regular, space::small);
         column->addWidget(hint);
 
-        const int rows = int(table().rows.size());
         ListLook look;
         look.maxWidth = kTableWidth + 2 * space::small;
         look.margins = QMargins(space::small, 0, space::small, space::regular);
         look.spacing = 0;
-        auto *list = new LazyList(
-            rows + 2,
-            [this, rows](int index, QWidget *parent) -> QWidget * {
+        list = new LazyList(
+            entryCount(),
+            [this](int index, QWidget *parent) -> QWidget * {
                 if (index == 0)
                     return buildHeader(parent);
-                if (index == rows + 1)
+                if (index > int(rows.size()))
                     return buildTotals(parent);
                 return buildRow(index - 1, parent);
             },
@@ -248,6 +330,10 @@ struct DetailedReportsScreen::Impl {
         // Wider than most windows: the table scrolls sideways too.
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->column()->setMinimumWidth(look.maxWidth);
+        // The list builds rows as the scroll nears their end; the next page
+        // is read before it runs out of them.
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, list, [this] { readAhead(); });
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [this] { readAhead(); });
         column->addWidget(list, 1);
         return page;
     }
@@ -264,7 +350,7 @@ struct DetailedReportsScreen::Impl {
 
     QWidget *buildRow(int index, QWidget *parent)
     {
-        const DetailedReportRow &r = table().rows.at(std::size_t(index));
+        const DetailedReportRow &r = rows.at(std::size_t(index));
         const db::Order &o = r.order;
         const bool cancelled = isCancelled(o);
         auto *row = new ContentButton(parent);
@@ -307,18 +393,19 @@ struct DetailedReportsScreen::Impl {
         auto *row = new QFrame(parent);
         row->setObjectName(QStringLiteral("detailedTotals"));
         QHBoxLayout *layout = tableRow(row);
-        layout->addWidget(cell(QStringLiteral("TOTALS (%1)").arg(table().rows.size()), kLabelSpan, row, true));
-        layout->addWidget(cell(MoneyUtils::format(table().totalAmount), 100, row, true, Tone::normal, true));
-        layout->addWidget(cell(MoneyUtils::format(table().amountPaid), 100, row, true, Tone::normal, true));
+        const db::DetailedReportTotals &t = *totals;
+        layout->addWidget(cell(QStringLiteral("TOTALS (%1)").arg(t.count), kLabelSpan, row, true));
+        layout->addWidget(cell(MoneyUtils::format(t.totalAmount), 100, row, true, Tone::normal, true));
+        layout->addWidget(cell(MoneyUtils::format(t.amountPaid), 100, row, true, Tone::normal, true));
         for (const int width : {100, 160, 110})
             layout->addWidget(cell(QString(), width, row, true));
-        layout->addWidget(cell(MoneyUtils::format(table().balance), 120, row, true, balanceTone(table().balance), true));
+        layout->addWidget(cell(MoneyUtils::format(t.balance), 120, row, true, balanceTone(t.balance), true));
         return row;
     }
 
     void openDetails(int index)
     {
-        const DetailedReportRow &r = table().rows.at(std::size_t(index));
+        const DetailedReportRow &r = rows.at(std::size_t(index));
         const db::Order &o = r.order;
         DialogLook look;
         look.minimumWidth = 320;
@@ -472,7 +559,7 @@ DetailedReportsScreen::DetailedReportsScreen(state::ProviderContainer &container
     connect(_impl->methods, &QComboBox::currentIndexChanged, this, [this] {
         const QString chosen = _impl->methods->currentData().toString();
         _impl->method = chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
-        _impl->render();
+        _impl->follow();
     });
     _impl->follow();
 }
