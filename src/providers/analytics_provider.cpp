@@ -314,14 +314,12 @@ NamedFigures tallyOf(const db::QueryResult &result)
     return tally;
 }
 
-// Every line of the business less `taken` (the lines of the orders that do
-// not count); a name whose first line was taken is met at its first line
-// kept (`firstKeptSql`: ?1 business, ?2 the name, ?3 `branchId`).
-QCoro::Task<NamedFigures> tallyLess(db::AppDatabase *database, QString businessId, LineTable lines,
+// Every line of the business (`all`) less `taken` (the lines of the orders
+// that do not count); a name whose first line was taken is met at its first
+// line kept (`firstKeptSql`: ?1 business, ?2 the name, ?3 `branchId`).
+QCoro::Task<NamedFigures> tallyLess(db::AppDatabase *database, QString businessId, db::QueryResult all,
                                     std::vector<db::QueryResult> taken, QString firstKeptSql, QString branchId)
 {
-    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
-    const db::QueryResult all = co_await readAll;
     std::vector<NameTally> tally = countedTally(all, taken);
     for (NameTally &name : tally) {
         if (name.firstLine >= 0)
@@ -336,18 +334,24 @@ QCoro::Task<NamedFigures> tallyLess(db::AppDatabase *database, QString businessI
     co_return inOrderMet(std::move(tally));
 }
 
+// Its reads are queued at once, so the database thread goes from one to the
+// next without waiting for this thread.
 QCoro::Task<NamedFigures> businessTally(db::AppDatabase *database, QString businessId, LineTable lines)
 {
     std::vector<db::QueryResult> taken;
+    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
     auto readUncounted = database->customSelect(uncountedLinesSql(lines), {businessId});
-    taken.push_back(co_await readUncounted);
     auto readMissing = database->customSelect(ordersOutsideSql(lines, false));
+    db::QueryResult all = co_await readAll;
+    db::QueryResult uncounted = co_await readUncounted;
+    taken.push_back(std::move(uncounted));
     const db::QueryResult missing = co_await readMissing;
     if (!missing.rows.empty()) {
         auto readLines = database->customSelect(linesOfOrdersSql(lines), {businessId, jsonArrayOf(missing)});
-        taken.push_back(co_await readLines);
+        db::QueryResult missingLines = co_await readLines;
+        taken.push_back(std::move(missingLines));
     }
-    auto tallying = tallyLess(database, businessId, lines, std::move(taken), firstCountedLineSql(lines), QString());
+    auto tallying = tallyLess(database, businessId, std::move(all), std::move(taken), firstCountedLineSql(lines), QString());
     co_return co_await std::move(tallying);
 }
 
@@ -360,18 +364,20 @@ QCoro::Task<NamedFigures> branchTally(db::AppDatabase *database, QString busines
     auto readOutside = database->customSelect(ordersOutsideSql(lines, true), {businessId, branchId});
     const db::QueryResult outside = co_await readOutside;
     if (qint64(outside.rows.size()) > branchOrders) {
-        auto readJoined = database->customSelect(
-            branchLineTallySql(lines.table, lines.name, lines.sum),
-            {businessId, cancelled(), branchId});
+        auto readJoined =
+            database->customSelect(branchLineTallySql(lines.table, lines.name, lines.sum), {businessId, cancelled(), branchId});
         const db::QueryResult joined = co_await readJoined;
         co_return tallyOf(joined);
     }
     std::vector<db::QueryResult> taken;
+    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
     if (!outside.rows.empty()) {
         auto readLines = database->customSelect(linesOfOrdersSql(lines), {businessId, jsonArrayOf(outside)});
-        taken.push_back(co_await readLines);
+        db::QueryResult outsideLines = co_await readLines;
+        taken.push_back(std::move(outsideLines));
     }
-    auto tallying = tallyLess(database, businessId, lines, std::move(taken), firstBranchLineSql(lines), branchId);
+    db::QueryResult all = co_await readAll;
+    auto tallying = tallyLess(database, businessId, std::move(all), std::move(taken), firstBranchLineSql(lines), branchId);
     co_return co_await std::move(tallying);
 }
 
@@ -425,18 +431,20 @@ const state::FutureProvider<AnalyticsData> analyticsProvider{
             co_return AnalyticsData{};
         const analytics::TimeMarks marks = analytics::timeMarksAt(Clock::now());
 
+        // Every read is queued before the first is awaited: the database
+        // thread runs them back to back.
         auto readSales = database->customSelect(recentSalesSql(false),
                                                 {businessId, cancelled(), db::SqlValue(marks.sixMonthStart)});
-        const db::QueryResult sales = co_await readSales;
         auto readBranches = database->customSelect(liveBranchesSql(), {businessId});
-        const db::QueryResult branches = co_await readBranches;
         auto readTotals = database->customSelect(branchTotalsSql(false), {businessId});
-        const db::QueryResult totals = co_await readTotals;
         auto readUncountedTotals = database->customSelect(branchTotalsSql(true), {businessId});
-        const db::QueryResult uncountedTotals = co_await readUncountedTotals;
         auto tallyAddOns = businessTally(database, businessId, addOnLines);
-        NamedFigures addOns = co_await tallyAddOns;
         auto tallyServices = businessTally(database, businessId, serviceLines);
+        const db::QueryResult sales = co_await readSales;
+        const db::QueryResult branches = co_await readBranches;
+        const db::QueryResult totals = co_await readTotals;
+        const db::QueryResult uncountedTotals = co_await readUncountedTotals;
+        NamedFigures addOns = co_await tallyAddOns;
         NamedFigures services = co_await tallyServices;
 
         analytics::PeriodSales period = analytics::emptyPeriodSales(marks);
@@ -485,15 +493,15 @@ const state::FutureProviderFamily<BranchAnalyticsData, QString> branchAnalyticsP
         const analytics::TimeMarks marks = analytics::timeMarksAt(Clock::now());
         const qint64 from = std::min(marks.weekStart, marks.monthStart);
 
+        auto readCount = database->customSelect(branchOrderCountSql(), {businessId, cancelled(), branchId});
         auto readSales = database->customSelect(recentSalesSql(true),
                                                 {businessId, cancelled(), db::SqlValue(from), branchId});
-        const db::QueryResult sales = co_await readSales;
-        auto readCount = database->customSelect(branchOrderCountSql(), {businessId, cancelled(), branchId});
         const db::QueryResult count = co_await readCount;
         const qint64 orderCount = count.rows.empty() ? 0 : db::readInteger(count.rows.front().at(0));
         auto tallyAddOns = branchTally(database, businessId, branchId, addOnLines, orderCount);
-        NamedFigures addOns = co_await tallyAddOns;
         auto tallyServices = branchTally(database, businessId, branchId, serviceLines, orderCount);
+        const db::QueryResult sales = co_await readSales;
+        NamedFigures addOns = co_await tallyAddOns;
         NamedFigures services = co_await tallyServices;
 
         analytics::PeriodSales period = analytics::emptyPeriodSales(marks);
