@@ -147,7 +147,7 @@ TEST_F(AnalyticsTest, LinesWhoseOrderIsNotInTheFileCountInNoList)
     }
 
     const AnalyticsData data = businessFigures();
-    EXPECT_EQ(data.topServices, (NamedFigures{{"Wash", 1}, {"Dry", 1}, {"Press", 2}}));
+    EXPECT_EQ(data.topServices, (NamedFigures{{"Press", 2}, {"Wash", 1}, {"Dry", 1}}));
     EXPECT_EQ(data.topProducts, (NamedFigures{{"Tide", 2}, {"Ariel", 2}, {"Downy", 2}}));
     // The first branch holds few of the lines' orders, the second most.
     const struct {
