@@ -8,7 +8,9 @@
 // BM_BranchAnalyticsScreen open the screens in a 1280 by 800 window, from
 // making the screen to the first paint of its figures. The clock stands at
 // the end of the three years, so the last six months hold a sixth of the
-// orders. Goal: 100 ms median or less through the screens at 100,000.
+// orders. Goal: 100 ms median or less through the screens at 100,000. The
+// CPU column is the whole process's (the database thread's work included),
+// which a busy shared machine stretches less than the time.
 #include "bench_shop.h"
 #include "bench_support.h"
 #include "screen_open_support.h"
@@ -152,11 +154,12 @@ void BM_BranchAnalyticsScreen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BusinessAnalytics)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BranchAnalytics)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AnalyticsScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusinessAnalytics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BranchAnalytics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnalyticsScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BranchAnalyticsScreen)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

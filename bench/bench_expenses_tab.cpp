@@ -4,7 +4,8 @@
 // clock in the middle of a month. BM_ExpensesTab/<tab>: with the screen
 // open in a 1280 by 800 window, the time from choosing the tab (0 Today,
 // 1 Weekly, 2 Monthly; another was shown before) to the first paint of its
-// rows. rows_built counts the rows the list built for that paint.
+// rows. rows_built counts the rows the list built for that paint; the CPU
+// column is the whole process's for the switch.
 // Goal: 50 ms or less per tab.
 #include "bench_shop.h"
 #include "bench_support.h"
@@ -67,12 +68,14 @@ void BM_ExpensesTab(benchmark::State &state)
     bench::PaintWatch watch;
     int built = 0;
     for (auto _ : state) {
-        // Another tab first, as a user comes from one.
+        // Another tab first, as a user comes from one (not counted).
+        state.PauseTiming();
         watch.arm(isShownRow);
         screen->tabBar()->setCurrentIndex((tab + 1) % 3);
         bench::spinUntil([&] { return watch.painted(); }, "the other tab was never painted");
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
 
         watch.arm(isShownRow);
         QElapsedTimer clock;
@@ -98,6 +101,7 @@ BENCHMARK(BM_ExpensesTab)
     ->DenseRange(0, 2)
     ->ArgName("tab")
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -4,7 +4,8 @@
 // screen open in a 1280 by 800 window. BM_OrderListTab/<tab>: the time from
 // choosing the tab (0 All, 1 Active, 2 Ready, 3 Completed; the one before
 // it was shown) to the first paint of its page; widgets counts what the
-// list holds then. Goal: 50 ms or less per switch.
+// list holds then; the CPU column is the whole process's for the switch.
+// Goal: 50 ms or less per switch.
 #include "bench_shop.h"
 #include "bench_support.h"
 #include "screen_open_support.h"
@@ -65,11 +66,13 @@ void BM_OrderListTab(benchmark::State &state)
     bench::spinUntil([&] { return watch.painted(); }, "the list never showed");
     double widgets = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         watch.arm(pageOf(before));
         screen->setTab(before);
         bench::spinUntil([&] { return watch.painted(); }, "the tab before was never painted");
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
 
         watch.arm(pageOf(tab));
         QElapsedTimer clock;
@@ -91,6 +94,7 @@ BENCHMARK(BM_OrderListTab)
     ->DenseRange(0, 3)
     ->ArgName("tab")
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
