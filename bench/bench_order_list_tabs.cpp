@@ -67,9 +67,11 @@ void BM_OrderListTab(benchmark::State &state)
     double widgets = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        watch.arm(pageOf(before));
-        screen->setTab(before);
-        bench::spinUntil([&] { return watch.painted(); }, "the tab before was never painted");
+        if (screen->shownTab() != db::OrderTab(before)) {
+            watch.arm(pageOf(before));
+            screen->setTab(before);
+            bench::spinUntil([&] { return watch.painted(); }, "the tab before was never painted");
+        }
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
