@@ -3,7 +3,7 @@
 // open on 700 customers, so the first pages are group cards), with the
 // screen open in a 1280 by 800 window. BM_OrderListTab/<tab>: the time from
 // choosing the tab (0 All, 1 Active, 2 Ready, 3 Completed; the one before
-// it was shown) to the first paint of its page; widgets counts what the
+// it was shown) to the window painted with its page; widgets counts what the
 // list holds then; the CPU column is the whole process's for the switch.
 // Goal: 50 ms or less per switch.
 #include "bench_shop.h"
@@ -76,11 +76,14 @@ void BM_OrderListTab(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
 
-        watch.arm(pageOf(tab));
+        // A page whose cards the tab before showed too may bring nothing
+        // new to paint: once it is in place, the window is painted.
         QElapsedTimer clock;
         clock.start();
         screen->setTab(tab);
-        bench::spinUntil([&] { return watch.painted(); }, "the tab was never painted");
+        bench::spinUntil([&] { return screen->shownTab() == db::OrderTab(tab); }, "the tab was never shown");
+        QCoreApplication::processEvents();
+        window.repaint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("orderListScroll")))
             widgets = double(scroll->widget()->findChildren<QWidget *>().size());
