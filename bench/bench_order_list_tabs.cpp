@@ -68,9 +68,10 @@ void BM_OrderListTab(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         if (screen->shownTab() != db::OrderTab(before)) {
-            watch.arm(pageOf(before));
             screen->setTab(before);
-            bench::spinUntil([&] { return watch.painted(); }, "the tab before was never painted");
+            bench::spinUntil([&] { return screen->shownTab() == db::OrderTab(before); }, "the tab before never showed");
+            QCoreApplication::processEvents();
+            window.repaint();
         }
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
