@@ -1,17 +1,31 @@
-// The business analytics and one branch's analytics of a shop of three
-// years (bench_shop.h: 100,000 orders over three branches), each order with
-// one or two service lines and every other one with an add-on, read as the
-// screens read them when opened: the holder made anew through the root
-// container. The clock stands at the end of the three years, so the last
-// six months hold a sixth of the orders. Goal: 100 ms median or less.
+// The business analytics and the analytics of the shop's branch (a shop of
+// three years at one counter, bench_shop.h: 100,000 orders, or
+// $QUORVANE_BENCH_ORDERS, in its one branch), each order with one or two
+// service lines and every other one with an add-on, beside its stock
+// movements, expenses, shifts and audit lines. BM_BusinessAnalytics and
+// BM_BranchAnalytics read the figures as the screens read them when opened
+// (the holder made anew through the root container); BM_AnalyticsScreen and
+// BM_BranchAnalyticsScreen open the screens in a 1280 by 800 window, from
+// making the screen to the first paint of its figures. The clock stands at
+// the end of the three years, so the last six months hold a sixth of the
+// orders. Goal: 100 ms median or less through the screens at 100,000. The
+// CPU column is the whole process's (the database thread's work included),
+// which a busy shared machine stretches less than the time.
 #include "bench_shop.h"
 #include "bench_support.h"
+#include "screen_open_support.h"
 #include "core/utils/clock.h"
 #include "providers/analytics_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
+#include "screens/analytics/analytics_screen.h"
+#include "screens/analytics/branch_analytics_screen.h"
+#include "widgets/fonts.h"
+#include "widgets/navigator.h"
+#include "widgets/style/theme.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -21,7 +35,7 @@ using qv::bench::runTask;
 namespace {
 
 const QString kBusiness = QStringLiteral("biz1");
-constexpr int kBranches = 3;
+const QDateTime kNow(QDate(2025, 12, 31), QTime(18, 0));
 
 void seedLines(db::Transaction &tx, int orders)
 {
@@ -56,20 +70,17 @@ struct Fixture : bench::LazyFixture<Fixture>, bench::ShopDatabase {
     Fixture()
         : ShopDatabase(kBusiness, [](db::Transaction &tx) {
             bench::ShopShape shape;
-            shape.branches = kBranches;
-            for (int b = 0; b < kBranches; ++b) {
-                auto branch = db::BranchesCompanion::insert(kBusiness, QStringLiteral("Branch %1").arg(b));
-                branch.id = bench::branchIdOf(b);
-                tx.insert(branch);
-            }
+            shape.orders = bench::shopOrdersFromEnvironment();
+            auto branch = db::BranchesCompanion::insert(kBusiness, QStringLiteral("Main Branch"));
+            branch.id = bench::branchIdOf(0);
+            tx.insert(branch);
             bench::seedShop(tx, shape);
             seedLines(tx, shape.orders);
+            bench::seedShopWork(tx, kBusiness, bench::branchIdOf(0), shape.orders, kNow);
         })
     {
     }
 };
-
-const QDateTime kNow(QDate(2025, 12, 31), QTime(18, 0));
 
 template <typename Holder>
 void readAnew(benchmark::State &state, const Holder &holder)
@@ -93,15 +104,76 @@ void BM_BusinessAnalytics(benchmark::State &state)
 
 void BM_BranchAnalytics(benchmark::State &state)
 {
-    readAnew(state, branchAnalyticsProvider(bench::branchIdOf(1)));
+    readAnew(state, branchAnalyticsProvider(bench::branchIdOf(0)));
+}
+
+// From making the screen (its holder made anew) to the first paint of a
+// figure card in a 1280 by 800 window.
+void openToFigures(benchmark::State &state, const std::function<QWidget *()> &make)
+{
+    Fixture &f = Fixture::get();
+    const auto previous = Clock::setSource([] { return kNow; });
+    bench::PaintWatch watch;
+    for (auto _ : state) {
+        ui::Navigator window;
+        window.resize(1280, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        watch.arm([](QObject *o) {
+            auto *w = qobject_cast<QWidget *>(o);
+            return w && w->objectName() == QLatin1String("figureValue") && w->isVisible();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        window.setHome(make());
+        bench::spinUntil([&] { return watch.painted(); }, "the figures were never painted");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        (void)f;
+    }
+    Clock::setSource(previous);
+}
+
+void BM_AnalyticsScreen(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    openToFigures(state, [&f] {
+        f.container->invalidate(analyticsProvider);
+        return new ui::AnalyticsScreen(*f.container);
+    });
+}
+
+void BM_BranchAnalyticsScreen(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    openToFigures(state, [&f] {
+        f.container->invalidate(branchAnalyticsProvider(bench::branchIdOf(0)));
+        return new ui::BranchAnalyticsScreen(*f.container, bench::branchIdOf(0), QStringLiteral("Main Branch"));
+    });
 }
 
 } // namespace
 
-BENCHMARK(BM_BusinessAnalytics)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BranchAnalytics)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusinessAnalytics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BranchAnalytics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnalyticsScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BranchAnalyticsScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
-    return qv::bench::runBenchmarks<Fixture>(argc, argv);
+    qv::bench::useProgramSettings();
+    QApplication app(argc, argv);
+    ui::Fonts::ensureLoaded();
+    ui::Theme::apply(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Fixture::slot().reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
 }

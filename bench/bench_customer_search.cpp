@@ -1,14 +1,19 @@
-// The customer search over 100,000 customers: through AppDatabase and through
-// one raw prepared sqlite3 statement of the same shape (the floor), in the
-// same run and on the same file. Three queries: a common name part, a phone
-// part and the empty query (every customer of the business).
+// The customer search over 100,000 customers. Three queries: a common name
+// part, a phone part and the empty query (every customer of the business).
 //
-// All three run the very statement searchCustomers runs (customerSearchOf),
-// under the TZ setting the program makes at start.
+// BM_ScreenSearch times what a keystroke in the customers screen's search
+// runs: the screen holds the business's customers as customerListProvider
+// reads them and keeps those that customerMatchesSearch accepts, in order.
+//
+// BM_SearchTyped, BM_SearchRaw and BM_SearchDirect time the stored search
+// (searchCustomers, customerSearchOf) through AppDatabase and through one
+// raw prepared sqlite3 statement of the same shape (the floor), in the same
+// run and on the same file, under the TZ setting the program makes at start.
 //
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include "bench_support.h"
+#include "core/customers/customer_rules.h"
 #include "core/database/app_database.h"
 #include "core/utils/data_paths.h"
 
@@ -89,6 +94,31 @@ void BM_SearchTyped(benchmark::State &state)
     state.SetLabel(query.isEmpty() ? "empty query" : query.toStdString());
 }
 
+// A keystroke of the customers screen's search: the list it holds, read once
+// as customerListProvider reads it, filtered by the typed text.
+void BM_ScreenSearch(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    const auto &t = f.db->customers();
+    SelectOptions options;
+    options.where = t.isDeleted.eq(false) && t.businessId.eq(kBusiness);
+    options.orderBy.push_back(t.createdAt.desc());
+    const std::vector<Customer> held = runTask(f.db->select<Customer>(options));
+    const QString query = QString::fromLatin1(kQueries[state.range(0)]);
+    size_t found = 0;
+    for (auto _ : state) {
+        std::vector<Customer> shown;
+        for (const Customer &customer : held) {
+            if (qv::customerMatchesSearch(customer, query))
+                shown.push_back(customer);
+        }
+        found = shown.size();
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.counters["rows"] = double(found);
+    state.SetLabel(query.isEmpty() ? "empty query" : query.toStdString());
+}
+
 // The same statement, stepped by hand and read into plain values.
 struct RawCustomer {
     std::string id, businessId, name, phone, address, notes;
@@ -163,6 +193,7 @@ void BM_SearchDirect(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_ScreenSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SearchDirect)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SearchRaw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SearchTyped)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -5,7 +5,9 @@
 //   (ten orders, by order number; not the newest, which the list shows
 //   before any text);
 //   BM_SearchKeystroke/1: many hits, "customer 1" (22,220 orders) to
-//   "customer 12" (2,220 orders, by customer name; the newest 50 read).
+//   "customer 12" (2,220 orders, by customer name; the newest 50 read);
+//   BM_SearchKeystroke/2 and /3: the same two widened, a character taken
+//   back ("qv-09989" to "qv-0998", "customer 12" to "customer 1").
 // Each iteration first shows the shorter text's answer (not timed).
 #include "screen_open_support.h"
 #include "screens/orders/order_cards.h"
@@ -24,7 +26,10 @@ struct Keystroke {
     const char *before;
     const char *after;
 };
-constexpr Keystroke kKeystrokes[] = {{"qv-0998", "qv-09989"}, {"customer 1", "customer 12"}};
+constexpr Keystroke kKeystrokes[] = {{"qv-0998", "qv-09989"},
+                                     {"customer 1", "customer 12"},
+                                     {"qv-09989", "qv-0998"},
+                                     {"customer 12", "customer 1"}};
 
 // Types `text`, waits until the list holds the new answer, lets the
 // screen finish that turn (its first cards built) and paints the window.
@@ -65,7 +70,7 @@ void BM_SearchKeystroke(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_SearchKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3);
 
 int main(int argc, char **argv)
 {

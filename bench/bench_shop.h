@@ -10,6 +10,10 @@
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
 #include "core/database/app_database.h"
+#include "core/database/tables/activity_logs.h"
+#include "core/database/tables/expenses.h"
+#include "core/database/tables/inventory.h"
+#include "core/database/tables/shifts.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -188,6 +193,86 @@ inline void signInOffline(state::ProviderContainer &container, const QString &us
     while (container.read(authProvider).isLoading)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     runTask(container.notifier(authProvider)->loginOffline(userId, QStringLiteral("1234")));
+}
+
+// The orders of the shop a benchmark seeds: $QUORVANE_BENCH_ORDERS when
+// set (10000, 300000: how a figure grows), else 100,000.
+inline int shopOrdersFromEnvironment()
+{
+    bool ok = false;
+    const int orders = qEnvironmentVariableIntValue("QUORVANE_BENCH_ORDERS", &ok);
+    return ok && orders > 0 ? orders : 100000;
+}
+
+// What three years at the counter leave beside the orders, in proportion to
+// `orders` (the figures at 100,000): 1,000 stock items with 50,000
+// movements, 10,000 expenses over the year before `now` (voided one in 25),
+// 2,000 shifts of the owner "u1" and 20,000 audit lines.
+inline void seedShopWork(db::Transaction &tx, const QString &businessId, const QString &branchId, int orders,
+                         const QDateTime &now)
+{
+    const auto scaled = [orders](int at100k) { return std::max(1, int(qint64(at100k) * orders / 100000)); };
+    const int items = scaled(1000);
+    const int movements = scaled(50000);
+    const int expenses = scaled(10000);
+    const int shifts = scaled(2000);
+    const int logs = scaled(20000);
+    const QDateTime first = now.addDays(-1095);
+    const qint64 span = first.secsTo(now);
+    QStringList itemIds;
+    for (int i = 0; i < items; ++i) {
+        auto item = db::InventoryItemsCompanion::insert(businessId, QStringLiteral("Stock item %1").arg(i));
+        item.id = QStringLiteral("item%1").arg(i);
+        item.branchId = std::optional<QString>(branchId);
+        item.currentQty = double(20 + i % 80);
+        item.minStockLevel = double(i % 30);
+        item.sellingPrice = qint64(2500 + i % 50 * 100);
+        item.createdAt = first;
+        item.updatedAt = first;
+        tx.insert(item);
+        itemIds << item.id.value();
+    }
+    for (int m = 0; m < movements; ++m) {
+        const double change = m % 3 == 0 ? 24.0 : -1.0;
+        auto movement = db::InventoryMovementsCompanion::insert(businessId, itemIds.at(m % items), 50.0, change,
+                                                                50.0 + change, m % 3 == 0 ? QStringLiteral("Restock")
+                                                                                          : QStringLiteral("Sold"),
+                                                                QStringLiteral("u1"));
+        movement.date = first.addSecs(span * m / movements);
+        tx.insert(movement);
+    }
+    const QStringList categories{QStringLiteral("electricity"), QStringLiteral("water"), QStringLiteral("rent"),
+                                 QStringLiteral("salary"),      QStringLiteral("supplies"), QStringLiteral("repairs"),
+                                 QStringLiteral("deliveryFuel"), QStringLiteral("maintenance"), QStringLiteral("other")};
+    const qint64 year = now.addYears(-1).secsTo(now);
+    for (int e = 0; e < expenses; ++e) {
+        auto expense = db::ExpensesCompanion::insert(businessId, qint64(5000 + e * 37 % 200000),
+                                                     categories.at(e % categories.size()), QStringLiteral("u1"));
+        expense.branchId = std::optional<QString>(branchId);
+        expense.description = std::optional<QString>(e % 3 == 0 ? QString() : QStringLiteral("Receipt %1").arg(e));
+        expense.expenseDate = now.addSecs(-year + year * e / expenses);
+        expense.isVoided = e % 25 == 0;
+        tx.insert(expense);
+    }
+    for (int k = 0; k < shifts; ++k) {
+        const QDateTime in = first.addSecs(span * k / shifts);
+        auto shift = db::ShiftsCompanion::insert(businessId, QStringLiteral("u1"), in);
+        shift.clockOut = std::optional<QDateTime>(in.addSecs(8 * 3600));
+        shift.durationSeconds = qint64(8 * 3600);
+        shift.openingCash = qint64(100000);
+        shift.expectedCash = qint64(350000);
+        shift.actualCash = std::optional<qint64>(qint64(350000 - k % 7 * 100));
+        tx.insert(shift);
+    }
+    for (int a = 0; a < logs; ++a) {
+        auto log = db::ActivityLogsCompanion::insert(businessId, QStringLiteral("u1"),
+                                                     a % 2 ? QStringLiteral("UPDATE_ORDER_STATUS")
+                                                           : QStringLiteral("CREATE_ORDER"));
+        log.relatedRecord = std::optional<QString>(QStringLiteral("orders"));
+        log.relatedId = std::optional<QString>(QStringLiteral("order%1").arg(a * 5 % std::max(orders, 1)));
+        log.date = first.addSecs(span * a / logs);
+        tx.insert(log);
+    }
 }
 
 // A data folder of its own holding a shop: `seed` fills it in one

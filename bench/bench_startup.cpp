@@ -1,9 +1,19 @@
-// Start-up to the first screen: from making the root container (sync engine
-// start, database object, printer service, root view) until the root view
-// shows a first screen other than the spinner, offscreen. The splash is
-// tapped away as soon as it takes taps. Two data folders: an empty one (the
-// database file is created on the way) and one whose database holds 100,000
-// orders and a user with a PIN (the PIN sign-in screen comes first).
+// Start-up, offscreen.
+//
+// BM_ColdStart/<what>: a cold start, from launching a process to its first
+// picture (the process says "first paint" on its standard output when it
+// draws; see widgets/first_paint.h): 0 a bare Qt window (this program with
+// --bare-window: an application, a window with a label, nothing else), 1 the
+// program on an empty data folder (the database file is created on the
+// way), 2 the program on a data folder whose database holds 100,000 orders
+// and a user with a PIN. The program is build/src/quorvane beside this
+// folder's build, or $QUORVANE_PROGRAM.
+//
+// BM_StartupEmptyDataFolder and BM_Startup100kOrders: a warm start inside
+// this process, to the first screen: from making the root container (sync
+// engine start, database object, printer service, root view) until the root
+// view shows a first screen other than the spinner. The splash is tapped
+// away as soon as it takes taps.
 #include "bench_support.h"
 #include "app/root_view.h"
 #include "app/splash_screen.h"
@@ -14,10 +24,15 @@
 #include "providers/database_provider.h"
 #include "providers/first_screen_provider.h"
 #include "services/printer_service.h"
+#include "widgets/first_paint.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -147,6 +162,75 @@ void BM_Startup100kOrders(benchmark::State &state)
     }
 }
 
+// The launch of `program` with `arguments` until it says it painted.
+double launchToFirstPaint(const QString &program, const QStringList &arguments, const QString &dataFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUORVANE_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QUORVANE_DATA_DIR"), dataFolder);
+    environment.remove(QStringLiteral("QUORVANE_BACKEND_URL"));
+    environment.remove(QStringLiteral("QUORVANE_BACKEND_KEY"));
+    // The program sets its own TZ when none is given, as at a user's start.
+    environment.remove(QStringLiteral("TZ"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    QByteArray said;
+    double painted = -1;
+    while (painted < 0) {
+        if (!process.waitForReadyRead(20000))
+            throw std::runtime_error("the process never said it painted");
+        said += process.readAllStandardOutput();
+        if (said.contains("first paint"))
+            painted = double(clock.nsecsElapsed()) / 1e9;
+    }
+    if (!process.waitForFinished(20000))
+        process.kill();
+    return painted;
+}
+
+QString programPath()
+{
+    const QString given = qEnvironmentVariable("QUORVANE_PROGRAM");
+    return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quorvane") : given;
+}
+
+void BM_ColdStart(benchmark::State &state)
+{
+    const int what = int(state.range(0));
+    QTemporaryDir dir;
+    if (what == 2)
+        fillDatabase(dir.path());
+    for (auto _ : state) {
+        QTemporaryDir empty;
+        const QString folder = what == 2 ? dir.path() : empty.path();
+        const double seconds = what == 0
+                                   ? launchToFirstPaint(QCoreApplication::applicationFilePath(),
+                                                        {QStringLiteral("--bare-window")}, folder)
+                                   : launchToFirstPaint(programPath(), {}, folder);
+        state.SetIterationTime(seconds);
+    }
+    const char *names[] = {"bare Qt window", "program, empty data folder", "program, 100,000 orders"};
+    state.SetLabel(names[what]);
+}
+
+// A bare Qt window that says when it first painted, and closes.
+int bareWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setCentralWidget(new QLabel(QStringLiteral("Quorvane")));
+    window.resize(1200, 800);
+    window.show();
+    new qv::ui::FirstPaintExit(&window);
+    return app.exec();
+}
+
+BENCHMARK(BM_ColdStart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_StartupEmptyDataFolder)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Startup100kOrders)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -154,6 +238,8 @@ BENCHMARK(BM_Startup100kOrders)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--bare-window") == 0)
+        return bareWindow(argc, argv);
     // As the program does: a fixed TZ spares local-time conversions a
     // look at /etc/localtime each time.
     if (qEnvironmentVariableIsEmpty("TZ"))

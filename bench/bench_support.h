@@ -23,17 +23,27 @@ inline void useProgramSettings()
 }
 
 template <typename T>
+using TaskOutcome = std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>;
+
+// Awaits `task` into `out`. Its frame holds what it needs: the task and the
+// place of the outcome come in as parameters, not as captures of a lambda
+// that is gone once it has been called.
+template <typename T>
+QCoro::Task<> awaitInto(QCoro::Task<T> task, TaskOutcome<T> *out)
+{
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        *out = true;
+    } else {
+        *out = co_await std::move(task);
+    }
+}
+
+template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
-    auto runner = [&]() -> QCoro::Task<> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            out = true;
-        } else {
-            out = co_await std::move(task);
-        }
-    }();
+    TaskOutcome<T> out;
+    auto runner = awaitInto<T>(std::move(task), &out);
     while (!out)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if constexpr (!std::is_void_v<T>)

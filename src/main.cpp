@@ -11,6 +11,7 @@
 #include "providers/supabase_provider.h"
 #include "services/printer_service.h"
 #include "widgets/desktop_behaviour.h"
+#include "widgets/first_paint.h"
 #include "widgets/fonts.h"
 #include "widgets/print_support.h"
 #include "widgets/share_dialog.h"
@@ -102,6 +103,9 @@ int main(int argc, char *argv[])
         // For smoke runs: close the window after a while.
         if (const auto quitMs = envMilliseconds("QUORVANE_QUIT_AFTER_MS"))
             QTimer::singleShot(*quitMs, &window, &QMainWindow::close);
+        // For start-up measures: say when the first picture is drawn, and close.
+        if (qEnvironmentVariableIsSet("QUORVANE_QUIT_AFTER_FIRST_PAINT"))
+            new qv::ui::FirstPaintExit(&window);
 
         exitCode = app.exec();
     }

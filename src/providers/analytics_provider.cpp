@@ -9,6 +9,8 @@
 #include "providers/database_provider.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <algorithm>
@@ -173,16 +175,22 @@ QString branchLineTallySql(const char *table, const char *name, const char *valu
 
 // For the whole business nearly every order counts: the lines are tallied
 // by name on their business index, and the lines of the few orders that do
-// not count (their own partial index) are taken out afterwards. A line
-// belongs to an order of its business and goes with it.
+// not count (their own partial index) are taken out afterwards, with the
+// lines whose order is not in the file (not arrived yet, or gone). A line
+// belongs to an order of its business and goes with it. A branch that holds
+// most of the orders is tallied the same way.
 struct LineTable {
     const char *table;
     const char *name;
     const char *value; // a line's part of its name's figure
+    const char *sum;   // the figure of a name's lines
     const char *index;
+    const char *orderIndex;
 };
-constexpr LineTable addOnLines{"order_add_ons", "product_name", "l.quantity", "idx_order_add_ons_business_product"};
-constexpr LineTable serviceLines{"order_services", "service_name", "1", "idx_order_services_business_name"};
+constexpr LineTable addOnLines{"order_add_ons", "product_name", "l.quantity", "SUM(l.quantity)",
+                               "idx_order_add_ons_business_product", "idx_order_add_ons_order"};
+constexpr LineTable serviceLines{"order_services", "service_name", "1", "COUNT(*)", "idx_order_services_business_name",
+                                 "idx_order_services_order"};
 
 // Per name: its figure, its number of lines and its first line. ?1 business.
 QString allLinesSql(const LineTable &lines)
@@ -203,13 +211,53 @@ QString uncountedLinesSql(const LineTable &lines)
              db::uncountedOrdersCondition());
 }
 
+// The orders the lines name that are not in the file or, for a branch (?1
+// business, ?2 branch), are not its counted orders. Both sides are read in
+// id order and merged, so no line looks its order up.
+QString ordersOutsideSql(const LineTable &lines, bool branch)
+{
+    const QString orders =
+        branch ? QStringLiteral("SELECT id FROM orders INDEXED BY idx_orders_counted_branch WHERE business_id = ?1 "
+                                "AND branch_id = ?2 AND NOT %1")
+                     .arg(db::uncountedOrdersCondition())
+               : QStringLiteral("SELECT id FROM orders");
+    return QStringLiteral("SELECT order_id FROM %1 INDEXED BY %2 EXCEPT %3 ORDER BY 1")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.orderIndex), orders);
+}
+
+// The lines of the orders listed in ?2 (a JSON array of ids). ?1 business.
+QString linesOfOrdersSql(const LineTable &lines)
+{
+    return QStringLiteral("SELECT l.%2, %3, l.rowid FROM %1 l INDEXED BY %4 "
+                          "WHERE l.order_id IN (SELECT value FROM json_each(?2)) AND l.business_id = ?1")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.name), QLatin1String(lines.value),
+             QLatin1String(lines.orderIndex));
+}
+
+QString jsonArrayOf(const db::QueryResult &ids)
+{
+    QJsonArray array;
+    for (const auto &row : ids.rows)
+        array.append(db::readText(row.at(0)));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 // The first counted line of one name whose first line was taken out. ?1
 // business, ?2 the name.
 QString firstCountedLineSql(const LineTable &lines)
 {
     return QStringLiteral("SELECT MIN(l.rowid) FROM %1 l WHERE l.business_id = ?1 AND l.%2 = ?2 AND l.order_id NOT IN "
                           "(SELECT orders.id FROM orders INDEXED BY idx_orders_uncounted WHERE orders.business_id = ?1 "
-                          "AND %3)")
+                          "AND %3) AND EXISTS (SELECT 1 FROM orders WHERE orders.id = l.order_id)")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.name), db::uncountedOrdersCondition());
+}
+
+// The same for a branch's counted orders. ?3 the branch.
+QString firstBranchLineSql(const LineTable &lines)
+{
+    return QStringLiteral("SELECT MIN(l.rowid) FROM %1 l WHERE l.business_id = ?1 AND l.%2 = ?2 AND EXISTS "
+                          "(SELECT 1 FROM orders o INDEXED BY idx_orders_counted_branch WHERE o.business_id = ?1 "
+                          "AND o.branch_id = ?3 AND o.id = l.order_id AND NOT %3)")
         .arg(QLatin1String(lines.table), QLatin1String(lines.name), db::uncountedOrdersCondition());
 }
 
@@ -221,7 +269,7 @@ struct NameTally {
 };
 
 // Every line less the uncounted ones; names left with no line drop out.
-std::vector<NameTally> countedTally(const db::QueryResult &all, const db::QueryResult &uncounted)
+std::vector<NameTally> countedTally(const db::QueryResult &all, const std::vector<db::QueryResult> &taken)
 {
     std::vector<NameTally> tally;
     QHash<QString, size_t> at;
@@ -230,15 +278,17 @@ std::vector<NameTally> countedTally(const db::QueryResult &all, const db::QueryR
         tally.push_back({db::readText(row.at(0)), db::readInteger(row.at(1)), db::readInteger(row.at(2)),
                          db::readInteger(row.at(3))});
     }
-    for (const auto &row : uncounted.rows) {
-        const auto found = at.constFind(db::readText(row.at(0)));
-        if (found == at.constEnd())
-            continue;
-        NameTally &name = tally[*found];
-        name.value -= db::readInteger(row.at(1));
-        name.lines -= 1;
-        if (name.firstLine == db::readInteger(row.at(2)))
-            name.firstLine = -1;
+    for (const db::QueryResult &uncounted : taken) {
+        for (const auto &row : uncounted.rows) {
+            const auto found = at.constFind(db::readText(row.at(0)));
+            if (found == at.constEnd())
+                continue;
+            NameTally &name = tally[*found];
+            name.value -= db::readInteger(row.at(1));
+            name.lines -= 1;
+            if (name.firstLine == db::readInteger(row.at(2)))
+                name.firstLine = -1;
+        }
     }
     std::erase_if(tally, [](const NameTally &name) { return name.lines <= 0; });
     return tally;
@@ -255,21 +305,80 @@ NamedFigures inOrderMet(std::vector<NameTally> tally)
     return figures;
 }
 
-QCoro::Task<NamedFigures> businessTally(db::AppDatabase *database, QString businessId, LineTable lines)
+NamedFigures tallyOf(const db::QueryResult &result)
 {
-    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
-    const db::QueryResult all = co_await readAll;
-    auto readUncounted = database->customSelect(uncountedLinesSql(lines), {businessId});
-    const db::QueryResult uncounted = co_await readUncounted;
-    std::vector<NameTally> tally = countedTally(all, uncounted);
+    NamedFigures tally;
+    tally.reserve(result.rows.size());
+    for (const auto &row : result.rows)
+        tally.emplace_back(db::readText(row.at(0)), db::readInteger(row.at(1)));
+    return tally;
+}
+
+// Every line of the business (`all`) less `taken` (the lines of the orders
+// that do not count); a name whose first line was taken is met at its first
+// line kept (`firstKeptSql`: ?1 business, ?2 the name, ?3 `branchId`).
+QCoro::Task<NamedFigures> tallyLess(db::AppDatabase *database, QString businessId, db::QueryResult all,
+                                    std::vector<db::QueryResult> taken, QString firstKeptSql, QString branchId)
+{
+    std::vector<NameTally> tally = countedTally(all, taken);
     for (NameTally &name : tally) {
         if (name.firstLine >= 0)
             continue;
-        auto readFirst = database->customSelect(firstCountedLineSql(lines), {businessId, name.name});
+        std::vector<db::SqlValue> params{businessId, name.name};
+        if (!branchId.isEmpty())
+            params.emplace_back(branchId);
+        auto readFirst = database->customSelect(firstKeptSql, std::move(params));
         const db::QueryResult first = co_await readFirst;
         name.firstLine = first.rows.empty() ? 0 : db::readInteger(first.rows.front().at(0));
     }
     co_return inOrderMet(std::move(tally));
+}
+
+// Its reads are queued at once, so the database thread goes from one to the
+// next without waiting for this thread.
+QCoro::Task<NamedFigures> businessTally(db::AppDatabase *database, QString businessId, LineTable lines)
+{
+    std::vector<db::QueryResult> taken;
+    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
+    auto readUncounted = database->customSelect(uncountedLinesSql(lines), {businessId});
+    auto readMissing = database->customSelect(ordersOutsideSql(lines, false));
+    db::QueryResult all = co_await readAll;
+    db::QueryResult uncounted = co_await readUncounted;
+    taken.push_back(std::move(uncounted));
+    const db::QueryResult missing = co_await readMissing;
+    if (!missing.rows.empty()) {
+        auto readLines = database->customSelect(linesOfOrdersSql(lines), {businessId, jsonArrayOf(missing)});
+        db::QueryResult missingLines = co_await readLines;
+        taken.push_back(std::move(missingLines));
+    }
+    auto tallying = tallyLess(database, businessId, std::move(all), std::move(taken), firstCountedLineSql(lines), QString());
+    co_return co_await std::move(tallying);
+}
+
+// A branch that holds most of the lines' orders is tallied as the business
+// is, less the lines of every other order; a smaller one through its own
+// orders (`branchOrders` of them).
+QCoro::Task<NamedFigures> branchTally(db::AppDatabase *database, QString businessId, QString branchId, LineTable lines,
+                                      qint64 branchOrders)
+{
+    auto readOutside = database->customSelect(ordersOutsideSql(lines, true), {businessId, branchId});
+    const db::QueryResult outside = co_await readOutside;
+    if (qint64(outside.rows.size()) > branchOrders) {
+        auto readJoined =
+            database->customSelect(branchLineTallySql(lines.table, lines.name, lines.sum), {businessId, cancelled(), branchId});
+        const db::QueryResult joined = co_await readJoined;
+        co_return tallyOf(joined);
+    }
+    std::vector<db::QueryResult> taken;
+    auto readAll = database->customSelect(allLinesSql(lines), {businessId});
+    if (!outside.rows.empty()) {
+        auto readLines = database->customSelect(linesOfOrdersSql(lines), {businessId, jsonArrayOf(outside)});
+        db::QueryResult outsideLines = co_await readLines;
+        taken.push_back(std::move(outsideLines));
+    }
+    db::QueryResult all = co_await readAll;
+    auto tallying = tallyLess(database, businessId, std::move(all), std::move(taken), firstBranchLineSql(lines), branchId);
+    co_return co_await std::move(tallying);
 }
 
 // Every order's amount by branch on the covering branch index, and the same
@@ -299,15 +408,6 @@ QString branchOrderCountSql()
         .arg(QLatin1String(countedOrders));
 }
 
-NamedFigures tallyOf(const db::QueryResult &result)
-{
-    NamedFigures tally;
-    tally.reserve(result.rows.size());
-    for (const auto &row : result.rows)
-        tally.emplace_back(db::readText(row.at(0)), db::readInteger(row.at(1)));
-    return tally;
-}
-
 std::vector<QColor> branchPalette()
 {
     // The seed blue, then Material red accent, teal, orange, purple, indigo.
@@ -331,18 +431,20 @@ const state::FutureProvider<AnalyticsData> analyticsProvider{
             co_return AnalyticsData{};
         const analytics::TimeMarks marks = analytics::timeMarksAt(Clock::now());
 
+        // Every read is queued before the first is awaited: the database
+        // thread runs them back to back.
         auto readSales = database->customSelect(recentSalesSql(false),
                                                 {businessId, cancelled(), db::SqlValue(marks.sixMonthStart)});
-        const db::QueryResult sales = co_await readSales;
         auto readBranches = database->customSelect(liveBranchesSql(), {businessId});
-        const db::QueryResult branches = co_await readBranches;
         auto readTotals = database->customSelect(branchTotalsSql(false), {businessId});
-        const db::QueryResult totals = co_await readTotals;
         auto readUncountedTotals = database->customSelect(branchTotalsSql(true), {businessId});
-        const db::QueryResult uncountedTotals = co_await readUncountedTotals;
         auto tallyAddOns = businessTally(database, businessId, addOnLines);
-        NamedFigures addOns = co_await tallyAddOns;
         auto tallyServices = businessTally(database, businessId, serviceLines);
+        const db::QueryResult sales = co_await readSales;
+        const db::QueryResult branches = co_await readBranches;
+        const db::QueryResult totals = co_await readTotals;
+        const db::QueryResult uncountedTotals = co_await readUncountedTotals;
+        NamedFigures addOns = co_await tallyAddOns;
         NamedFigures services = co_await tallyServices;
 
         analytics::PeriodSales period = analytics::emptyPeriodSales(marks);
@@ -391,17 +493,16 @@ const state::FutureProviderFamily<BranchAnalyticsData, QString> branchAnalyticsP
         const analytics::TimeMarks marks = analytics::timeMarksAt(Clock::now());
         const qint64 from = std::min(marks.weekStart, marks.monthStart);
 
+        auto readCount = database->customSelect(branchOrderCountSql(), {businessId, cancelled(), branchId});
         auto readSales = database->customSelect(recentSalesSql(true),
                                                 {businessId, cancelled(), db::SqlValue(from), branchId});
-        const db::QueryResult sales = co_await readSales;
-        auto readCount = database->customSelect(branchOrderCountSql(), {businessId, cancelled(), branchId});
         const db::QueryResult count = co_await readCount;
-        auto readAddOns = database->customSelect(branchLineTallySql("order_add_ons", "product_name", "SUM(l.quantity)"),
-                                                 {businessId, cancelled(), branchId});
-        const db::QueryResult addOns = co_await readAddOns;
-        auto readServices = database->customSelect(branchLineTallySql("order_services", "service_name", "COUNT(*)"),
-                                                   {businessId, cancelled(), branchId});
-        const db::QueryResult services = co_await readServices;
+        const qint64 orderCount = count.rows.empty() ? 0 : db::readInteger(count.rows.front().at(0));
+        auto tallyAddOns = branchTally(database, businessId, branchId, addOnLines, orderCount);
+        auto tallyServices = branchTally(database, businessId, branchId, serviceLines, orderCount);
+        const db::QueryResult sales = co_await readSales;
+        NamedFigures addOns = co_await tallyAddOns;
+        NamedFigures services = co_await tallyServices;
 
         analytics::PeriodSales period = analytics::emptyPeriodSales(marks);
         for (const auto &row : sales.rows)
@@ -414,9 +515,9 @@ const state::FutureProviderFamily<BranchAnalyticsData, QString> branchAnalyticsP
         data.todaySales = period.todaySales;
         data.weekSales = period.weekSales;
         data.monthSales = period.monthSales;
-        data.orderCount = count.rows.empty() ? 0 : db::readInteger(count.rows.front().at(0));
-        data.topProducts = analytics::topFive(tallyOf(addOns));
-        data.topServices = analytics::topFive(tallyOf(services));
+        data.orderCount = orderCount;
+        data.topProducts = analytics::topFive(std::move(addOns));
+        data.topServices = analytics::topFive(std::move(services));
         co_return data;
     }};
 

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 LazyList::LazyList(int count, Build build, const ListLook &look, QWidget *parent)
@@ -78,6 +80,18 @@ void LazyList::buildTo(int index)
     }
 }
 
+// A card not laid out yet may give no height hint (children placed by hand:
+// -1) or a zero one; counted as such, a screenful would never end and every
+// card of the list would be built at once. It counts its minimum when that
+// is more, and a row's height when nothing tells: the layout that follows
+// shows how far the cards really reach, and the fill builds on from there.
+int LazyList::expectedHeight(const QWidget *card)
+{
+    constexpr int kUnknownRow = 48;
+    const int known = std::max({card->sizeHint().height(), card->minimumSizeHint().height(), card->minimumHeight()});
+    return known > 0 ? known : kUnknownRow;
+}
+
 void LazyList::buildHeight(int height, int budgetMs)
 {
     const int spacing = _column->layout()->spacing();
@@ -86,7 +100,7 @@ void LazyList::buildHeight(int height, int budgetMs)
     int added = 0;
     while (_built < _count && added < height && (budgetMs <= 0 || spent.elapsed() < budgetMs)) {
         buildTo(_built);
-        added += _entries.back()->sizeHint().height() + spacing;
+        added += expectedHeight(_entries.back()) + spacing;
     }
 }
 

@@ -125,6 +125,70 @@ TEST_F(AnalyticsTest, NamesAreMetInTheOrdersThatCount)
     EXPECT_EQ(data.topProducts, (NamedFigures{{"Tide", 2}, {"Ariel", 2}}));
 }
 
+TEST_F(AnalyticsTest, LinesWhoseOrderIsNotInTheFileCountInNoList)
+{
+    ScopedClock clock(now);
+    signIn(2);
+    // Lines can arrive before their order, or stay after it is gone; these
+    // are the first lines of "Dry" and "Ariel".
+    const QString missing = QStringLiteral("order-not-here");
+    service(missing, "Dry");
+    addOn(missing, "Ariel", 4);
+    service(missing, "Iron");
+    const QString kept = sale({.at = now});
+    service(kept, "Wash");
+    service(kept, "Dry");
+    addOn(kept, "Tide", 2);
+    addOn(kept, "Ariel", 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString other = sale({.at = now, .branch = branchIds[1]});
+        service(other, "Press");
+        addOn(other, "Downy");
+    }
+
+    const AnalyticsData data = businessFigures();
+    EXPECT_EQ(data.topServices, (NamedFigures{{"Press", 2}, {"Wash", 1}, {"Dry", 1}}));
+    EXPECT_EQ(data.topProducts, (NamedFigures{{"Tide", 2}, {"Ariel", 2}, {"Downy", 2}}));
+    // The first branch holds few of the lines' orders, the second most.
+    const struct {
+        QString branch;
+        NamedFigures services;
+        NamedFigures products;
+    } branches[] = {
+        {branchIds[0], {{"Wash", 1}, {"Dry", 1}}, {{"Tide", 2}, {"Ariel", 2}}},
+        {branchIds[1], {{"Press", 2}}, {{"Downy", 2}}},
+    };
+    for (const auto &b : branches) {
+        const BranchAnalyticsData branch = branchFigures(b.branch);
+        EXPECT_EQ(branch.topServices, b.services) << b.branch.toStdString();
+        EXPECT_EQ(branch.topProducts, b.products) << b.branch.toStdString();
+    }
+}
+
+TEST_F(AnalyticsTest, ABranchOfEveryOrderLeavesOutWhatDoesNotCount)
+{
+    // One branch holds every order: its lists are the business's, less the
+    // lines of cancelled and deleted orders, met in the orders that count.
+    ScopedClock clock(now);
+    signIn(1);
+    const QString dropped = sale({.at = now, .status = cancelled()});
+    service(dropped, "Dry");
+    addOn(dropped, "Ariel", 4);
+    const QString kept = sale({.at = now});
+    service(kept, "Wash");
+    service(kept, "Dry");
+    addOn(kept, "Tide", 2);
+    addOn(kept, "Ariel", 2);
+    const QString gone = sale({.at = now, .deleted = true});
+    service(gone, "Iron");
+    addOn(gone, "Tide", 9);
+
+    const BranchAnalyticsData branch = branchFigures(branchIds[0]);
+    EXPECT_EQ(branch.topServices, (NamedFigures{{"Wash", 1}, {"Dry", 1}}));
+    EXPECT_EQ(branch.topProducts, (NamedFigures{{"Tide", 2}, {"Ariel", 2}}));
+    EXPECT_EQ(branch.orderCount, 1);
+}
+
 TEST_F(AnalyticsTest, BranchFiguresCoverThatBranchOnly)
 {
     ScopedClock clock(now);

@@ -3,6 +3,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
 #include "widgets/flow_layout.h"
+#include "widgets/lazy_list.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/text_roles.h"
 #include "widgets/tile_grid.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace qv::ui;
@@ -326,6 +328,55 @@ TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
     body->show(qv::state::AsyncValue<std::vector<int>>::data({1, 2, 3}),
                AsyncBody::Parts<std::vector<int>>{.entry = [](const int &, QWidget *parent) { return new QLabel(parent); }});
     ASSERT_TRUE(qv::test::waitUntil([&] { return body->list() && body->list()->builtCount() == 3; }));
+}
+
+TEST_F(KitWindowTest, TheLazyListBuildsAScreenfulOfCardsThatGiveNoHeightBeforeLayout)
+{
+    // 10,000 cards 64 high, touching, whose height is not told by a size
+    // hint: the first screenful is built and no more, whatever the card
+    // gives before it is laid out.
+    struct HandPlaced : QWidget {
+        // Its children placed by hand, as a card that slides its body:
+        // no layout, so no size hint (-1).
+        explicit HandPlaced(QWidget *parent)
+            : QWidget(parent)
+        {
+            new QLabel(QStringLiteral("row"), this);
+        }
+    };
+    struct ZeroHint : QWidget {
+        using QWidget::QWidget;
+        QSize sizeHint() const override { return {100, 0}; }
+        QSize minimumSizeHint() const override { return {0, 64}; }
+    };
+    const struct {
+        const char *card;
+        std::function<QWidget *(QWidget *)> make;
+    } cases[] = {
+        {"hand-placed, with a minimum height", [](QWidget *parent) {
+             auto *card = new HandPlaced(parent);
+             card->setMinimumHeight(64);
+             return card;
+         }},
+        {"no layout, a fixed height", [](QWidget *parent) {
+             auto *card = new QWidget(parent);
+             card->setFixedHeight(64);
+             return card;
+         }},
+        {"a zero hint over a minimum hint", [](QWidget *parent) { return new ZeroHint(parent); }},
+    };
+    for (const auto &c : cases) {
+        auto *list = new LazyList(10000, [&](int, QWidget *parent) { return c.make(parent); },
+                                  {.maxWidth = 400, .margins = QMargins(0, 0, 0, 0), .spacing = 0});
+        window.setCentralWidget(list);
+        ASSERT_TRUE(qv::test::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; })) << c.card;
+        QCoreApplication::processEvents();
+        const int built = list->builtCount();
+        const int shown = list->viewport()->height();
+        EXPECT_GE(built * 64, shown) << c.card << ": the first screen is full";
+        EXPECT_LE(built * 64, 3 * shown) << c.card << ": built " << built << " cards";
+        EXPECT_EQ(list->entry(3)->height(), 64) << c.card;
+    }
 }
 
 TEST(TextRoles, EachRoleHasItsFontAndTone)

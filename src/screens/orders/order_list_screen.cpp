@@ -296,6 +296,7 @@ void OrderListScreen::render()
         if (!_shown || _shown->customers != page.customers)
             _customers = customerMapOf(page.customers);
         _shown = page;
+        _shownTab = _query.tab;
     }
     renderBar();
     if (_page.hasError() && !_page.hasValue()) {
@@ -338,37 +339,84 @@ void OrderListScreen::render()
         return;
     }
 
-    // Cards whose source is unchanged move to their new place; the rest are built.
+    // Cards whose source is unchanged move to their new place, shown or
+    // spare; the rest are built.
     std::vector<ShownCard> previous = std::move(_cards);
     _cards.clear();
-    for (CardSource &source : sources) {
-        QPointer<QWidget> card;
-        for (ShownCard &old : previous) {
-            if (old.card && old.source == source) {
-                card = old.card;
-                old.card = nullptr;
-                break;
-            }
+    const auto takeFrom = [](std::vector<ShownCard> &cards, const CardSource &source) -> QPointer<QWidget> {
+        for (ShownCard &old : cards) {
+            if (old.card && old.source == source)
+                return std::exchange(old.card, nullptr);
         }
+        return nullptr;
+    };
+    // What the page shows first is built now; the cards below it once that
+    // is drawn.
+    // (Before the window is laid out, a screenful of a small one.)
+    const int fold = std::max({_scroll->viewport()->height(), window()->height(), 720}) * 3 / 2;
+    int reach = 0;
+    bool rest = false;
+    for (CardSource &source : sources) {
+        QPointer<QWidget> card = takeFrom(previous, source);
         if (!card)
+            card = takeFrom(_spareCards, source);
+        if (!card && reach < fold)
             card = buildCard(source);
+        if (card)
+            reach += card->sizeHint().height() + _list->spacing();
+        else
+            rest = true;
         _cards.push_back(ShownCard{std::move(source), card});
     }
+    // The cards left over are kept for a while, the newest first.
+    std::erase_if(_spareCards, [](const ShownCard &spare) { return !spare.card; });
+    std::vector<ShownCard> spare;
     for (ShownCard &old : previous) {
         if (old.card) {
             old.card->hide();
-            old.card->deleteLater();
+            spare.push_back(std::move(old));
         }
     }
+    spare.insert(spare.end(), std::make_move_iterator(_spareCards.begin()), std::make_move_iterator(_spareCards.end()));
+    constexpr std::size_t kSpareCards = 2 * db::kOrderListPageSize;
+    while (spare.size() > kSpareCards) {
+        spare.back().card->deleteLater();
+        spare.pop_back();
+    }
+    _spareCards = std::move(spare);
     while (QLayoutItem *item = _list->takeAt(0))
         delete item;
     // Raised in turn, the cards keep their children's order that of the list.
     for (const ShownCard &shown : _cards) {
+        if (!shown.card)
+            continue;
         _list->addWidget(shown.card);
         shown.card->raise();
+        // A spare card was hidden when it left the page.
+        if (shown.card->isHidden())
+            shown.card->show();
     }
     _list->addStretch(1);
     renderFooter(page);
+    if (rest && !_restQueued) {
+        _restQueued = true;
+        QMetaObject::invokeMethod(this, &OrderListScreen::buildRest, Qt::QueuedConnection);
+    }
+}
+
+void OrderListScreen::buildRest()
+{
+    _restQueued = false;
+    int at = 0;
+    for (ShownCard &shown : _cards) {
+        if (!shown.card) {
+            shown.card = buildCard(shown.source);
+            _list->insertWidget(at, shown.card);
+            shown.card->show();
+        }
+        shown.card->raise();
+        ++at;
+    }
 }
 
 QWidget *OrderListScreen::buildCard(const CardSource &source)

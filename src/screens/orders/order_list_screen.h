@@ -49,6 +49,9 @@ public:
 
     // What is shown, for tests.
     const OrderListQuery &query() const { return _query; }
+    // The tab whose page is shown: after a switch, the page before stays
+    // until the new one is read.
+    db::OrderTab shownTab() const { return _shownTab; }
     bool isSelectionMode() const { return _selectionMode; }
     const QStringList &selectedIds() const { return _selectedIds; }
     QTabBar *tabBar() const { return _tabs; }
@@ -94,6 +97,7 @@ private:
     bool _selectionMode = false;
     QStringList _selectedIds;
     std::optional<db::OrderListPage> _shown;
+    db::OrderTab _shownTab = db::OrderTab::all;
     // What one card shows. A render keeps every card whose source is
     // unchanged (a sale adds one card to the page and leaves the others), and
     // a write elsewhere (a customer's last order date) changes no source.
@@ -111,7 +115,13 @@ private:
         QPointer<QWidget> card;
     };
     std::vector<ShownCard> _cards;
+    // Cards of pages shown before (another tab, the page before), hidden and
+    // newest first: a switch back to them shows them again, not built anew.
+    std::vector<ShownCard> _spareCards;
     QWidget *buildCard(const CardSource &source);
+    // Builds the cards of the page left for after its first picture.
+    void buildRest();
+    bool _restQueued = false;
     // The customers of the page shown.
     QHash<QString, db::Customer> _customers;
     state::AsyncValue<db::OrderListPage> _page;

@@ -123,6 +123,30 @@ TEST_F(OrderListScreenTest, TabsCountEveryOrderAndListTheirOwn)
     EXPECT_TRUE(cardIds(screen).isEmpty());
 }
 
+// A tab shown again shows the cards it had, not new ones; a card of two
+// tabs goes with the list from one to the other.
+TEST_F(OrderListScreenTest, ATabShownAgainShowsItsCardsAgain)
+{
+    const QString a = create(basicOrder(QStringLiteral("Ann")));
+    now = now.addSecs(60);
+    const QString b = create(basicOrder(QStringLiteral("Ben")));
+    await(orders().updateStatus(b, QStringLiteral("completed"), QString::fromLatin1(business), "owner-1"));
+    OrderListScreen *screen = open();
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == (QStringList{b, a}); }));
+    QPointer<OrderCard> cardA = cardOf(screen, a);
+    QPointer<OrderCard> cardB = cardOf(screen, b);
+
+    screen->setTab(3);
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == QStringList{b}; }));
+    EXPECT_EQ(cardOf(screen, b), cardB.data());
+    EXPECT_TRUE(cardA && !cardA->isVisible());
+
+    screen->setTab(0);
+    ASSERT_TRUE(waitUntil([&] { return cardIds(screen) == (QStringList{b, a}); }));
+    EXPECT_EQ(cardOf(screen, a), cardA.data());
+    EXPECT_EQ(cardOf(screen, b), cardB.data());
+}
+
 TEST_F(OrderListScreenTest, AWriteThatChangesNothingShownKeepsTheCards)
 {
     const QString a = create(basicOrder(QStringLiteral("Ann")));

@@ -43,6 +43,9 @@ QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, synced
                       partialIndexOn("idx_orders_branch_unpaid", {"business_id", "branch_id", "created_at", "balance"},
                                      unpaidOrdersCondition()),
                       partialIndexOn("idx_orders_uncounted", {"business_id", "id", "branch_id", "total_amount"},
-                                     uncountedOrdersCondition())})
+                                     uncountedOrdersCondition()),
+                      // The counted ones by id, so a branch's are merged with its lines.
+                      partialIndexOn("idx_orders_counted_branch", {"business_id", "branch_id", "id"},
+                                     QStringLiteral("NOT ") + uncountedOrdersCondition())})
 
 } // namespace qv::db
