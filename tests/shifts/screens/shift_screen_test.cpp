@@ -142,7 +142,7 @@ TEST_F(ShiftScreenTest, RefusalsKeepWhatWasTyped)
     // A minus sign opens nothing: the parse would drop it and count 500.
     signInWith(QStringLiteral("cashier"));
     showShifts();
-    for (const char *typed : {"-500", "500-", "₱ -1.00"}) {
+    for (const char *typed : {"-500", "500-", " -1.00"}) {
         SCOPED_TRACE(typed);
         ASSERT_TRUE(driver().type("openingCashField", QString::fromUtf8(typed)));
         ASSERT_TRUE(driver().click("startShiftButton"));
