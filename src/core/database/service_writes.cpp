@@ -29,10 +29,13 @@ ShopService withFields(ShopService service, const catalogue::ServiceFields &fiel
     return service;
 }
 
-void writeReplacedService(Transaction &tx, const ShopService &service)
+void writeEditedService(Transaction &tx, const ShopService &opened, const ShopService &edited)
 {
-    tx.replace(service);
-    tx.queueSync(codes::syncOperation::update, service.toJson(), service.id, ShopService::shape().sqlName);
+    ShopServicesCompanion changes = changesBetween(opened, edited);
+    if (changes.toColumns().empty())
+        return;
+    changes.syncStatus = QString(codes::syncStatus::pending);
+    tx.updateSynced(changes, edited.id);
 }
 
 void writeDeletedService(Transaction &tx, const ShopService &service)
