@@ -62,18 +62,9 @@ SmsTemplate writeSmsTemplate(Transaction &tx, const QString &businessId, Templat
         row.syncStatus = QString(codes::syncStatus::pending);
         written = tx.insertReturning(row);
     }
-    if (queue) {
-        Json payload = smsTemplatePayload(written, now.toMSecsSinceEpoch());
-        // A change sends only the text it changed: another computer's edit
-        // of the other texts stands.
-        if (operation == op::update) {
-            for (const TemplateKind other : {TemplateKind::received, TemplateKind::ready, TemplateKind::payment}) {
-                if (other != kind)
-                    payload.erase(std::string(templateKindName(other).data(), templateKindName(other).size()));
-            }
-        }
-        tx.queueSync(operation, payload, written.id, SmsTemplate::shape().sqlName);
-    }
+    if (queue)
+        tx.queueSync(operation, smsTemplatePayload(written, now.toMSecsSinceEpoch()), written.id,
+                     SmsTemplate::shape().sqlName);
     return written;
 }
 

@@ -321,11 +321,11 @@ enum class Refusal { Row, Rights, Unreachable };
 // refusal is the row's own: it stays and is tried again.
 Refusal refusalOf(const std::exception &failure)
 {
-    const auto *backend = dynamic_cast<const backend::BackendException *>(&failure);
-    if (!backend)
+    const auto *answer = dynamic_cast<const backend::BackendException *>(&failure);
+    if (!answer)
         return Refusal::Row;
     using Kind = backend::BackendException::Kind;
-    switch (backend->kind()) {
+    switch (answer->kind()) {
     case Kind::Timeout:
     case Kind::Network:
     case Kind::NotConfigured:
@@ -336,12 +336,12 @@ Refusal refusalOf(const std::exception &failure)
     case Kind::Http:
         break;
     }
-    const int status = backend->httpStatus();
+    const int status = answer->httpStatus();
     if (status == 429 || status == 502 || status == 503 || status == 504)
         return Refusal::Unreachable;
     if (status == 401 || status == 403) {
-        const bool token = backend->code().startsWith(QLatin1String("PGRST3"))
-            || backend->message().contains(QLatin1String("jwt"), Qt::CaseInsensitive);
+        const bool token = answer->code().startsWith(QLatin1String("PGRST3"))
+            || answer->message().contains(QLatin1String("jwt"), Qt::CaseInsensitive);
         return token ? Refusal::Unreachable : Refusal::Rights;
     }
     return Refusal::Row;
@@ -527,6 +527,12 @@ QCoro::Task<> SyncEngine::readBack(QString table, QString id)
             co_return;
         }
         noteArrival(table, id);
+        // The item that marked the row pending is gone: a deletion dropped
+        // here no longer holds the row (one still queued does).
+        auto unmark = _markLocalAsSynced(table, id);
+        co_await std::move(unmark);
+        if (!self)
+            co_return;
         json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
         map["syncStatus"] = codes::syncStatus::synced.latin1();
         auto store = _safeUpsertLocal(table, std::move(map));

@@ -74,7 +74,11 @@ TEST_F(LifecycleTest, ReleaseDateIsStampedAtTheFirstCompletionOnly)
     EXPECT_EQ(queue().size(), 5u);
     const auto last = queueRows().back();
     EXPECT_EQ(last.operation, QStringLiteral("UPDATE"));
-    EXPECT_EQ(Json::parse(last.payload.toStdString()), order(id).toJson());
+    // The key, the business and what the change wrote.
+    Json written = Json::object();
+    for (const char *key : {"id", "businessId", "status", "updatedAt"})
+        written[key] = order(id).toJson()[key];
+    EXPECT_EQ(Json::parse(last.payload.toStdString()), written);
 
     // A date set by hand replaces it, any date.
     const QDateTime handSet(QDate(2025, 12, 31), QTime(18, 0));
