@@ -296,8 +296,8 @@ TEST_F(ExpenseWritesTest, VoidKeepsTheRowWithItsReasonAndLogsTheWholeId)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].operation, "UPDATE");
     // The key, the business and what the void wrote.
-    const Json row = Json::parse(voided.toJson().dump());
-    const Json sent{{"id", row["id"]}, {"businessId", row["businessId"]}, {"isVoided", true},
+    const Json stored = Json::parse(voided.toJson().dump());
+    const Json sent{{"id", stored["id"]}, {"businessId", stored["businessId"]}, {"isVoided", true},
                     {"voidReason", "Wrong entry"}};
     EXPECT_EQ(items[0].payload, sent);
 }

@@ -104,7 +104,7 @@ TEST_F(CreateOrderTest, WritesTheOrderItsLinesStockPaymentAndQueueInOrder)
     EXPECT_EQ(Json::parse(rows.back().payload.toStdString()), o.toJson());
     const Json stock = Json::parse(rows[4].payload.toStdString());
     EXPECT_EQ(stock["currentQty"], -2.0);
-    EXPECT_EQ(stock["syncStatus"], "pending");
+    EXPECT_FALSE(stock.contains("syncStatus")) << "an update sends what it wrote, never the sync mark";
     EXPECT_EQ(Json::parse(rows[8].payload.toStdString())["name"], "Maria");
 }
 

@@ -206,8 +206,8 @@ TEST_F(LifecycleTest, RepeatMakesAnUnpaidCopyInThisComputersBranch)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_add_ons WHERE order_id = ?", {o.id}), 0);
     EXPECT_EQ(stockOf(stockId), 4.0);
     EXPECT_EQ(order(old.id), old);
-    EXPECT_EQ(queuedKinds(),
-              (std::vector<QString>{"CREATE order_items", "CREATE order_services", "CREATE customers", "CREATE orders"}));
+    // The repeat changes nothing of the customer, so nothing of her is sent.
+    EXPECT_EQ(queuedKinds(), (std::vector<QString>{"CREATE order_items", "CREATE order_services", "CREATE orders"}));
     EXPECT_EQ(logLines().last(), QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, o.orderNumber));
 }
 
