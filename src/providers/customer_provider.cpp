@@ -127,9 +127,10 @@ QCoro::Task<db::Customer> CustomerNotifier::addCustomer(QString businessId, QStr
 }
 
 QCoro::Task<> CustomerNotifier::updateCustomer(QString id, QString name, std::optional<QString> phone,
-                                               std::optional<QString> address)
+                                               std::optional<QString> address, std::optional<CustomerValues> opened)
 {
-    auto body = [=](db::Transaction &tx) { return db::writeCustomerUpdate(tx, id, name, phone, address); };
+    const CustomerValues values{name, phone, address};
+    auto body = [=](db::Transaction &tx) { return db::writeCustomerUpdate(tx, id, values, opened); };
     auto written = write<db::Customer>(std::move(body));
     co_await written;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/customers/customer_rules.h"
 #include "core/database/tables/customers.h"
 #include "core/database/tables/orders.h"
 #include "core/state/container.h"
@@ -64,10 +65,12 @@ public:
 
     // A new customer of the business, queued as "CREATE"; gives the row.
     QCoro::Task<db::Customer> addCustomer(QString businessId, QString name, QString phone, QString address);
-    // Writes the name, phone and address (none stores NULL) and queues the
-    // row as stored ("UPDATE").
+    // Writes the name, phone and address (none stores NULL) and queues what
+    // changed ("UPDATE"); given what the form opened with, only the fields
+    // that differ from it.
     QCoro::Task<> updateCustomer(QString id, QString name, std::optional<QString> phone,
-                                 std::optional<QString> address);
+                                 std::optional<QString> address,
+                                 std::optional<CustomerValues> opened = std::nullopt);
     // Marks the customer deleted and queues it ("DELETE"); its orders stay.
     QCoro::Task<> deleteCustomer(QString id);
 

@@ -72,8 +72,8 @@ QCoro::Task<db::ShopService> ServiceNotifier::addService(catalogue::ServiceField
 QCoro::Task<db::ShopService> ServiceNotifier::updateService(db::ShopService service, catalogue::ServiceFields fields)
 {
     state::ProviderContainer *container = _container;
-    const db::ShopService changed = db::withFields(std::move(service), fields);
-    auto body = [changed](db::Transaction &tx) { db::writeReplacedService(tx, changed); };
+    const db::ShopService changed = db::withFields(service, fields);
+    auto body = [service, changed](db::Transaction &tx) { db::writeEditedService(tx, service, changed); };
     auto writing = write<void>(std::move(body));
     co_await writing;
     reloadLists(container);

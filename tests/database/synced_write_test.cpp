@@ -89,7 +89,10 @@ TEST_F(SyncedWriteTest, UpdateQueuesTheRowReadBackInTheFormThePushReads)
     EXPECT_EQ(items[0].recordId, before.id);
     EXPECT_EQ(items[0].table, "shop_settings");
     EXPECT_EQ(items[0].operation, "UPDATE");
-    EXPECT_EQ(items[0].payload, QString::fromStdString(written->toJson().dump()));
+    // The key, the business and the column written; never the sync mark.
+    const db::Json row = written->toJson();
+    const db::Json sent{{"id", row["id"]}, {"businessId", row["businessId"]}, {"showLogo", false}};
+    EXPECT_EQ(items[0].payload, QString::fromStdString(sent.dump()));
     EXPECT_EQ(items[0].status, "pending");
     EXPECT_EQ(items[0].retryCount, 0);
     EXPECT_TRUE(items[0].lastErrorNull);

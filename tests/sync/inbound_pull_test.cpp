@@ -132,6 +132,44 @@ TEST_F(InboundTest, PendingLocalWorkWins)
     EXPECT_EQ(localRows(*c.database, "customers")[ana.id]["name"], "Ana from elsewhere");
 }
 
+// An incoming row is stored, and what this computer changed and has not
+// pushed yet is laid over it: both changes stand.
+TEST_F(InboundTest, AnIncomingRowKeepsTheColumnsStillQueuedHere)
+{
+    Computer &c = listening();
+    c.session.userId.clear();  // keep this computer from pushing
+    auto values = customer(QStringLiteral("Ana"));
+    values.phone = QStringLiteral("0917");
+    const auto ana = await(c.database->insertReturning(values));
+    // The phone changed here, twice, snake and camel keyed; not pushed yet.
+    await(c.database->customSelect(
+        QStringLiteral("UPDATE customers SET phone = '0999', updated_at = 1700000900, sync_status = 'pending' "
+                       "WHERE id = ?"),
+        {ana.id}));
+    await(c.engine->addToSyncQueue("UPDATE", json{{"id", ana.id.toStdString()}, {"phone", "0998"}}, ana.id,
+                                   "customers"));
+    await(c.engine->addToSyncQueue(
+        "UPDATE", json{{"id", ana.id.toStdString()}, {"phone", "0999"}, {"updated_at", 1700000900000LL}}, ana.id,
+        "customers"));
+
+    // Another computer renamed her and gave an address; its copy has the old phone.
+    json elsewhere = backendCustomer(ana.id, "Ana Cruz", 1700000500000LL);
+    elsewhere["phone"] = "0917";
+    elsewhere["address"] = "12 Rizal St.";
+    arrive(c, "customers", elsewhere);
+    json row = localRows(*c.database, "customers")[ana.id];
+    EXPECT_EQ(row["name"], "Ana Cruz");
+    EXPECT_EQ(row["address"], "12 Rizal St.");
+    EXPECT_EQ(row["phone"], "0999") << "the latest queued change";
+    EXPECT_EQ(row["updated_at"], 1700000900LL) << "stored in seconds";
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'pending' FROM customers WHERE id = ?", {ana.id}), 1);
+
+    // A creation still queued lays nothing over: the cloud has the row.
+    const auto ben = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ben")));
+    arrive(c, "customers", backendCustomer(ben.id, "Ben Lim"));
+    EXPECT_EQ(localRows(*c.database, "customers")[ben.id]["name"], "Ben Lim");
+}
+
 TEST_F(InboundTest, AnOrderWhoseNumberIsHeldHereTakesItWithASuffixForGood)
 {
     const struct {

@@ -1,6 +1,7 @@
 // The push of queued changes against the stand-in and its failure hooks.
 #include "sync/sync_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,7 +105,8 @@ TEST_F(PushTest, AFailingItemStaysWhileLaterOnesGoInOrder)
         int status;  // 0: the connection drops
         int count;
     };
-    const std::vector<Case> cases{{"server error", 500, 1}, {"dropped connection", 0, 2}, {"refused", 403, 1}};
+    // Refusals of the row itself: the backend answered, so the run goes on.
+    const std::vector<Case> cases{{"server error", 500, 1}, {"bad request", 400, 1}, {"conflict", 409, 1}};
     for (const Case &testCase : cases) {
         Computer &c = ownerComputer();
         const auto failing = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("First")));
@@ -139,7 +141,7 @@ TEST_F(PushTest, LaterItemsOfARowWaitBehindItsRefusedOne)
     c.queue(QStringLiteral("UPDATE"), newest);
     const auto other = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
 
-    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 1, 503);
+    server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 1, 500);
     ASSERT_TRUE(c.pushOnce());
     const auto queue = c.queue();
     ASSERT_EQ(queue.size(), 2u) << "the order's change waits behind its refused creation";
@@ -343,4 +345,242 @@ TEST_F(PushTest, ItemsQueuedInAnOfflineSessionWaitForTheCloudSession)
     c.engine->init();
     EXPECT_TRUE(c.pushedAll());
     EXPECT_EQ(server->rows(QStringLiteral("customers")).size(), 2u);
+}
+
+// ---- What each kind of change sends ---------------------------------------
+
+namespace {
+
+// A customer of the business as the cloud and this computer both hold it.
+db::Customer sharedCustomer(Computer &c, const db::CustomersCompanion &values)
+{
+    const auto row = c.write<db::Customer>(QStringLiteral("CREATE"), values);
+    EXPECT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0);
+    return row;
+}
+
+QString textOf(Computer &c, const QString &sql, std::vector<db::SqlValue> params)
+{
+    const auto result = c.sql(sql, std::move(params));
+    return result.rows.empty() ? QString() : db::readText(result.rows.front().front());
+}
+
+json changeOf(const db::Customer &row, std::initializer_list<std::pair<const char *, json>> columns)
+{
+    json payload{{"id", row.id.toStdString()}, {"businessId", row.businessId.toStdString()}};
+    for (const auto &[key, value] : columns)
+        payload[key] = value;
+    return payload;
+}
+
+} // namespace
+
+TEST_F(PushTest, AnUpdateChangesOnlyItsColumnsOfTheRowById)
+{
+    Computer &c = ownerComputer();
+    auto values = customer(QStringLiteral("Ana"));
+    values.phone = QStringLiteral("0917");
+    values.address = QStringLiteral("Old street");
+    const auto ana = sharedCustomer(c, values);
+    // Another computer changed the address meanwhile.
+    server->seedRows(QStringLiteral("customers"), json{{"id", ana.id.toStdString()}, {"address", "New street"}});
+
+    server->resetRequestCounts();
+    await(c.engine->addToSyncQueue(QStringLiteral("UPDATE"),
+                                   changeOf(ana, {{"phone", "0999"}, {"updatedAt", 1700000500000LL}}), ana.id,
+                                   QStringLiteral("customers")));
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0);
+    EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/customers")}), 1);
+    EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}), 0)
+        << "never an upsert";
+    const json cloud = backendRow("customers", ana.id).value();
+    EXPECT_EQ(cloud["phone"], "0999");
+    EXPECT_EQ(cloud["address"], "New street") << "the other computer's change stands";
+    EXPECT_EQ(cloud["updated_at"], 1700000500000LL);
+    EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM customers WHERE id = ?", {ana.id}), 1);
+}
+
+TEST_F(PushTest, ACreationNeverOverwritesTheRowTheCloudHas)
+{
+    Computer &c = ownerComputer();
+    const auto ana = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ana")));
+    ASSERT_TRUE(c.pushOnce());
+    // Renamed elsewhere; then the same creation goes again (its answer was lost).
+    server->seedRows(QStringLiteral("customers"), json{{"id", ana.id.toStdString()}, {"name", "Ana Cruz"}});
+    c.queue(QStringLiteral("CREATE"), ana);
+    const auto ben = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ben")));
+    ASSERT_TRUE(c.pushOnce());
+    EXPECT_EQ(c.queueSize(), 0) << "an ignored creation is done with";
+    EXPECT_EQ(backendRow("customers", ana.id).value()["name"], "Ana Cruz");
+    EXPECT_EQ(backendRow("customers", ben.id).value()["name"], "Ben") << "a new row is inserted whole";
+}
+
+TEST_F(PushTest, AChangeOfARowTheCloudDoesNotShowIsClearedWithoutMakingIt)
+{
+    struct Case {
+        const char *name;
+        const char *operation;
+        std::function<void(const QString &id)> cloud;  // what became of the row in the cloud
+        bool cloudDeleted;                             // the row reads back as deleted
+    };
+    const std::vector<Case> cases{
+        {"update of a row gone from the cloud", "UPDATE", [](const QString &) {}, false},
+        {"deletion of a row gone from the cloud", "DELETE", [](const QString &) {}, false},
+        {"update of a row deleted in the cloud", "UPDATE",
+         [this](const QString &id) {
+             server->seedRows(QStringLiteral("customers"), json{{"id", id.toStdString()}, {"is_deleted", true}});
+         },
+         true},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Computer &c = ownerComputer();
+        // Known here only; the cloud never had it, or has it deleted.
+        auto values = customer(QStringLiteral("Ana"));
+        values.phone = QStringLiteral("0917");
+        const db::Customer ana = await(c.database->insertReturning(values));
+        if (testCase.cloudDeleted) {
+            c.queue(QStringLiteral("CREATE"), ana);
+            ASSERT_TRUE(c.pushOnce());
+        }
+        testCase.cloud(ana.id);
+        server->resetRequestCounts();
+        await(c.engine->addToSyncQueue(QString::fromLatin1(testCase.operation), changeOf(ana, {{"phone", "0999"}}),
+                                       ana.id, QStringLiteral("customers")));
+        ASSERT_TRUE(c.pushOnce());
+        EXPECT_EQ(c.queueSize(), 0);
+        EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}), 0);
+        EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/customers")}),
+                  testCase.cloudDeleted ? 0 : 1)
+            << "read back when no row came back";
+        const auto cloud = backendRow("customers", ana.id);
+        EXPECT_EQ(bool(cloud), testCase.cloudDeleted) << "not made anew";
+        if (cloud)
+            EXPECT_EQ((*cloud)["is_deleted"], true);
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM customers WHERE id = ?", {ana.id}), 1)
+            << "the row here stays when the cloud shows none";
+    }
+}
+
+TEST_F(PushTest, ARefusalForLackOfRightsDropsTheItemAndReadsTheRowBack)
+{
+    struct Case {
+        const char *name;
+        const char *method;
+        const char *operation;
+        int status;
+        QString message;
+        int count;     // an expired session is renewed once and the request sent again
+        bool dropped;  // else it stays and the run ends
+    };
+    const std::vector<Case> cases{
+        {"update refused", "PATCH", "UPDATE", 403, QStringLiteral("new row violates row-level security policy"), 1,
+         true},
+        {"deletion refused", "PATCH", "DELETE", 403, QStringLiteral("permission denied for table customers"), 1, true},
+        {"creation refused", "POST", "CREATE", 401, QStringLiteral("permission denied for table customers"), 1, true},
+        {"a session that stays expired", "PATCH", "UPDATE", 401, QStringLiteral("JWT expired"), 2, false},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Computer &c = ownerComputer();
+        auto values = customer(QStringLiteral("Ana"));
+        values.phone = QStringLiteral("0917");
+        const auto ana = sharedCustomer(c, values);
+        // What this computer did, unpushed, and a later item of another row.
+        await(c.database->customSelect(
+            QStringLiteral("UPDATE customers SET phone = '0999', is_deleted = ?, sync_status = 'pending' WHERE id = ?"),
+            {qint64(QLatin1String(testCase.operation) == QLatin1String("DELETE")), ana.id}));
+        await(c.engine->addToSyncQueue(QString::fromLatin1(testCase.operation), changeOf(ana, {{"phone", "0999"}}),
+                                       ana.id, QStringLiteral("customers")));
+        const auto later = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
+        server->failNext(DevMatch{QString::fromLatin1(testCase.method), QStringLiteral("/rest/v1/customers")},
+                         testCase.count, testCase.status, testCase.message);
+        server->resetRequestCounts();
+        ASSERT_TRUE(c.pushOnce());
+        if (testCase.dropped) {
+            EXPECT_EQ(c.queueSize(), 0) << "the queue keeps moving";
+            EXPECT_TRUE(backendRow("shop_services", later.id));
+            EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/customers")}), 1);
+            EXPECT_EQ(textOf(c, "SELECT phone FROM customers WHERE id = ?", {ana.id}), "0917") << "as the cloud has it";
+            EXPECT_EQ(c.scalar("SELECT is_deleted FROM customers WHERE id = ?", {ana.id}), 0);
+            EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM customers WHERE id = ?", {ana.id}), 1);
+            EXPECT_FALSE(c.engine->waitingForBackend());
+        } else {
+            EXPECT_EQ(c.queueSize(), 2) << "kept for when the session is renewed";
+            EXPECT_FALSE(backendRow("shop_services", later.id)) << "the run ended";
+            EXPECT_EQ(textOf(c, "SELECT phone FROM customers WHERE id = ?", {ana.id}), "0999");
+        }
+    }
+}
+
+TEST_F(PushTest, ARequestThatCannotReachTheBackendEndsTheRun)
+{
+    struct Case {
+        const char *name;
+        int status;  // 0: the connection drops
+        int count;
+    };
+    const std::vector<Case> cases{{"dropped connection", 0, 2}, {"unavailable", 503, 1}, {"bad gateway", 502, 1},
+                                  {"too many requests", 429, 1}};
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Computer &c = ownerComputer();
+        const auto first = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("First")));
+        const auto later = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
+        server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, testCase.count,
+                         testCase.status);
+        server->resetRequestCounts();
+        ASSERT_TRUE(c.pushOnce());
+        EXPECT_EQ(c.queueSize(), 2);
+        EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/shop_services")}), 0)
+            << "nothing after it was tried";
+        EXPECT_TRUE(c.engine->waitingForBackend());
+        server->clearFaults();
+        ASSERT_TRUE(c.pushOnce());
+        EXPECT_EQ(c.queueSize(), 0);
+        EXPECT_TRUE(backendRow("customers", first.id));
+        EXPECT_TRUE(backendRow("shop_services", later.id));
+        EXPECT_FALSE(c.engine->waitingForBackend());
+    }
+}
+
+TEST_F(PushTest, OfflineTheAttemptsAreBoundedAndTheNetworkComingBackSendsAtOnce)
+{
+    SyncOptions paced = options();
+    paced.retryFirstMs = 100;
+    paced.retryMaxMs = 400;
+    Computer &c = newComputer(paced);
+    c.signIn(QString::fromLatin1(ownerEmail), QString::fromLatin1(password), businessId);
+    c.engine->init();
+    ASSERT_TRUE(waitUntil([&] { return c.channelsJoined() && !c.engine->isSyncing(); }));
+
+    // Two seconds without the backend (a minute, in short retries), with the
+    // counter writing all along.
+    const DevMatch rest{{}, QStringLiteral("/rest/v1/")};
+    server->failNext(rest, 1000000, 503);
+    server->resetRequestCounts();
+    QElapsedTimer outage;
+    outage.start();
+    int written = 0;
+    while (outage.elapsed() < 2000) {
+        c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Customer %1").arg(written++)));
+        QTest::qWait(40); // the pace of a busy counter, not a wait for a result
+    }
+    const int attempts = server->requestCount(rest);
+    // 2 s: the first try, then retries after 0.1, 0.2, 0.4, 0.4, 0.4 and 0.4 s,
+    // one request each; a request per write or per queued row would be hundreds.
+    EXPECT_GE(attempts, 2);
+    EXPECT_LE(attempts, 9) << written << " writes";
+    EXPECT_EQ(c.queueSize(), written);
+    EXPECT_TRUE(c.engine->waitingForBackend());
+
+    // The network comes back: the push starts at once, not at the next retry.
+    server->clearFaults();
+    c.connectivity->report(sync::ConnectivityResult::Online);
+    EXPECT_TRUE(c.engine->isSyncing());
+    EXPECT_TRUE(c.pushedAll());
+    EXPECT_EQ(server->rows(QStringLiteral("customers")).size(), size_t(written));
+    EXPECT_FALSE(c.engine->waitingForBackend());
 }

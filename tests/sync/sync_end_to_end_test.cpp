@@ -262,11 +262,11 @@ TEST_F(TwoCounters, APaymentSurvivesAStatusChangeMadeAtTheSameTimeElsewhere)
 
     // A marks the order washing from its copy, which still says 50 paid; that
     // push reaches the cloud only after B's payment and its order change.
-    const DevMatch ordersPosted{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")};
+    const DevMatch ordersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
     server->resetRequestCounts();
-    server->delayReplies(ordersPosted, 1000, 1);
+    server->delayReplies(ordersPatched, 1000, 1);
     a->setStatus(orderId, QStringLiteral("washing"));
-    ASSERT_TRUE(waitUntil([&] { return server->requestCount(ordersPosted) >= 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(ordersPatched) >= 1; }, 15000));
     b->pay(orderId, 15000);
     if (!agree())
         explainDisagreement();
@@ -378,4 +378,165 @@ TEST_F(TwoCounters, BusyCountersWithRefusedRequestsEndWithTheSameOrders)
               size_t(a->scalar("SELECT COUNT(*) FROM payments")));
     expectCloudAmountsMatchPayments();
     EXPECT_EQ(a->text("SELECT status FROM orders WHERE id = ?", {ordersB.front()}), "completed");
+}
+
+// ---- Conflicts of two counters --------------------------------------------
+
+namespace {
+
+// The rows a conflict works on, made on A and known to both.
+struct Scene {
+    QString orderId;
+    QString customerId;
+    QString customerName;
+    QString laterOrderId;  // an order one of the writes makes
+};
+
+// How the first write's request meets the backend.
+enum class Hold {
+    None,
+    Request,    // carried out late: the other write lands first
+    Answer,     // carried out at once, answered late: in flight while the other lands
+    Offline,    // no answer: A works offline until it is brought back
+};
+
+// A value the row holds on A, on B and in the cloud; "<set>" for any but null.
+struct Holds {
+    const char *table;
+    QString Scene::*row;
+    const char *column;
+    json value;
+};
+
+json normalised(json value)
+{
+    return value.is_boolean() ? json(value.get<bool>() ? 1 : 0) : value;
+}
+
+} // namespace
+
+TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
+{
+    startBoth();
+    using Act = std::function<void(ProgramContext &, Scene &)>;
+    struct Conflict {
+        const char *name;
+        Act first;  // on A
+        Hold hold;
+        DevMatch held;  // the first write's request that is held
+        int gapMs;
+        Act second;  // on B
+        std::vector<Holds> expected;
+    };
+    const DevMatch ordersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
+    const DevMatch customersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/customers")};
+    const auto status = [](const char *value) {
+        return [value](ProgramContext &at, Scene &scene) { at.setStatus(scene.orderId, QString::fromLatin1(value)); };
+    };
+    const auto payInFull = [](ProgramContext &at, Scene &scene) { at.pay(scene.orderId, 15000); };
+    const std::vector<Conflict> conflicts{
+        {"status then payment", status("washing"), Hold::Request, ordersPatched, 0, payInFull,
+         {{"orders", &Scene::orderId, "status", "washing"},
+          {"orders", &Scene::orderId, "payment_status", "paid"},
+          {"orders", &Scene::orderId, "amount_paid", 20000},
+          {"orders", &Scene::orderId, "balance", 0}}},
+        {"completion then a payment taken offline", payInFull, Hold::Offline,
+         DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/payments")}, 300, status("completed"),
+         {{"orders", &Scene::orderId, "status", "completed"},
+          {"orders", &Scene::orderId, "release_date", "<set>"},
+          {"orders", &Scene::orderId, "payment_status", "paid"},
+          {"orders", &Scene::orderId, "amount_paid", 20000}}},
+        {"phone edit against address edit",
+         [](ProgramContext &at, Scene &scene) {
+             at.editCustomer(scene.customerId, {scene.customerName, QStringLiteral("0917 555 0101"), QString()},
+                             {scene.customerName, QString(), QString()});
+         },
+         Hold::Request, customersPatched, 0,
+         [](ProgramContext &at, Scene &scene) {
+             at.editCustomer(scene.customerId, {scene.customerName, QString(), QStringLiteral("12 Rizal St.")},
+                             {scene.customerName, QString(), QString()});
+         },
+         {{"customers", &Scene::customerId, "phone", "0917 555 0101"},
+          {"customers", &Scene::customerId, "address", "12 Rizal St."}}},
+        {"a customer deleted on one while the other rings up an order for her",
+         [](ProgramContext &at, Scene &scene) { scene.laterOrderId = at.ringUp(scene.customerName, 8000, 0); },
+         Hold::Request, customersPatched, 100,
+         [](ProgramContext &at, Scene &scene) { at.deleteCustomer(scene.customerId); },
+         {{"customers", &Scene::customerId, "is_deleted", 1},
+          {"orders", &Scene::laterOrderId, "is_deleted", 0}}},
+        {"a change arriving while this computer's own change of the row is in flight", status("washing"),
+         Hold::Answer, ordersPatched, 300, status("ready"), {{"orders", &Scene::orderId, "status", "ready"}}},
+        {"a change landing before this computer's own, held back", status("washing"), Hold::Request, ordersPatched,
+         300, status("ready"), {{"orders", &Scene::orderId, "status", "washing"}}},
+        {"a creation whose answer is lost, retried after the other computer changed the row",
+         [](ProgramContext &at, Scene &scene) { scene.laterOrderId = at.ringUp(QStringLiteral("Ben"), 8000, 2000); },
+         Hold::Answer, DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 0,
+         [](ProgramContext &at, Scene &scene) {
+             ASSERT_TRUE(waitUntil(
+                 [&] { return at.scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {scene.laterOrderId}) == 1; },
+                 15000));
+             at.setStatus(scene.laterOrderId, QStringLiteral("washing"));
+         },
+         {{"orders", &Scene::laterOrderId, "status", "washing"},
+          {"orders", &Scene::laterOrderId, "amount_paid", 2000}}},
+    };
+
+    int n = 0;
+    for (const Conflict &conflict : conflicts) {
+        SCOPED_TRACE(conflict.name);
+        Scene scene;
+        scene.customerName = QStringLiteral("Customer %1").arg(++n);
+        scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
+        scene.customerId = a->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {scene.orderId});
+        ASSERT_TRUE(agree()) << "before";
+
+        server->resetRequestCounts();
+        switch (conflict.hold) {
+        case Hold::None:
+            break;
+        case Hold::Request:
+            server->delayReplies(conflict.held, 1000, 1);
+            break;
+        case Hold::Answer:
+            // Longer than the request's time limit when a creation's answer is lost.
+            server->holdAnswers(conflict.held, conflict.held.method == QLatin1String("POST") ? 3500 : 1500, 1);
+            break;
+        case Hold::Offline:
+            server->failNext(conflict.held, 1, 503);
+            break;
+        }
+        conflict.first(*a, scene);
+        if (conflict.hold != Hold::None)
+            ASSERT_TRUE(waitUntil([&] { return server->requestCount(conflict.held) >= 1; }, 15000));
+        if (conflict.hold == Hold::Offline)
+            ASSERT_TRUE(waitUntil([&] { return !a->engine().isSyncing(); }, 15000));
+        QTest::qWait(conflict.gapMs); // the time between the two writes, part of the case
+        conflict.second(*b, scene);
+        ASSERT_TRUE(b->pushEverything());
+        ASSERT_TRUE(a->pushEverything()) << "A back online";
+        if (!agree())
+            explainDisagreement();
+        server->clearFaults();
+
+        for (const Holds &holds : conflict.expected) {
+            const QString id = scene.*holds.row;
+            const std::string column = holds.column;
+            const auto cloud = backendRow(QString::fromLatin1(holds.table), id);
+            ASSERT_TRUE(cloud) << holds.table << " " << id.toStdString();
+            const std::pair<const char *, json> values[] = {
+                {"A", localRows(a->database(), QString::fromLatin1(holds.table))[id][column]},
+                {"B", localRows(b->database(), QString::fromLatin1(holds.table))[id][column]},
+                {"cloud", normalised((*cloud)[column])},
+            };
+            for (const auto &[where, value] : values) {
+                if (holds.value == "<set>")
+                    EXPECT_FALSE(value.is_null()) << where << " " << column;
+                else
+                    EXPECT_EQ(value, holds.value) << where << " " << column;
+            }
+        }
+    }
+    expectAmountsMatchPayments(*a, "A");
+    expectAmountsMatchPayments(*b, "B");
+    expectCloudAmountsMatchPayments();
 }

@@ -9,6 +9,7 @@
 #include "core/sync/supabase_service.h"
 #include "core/sync/sync_local.h"
 #include "providers/auth_provider.h"
+#include "providers/customer_provider.h"
 #include "providers/database_provider.h"
 #include "providers/order_provider.h"
 #include "providers/payment_provider.h"
@@ -133,6 +134,18 @@ struct ProgramContext {
         auto change = container->notifier(orderListProvider)
                           ->updateStatus(orderId, status, state().businessId, state().localUserId);
         await(std::move(change));
+    }
+    // The customer form saved: what it opened with and what it saves.
+    void editCustomer(const QString &id, const CustomerValues &saved, const CustomerValues &opened)
+    {
+        auto edit = container->notifier(customerNotifierProvider)
+                        ->updateCustomer(id, saved.name, saved.phone, saved.address, opened);
+        await(std::move(edit));
+    }
+    void deleteCustomer(const QString &id)
+    {
+        auto remove = container->notifier(customerNotifierProvider)->deleteCustomer(id);
+        await(std::move(remove));
     }
     // Pushes until the queue is empty (a failed item waits for the next run).
     bool pushEverything(int runs = 10)

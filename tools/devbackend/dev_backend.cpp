@@ -103,6 +103,7 @@ struct DevBackend::Fault {
     Match match;
     int remaining = 0;  // < 0: unlimited
     bool delay = false;
+    bool answerLate = false;  // with delay: the request is carried out at once, only its answer waits
     int status = 500;
     QString message;
     int delayMs = 0;
@@ -303,6 +304,17 @@ void DevBackend::delayReplies(const Match &match, int delayMs, int count)
     fault->match = match;
     fault->remaining = count;
     fault->delay = true;
+    fault->delayMs = delayMs;
+    _faults.push_back(std::move(fault));
+}
+
+void DevBackend::holdAnswers(const Match &match, int delayMs, int count)
+{
+    auto fault = std::make_unique<Fault>();
+    fault->match = match;
+    fault->remaining = count;
+    fault->delay = true;
+    fault->answerLate = true;
     fault->delayMs = delayMs;
     _faults.push_back(std::move(fault));
 }
@@ -578,13 +590,23 @@ void DevBackend::handle(const HttpHead &head, const QByteArray &body, const Http
     }
 
     int delayMs = 0;
+    bool answerLate = false;
     for (auto &fault : _faults) {
         if (!fault->delay || fault->remaining == 0 || !fault->match.matches(req.method, req.path))
             continue;
         if (fault->remaining > 0)
             --fault->remaining;
         delayMs = fault->delayMs;
+        answerLate = fault->answerLate;
         break;
+    }
+    if (delayMs > 0 && answerLate) {
+        const Response response = process(req);
+        QTimer::singleShot(delayMs, this, [this, req, reply, write, response] {
+            if (reply.connected())
+                write(reply, req, response);
+        });
+        return;
     }
     if (delayMs > 0) {
         QTimer::singleShot(delayMs, this, [this, req, reply] {

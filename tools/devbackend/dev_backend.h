@@ -104,6 +104,10 @@ public:
                   const QString &message = QStringLiteral("Injected failure"));
     // Matching requests are answered only after `delayMs` (`count` < 0: all).
     void delayReplies(const Match &match, int delayMs, int count = -1);
+    // Matching requests are carried out at once (their changes published),
+    // and only their answers wait `delayMs` (`count` < 0: all): an answer
+    // held back, or lost when the caller's time limit is shorter.
+    void holdAnswers(const Match &match, int delayMs, int count = -1);
     void clearFaults();
 
     int requestCount(const Match &match = {}) const;

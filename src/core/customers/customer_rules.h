@@ -7,9 +7,18 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace qv {
+
+// The fields the customer form edits (none: NULL).
+struct CustomerValues {
+    QString name;
+    std::optional<QString> phone;
+    std::optional<QString> address;
+    bool operator==(const CustomerValues &) const = default;
+};
 
 // The avatar letters of a list tile: the first letters of the first two
 // words when the name splits at single spaces into two non-empty words

@@ -82,6 +82,28 @@ void Transaction::queueSync(QLatin1String operation, const Json &payload, const 
     insert(syncQueueItem(QString(operation), payload, recordId, targetTable));
 }
 
+Json changedColumnsPayload(const TableSpec &shape, const Json &row, const ColumnMap &changed)
+{
+    Json payload = Json::object();
+    const auto copy = [&](const QString &sqlName) {
+        const int index = shape.indexOfSql(sqlName);
+        if (index < 0)
+            return;
+        const std::string &key = shape.columns[size_t(index)].key;
+        if (row.contains(key))
+            payload[key] = row.at(key);
+    };
+    copy(QStringLiteral("id"));
+    copy(QStringLiteral("business_id"));
+    for (const auto &[index, value] : changed) {
+        Q_UNUSED(value);
+        const QString &sqlName = shape.columns[size_t(index)].sqlName;
+        if (sqlName != QLatin1String("sync_status"))
+            copy(sqlName);
+    }
+    return payload;
+}
+
 SyncQueueCompanion syncQueueItem(QString operation, const Json &payload, QString recordId, QString targetTable)
 {
     return SyncQueueCompanion::insert(std::move(operation), QString::fromStdString(payload.dump()),

@@ -32,6 +32,12 @@ void noteWrite(const Statement &statement, const QueryResult &result, QList<Tabl
 // The queue row of one change, as the push reads it.
 SyncQueueCompanion syncQueueItem(QString operation, const Json &payload, QString recordId, QString targetTable);
 
+// What an update sends of a row (its JSON form): the id, the business and
+// the columns the update wrote (`changed`, as a companion's column map;
+// the update time among them when it was written). The sync mark never
+// travels.
+Json changedColumnsPayload(const TableSpec &shape, const Json &row, const ColumnMap &changed);
+
 // Several statements in one transaction on the worker. The body runs on the
 // database thread and must touch nothing of the UI; its change notices go out
 // once it commits, and none when it fails.
@@ -117,14 +123,28 @@ public:
         queueSync(operation, row.toJson(), row.id, RowOf<Rec>::shape().sqlName);
         return row;
     }
-    // Updates the row with this id and queues it as it now is ("UPDATE"
-    // unless told). Nothing is queued when no row has that id.
+    // Reads the row with this id back and queues the columns `changes`
+    // wrote, with the row's id and business ("UPDATE" unless told): another
+    // computer's change of other columns of the row stands. Returns the
+    // row, or nothing (and queues nothing) when no row has that id.
+    template <CompanionRecord C>
+    std::optional<RowOf<C>> queueChanges(const C &changes, const QString &id,
+                                         QLatin1String operation = codes::syncOperation::update)
+    {
+        std::optional<RowOf<C>> row = selectFirst<RowOf<C>>(byId(C::shape(), id));
+        if (row)
+            queueSync(operation, changedColumnsPayload(C::shape(), row->toJson(), changes.toColumns()), id,
+                      C::shape().sqlName);
+        return row;
+    }
+    // Updates the row with this id and queues what the update wrote
+    // (queueChanges). Nothing is queued when no row has that id.
     template <CompanionRecord C>
     std::optional<RowOf<C>> updateSynced(const C &changes, const QString &id,
                                          QLatin1String operation = codes::syncOperation::update)
     {
         update(changes, byId(C::shape(), id).where.value());
-        return queueRow<RowOf<C>>(operation, id);
+        return queueChanges(changes, id, operation);
     }
 
     Connection &connection() { return _connection; }

@@ -36,13 +36,18 @@ Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QStr
     return tx.insertSynced(row, op::create);
 }
 
-Customer writeCustomerUpdate(Transaction &tx, const QString &id, const QString &name,
-                             const std::optional<QString> &phone, const std::optional<QString> &address)
+Customer writeCustomerUpdate(Transaction &tx, const QString &id, const CustomerValues &values,
+                             const std::optional<CustomerValues> &opened)
 {
     CustomersCompanion changes;
-    changes.name = name;
-    changes.phone = phone;
-    changes.address = address;
+    if (!opened || values.name != opened->name)
+        changes.name = values.name;
+    if (!opened || values.phone != opened->phone)
+        changes.phone = values.phone;
+    if (!opened || values.address != opened->address)
+        changes.address = values.address;
+    if (opened && values == *opened)
+        return requireCustomer(tx, id);
     changes.updatedAt = Clock::now();
     changes.syncStatus = QString(codes::syncStatus::pending);
     std::optional<Customer> stored = tx.updateSynced(changes, id, op::update);

@@ -4,6 +4,7 @@
 // transaction on the database thread (AppDatabase::syncedWrite): the row and
 // its queue item commit together or not at all.
 
+#include "core/customers/customer_rules.h"
 #include "core/database/app_database.h"
 
 #include <QString>
@@ -28,10 +29,13 @@ Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QStr
                           const QString &address);
 
 // Writes the name, phone and address (none stores NULL), the time and the
-// pending mark; queues the row as read back ("UPDATE"). Throws when no row
-// has the id, having written and queued nothing.
-Customer writeCustomerUpdate(Transaction &tx, const QString &id, const QString &name,
-                             const std::optional<QString> &phone, const std::optional<QString> &address);
+// pending mark, and queues what it wrote ("UPDATE"). Given what the form
+// opened with, only the fields that differ from it are written and queued,
+// so another computer's change of the others stands; when none differs,
+// nothing is written. Throws when no row has the id, having written and
+// queued nothing.
+Customer writeCustomerUpdate(Transaction &tx, const QString &id, const CustomerValues &values,
+                             const std::optional<CustomerValues> &opened = std::nullopt);
 
 // Marks the row deleted and pending, its update time unchanged, and queues
 // the row as it was read with those two marks ("DELETE"); the row stays, and

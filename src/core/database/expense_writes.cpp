@@ -80,7 +80,11 @@ Expense writeExpenseVoid(Transaction &tx, const QString &id, const QString &busi
     changes.syncStatus = QString(codes::syncStatus::pending);
     requireChanged(tx, changes, id);
     logLine(tx, QStringLiteral("Voided expense #") + id, businessId, employeeId, id, reason);
-    return queued(tx, op::update, id);
+    // Only the void travels: another computer's change of the rest stands.
+    std::optional<Expense> row = tx.queueChanges(changes, id);
+    if (!row)
+        throw ExpenseError(QStringLiteral("Expense not found."));
+    return *row;
 }
 
 Expense writeExpenseDelete(Transaction &tx, const QString &id, const QString &businessId, const QString &employeeId)

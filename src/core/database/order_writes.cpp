@@ -208,14 +208,19 @@ std::optional<Customer> findCustomer(Transaction &tx, const QString &businessId,
     return std::nullopt;
 }
 
-// Queues the order's customer (always as "CREATE") and then the order.
-void queueCustomerAndOrder(Transaction &tx, const Order &order)
+// Queues the order's customer and then the order. The customer goes whole
+// only when the order made her; otherwise only what the order changed on
+// her, so a change or deletion of her made elsewhere stands.
+void queueCustomerAndOrder(Transaction &tx, const Order &order, bool customerMade,
+                           const std::optional<CustomersCompanion> &customerChanges)
 {
     const Col id(QStringLiteral("id"));
-    const Col deleted(QStringLiteral("is_deleted"));
-    const auto customer = tx.selectFirst<Customer>(inTableOrder(id.eq(order.customerId) && deleted.eq(false)));
-    if (customer)
-        queueRow(tx, op::create, *customer);
+    if (customerMade) {
+        if (const auto customer = tx.selectFirst<Customer>(inTableOrder(id.eq(order.customerId))))
+            queueRow(tx, op::create, *customer);
+    } else if (customerChanges) {
+        tx.queueChanges(*customerChanges, order.customerId);
+    }
     queueRow(tx, op::create, order);
 }
 
@@ -309,11 +314,13 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
 
     // The customer: found, or made from what was typed.
     QString customerId;
+    std::optional<CustomersCompanion> customerChanges;
     if (const auto existing = findCustomer(tx, in.businessId, in.pickedCustomerId, in.customerName)) {
         customerId = existing->id;
         CustomersCompanion seen;
         seen.lastOrderDate = std::optional<QDateTime>(now);
         tx.update(seen, Col(QStringLiteral("id")).eq(customerId));
+        customerChanges = seen;
     } else {
         auto made = CustomersCompanion::insert(in.businessId, in.customerName);
         made.id = Ids::uuidV4();
@@ -408,7 +415,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
 
     logLine(tx, QStringLiteral("Created order ") + orderNumber, in.businessId, in.employeeId, orderId,
             codes::relatedRecord::order, now);
-    queueCustomerAndOrder(tx, reread(tx, orderId));
+    queueCustomerAndOrder(tx, reread(tx, orderId), !customerChanges, customerChanges);
     return orderId;
 }
 
@@ -426,7 +433,7 @@ void writeStatusChange(Transaction &tx, const QString &orderId, const QString &n
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus), businessId, employeeId, order.id,
             codes::relatedRecord::order, now);
-    tx.queueRow<Order>(op::update, orderId);
+    tx.queueChanges(change, orderId);
 }
 
 void writeCancel(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId,
@@ -447,7 +454,7 @@ void writeCancel(Transaction &tx, const QString &orderId, const QString &busines
     restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now);
     logLine(tx, QStringLiteral("Cancelled order #") + order.orderNumber, businessId, employeeId, order.id,
             codes::relatedRecord::order, now, reason);
-    tx.queueRow<Order>(op::update, orderId);
+    tx.queueChanges(change, orderId);
 }
 
 void writeDelete(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId)
@@ -479,7 +486,7 @@ void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     logLine(tx, QStringLiteral("Manually updated release date for order #") + order.orderNumber, businessId, employeeId,
             order.id, codes::relatedRecord::order, now);
-    tx.queueRow<Order>(op::update, orderId);
+    tx.queueChanges(change, orderId);
 }
 
 QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &businessId, const QString &employeeId,
@@ -538,7 +545,8 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
 
     logLine(tx, QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, orderNumber), businessId, employeeId,
             orderId, codes::relatedRecord::order, now);
-    queueCustomerAndOrder(tx, reread(tx, orderId));
+    // The repeat changes nothing of the customer.
+    queueCustomerAndOrder(tx, reread(tx, orderId), false, std::nullopt);
     return orderId;
 }
 
@@ -551,7 +559,9 @@ qint64 sumOfPayments(Transaction &tx, const QString &orderId)
     return readInteger(sum.rows.front().front());
 }
 
-// Sets the order's paid amount, balance and payment state to `paid`.
+// Sets the order's paid amount, balance and payment state to `paid` and
+// queues only those figures: the rest of the order (its status above all)
+// may have changed elsewhere meanwhile and must stand.
 void writePaidFigures(Transaction &tx, const Order &order, qint64 paid, const QDateTime &now)
 {
     OrdersCompanion figures;
@@ -560,7 +570,7 @@ void writePaidFigures(Transaction &tx, const Order &order, qint64 paid, const QD
     figures.paymentStatus = paymentStatusFor(order.totalAmount, paid);
     figures.updatedAt = now;
     figures.syncStatus = codes::syncStatus::pending;
-    tx.update(figures, Col(QStringLiteral("id")).eq(order.id));
+    tx.updateSynced(figures, order.id);
 }
 
 } // namespace
@@ -589,25 +599,7 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
     logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
             recorderId, orderId, codes::relatedRecord::payment, now);
     writePaidFigures(tx, order, sumOfPayments(tx, orderId), now);
-    tx.queueRow<Order>(op::update, orderId);
     return recorded;
-}
-
-namespace {
-constexpr const char *kPaidFigureKeys[] = {"id", "businessId", "amountPaid", "balance", "paymentStatus", "updatedAt"};
-} // namespace
-
-bool isPaidFiguresOnly(const Json &payload)
-{
-    if (!payload.is_object() || !payload.contains("amountPaid"))
-        return false;
-    for (auto it = payload.begin(); it != payload.end(); ++it) {
-        if (std::find_if(std::begin(kPaidFigureKeys), std::end(kPaidFigureKeys),
-                         [&](const char *key) { return it.key() == key; })
-            == std::end(kPaidFigureKeys))
-            return false;
-    }
-    return true;
 }
 
 bool raisePaidToPayments(Transaction &tx, const QString &orderId)
@@ -619,13 +611,6 @@ bool raisePaidToPayments(Transaction &tx, const QString &orderId)
     if (paid <= order->amountPaid)
         return false;
     writePaidFigures(tx, *order, paid, Clock::now());
-    // Only the figures go out: the rest of this copy may be as stale as its
-    // paid amount was, and must not overwrite a newer status in the cloud.
-    const Json row = tx.selectFirst<Order>(inTableOrder(Col(QStringLiteral("id")).eq(orderId)))->toJson();
-    Json figures = Json::object();
-    for (const char *key : kPaidFigureKeys)
-        figures[key] = row.at(key);
-    tx.queueSync(op::update, figures, orderId, Order::shape().sqlName);
     return true;
 }
 

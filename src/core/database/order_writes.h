@@ -154,7 +154,4 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
 // stale); false when nothing needed changing or the order is not here.
 bool raisePaidToPayments(Transaction &tx, const QString &orderId);
 
-// Whether a queued order payload is such a raise of the paid figures alone.
-bool isPaidFiguresOnly(const Json &payload);
-
 } // namespace qv::db

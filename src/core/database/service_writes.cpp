@@ -4,6 +4,26 @@
 
 namespace qv::db {
 
+namespace {
+
+// The partial record that sets each field where `edited` differs from
+// `opened`: what an editor changed, and nothing it merely showed.
+template <RowRecord Row>
+typename Row::CompanionType changesBetween(const Row &opened, const Row &edited)
+{
+    typename Row::CompanionType changes;
+    const auto from = opened.tie();
+    const auto to = edited.tie();
+    auto into = changes.tie();
+    constexpr size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(from)>>;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((fieldEquals(std::get<I>(from), std::get<I>(to)) ? void() : void(std::get<I>(into) = std::get<I>(to))), ...);
+    }(std::make_index_sequence<n>{});
+    return changes;
+}
+
+} // namespace
+
 ShopService writeNewService(Transaction &tx, const QString &id, const QString &businessId,
                             const catalogue::ServiceFields &fields)
 {
@@ -29,10 +49,13 @@ ShopService withFields(ShopService service, const catalogue::ServiceFields &fiel
     return service;
 }
 
-void writeReplacedService(Transaction &tx, const ShopService &service)
+void writeEditedService(Transaction &tx, const ShopService &opened, const ShopService &edited)
 {
-    tx.replace(service);
-    tx.queueSync(codes::syncOperation::update, service.toJson(), service.id, ShopService::shape().sqlName);
+    ShopServicesCompanion changes = changesBetween(opened, edited);
+    if (changes.toColumns().empty())
+        return;
+    changes.syncStatus = QString(codes::syncStatus::pending);
+    tx.updateSynced(changes, edited.id);
 }
 
 void writeDeletedService(Transaction &tx, const ShopService &service)

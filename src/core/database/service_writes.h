@@ -22,9 +22,10 @@ ShopService writeNewService(Transaction &tx, const QString &id, const QString &b
 // category, active flag and sync status stay.
 ShopService withFields(ShopService service, const catalogue::ServiceFields &fields);
 
-// Replaces the stored row by `service` (every column) and queues it as
-// "UPDATE".
-void writeReplacedService(Transaction &tx, const ShopService &service);
+// Writes the columns in which `edited` differs from the row as the sheet
+// opened it, and queues those ("UPDATE"): another computer's change of the
+// others stands. Nothing is written when none differs.
+void writeEditedService(Transaction &tx, const ShopService &opened, const ShopService &edited);
 
 // Removes the row and queues "DELETE" with `service` as the caller holds it.
 void writeDeletedService(Transaction &tx, const ShopService &service);

@@ -66,6 +66,8 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
         if (current.isCloud())
             startPull(current.businessId);
     });
+    _retryTimer.setSingleShot(true);
+    connect(&_retryTimer, &QTimer::timeout, this, &SyncEngine::startPush);
     _joinWaitTimer.setSingleShot(true);
     connect(&_joinWaitTimer, &QTimer::timeout, this, [this] {
         // The waiting sign-in pulls now; the channels still out pull again
@@ -104,13 +106,15 @@ void SyncEngine::init()
 
     _syncTimer = new QTimer(this);
     _syncTimer->setInterval(_options.pushIntervalMs);
-    connect(_syncTimer, &QTimer::timeout, this, &SyncEngine::startPush);
+    // While the backend is out of reach, the retry's back-off paces the push.
+    connect(_syncTimer, &QTimer::timeout, this, &SyncEngine::startPushUnlessWaiting);
     _syncTimer->start();
 
     _connectivitySubscription =
         connect(_connectivity.get(), &sync::ConnectivityMonitor::changed, this, [this](sync::ConnectivityResult result) {
             if (result == sync::ConnectivityResult::None)
                 return;
+            backendReachable();
             startPush();
             const SyncSession current = session();
             if (current.isCloud())
@@ -175,7 +179,8 @@ void SyncEngine::checkQueue()
             }
             if (!self)
                 co_return;
-            if (count > 0) {
+            // While the backend is out of reach, a write waits for the retry.
+            if (count > 0 && !self->_unreachable) {
                 if (self->_isSyncing && maxId > self->_runMaxId)
                     self->_pushAgain = true;
                 self->startPush();
@@ -237,6 +242,8 @@ QCoro::Task<> SyncEngine::processOutboundSync()
     // Rows with an item that stayed: their later items wait behind it, or a
     // retried older copy of the row would overwrite the newer one sent.
     QSet<QString> held;
+    bool answered = false;
+    bool unreachable = false;
     for (const db::SyncQueueData &item : items) {
         // The business is fixed for the run; a change of account ends it.
         const SyncSession now = session();
@@ -249,16 +256,98 @@ QCoro::Task<> SyncEngine::processOutboundSync()
         const ItemOutcome outcome = co_await std::move(task);
         if (!self)
             co_return;
+        if (outcome == ItemOutcome::Unreachable) {
+            // Every later request would meet the same: the run ends here.
+            unreachable = true;
+            break;
+        }
+        if (outcome == ItemOutcome::Sent || outcome == ItemOutcome::Failed)
+            answered = true;
         if (outcome != ItemOutcome::Sent)
             held.insert(row);
     }
 
+    if (unreachable)
+        backendUnreachable();
+    else if (answered)
+        backendReachable();
+    else if (_unreachable && !_retryTimer.isActive())
+        _retryTimer.start(_retryDelayMs);
     _isSyncing = false;
     _runMaxId = 0;
     Q_EMIT pushFinished();
-    if (std::exchange(_pushAgain, false))
+    if (std::exchange(_pushAgain, false) && !_unreachable)
         QTimer::singleShot(0, this, &SyncEngine::startPush);
 }
+
+void SyncEngine::backendUnreachable()
+{
+    _unreachable = true;
+    _retryDelayMs = _retryDelayMs <= 0 ? _options.retryFirstMs : std::min(_retryDelayMs * 2, _options.retryMaxMs);
+    qCDebug(lcSync) << "The backend cannot be reached; trying again in" << _retryDelayMs << "ms";
+    _retryTimer.start(_retryDelayMs);
+}
+
+void SyncEngine::backendReachable()
+{
+    _unreachable = false;
+    _retryDelayMs = 0;
+    _retryTimer.stop();
+}
+
+// The network or a realtime channel is back: whatever waits goes at once.
+void SyncEngine::backendMayBeBack()
+{
+    const bool waiting = _unreachable;
+    backendReachable();
+    if (waiting)
+        startPush();
+}
+
+void SyncEngine::startPushUnlessWaiting()
+{
+    if (!_unreachable)
+        startPush();
+}
+
+namespace {
+
+enum class Refusal { Row, Rights, Unreachable };
+
+// How a failed request bears on the push. No answer, a gateway or an
+// overloaded backend: the backend cannot be reached, and neither can it for
+// the items after this one. A refused token is the same until the session
+// is renewed. A refusal for lack of rights is final for this item. Any other
+// refusal is the row's own: it stays and is tried again.
+Refusal refusalOf(const std::exception &failure)
+{
+    const auto *answer = dynamic_cast<const backend::BackendException *>(&failure);
+    if (!answer)
+        return Refusal::Row;
+    using Kind = backend::BackendException::Kind;
+    switch (answer->kind()) {
+    case Kind::Timeout:
+    case Kind::Network:
+    case Kind::NotConfigured:
+        return Refusal::Unreachable;
+    case Kind::InvalidReply:
+    case Kind::InvalidRequest:
+        return Refusal::Row;
+    case Kind::Http:
+        break;
+    }
+    const int status = answer->httpStatus();
+    if (status == 429 || status == 502 || status == 503 || status == 504)
+        return Refusal::Unreachable;
+    if (status == 401 || status == 403) {
+        const bool token = answer->code().startsWith(QLatin1String("PGRST3"))
+            || answer->message().contains(QLatin1String("jwt"), Qt::CaseInsensitive);
+        return token ? Refusal::Unreachable : Refusal::Rights;
+    }
+    return Refusal::Row;
+}
+
+} // namespace
 
 QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item, QString businessId)
 {
@@ -279,6 +368,11 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
 
     const QString table = item.targetTable;
     const bool inventory = table == QLatin1String("inventory_items");
+    const bool create = item.operation == codes::syncOperation::create;
+    const bool remove = item.operation == codes::syncOperation::remove;
+    json rows;
+    std::optional<QString> refusedForRights;
+    _inFlightItem = item.id;
     try {
         if (inventory) {
             const QString path = textAt(map, "imagePath");
@@ -292,50 +386,96 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
                     const backend::StorageBucket bucket = _client->storage().from(QStringLiteral("inventory_images"));
                     auto upload = bucket.uploadFile(objectPath, path);
                     co_await std::move(upload);
-                    if (!self || !_client)
+                    if (!self || !_client) {
+                        if (self)
+                            _inFlightItem = 0;
                         co_return ItemOutcome::Failed;
+                    }
                     map["imagePath"] = bucket.publicUrl(objectPath).toStdString();
                 }
             }
         }
 
-        if (!_client)
+        if (!_client) {
+            _inFlightItem = 0;
             co_return ItemOutcome::Failed;
+        }
         backend::TableQuery query = _client->from(table);
-        if (item.operation == codes::syncOperation::remove) {
+        if (remove) {
             if (sync::isSoftDeleteTable(table))
                 query.update(json{{"is_deleted", true}}).eq(QStringLiteral("id"), item.recordId);
             else
                 query.remove().eq(QStringLiteral("id"), item.recordId);
+        } else if (create) {
+            // Whole, and only when the cloud does not have the row yet: a
+            // creation sent again after its answer was lost must not undo
+            // what other computers changed since.
+            query.upsert(_sanitizeForSupabase(map), QStringLiteral("id"), true);
         } else {
+            // Only what the change wrote, to the row with that id; an upsert
+            // would make a row deleted in the cloud anew.
             // The cloud keeps the number an order was created with. A change
             // made here may be of another computer's order that is stored
             // under the next free number here (its own was taken).
-            if (table == QLatin1String("orders") && item.operation != codes::syncOperation::create) {
+            if (table == QLatin1String("orders")) {
                 map.erase("orderNumber");
                 map.erase("order_number");
             }
-            query.upsert(_sanitizeForSupabase(map));
+            json values = _sanitizeForSupabase(map);
+            values.erase("id");
+            query.update(std::move(values)).eq(QStringLiteral("id"), item.recordId);
         }
         auto send = query.execute();
-        co_await std::move(send);
+        rows = co_await std::move(send);
         if (!self)
             co_return ItemOutcome::Sent;
     } catch (const std::exception &e) {
-        qCDebug(lcSync) << "Push of" << table << item.recordId << "failed:" << e.what();
-        co_return ItemOutcome::Failed;
+        if (!self)
+            co_return ItemOutcome::Failed;
+        _inFlightItem = 0;
+        switch (refusalOf(e)) {
+        case Refusal::Unreachable:
+            qCDebug(lcSync) << "Push of" << table << item.recordId << "could not reach the backend:" << e.what();
+            co_return ItemOutcome::Unreachable;
+        case Refusal::Row:
+            qCDebug(lcSync) << "Push of" << table << item.recordId << "failed:" << e.what();
+            co_return ItemOutcome::Failed;
+        case Refusal::Rights:
+            refusedForRights = QString::fromUtf8(e.what());
+            break;
+        }
+    }
+    if (refusedForRights) {
+        // Refused for lack of rights (a role taken away meanwhile): trying
+        // again cannot help, and the row here should be what the cloud has.
+        qCWarning(lcSync).noquote() << "The backend refused" << item.operation << "of" << table << item.recordId
+                                    << "for lack of rights; dropped, and the row read back:" << *refusedForRights;
+        _inFlightItem = item.id;
+        auto clear = clearItem(item);
+        co_await std::move(clear);
+        if (!self)
+            co_return ItemOutcome::Sent;
+        auto fetch = readBack(table, item.recordId);
+        co_await std::move(fetch);
+        co_return ItemOutcome::Sent;
     }
 
     // Accepted: only now does the item leave the queue.
-    try {
-        auto clear = _database->clearSyncItem(item.id);
-        co_await std::move(clear);
-    } catch (const std::exception &e) {
-        qCDebug(lcSync) << "Clearing queue item" << item.id << "failed:" << e.what();
-        co_return ItemOutcome::Sent;
-    }
+    auto clear = clearItem(item);
+    co_await std::move(clear);
     if (!self)
         co_return ItemOutcome::Sent;
+    // No row back from a change by id: the row is gone from the cloud, or
+    // row security hides it from this account. Nothing more to send; the
+    // row here becomes what the cloud has. (An ignored creation gives no
+    // row back either: the cloud has that row already.)
+    if (!create && rows.is_array() && rows.empty()) {
+        qCInfo(lcSync).noquote() << item.operation << "of" << table << item.recordId
+                                 << "changed no row in the cloud; the row is read back";
+        auto fetch = readBack(table, item.recordId);
+        co_await std::move(fetch);
+        co_return ItemOutcome::Sent;
+    }
     auto mark = _markLocalAsSynced(table, item.recordId);
     co_await std::move(mark);
     if (!self)
@@ -351,6 +491,57 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
         }
     }
     co_return ItemOutcome::Sent;
+}
+
+// Takes the item out of the queue; it stays "in flight" until then, so an
+// incoming row never lays over changes the cloud has already taken.
+QCoro::Task<> SyncEngine::clearItem(db::SyncQueueData item)
+{
+    QPointer<SyncEngine> self(this);
+    try {
+        auto clear = _database->clearSyncItem(item.id);
+        co_await std::move(clear);
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "Clearing queue item" << item.id << "failed:" << e.what();
+    }
+    if (self && _inFlightItem == item.id)
+        _inFlightItem = 0;
+}
+
+// Stores the row as the cloud has it now, with what is still queued here
+// laid over. When the cloud shows no such row, the row here stays as it is.
+QCoro::Task<> SyncEngine::readBack(QString table, QString id)
+{
+    QPointer<SyncEngine> self(this);
+    if (!_client || !sync::isInboundTable(table))
+        co_return;
+    try {
+        backend::TableQuery query = _client->from(table);
+        query.select(QStringLiteral("*")).eq(QStringLiteral("id"), id);
+        auto fetch = query.execute();
+        const json rows = co_await std::move(fetch);
+        if (!self)
+            co_return;
+        if (!rows.is_array() || rows.empty()) {
+            qCInfo(lcSync).noquote() << "The cloud shows no row" << id << "of" << table << "; kept as it is here";
+            co_return;
+        }
+        noteArrival(table, id);
+        // The item that marked the row pending is gone: a deletion dropped
+        // here no longer holds the row (one still queued does).
+        auto unmark = _markLocalAsSynced(table, id);
+        co_await std::move(unmark);
+        if (!self)
+            co_return;
+        json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
+        map["syncStatus"] = codes::syncStatus::synced.latin1();
+        auto store = _safeUpsertLocal(table, std::move(map));
+        co_await std::move(store);
+        if (self)
+            _invalidateProviders(table);
+    } catch (const std::exception &e) {
+        qCDebug(lcSync) << "Reading back" << table << id << "failed:" << e.what();
+    }
 }
 
 json SyncEngine::_sanitizeForSupabase(const json &payload)
@@ -426,6 +617,8 @@ void SyncEngine::openChannels(const QString &businessId)
 void SyncEngine::channelJoined(const QString &name)
 {
     ++_joins[name];
+    // The realtime socket reached the backend: a push waiting for it goes.
+    backendMayBeBack();
     // A join after the first one closes a gap in which changes were missed:
     // pull once the channels are back. A join that listenTo() waits for is
     // followed by its caller's pull.
@@ -518,7 +711,7 @@ QCoro::Task<> SyncEngine::_safeUpsertLocal(QString table, json map)
         sync::fillInboundDefaults(table, map, Clock::now());
         std::vector<json> rows;
         rows.push_back(std::move(map));
-        auto task = sync::applyInboundRows(*_database, table, std::move(rows));
+        auto task = sync::applyInboundRows(*_database, table, std::move(rows), _inFlightItem);
         const sync::ApplyResult result = co_await std::move(task);
         Q_UNUSED(result);
     } catch (const std::exception &e) {
@@ -735,7 +928,7 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
                                             << e.what();
             }
         }
-        auto store = sync::applyInboundRows(*_database, table, std::move(rows));
+        auto store = sync::applyInboundRows(*_database, table, std::move(rows), _inFlightItem);
         const sync::ApplyResult result = co_await std::move(store);
         qCDebug(lcSync) << "Pulled" << table << "page:" << result.stored << "stored," << result.kept << "kept,"
                         << result.failed << "failed";

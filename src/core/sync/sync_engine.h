@@ -55,6 +55,11 @@ struct SyncOptions {
     int profileChunk = 100;
     // How long a sign-in waits for the channels to join before it pulls.
     int channelJoinWaitMs = 5000;
+    // While the backend cannot be reached, the push is tried again after
+    // this long, doubled after each miss up to retryMaxMs (a few a minute);
+    // at once when the network or a realtime channel comes back.
+    int retryFirstMs = 5000;
+    int retryMaxMs = 20000;
 };
 
 // Keeps the local database and the hosted backend of a cloud business in
@@ -106,9 +111,14 @@ public:
     QCoro::Task<> addToSyncQueue(QString operation, nlohmann::ordered_json payload, QString recordId,
                                  QString targetTable);
 
-    // Pushes the queued changes of the signed-in business, oldest first. An
-    // item leaves the queue only once the backend took it; a failing item
-    // stays and the later ones still go. Never fails.
+    // Pushes the queued changes of the signed-in business, oldest first. A
+    // creation goes whole as an insert that ignores a row the cloud has
+    // already; any other change as an update by id of the columns it
+    // changed. An item leaves the queue once the backend took it, or when
+    // it answered with no row (gone or hidden) or refused it for lack of
+    // rights: then the row is read back from the cloud. An item the backend
+    // refuses otherwise stays and the later ones still go; the run ends at
+    // the first request that cannot reach the backend. Never fails.
     QCoro::Task<> processOutboundSync();
     // Copies the business's whole data from the backend into the local
     // database, every page of every table. Never fails: a failure is logged.
@@ -127,6 +137,10 @@ public:
     int timerInterval() const { return _syncTimer ? _syncTimer->interval() : 0; }
     bool hasQueueWatch() const { return _queueSubscription != nullptr; }
     bool hasConnectivityListener() const { return bool(_connectivitySubscription); }
+    // The backend could not be reached at the last push: queue writes start
+    // no push until the retry, the network or a realtime channel comes back.
+    bool waitingForBackend() const { return _unreachable; }
+    int retryDelayMs() const { return _retryDelayMs; }
 
 Q_SIGNALS:
     void started();
@@ -137,9 +151,20 @@ Q_SIGNALS:
     void inboundHandled(const QString &table);
 
 private:
-    enum class ItemOutcome { Sent, Left, Failed };
+    enum class ItemOutcome {
+        Sent,        // taken, or dropped as the backend said (the row read back)
+        Left,        // another business's item, untouched
+        Failed,      // refused or unreadable: stays for the next run
+        Unreachable  // no answer from the backend: the run ends here
+    };
 
     QCoro::Task<ItemOutcome> pushItem(db::SyncQueueData item, QString businessId);
+    QCoro::Task<> clearItem(db::SyncQueueData item);
+    QCoro::Task<> readBack(QString table, QString id);
+    void backendUnreachable();
+    void backendReachable();
+    void backendMayBeBack();
+    void startPushUnlessWaiting();
     QCoro::Task<> runPull(QString businessId);
     QCoro::Task<nlohmann::ordered_json> fetchPage(QString table, QString columns, QString businessId,
                                                   QString keyColumn, QString after, int limit);
@@ -184,6 +209,12 @@ private:
     bool _pushAgain = false;
     bool _queueCheckRunning = false;
     bool _queueCheckAgain = false;
+    // The queue item whose request is on the wire (0: none); incoming rows
+    // do not lay its changes over.
+    qint64 _inFlightItem = 0;
+    bool _unreachable = false;
+    int _retryDelayMs = 0;
+    QTimer _retryTimer;
 
     QList<QPointer<backend::RealtimeChannel>> _channels;
     QString _channelBusiness;    // whose changes the channels carry

@@ -4,6 +4,7 @@
 #include "core/database/order_writes.h"
 #include "core/database/stock_book.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
 
@@ -96,21 +97,57 @@ QString idOf(const Json &map)
     return textOf(map, "id");
 }
 
-// The record ids of one table that still wait in the queue. An order whose
-// only queued items raise its paid figures still takes incoming rows: those
-// figures are raised again after the row is stored.
-QSet<QString> queuedIds(db::Connection &connection, const QString &table)
+// What this computer still has to push of one row, oldest first.
+struct QueuedWork {
+    bool deletion = false; // a deletion made here wins until it is pushed
+    std::vector<Json> changes; // the columns of its updates, in the local form
+};
+
+// The queued work of one table by record id. The item being sent right now
+// is left out: the cloud may have taken it before the incoming row was
+// written, and what it changed comes back with its own echo.
+QHash<QString, QueuedWork> queuedWork(db::Connection &connection, const QString &table, qint64 inFlightItem)
 {
-    QSet<QString> ids;
+    QHash<QString, QueuedWork> work;
     const db::QueryResult result = connection.run(
-        QStringLiteral("SELECT \"record_id\", \"payload\" FROM \"sync_queue\" WHERE \"target_table\" = ?"), {table});
-    const bool orders = table == QLatin1String("orders");
+        QStringLiteral("SELECT \"id\", \"record_id\", \"operation\", \"payload\" FROM \"sync_queue\" "
+                       "WHERE \"target_table\" = ? ORDER BY \"id\""),
+        {table});
     for (const auto &row : result.rows) {
-        if (orders && db::isPaidFiguresOnly(Json::parse(db::readText(row.at(1)).toStdString(), nullptr, false)))
+        if (db::readInteger(row.at(0)) == inFlightItem)
             continue;
-        ids.insert(db::readText(row.front()));
+        QueuedWork &queued = work[db::readText(row.at(1))];
+        const QString operation = db::readText(row.at(2));
+        if (operation == codes::syncOperation::remove) {
+            queued.deletion = true;
+        } else if (operation == codes::syncOperation::update) {
+            // A creation still queued adds nothing: a row coming in means
+            // the cloud has it already, and the creation is then ignored.
+            const Json payload = Json::parse(db::readText(row.at(3)).toStdString(), nullptr, false);
+            if (!payload.is_object())
+                continue;
+            try {
+                queued.changes.push_back(convertSupabaseToLocal(sanitizeForSupabase(payload), InboundDates::EpochMillis));
+            } catch (const std::exception &) {
+            }
+        }
     }
-    return ids;
+    return work;
+}
+
+// The incoming row with this computer's queued changes of it laid over: the
+// row as the cloud will hold it once they are pushed.
+Json withQueuedChanges(Json map, const QueuedWork &queued)
+{
+    for (const Json &changes : queued.changes) {
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.key() != "id" && it.key() != "syncStatus")
+                map[it.key()] = it.value();
+        }
+    }
+    if (!queued.changes.empty())
+        map["syncStatus"] = codes::syncStatus::pending.latin1();
+    return map;
 }
 
 bool hasQueueItem(db::Connection &connection, const QString &table, const QString &id)
@@ -213,7 +250,8 @@ void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
     }
 }
 
-QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows)
+QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows,
+                                          qint64 inFlightItem)
 {
     const auto found = builders().find(table);
     if (found == builders().end() || rows.empty())
@@ -221,11 +259,11 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
     const UpsertWriter write = found->second;
     const bool soft = isSoftDeleteTable(table);
 
-    auto body = [table, write, soft, rows = std::move(rows)](db::Transaction &tx) {
+    auto body = [table, write, soft, inFlightItem, rows = std::move(rows)](db::Transaction &tx) {
         ApplyResult result;
         db::Connection &connection = tx.connection();
         const StockWatch stock = watchStock(tx, table, rows);
-        const QSet<QString> queued = queuedIds(connection, table);
+        const QHash<QString, QueuedWork> queued = queuedWork(connection, table, inFlightItem);
         const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
         QSet<QString> ordersToCheck;
         const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
@@ -237,8 +275,9 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
                 ++result.skipped;
                 continue;
             }
-            // Local work not yet pushed wins: it goes out and comes back.
-            if (queued.contains(id)) {
+            const auto work = queued.constFind(id);
+            // A deletion made here and not yet pushed wins.
+            if (work != queued.constEnd() && work->deletion) {
                 ++result.kept;
                 continue;
             }
@@ -247,7 +286,12 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
                     ++result.kept;
                     continue;
                 }
-                write(tx, map);
+                // The row is stored, so the other computer's change stands;
+                // what this one changed and has not pushed yet stands too.
+                if (work != queued.constEnd())
+                    write(tx, withQueuedChanges(map, *work));
+                else
+                    write(tx, map);
                 ++result.stored;
                 if (touchesPaidAmounts)
                     ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
@@ -256,9 +300,10 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
                 qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
             }
         }
-        // Two computers that change one order at once each push their whole
-        // copy, and the later one can carry an older paid amount; the
-        // payments themselves are never lost, so the figures follow them.
+        // Two computers that take payments of one order at once each send
+        // the figures they know of, and the later one can carry an older paid
+        // amount; the payments themselves are never lost, so the figures
+        // follow them.
         for (const QString &orderId : std::as_const(ordersToCheck)) {
             if (!orderId.isEmpty() && db::raisePaidToPayments(tx, orderId))
                 qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";

@@ -29,7 +29,7 @@ bool isInboundTable(const QString &table);
 // What a batch of inbound rows did locally.
 struct ApplyResult {
     int stored = 0;
-    int kept = 0;    // a local change of the row is still queued (or a deletion pending)
+    int kept = 0;    // a local deletion of the row is still queued or pending
     int skipped = 0; // no id
     int failed = 0;  // could not be built or written; logged
 };
@@ -40,11 +40,14 @@ struct ApplyResult {
 void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now);
 
 // Stores converted rows (local JSON form, `syncStatus` already set) of one
-// inbound table in one transaction. A row whose table and id still have a
-// queue item keeps the local row; so does a soft-deleted row whose deletion
-// is still pending. A row that cannot be built or written is logged and
-// skipped; the others are stored (insert, or replace every column).
-QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows);
+// inbound table in one transaction, each with the columns that this
+// computer's queued updates of it change laid over (then marked pending).
+// A row whose deletion made here is still queued or pending keeps the local
+// row. The queue item `inFlightItem` (being sent now) is not laid over. A
+// row that cannot be built or written is logged and skipped; the others are
+// stored (insert, or replace every column).
+QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows,
+                                          qint64 inFlightItem = 0);
 
 // An inbound delete: softly (is_deleted, "synced") for orders, customers,
 // expenses, inventory items and branches; the row is removed for the other

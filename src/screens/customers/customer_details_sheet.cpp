@@ -95,11 +95,14 @@ QString actingUserOf(const AuthState &auth)
 }
 
 QCoro::Task<bool> saveEditOf(state::ProviderContainer *container, QString id, CustomerFields fields,
-                             QPointer<QWidget> form)
+                             CustomerFields opened, QPointer<QWidget> form)
 {
     try {
+        // Only what was changed in the form is written and sent: another
+        // computer's change of the other fields stands.
+        const CustomerValues openedValues{opened.name.trimmed(), opened.phone.trimmed(), opened.address.trimmed()};
         auto saving = container->notifier(customerNotifierProvider)
-                          ->updateCustomer(id, fields.name, fields.phone, fields.address);
+                          ->updateCustomer(id, fields.name, fields.phone, fields.address, openedValues);
         co_await std::move(saving);
         co_return true;
     } catch (...) {
@@ -416,8 +419,8 @@ QCoro::Task<> CustomerDetailsSheet::editCustomer()
         .saveText = QStringLiteral("Update Details"),
         .initial = {customer.name, customer.phone.value_or(QString()), customer.address.value_or(QString())},
     };
-    CustomerSave save = [container, id](CustomerFields fields, QPointer<QWidget> form) {
-        return saveEditOf(container, id, std::move(fields), std::move(form));
+    CustomerSave save = [container, id, opened = options.initial](CustomerFields fields, QPointer<QWidget> form) {
+        return saveEditOf(container, id, std::move(fields), opened, std::move(form));
     };
     auto editing = CustomerFormSheet::open(this, std::move(options), std::move(save));
     const bool saved = co_await std::move(editing);

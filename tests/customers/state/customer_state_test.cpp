@@ -6,6 +6,8 @@
 #include "core/customers/customer_rules.h"
 #include "core/utils/clock.h"
 
+#include <set>
+
 using namespace qv;
 using namespace qv::test;
 using Json = nlohmann::ordered_json;
@@ -37,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(CustomerStateTest, AnUpdateQueuesTheRowAsStoredAfterIt)
+TEST_F(CustomerStateTest, AnUpdateQueuesWhatItWrote)
 {
     const QString ana = seedAna();
     ScopedClock clock(edited);
@@ -56,10 +58,73 @@ TEST_F(CustomerStateTest, AnUpdateQueuesTheRowAsStoredAfterIt)
     EXPECT_EQ(items[0].operation, "UPDATE");
     EXPECT_EQ(items[0].table, "customers");
     EXPECT_EQ(items[0].recordId, ana);
-    EXPECT_EQ(items[0].payload, Json::parse(stored->toJson().dump())) << "the row read back";
+    const Json row = Json::parse(stored->toJson().dump());
+    Json expected = Json::object();
+    for (const char *key : {"id", "businessId", "name", "phone", "address", "updatedAt"})
+        expected[key] = row[key];
+    EXPECT_EQ(items[0].payload, expected) << "the key, the business and the written columns, as stored";
     EXPECT_EQ(items[0].payload["updatedAt"], ms(edited));
-    EXPECT_EQ(items[0].payload["syncStatus"], "pending");
     EXPECT_TRUE(container->read(customerNotifierProvider).isData());
+}
+
+TEST_F(CustomerStateTest, AnEditWritesAndQueuesOnlyTheFieldsChangedInTheForm)
+{
+    const CustomerValues opened{QStringLiteral("Ana Reyes"), QStringLiteral("0917 555 0101"),
+                                QStringLiteral("12 Rizal St.")};
+    struct Case {
+        const char *name;
+        CustomerValues saved;
+        std::vector<const char *> sent;  // besides id, business and update time; none: nothing written
+    };
+    const std::vector<Case> cases{
+        {"phone", {opened.name, QStringLiteral("0999"), opened.address}, {"phone"}},
+        {"name and address", {QStringLiteral("Ana Cruz"), opened.phone, QStringLiteral("")}, {"name", "address"}},
+        {"nothing", opened, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ana = seedAna();
+        // Another computer's change that came in after the form opened.
+        db::CustomersCompanion elsewhere;
+        elsewhere.phone = QStringLiteral("0918 000 0000");
+        elsewhere.address = QStringLiteral("7 Mabini St.");
+        await(database().update(elsewhere, database().customers().id.eq(ana)));
+        const int queued = int(queue().size());
+
+        ScopedClock clock(edited);
+        await(notifier().updateCustomer(ana, c.saved.name, c.saved.phone, c.saved.address, opened));
+
+        const auto stored = storedCustomer(ana);
+        ASSERT_TRUE(stored);
+        const auto items = queue();
+        if (c.sent.empty()) {
+            EXPECT_EQ(int(items.size()), queued);
+            EXPECT_EQ(stored->updatedAt, created) << "nothing written";
+            continue;
+        }
+        ASSERT_EQ(int(items.size()), queued + 1);
+        const Json payload = items.back().payload;
+        std::set<std::string> keys;
+        for (auto it = payload.begin(); it != payload.end(); ++it)
+            keys.insert(it.key());
+        std::set<std::string> expected{"id", "businessId", "updatedAt"};
+        expected.insert(c.sent.begin(), c.sent.end());
+        EXPECT_EQ(keys, expected);
+        const std::pair<const char *, std::optional<QString>> fields[] = {
+            {"name", stored->name}, {"phone", stored->phone}, {"address", stored->address}};
+        for (const auto &[field, value] : fields) {
+            const bool edited = std::find_if(c.sent.begin(), c.sent.end(), [&](const char *key) {
+                                    return QLatin1String(key) == QLatin1String(field);
+                                }) != c.sent.end();
+            const std::optional<QString> typed = QLatin1String(field) == QLatin1String("name")
+                ? std::optional<QString>(c.saved.name)
+                : (QLatin1String(field) == QLatin1String("phone") ? c.saved.phone : c.saved.address);
+            const std::optional<QString> theirs = QLatin1String(field) == QLatin1String("name")
+                ? std::optional<QString>(QStringLiteral("Ana Reyes"))
+                : (QLatin1String(field) == QLatin1String("phone") ? elsewhere.phone.value() : elsewhere.address.value());
+            EXPECT_EQ(value, edited ? typed : theirs) << field;
+        }
+    }
 }
 
 TEST_F(CustomerStateTest, ADeleteIsSoftAndQueuesTheRowReadBeforeIt)

@@ -297,8 +297,11 @@ TEST_F(ExpenseWritesTest, VoidKeepsTheRowWithItsReasonAndLogsTheWholeId)
     const auto items = queue();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].operation, "UPDATE");
-    EXPECT_EQ(items[0].payload, Json::parse(voided.toJson().dump()));
-    EXPECT_EQ(items[0].payload["isVoided"], true);
+    // The key, the business and what the void wrote.
+    const Json stored = Json::parse(voided.toJson().dump());
+    const Json sent{{"id", stored["id"]}, {"businessId", stored["businessId"]}, {"isVoided", true},
+                    {"voidReason", "Wrong entry"}};
+    EXPECT_EQ(items[0].payload, sent);
 }
 
 TEST_F(ExpenseWritesTest, DeleteMarksTheRowAndQueuesADelete)

@@ -2,6 +2,8 @@
 // and codes.
 #include "orders_fixture.h"
 
+#include <set>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -102,7 +104,7 @@ TEST_F(CreateOrderTest, WritesTheOrderItsLinesStockPaymentAndQueueInOrder)
     EXPECT_EQ(Json::parse(rows.back().payload.toStdString()), o.toJson());
     const Json stock = Json::parse(rows[4].payload.toStdString());
     EXPECT_EQ(stock["currentQty"], -2.0);
-    EXPECT_EQ(stock["syncStatus"], "pending");
+    EXPECT_FALSE(stock.contains("syncStatus")) << "an update sends what it wrote, never the sync mark";
     EXPECT_EQ(Json::parse(rows[8].payload.toStdString())["name"], "Maria");
 }
 
@@ -202,15 +204,28 @@ TEST_F(CreateOrderTest, CustomerIsThePickedOneOrTheSameNameElseNew)
     EXPECT_EQ(kept->address, QStringLiteral("Old address"));
     EXPECT_EQ(kept->updatedAt, kept->createdAt);
     EXPECT_EQ(kept->lastOrderDate, QDateTime(QDate(2026, 3, 14), QTime(9, 31, 15)));
-    // ... and is queued as "CREATE" like a new one.
-    int customerItems = 0;
-    for (const auto &q : queue()) {
-        if (q.table == QLatin1String("customers")) {
-            EXPECT_EQ(q.operation, QStringLiteral("CREATE"));
-            ++customerItems;
+    // ... and sends only that; a customer the order made goes whole, so a
+    // deletion of a found customer made elsewhere stands.
+    int created = 0;
+    int changed = 0;
+    for (const auto &q : queueRows()) {
+        if (q.targetTable != QLatin1String("customers"))
+            continue;
+        const Json payload = Json::parse(q.payload.toStdString());
+        if (q.operation == QLatin1String("CREATE")) {
+            EXPECT_TRUE(payload["name"].is_string());
+            ++created;
+        } else {
+            EXPECT_EQ(q.operation, QStringLiteral("UPDATE"));
+            std::set<std::string> keys;
+            for (auto it = payload.begin(); it != payload.end(); ++it)
+                keys.insert(it.key());
+            EXPECT_EQ(keys, (std::set<std::string>{"id", "businessId", "lastOrderDate"}));
+            ++changed;
         }
     }
-    EXPECT_EQ(customerItems, 6);
+    EXPECT_EQ(created, 3) << "Jo, Bea and Carlo were made";
+    EXPECT_EQ(changed, 3) << "Ann, Joanne and Joanne were found";
 }
 
 TEST_F(CreateOrderTest, OrdersInTheSameSecondTakeTheNextFreeNumber)

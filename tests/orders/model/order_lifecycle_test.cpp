@@ -74,7 +74,11 @@ TEST_F(LifecycleTest, ReleaseDateIsStampedAtTheFirstCompletionOnly)
     EXPECT_EQ(queue().size(), 5u);
     const auto last = queueRows().back();
     EXPECT_EQ(last.operation, QStringLiteral("UPDATE"));
-    EXPECT_EQ(Json::parse(last.payload.toStdString()), order(id).toJson());
+    // The key, the business and what the change wrote.
+    Json written = Json::object();
+    for (const char *key : {"id", "businessId", "status", "updatedAt"})
+        written[key] = order(id).toJson()[key];
+    EXPECT_EQ(Json::parse(last.payload.toStdString()), written);
 
     // A date set by hand replaces it, any date.
     const QDateTime handSet(QDate(2025, 12, 31), QTime(18, 0));
@@ -202,8 +206,8 @@ TEST_F(LifecycleTest, RepeatMakesAnUnpaidCopyInThisComputersBranch)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_add_ons WHERE order_id = ?", {o.id}), 0);
     EXPECT_EQ(stockOf(stockId), 4.0);
     EXPECT_EQ(order(old.id), old);
-    EXPECT_EQ(queuedKinds(),
-              (std::vector<QString>{"CREATE order_items", "CREATE order_services", "CREATE customers", "CREATE orders"}));
+    // The repeat changes nothing of the customer, so nothing of her is sent.
+    EXPECT_EQ(queuedKinds(), (std::vector<QString>{"CREATE order_items", "CREATE order_services", "CREATE orders"}));
     EXPECT_EQ(logLines().last(), QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, o.orderNumber));
 }
 

@@ -73,7 +73,11 @@ TEST_F(PaymentTest, AmountIsCappedAndFiguresFollowThePayments)
         ASSERT_EQ(queued.size(), 2u);
         EXPECT_EQ(queued[0].operation + queued[0].targetTable, QStringLiteral("CREATEpayments"));
         EXPECT_EQ(queued[1].operation + queued[1].targetTable, QStringLiteral("UPDATEorders"));
-        EXPECT_EQ(Json::parse(queued[1].payload.toStdString()), o.toJson());
+        // Only the paid figures: a status set elsewhere meanwhile stands.
+        Json figures = Json::object();
+        for (const char *key : {"id", "businessId", "amountPaid", "balance", "paymentStatus", "updatedAt"})
+            figures[key] = o.toJson()[key];
+        EXPECT_EQ(Json::parse(queued[1].payload.toStdString()), figures);
     }
 }
 
