@@ -272,7 +272,7 @@ TEST_F(SchemaTest, ABusinessCarriesOnlyItsOwnersAddress)
     }
 }
 
-TEST_F(SchemaTest, StorageObjectsAreWrittenOnlyUnderTheCallersBusinessIds)
+TEST_F(SchemaTest, StorageObjectsAreWrittenOnlyByOwnersAndManagersUnderTheirBusinessIds)
 {
     const QString a = world().businessA(), b = world().businessB();
     const struct {
@@ -284,8 +284,11 @@ TEST_F(SchemaTest, StorageObjectsAreWrittenOnlyUnderTheCallersBusinessIds)
     } cases[] = {
         {"own product photo", Who::OwnerA, "inventory_images", QStringLiteral("items/%1_1700000000000.jpg").arg(a), true},
         {"own shop logo", Who::OwnerA, "shop_logos", QStringLiteral("logos/%1_1700000000000.jpg").arg(a), true},
-        {"a member's photo for the business", Who::StaffA, "inventory_images", QStringLiteral("items/%1_5.jpg").arg(a),
-         true},
+        {"a manager's photo for the business", Who::ManagerA, "inventory_images",
+         QStringLiteral("items/%1_5.jpg").arg(a), true},
+        {"a staff member's photo", Who::StaffA, "inventory_images", QStringLiteral("items/%1_5.jpg").arg(a), false},
+        {"a cashier's shop logo", Who::CashierA, "shop_logos", QStringLiteral("logos/%1_6.jpg").arg(a), false},
+        {"a rider's photo", Who::DeliveryA, "inventory_images", QStringLiteral("items/%1_7.jpg").arg(a), false},
         {"named for another business", Who::OwnerA, "inventory_images", QStringLiteral("items/%1_1.jpg").arg(b), false},
         {"own id as the folder only", Who::OwnerA, "shop_logos", QStringLiteral("%1/%2_1.jpg").arg(a, b), false},
         {"own id without the separator", Who::OwnerA, "shop_logos", QStringLiteral("logos/%1x.jpg").arg(a), false},

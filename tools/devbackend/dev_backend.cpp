@@ -602,9 +602,9 @@ void DevBackend::handle(const HttpHead &head, const QByteArray &body, const Http
     }
     if (delayMs > 0 && answerLate) {
         const Response response = process(req);
-        QTimer::singleShot(delayMs, this, [this, req, reply, write, response] {
+        QTimer::singleShot(delayMs, this, [this, req, reply, response] {
             if (reply.connected())
-                write(reply, req, response);
+                send(reply, req.method, req.path, response);
         });
         return;
     }
@@ -951,13 +951,16 @@ DevBackend::Response DevBackend::handleStorage(const Request &request, const QSt
         throw storageError(403, QStringLiteral("Unauthorized"),
                            QStringLiteral("new row violates row-level security policy"));
     // Objects are filed by business: "<folder>/<business id>_<name>". Only
-    // members of that business may write there; the file name decides,
-    // not the folder, and a folder there must be.
+    // its owners and managers may write there (stock photos and the shop's
+    // pictures are theirs to change); the file name decides, not the
+    // folder, and a folder there must be.
     const QString fileName = objectPath.contains(QLatin1Char('/')) ? objectPath.section(QLatin1Char('/'), -1) : QString();
     const QSet<QString> mine = _store->memberBusinesses(actor.userId);
     const bool ownFolder = std::any_of(mine.begin(), mine.end(), [&](const QString &business) {
-        return !business.isEmpty()
-            && (fileName == business || fileName.startsWith(business + QLatin1Char('_')));
+        if (business.isEmpty() || (fileName != business && !fileName.startsWith(business + QLatin1Char('_'))))
+            return false;
+        const QString role = _store->roleIn(actor.userId, business);
+        return role == QLatin1String("owner") || role == QLatin1String("manager");
     });
     if (!ownFolder)
         throw storageError(403, QStringLiteral("Unauthorized"),
