@@ -505,7 +505,7 @@ TEST_F(BackendTest, UpsertConflictsRevealNothingAboutAnotherBusiness)
               QStringLiteral("409"));
 }
 
-TEST_F(BackendTest, StoragePathsBelongToTheCallersBusiness)
+TEST_F(BackendTest, StoragePathsBelongToTheCallersBusinessAndItsManagers)
 {
     const Owner a = newOwner(QStringLiteral("files-a@example.com"));
     const Owner b = newOwner(QStringLiteral("files-b@example.com"));
@@ -541,14 +541,33 @@ TEST_F(BackendTest, StoragePathsBelongToTheCallersBusiness)
     }
     EXPECT_EQ(server->storedObject(QStringLiteral("inventory_images"), aPath), QByteArray("a's photo"));
 
-    // A member of A's staff files under A.
-    const QString staff = server->createUser(QStringLiteral("staff@example.com"), QStringLiteral("secret123"));
-    server->seedRows(QStringLiteral("business_members"),
-                     json{{"business_id", a.businessId.toStdString()}, {"user_id", staff.toStdString()}, {"role", "staff"}});
-    SupabaseClient &staffClient = newClient();
-    qv::test::await(staffClient.auth().signInWithPassword(QStringLiteral("staff@example.com"), QStringLiteral("secret123")));
-    qv::test::await(staffClient.storage().from(QStringLiteral("inventory_images"))
-                        .upload(QStringLiteral("inventory/%1_3.jpg").arg(a.businessId), QByteArray("staff photo")));
+    // A's manager files under A; A's staff and cashiers cannot change the
+    // shop's pictures.
+    const struct {
+        const char *email;
+        const char *role;
+        bool stored;
+    } members[] = {{"manager@example.com", "manager", true},
+                   {"staff@example.com", "staff", false},
+                   {"cashier@example.com", "cashier", false}};
+    int n = 3;
+    for (const auto &m : members) {
+        SCOPED_TRACE(m.role);
+        const QString email = QString::fromLatin1(m.email);
+        const QString user = server->createUser(email, QStringLiteral("secret123"));
+        server->seedRows(QStringLiteral("business_members"),
+                         json{{"business_id", a.businessId.toStdString()}, {"user_id", user.toStdString()}, {"role", m.role}});
+        SupabaseClient &memberClient = newClient();
+        qv::test::await(memberClient.auth().signInWithPassword(email, QStringLiteral("secret123")));
+        const QString path = QStringLiteral("inventory/%1_%2.jpg").arg(a.businessId).arg(n++);
+        auto upload = memberClient.storage().from(QStringLiteral("inventory_images")).upload(path, QByteArray("photo"));
+        if (m.stored) {
+            EXPECT_NO_THROW(qv::test::await(std::move(upload)));
+            EXPECT_EQ(server->storedObject(QStringLiteral("inventory_images"), path), QByteArray("photo"));
+        } else {
+            EXPECT_EQ(failureOf(std::move(upload)).status(), QStringLiteral("403"));
+        }
+    }
 }
 
 TEST_F(BackendTest, SignedOutOrExpiredSocketStopsReceiving)

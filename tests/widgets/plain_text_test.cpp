@@ -64,7 +64,8 @@ TEST(PlainText, TheSharedLabelsShowTheirTextAsTyped)
         QLabel *label = c.make();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->text(), kTagged);
+        // Long runs get invisible break points so they wrap; what shows is as typed.
+        EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), kTagged);
     }
 }
 

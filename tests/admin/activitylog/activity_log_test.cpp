@@ -306,7 +306,8 @@ TEST_F(ActivityLogTest, TextsWithTagsReadAsTyped)
         SCOPED_TRACE(c.label);
         auto *label = d.find<QLabel>(QString::fromLatin1(c.label));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), c.text);
+        // Long runs get invisible break points so they wrap; what shows is as typed.
+        EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), c.text);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
 }

@@ -172,8 +172,13 @@ TEST_F(BranchStateTest, AnEditWritesTheTextsTimeAndMarkAndQueuesTheRowReadBack)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].operation, "UPDATE");
     EXPECT_EQ(items[0].table, "branches");
-    EXPECT_EQ(items[0].payload, Json::parse(after->toJson().dump()));
-    EXPECT_EQ(items[0].payload["updatedAt"], ms(edited));
+    // Only what the edit changed travels, so another computer's change of
+    // the same branch stands.
+    EXPECT_EQ(items[0].payload, (Json{{"id", a.toStdString()},
+                                      {"businessId", business.toStdString()},
+                                      {"name", "Main Street"},
+                                      {"address", "12 Rizal St."},
+                                      {"updatedAt", ms(edited)}}));
 }
 
 TEST_F(BranchStateTest, ADeleteIsSoftAndQueuesTheCardsBranchWithItsUpdateTimeUntouched)

@@ -148,7 +148,7 @@ TEST_F(HomeContentTest, GreetingChipAndBadges)
     Clock::setSource({});
 }
 
-TEST_F(HomeContentTest, BranchChipShowsTheActiveBranchOrTheFirstAndHidesWhenLocked)
+TEST_F(HomeContentTest, BranchChipShowsTheActiveBranchAndHidesWhenLockedOrNotListed)
 {
     struct Case {
         const char *role;
@@ -157,7 +157,7 @@ TEST_F(HomeContentTest, BranchChipShowsTheActiveBranchOrTheFirstAndHidesWhenLock
     };
     const std::vector<Case> cases{
         {"owner", 1, "Branch B"},
-        {"owner", -1, "Branch A"},
+        {"owner", -1, ""}, // the figures are of a branch not listed here: no other branch is named
         {"cashier", 1, ""}, // locked to the assigned branch
     };
     for (const Case &c : cases) {

@@ -6,6 +6,7 @@
 #include "screens/orders/new_order_widgets.h"
 #include "screens/receipts/receipt_preview_screen.h"
 #include "widgets/common_widgets.h"
+#include "widgets/dialog_card.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/motion.h"
 #include "widgets/navigator.h"
@@ -690,7 +691,7 @@ TEST_F(NewOrderScreenTest, ThePesoSignSitsBesideTheAmountsHint)
 }
 
 // A message about the form stays above the fixed bar with Continue to Pay,
-// and one in the custom add-on dialog above its buttons.
+// and one about the custom add-on dialog clear of the dialog.
 TEST_F(NewOrderScreenTest, MessagesStayClearOfTheButtonsJustPressed)
 {
     open();
@@ -705,7 +706,13 @@ TEST_F(NewOrderScreenTest, MessagesStayClearOfTheButtonsJustPressed)
     click("customAddOnButton");
     click("addCustomAddOnButton");
     ASSERT_EQ(snack(), "Please enter name and price");
-    EXPECT_LE(SnackBar::current(window)->geometry().bottom(), topOf("addCustomAddOnButton"));
+    // Over an open dialog the message keeps clear of the whole card.
+    QWidget *card = find<QWidget>("addCustomAddOnButton");
+    while (card && !qobject_cast<DialogCard *>(card))
+        card = card->parentWidget();
+    ASSERT_NE(card, nullptr);
+    const QRect cardRect(card->mapTo(window, QPoint(0, 0)), card->size());
+    EXPECT_FALSE(SnackBar::current(window)->geometry().intersects(cardRect));
 }
 
 // --- motion ------------------------------------------------------------------

@@ -95,7 +95,8 @@ TEST_F(ServiceSheetTest, ADoublePressSavesOnce)
             openNew();
         }
         fill(QStringLiteral("serviceNameField"), QStringLiteral("Comforter"));
-        fill(QStringLiteral("priceField"), QStringLiteral("250"));
+        // An edit that changes nothing writes nothing: change the price.
+        fill(QStringLiteral("priceField"), c.editing ? QStringLiteral("300") : QStringLiteral("250"));
         const std::size_t queuedBefore = queued().size();
         QWidget *button = driver().inDialog<QWidget>(QStringLiteral("saveServiceButton"));
         ASSERT_TRUE(ScreenDriver::press(button));
@@ -156,7 +157,7 @@ TEST_F(ServiceSheetTest, RefusedFieldsWriteNothing)
     EXPECT_TRUE(services().empty());
 }
 
-TEST_F(ServiceSheetTest, EditingReplacesTheRowKeepingWhatTheSheetDoesNotShow)
+TEST_F(ServiceSheetTest, EditingWritesAndSendsOnlyWhatTheSheetChanged)
 {
     signIn();
     container->notifier(activeBranchProvider)->setActiveBranch(branchIds[0]);
@@ -190,11 +191,17 @@ TEST_F(ServiceSheetTest, EditingReplacesTheRowKeepingWhatTheSheetDoesNotShow)
     EXPECT_EQ(row->estimatedDuration, "2 days");
     EXPECT_EQ(row->category, "laundry");
     EXPECT_TRUE(row->isActive);
-    EXPECT_EQ(row->syncStatus, "synced");
+    EXPECT_EQ(row->syncStatus, "pending");
     const auto items = queued();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].operation, "UPDATE");
-    EXPECT_EQ(payloadOf(items[0]), row->toJson());
+    // Only what the sheet changed travels, so another computer's change of
+    // the other fields stands.
+    const auto payload = payloadOf(items[0]);
+    EXPECT_EQ(payload.size(), 3u) << payload.dump();
+    EXPECT_EQ(payload["id"], id.toStdString());
+    EXPECT_EQ(payload["pricingType"], "fixed");
+    EXPECT_TRUE(payload.contains("businessId"));
     ASSERT_TRUE(waitUntil([&] { return card(id) != nullptr; }));
     EXPECT_EQ(card(id)->findChild<QLabel *>(QStringLiteral("serviceMinimumTag"))->text(),
               QString::fromUtf8("Min 5.0kg: ₱150.00"));
