@@ -166,14 +166,5 @@ BENCHMARK(BM_BranchAnalyticsScreen)
 
 int main(int argc, char **argv)
 {
-    qv::bench::useProgramSettings();
-    QApplication app(argc, argv);
-    ui::Fonts::ensureLoaded();
-    ui::Theme::apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture::slot().reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return qv::bench::runThemedBenchmarks<Fixture>(argc, argv);
 }

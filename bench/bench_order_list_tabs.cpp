@@ -107,14 +107,5 @@ BENCHMARK(BM_OrderListTab)
 
 int main(int argc, char **argv)
 {
-    bench::useProgramSettings();
-    QApplication app(argc, argv);
-    ui::Fonts::ensureLoaded();
-    ui::Theme::apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture::slot().reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return qv::bench::runThemedBenchmarks<Fixture>(argc, argv);
 }

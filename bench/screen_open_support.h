@@ -15,6 +15,7 @@
 #include "providers/customer_provider.h"
 #include "providers/database_provider.h"
 #include "providers/order_read_providers.h"
+#include "widgets/fonts.h"
 #include "widgets/navigator.h"
 #include "widgets/style/theme.h"
 
@@ -244,6 +245,24 @@ inline int runScreenBenchmarks(int argc, char **argv, std::unique_ptr<CounterSho
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     shop.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
+
+// main() of a screen benchmark whose one fixture is F: the program's
+// settings, fonts and light theme, the benchmarks, and the fixture ended
+// before the application.
+template <typename F>
+int runThemedBenchmarks(int argc, char **argv)
+{
+    useProgramSettings();
+    QApplication app(argc, argv);
+    ui::Fonts::ensureLoaded();
+    ui::Theme::apply(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    F::slot().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
