@@ -798,11 +798,17 @@ TEST_F(NewOrderScreenTest, SummaryAndNotesSlideOpenAndShutWithoutSqueezingTheirR
         EXPECT_TRUE(content->isVisible()) << "the rows are there from the start of the slide";
         ASSERT_TRUE(box->slide());
         EXPECT_EQ(box->slide()->totalDuration(), 300);
-        ASSERT_TRUE(waitUntil([&] { return box->reveal() > 0.2 && box->reveal() < 0.8; }));
+        // Held half way, so a slow machine cannot skip past the middle.
+        box->slide()->pause();
+        box->slide()->setCurrentTime(150);
+        settle();
+        ASSERT_GT(box->reveal(), 0.2);
+        ASSERT_LT(box->reveal(), 0.8);
         EXPECT_LT(box->height(), content->height()) << "half way, part of the rows shows";
         EXPECT_EQ(content->height(), content->hasHeightForWidth() ? content->heightForWidth(content->width())
                                                                   : content->sizeHint().height())
             << "the rows keep their full height while the box grows";
+        box->slide()->resume();
         ASSERT_TRUE(waitUntil([&] { return !box->slide(); }));
         settle();
         EXPECT_EQ(box->height(), content->height()) << "open, the whole part shows";
