@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -15,20 +16,28 @@ namespace qv::test {
 
 namespace detail {
 template <typename T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> &out,
-                      std::exception_ptr &error, bool &done)
+struct Outcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// The outcome is shared, not on await()'s stack: a task that outlives a
+// timed-out await() still has somewhere to write when it ends.
+template <typename T>
+QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
-            out = true;
+            outcome->value = true;
         } else {
-            out = co_await std::move(task);
+            outcome->value = co_await std::move(task);
         }
     } catch (...) {
-        error = std::current_exception();
+        outcome->error = std::current_exception();
     }
-    done = true;
+    outcome->done = true;
 }
 } // namespace detail
 
@@ -37,21 +46,19 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<std::conditional_t<std:
 template <typename T>
 T await(QCoro::Task<T> task, int timeoutMs = 20000)
 {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = detail::runInto<T>(std::move(task), out, error, done);
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    auto runner = detail::runInto<T>(std::move(task), outcome);
     QDeadlineTimer deadline(timeoutMs);
-    while (!done) {
+    while (!outcome->done) {
         if (deadline.hasExpired())
             throw std::runtime_error("task did not finish in time");
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (error)
-        std::rethrow_exception(error);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*out);
+        return std::move(*outcome->value);
 }
 
 // Processes events until the predicate holds or the time runs out.
