@@ -159,29 +159,81 @@ void DialogCard::paintEvent(QPaintEvent *)
     painter.fillPath(path, _fill ? *_fill : themeColors(dark).card);
 }
 
+namespace {
+
+// Runs a text dialog's commit while the dialog stays open; closes it with the
+// text once the commit has done its work.
+QCoro::Task<> commitText(std::function<QCoro::Task<bool>(QString)> commit, QString text, QPointer<DialogCard> card,
+                         QPointer<QPushButton> confirm, std::shared_ptr<bool> running)
+{
+    bool done = false;
+    try {
+        auto committing = commit(text);
+        done = co_await std::move(committing);
+    } catch (...) {
+        // The commit shows its own failures; the dialog stays to try again.
+        done = false;
+    }
+    *running = false;
+    if (confirm)
+        confirm->setEnabled(true);
+    if (done && card && card->overlay())
+        card->overlay()->finish(text);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> textDialog(QWidget *context, TextDialogOptions options)
 {
-    auto *card = new DialogCard(QStringLiteral("textDialog"), DialogLook{.minimumWidth = 360, .maximumWidth = 420});
-    card->addTitle(options.title, options.destructive ? DialogAction::destructive : DialogAction::confirm);
+    auto *card = new DialogCard(options.objectName, options.look);
+    const DialogAction confirmKind = options.destructive ? DialogAction::destructive : DialogAction::confirm;
+    TextDialogParts parts;
+    parts.card = card;
+    parts.title = card->addTitle(options.title, options.titleTone.value_or(confirmKind));
     if (!options.message.isEmpty())
         card->addMessage(options.message);
-    AppInput *field = card->addTextField(options.fieldLabel, QStringLiteral("dialogTextField"));
+    AppInput *field = card->addTextField(options.fieldLabel, options.fieldName);
+    parts.field = field;
     field->setText(options.initialText);
+    const EmptyText empty = options.empty;
     const QString emptyError = options.emptyError;
-    field->setValidator([emptyError](const QString &text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return emptyError;
-        return std::nullopt;
-    });
-    card->column()->addSpacing(space::small);
-    card->actionRow()->setSpacing(space::small);
-    card->dismissOn(card->addAction(options.cancelText, QStringLiteral("cancelButton"), DialogAction::cancel));
-    QPushButton *confirm = card->addAction(options.confirmText, QStringLiteral("confirmButton"),
-                                           options.destructive ? DialogAction::destructive : DialogAction::confirm);
+    if (empty == EmptyText::refusedUnderField) {
+        field->setValidator([emptyError](const QString &text) -> std::optional<QString> {
+            if (text.trimmed().isEmpty())
+                return emptyError;
+            return std::nullopt;
+        });
+    }
+    if (options.spacedActions) {
+        card->column()->addSpacing(space::small);
+        card->actionRow()->setSpacing(space::small);
+    }
+    parts.cancel = card->addAction(options.cancelText, options.cancelName, DialogAction::cancel);
+    card->dismissOn(parts.cancel);
+    QPushButton *confirm = card->addAction(options.confirmText, options.confirmName, confirmKind);
+    parts.confirm = confirm;
     confirm->setDefault(true);
-    QObject::connect(confirm, &QPushButton::clicked, card, [card, field] {
-        if (field->validate() && card->overlay())
-            card->overlay()->finish(field->text().trimmed());
+    if (options.dress)
+        options.dress(parts);
+    auto commit = std::move(options.commit);
+    auto running = std::make_shared<bool>(false);
+    QObject::connect(confirm, &QPushButton::clicked, card, [card, field, confirm, empty, emptyError, commit, running] {
+        if (*running || !card->overlay())
+            return;
+        if (empty == EmptyText::refusedUnderField && !field->validate())
+            return;
+        const QString text = field->text().trimmed();
+        if (empty == EmptyText::refusedInSnack && text.isEmpty()) {
+            SnackBar::showError(card->overlay(), emptyError);
+            return;
+        }
+        if (!commit) {
+            card->overlay()->finish(text);
+            return;
+        }
+        *running = true;
+        confirm->setEnabled(false);
+        commitText(commit, text, card, confirm, running);
     });
     card->open(context);
     field->editor()->setFocus();

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -97,10 +98,29 @@ private:
     QPointer<ModalOverlay> _overlay;
 };
 
-// A dialog that asks for one line of text: a title, an optional message, a
-// field and Cancel / confirm. Ends with the trimmed text, or nothing when
-// cancelled or dismissed; while the field is empty, confirming shows
-// `emptyError` under the field and keeps the dialog open.
+// The parts of a text dialog, for a screen that dresses it in its own look
+// (its style, object names, fonts) before it opens.
+struct TextDialogParts {
+    DialogCard *card = nullptr;
+    QLabel *title = nullptr;
+    AppInput *field = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *confirm = nullptr;
+};
+
+// What confirming with an empty field does: `emptyError` under the field or
+// in a red snack bar over the dialog, which stays open; or the empty text
+// is taken.
+enum class EmptyText { refusedUnderField, refusedInSnack, taken };
+
+// A dialog that asks for one line of text (a name, a reason): a title, an
+// optional message, a field and Cancel / confirm. Ends with the trimmed text,
+// or nothing when cancelled or dismissed.
+//
+// With `commit`, confirming runs it with the text while the dialog stays
+// open: it closes when that gives true, and otherwise stays as it is to be
+// tried again (the operation shows its own failure). Confirm is held while it
+// runs, so one text is never committed twice.
 struct TextDialogOptions {
     QString title = {};
     QString message = {};
@@ -109,7 +129,19 @@ struct TextDialogOptions {
     QString confirmText = QStringLiteral("Save");
     QString cancelText = QStringLiteral("Cancel");
     QString emptyError = QStringLiteral("This field is required");
+    // The confirm button in red, and the title too unless `titleTone` says.
     bool destructive = false;
+    EmptyText empty = EmptyText::refusedUnderField;
+    std::optional<DialogAction> titleTone = {};
+    QString objectName = QStringLiteral("textDialog");
+    DialogLook look = {.minimumWidth = 360, .maximumWidth = 420};
+    QString fieldName = QStringLiteral("dialogTextField");
+    QString cancelName = QStringLiteral("cancelButton");
+    QString confirmName = QStringLiteral("confirmButton");
+    // A little room above the buttons and between them.
+    bool spacedActions = true;
+    std::function<void(const TextDialogParts &)> dress = {};
+    std::function<QCoro::Task<bool>(QString)> commit = {};
 };
 QCoro::Task<std::optional<QString>> textDialog(QWidget *context, TextDialogOptions options);
 

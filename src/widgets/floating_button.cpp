@@ -99,4 +99,18 @@ void placeFloatingButton(QWidget *button, int floor, int right)
     place(button, floorFromBottom, right);
 }
 
+void placeRoundButton(QWidget *button, int barTop)
+{
+    QWidget *frame = button ? button->parentWidget() : nullptr;
+    if (!frame)
+        return;
+    const QSize size = button->size();
+    if (barTop < 0)
+        button->move(frame->width() - size.width() - roundButton::margin,
+                     frame->height() - size.height() - roundButton::margin);
+    else
+        button->move((frame->width() - size.width()) / 2, barTop - size.height() / 2);
+    button->raise();
+}
+
 } // namespace qv::ui

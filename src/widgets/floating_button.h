@@ -11,4 +11,9 @@ namespace qv::ui {
 // above it, so neither covers the other.
 void placeFloatingButton(QWidget *button, int floor = -1, int right = -1);
 
+// Puts the frame's round "New Order" button (a child of the frame): in the
+// frame's bottom-right corner, or centred on the top edge of a bottom bar
+// that starts at `barTop` (when not negative).
+void placeRoundButton(QWidget *button, int barTop = -1);
+
 } // namespace qv::ui

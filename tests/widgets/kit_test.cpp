@@ -1,15 +1,19 @@
+#include "core/state/completer.h"
 #include "support/await.h"
 #include "widgets/async_body.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/lazy_list.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/snack_bar.h"
 #include "widgets/text_roles.h"
 #include "widgets/tile_grid.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace qv::ui;
 
@@ -55,6 +61,52 @@ protected:
     }
 
     QMainWindow window;
+};
+
+// A sheet as the screens build it: the content in a holder, a button deep
+// inside.
+struct Sheet {
+    QWidget *holder = nullptr;
+    QPushButton *button = nullptr;
+};
+
+Sheet makeSheet()
+{
+    Sheet sheet;
+    sheet.holder = new QWidget;
+    auto *column = new QVBoxLayout(sheet.holder);
+    auto *inner = new QFrame(sheet.holder);
+    column->addWidget(inner);
+    auto *row = new QVBoxLayout(inner);
+    sheet.button = new QPushButton(QStringLiteral("Pick"), inner);
+    row->addWidget(sheet.button);
+    sheet.holder->setMinimumHeight(200);
+    return sheet;
+}
+
+// Lets a closed sheet be deleted.
+void deleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A text dialog whose commit is held until the test answers it.
+class CommitTest : public KitWindowTest {
+protected:
+    std::function<QCoro::Task<bool>(QString)> heldCommit()
+    {
+        return [this](QString text) { return hold(std::move(text)); };
+    }
+    QCoro::Task<bool> hold(QString text)
+    {
+        committed.push_back(text);
+        pending = qv::state::Completer<bool>();
+        auto waiting = pending;
+        const bool done = co_await waiting;
+        co_return done;
+    }
+    std::vector<QString> committed;
+    qv::state::Completer<bool> pending;
 };
 
 } // namespace
@@ -415,4 +467,167 @@ TEST_F(KitWindowTest, ATonedLabelMadeInsideAStyledButtonTakesItsTone)
     button->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(due->palette().color(QPalette::WindowText), QColor(QStringLiteral("#c62828")));
+}
+
+TEST_F(KitWindowTest, EachWayOfClosingGivesOneAnswerAndDeletesTheSheet)
+{
+    const struct {
+        const char *name;
+        std::function<void(const Sheet &, ModalOverlay *)> close;
+        std::optional<QVariant> answer;
+    } cases[] = {
+        {"finished from deep inside", [](const Sheet &s, ModalOverlay *) { EXPECT_TRUE(finishSheet(s.button, 7)); }, QVariant(7)},
+        {"an entry clicked",
+         [](const Sheet &s, ModalOverlay *) {
+             finishSheetOn(s.button, QStringLiteral("void"));
+             QTest::mouseClick(s.button, Qt::LeftButton);
+         },
+         QVariant(QStringLiteral("void"))},
+        {"dismissed from inside", [](const Sheet &s, ModalOverlay *) { EXPECT_TRUE(dismissSheet(s.holder)); }, std::nullopt},
+        {"Escape", [](const Sheet &s, ModalOverlay *) { QTest::keyClick(s.button, Qt::Key_Escape); }, std::nullopt},
+        {"the backdrop tapped",
+         [](const Sheet &, ModalOverlay *overlay) { QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5)); },
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sheet sheet = makeSheet();
+        QPointer<QWidget> content(sheet.holder);
+        std::optional<std::optional<QVariant>> answer;
+        recordInto(showSheet(&window, sheet.holder), &answer);
+        QPointer<ModalOverlay> overlay(ModalOverlay::current(&window));
+        ASSERT_TRUE(overlay);
+        EXPECT_EQ(sheet.holder->parentWidget(), overlay.data());
+        EXPECT_EQ(sheet.holder->geometry().bottom(), overlay->rect().bottom()) << "at the bottom";
+
+        c.close(sheet, overlay);
+        // A second close, as a double click would make, changes nothing.
+        if (content)
+            EXPECT_FALSE(finishSheet(sheet.button, 99));
+        ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.answer);
+        deleteClosed();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(content) << "the content goes with the sheet";
+        EXPECT_FALSE(overlay);
+        EXPECT_EQ(ModalOverlay::current(&window), nullptr);
+    }
+}
+
+TEST_F(KitWindowTest, ASheetUnderADialogClosesItselfAndLeavesTheDialog)
+{
+    // A sheet that finishes while a dialog is open over it (its save ended
+    // meanwhile) closes itself, not the top-most layer of the window.
+    const Sheet sheet = makeSheet();
+    std::optional<std::optional<QVariant>> sheetAnswer;
+    recordInto(showSheet(&window, sheet.holder), &sheetAnswer);
+    std::optional<std::optional<QString>> dialogAnswer;
+    recordInto(textDialog(&window, {.title = QStringLiteral("Rename")}), &dialogAnswer);
+    ModalOverlay *dialog = ModalOverlay::current(&window);
+    ASSERT_NE(dialog, sheet.holder->parentWidget());
+
+    EXPECT_TRUE(finishSheet(sheet.button, true));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return sheetAnswer.has_value(); }));
+    EXPECT_EQ(*sheetAnswer, std::optional<QVariant>(true));
+    EXPECT_EQ(ModalOverlay::current(&window), dialog) << "the dialog stays open";
+    EXPECT_FALSE(dialogAnswer.has_value());
+    dialog->dismiss();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return dialogAnswer.has_value(); }));
+}
+
+TEST_F(KitWindowTest, NothingOutsideASheetIsClosed)
+{
+    auto *loose = new QPushButton(window.centralWidget());
+    EXPECT_FALSE(finishSheet(loose, 1));
+    EXPECT_FALSE(dismissSheet(loose));
+    EXPECT_FALSE(finishSheet(nullptr, 1));
+}
+
+TEST_F(KitWindowTest, ASheetWhoseWindowGoesAwayEndsWithNothing)
+{
+    auto other = std::make_unique<QMainWindow>();
+    other->setCentralWidget(new QWidget);
+    other->resize(400, 400);
+    other->show();
+    std::optional<std::optional<QVariant>> answer;
+    recordInto(showSheet(other->centralWidget(), makeSheet().holder), &answer);
+    other.reset();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST_F(KitWindowTest, AFormSheetSavedOnlyWhenItFinishedWithTrue)
+{
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> close;
+        bool saved;
+    } cases[] = {
+        {"saved", [](QWidget *s) { finishSheet(s, true); }, true},
+        {"finished with false", [](QWidget *s) { finishSheet(s, false); }, false},
+        {"dismissed", [](QWidget *s) { dismissSheet(s); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sheet sheet = makeSheet();
+        std::optional<bool> saved;
+        recordInto(showFormSheet(&window, sheet.holder), &saved);
+        c.close(sheet.button);
+        ASSERT_TRUE(qv::test::waitUntil([&] { return saved.has_value(); }));
+        EXPECT_EQ(*saved, c.saved);
+        deleteClosed();
+    }
+}
+
+TEST_F(CommitTest, AFailedCommitKeepsTheDialogAndItsTextForAnotherTry)
+{
+    std::optional<std::optional<QString>> answer;
+    recordInto(textDialog(&window, {.title = QStringLiteral("Void Expense?"),
+                                    .initialText = QStringLiteral("Wrong entry"),
+                                    .empty = EmptyText::taken,
+                                    .commit = heldCommit()}),
+               &answer);
+    auto *confirm = find<QPushButton>("confirmButton");
+    auto *field = find<AppInput>("dialogTextField");
+    ASSERT_TRUE(confirm && field);
+    field->setText(QStringLiteral("  Typed twice  "));
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_FALSE(confirm->isEnabled()) << "held while the commit runs";
+    Q_EMIT confirm->clicked(); // a second click queued before it was held
+    EXPECT_EQ(committed, std::vector<QString>{QStringLiteral("Typed twice")});
+    pending.complete(false);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return confirm->isEnabled(); }));
+    EXPECT_FALSE(answer.has_value()) << "a failure leaves the dialog open";
+    EXPECT_EQ(field->text(), "  Typed twice  ");
+
+    field->setText(QString());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(committed.back(), QString()) << "an empty reason is taken";
+    pending.complete(true);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::optional<QString>(QString()));
+    EXPECT_EQ(committed.size(), 2u);
+}
+
+TEST_F(CommitTest, AnEmptyTextRefusedInASnackBarKeepsTheDialog)
+{
+    std::optional<std::optional<QString>> answer;
+    recordInto(textDialog(&window, {.title = QStringLiteral("Cancel Order?"),
+                                    .emptyError = QStringLiteral("Please enter a reason"),
+                                    .empty = EmptyText::refusedInSnack}),
+               &answer);
+    auto *confirm = find<QPushButton>("confirmButton");
+    ASSERT_TRUE(confirm);
+    find<AppInput>("dialogTextField")->setText(QStringLiteral("   "));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_TRUE(SnackBar::current(&window));
+    EXPECT_EQ(SnackBar::current(&window)->text(), "Please enter a reason");
+    EXPECT_EQ(find<AppInput>("dialogTextField")->errorText(), QString()) << "nothing under the field";
+    find<AppInput>("dialogTextField")->setText(QStringLiteral(" Duplicate "));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::optional<QString>(QStringLiteral("Duplicate")));
 }

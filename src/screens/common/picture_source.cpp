@@ -1,6 +1,7 @@
 #include "screens/common/picture_source.h"
 
 #include "providers/photo_picker_provider.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/content_button.h"
 #include "widgets/fonts.h"
 #include "widgets/style/palette.h"
@@ -129,7 +130,6 @@ QCoro::Task<std::optional<PictureMenuChoice>> showPictureMenu(QWidget *anchor, s
     menu->setMaximumWidth(look.maximumWidth);
     auto *column = new QVBoxLayout(menu);
     column->setContentsMargins(space::regular, space::regular, space::regular, space::regular);
-    auto *overlay = new ModalOverlay(anchor, ModalOverlay::Placement::bottom);
     const QColor text = anchor->palette().color(QPalette::WindowText);
     auto entry = [&](const QString &icon, const QString &label, const QString &name, PictureMenuChoice choice) {
         const bool danger = choice == PictureMenuChoice::remove;
@@ -142,8 +142,7 @@ QCoro::Task<std::optional<PictureMenuChoice>> showPictureMenu(QWidget *anchor, s
         layout->setSpacing(space::regular);
         layout->addWidget(iconLabel(icon, danger ? QColor::fromRgba(colors::red) : text, iconSize::regular, row));
         layout->addWidget(textLabel(label, TextRole::bodyStrong, danger ? TextTone::danger : TextTone::normal, row), 1);
-        QObject::connect(row, &QPushButton::clicked, overlay,
-                         [overlay, choice] { overlay->finish(QVariant::fromValue(int(choice))); });
+        finishSheetOn(row, QVariant::fromValue(int(choice)));
         column->addWidget(row);
     };
     entry(QStringLiteral("photo_library"), QStringLiteral("Choose from Gallery"), QStringLiteral("chooseFromGallery"),
@@ -153,8 +152,7 @@ QCoro::Task<std::optional<PictureMenuChoice>> showPictureMenu(QWidget *anchor, s
               PictureMenuChoice::camera);
     if (!look.removeText.isEmpty())
         entry(QStringLiteral("delete"), look.removeText, look.removeName, PictureMenuChoice::remove);
-    overlay->setContent(menu);
-    auto shown = overlay->exec();
+    auto shown = showSheet(anchor, menu);
     const std::optional<QVariant> chosen = co_await std::move(shown);
     if (!chosen)
         co_return std::nullopt;

@@ -11,12 +11,12 @@
 #include "screens/customers/customer_qr_dialog.h"
 #include "screens/orders/order_navigation.h"
 #include "widgets/async_body.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/lazy_list.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -143,11 +143,9 @@ CustomerDetailsSheet::~CustomerDetailsSheet()
 
 QCoro::Task<> CustomerDetailsSheet::open(QWidget *anchor, state::ProviderContainer &container, QString customerId)
 {
-    auto *overlay = new ModalOverlay(anchor, ModalOverlay::Placement::bottom);
     auto *sheet = new CustomerDetailsSheet(container, std::move(customerId), anchor);
     sheet->setMinimumHeight(anchor->window()->height() * 85 / 100);
-    overlay->setContent(sheet);
-    auto shown = overlay->exec();
+    auto shown = showSheet(anchor, sheet);
     co_await std::move(shown);
 }
 
@@ -392,8 +390,7 @@ QWidget *CustomerDetailsSheet::buildHistoryCard(const db::Order &order, QWidget 
 
 void CustomerDetailsSheet::close()
 {
-    if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-        overlay->dismiss();
+    dismissSheet(this);
 }
 
 void CustomerDetailsSheet::openOrder(const QString &orderId)

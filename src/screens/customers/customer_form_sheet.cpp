@@ -1,8 +1,8 @@
 #include "screens/customers/customer_form_sheet.h"
 
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
@@ -82,18 +82,15 @@ QCoro::Task<> CustomerFormSheet::submit()
     _saving = false;
     _button->setLoading(false);
     if (saved) {
-        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-            overlay->finish(true);
+        finishSheet(this, true);
     }
 }
 
 QCoro::Task<bool> CustomerFormSheet::open(QWidget *context, CustomerFormOptions options, CustomerSave save)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
-    overlay->setContent(new CustomerFormSheet(std::move(options), std::move(save)));
-    auto shown = overlay->exec();
-    const std::optional<QVariant> result = co_await std::move(shown);
-    co_return result.has_value() && result->toBool();
+    auto shown = showFormSheet(context, new CustomerFormSheet(std::move(options), std::move(save)));
+    const bool saved = co_await std::move(shown);
+    co_return saved;
 }
 
 } // namespace qv::ui

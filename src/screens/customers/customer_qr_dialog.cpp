@@ -4,6 +4,7 @@
 #include "core/utils/qr_codes.h"
 #include "providers/print_dialog_provider.h"
 #include "screens/common/share_file.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
@@ -145,16 +146,13 @@ CustomerQrDialog::CustomerQrDialog(state::ProviderContainer &container, db::Cust
 
 QCoro::Task<> CustomerQrDialog::open(QWidget *context, state::ProviderContainer &container, db::Customer customer)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::center);
-    overlay->setContent(new CustomerQrDialog(container, std::move(customer)));
-    auto shown = overlay->exec();
+    auto shown = showSheet(context, new CustomerQrDialog(container, std::move(customer)), ModalOverlay::Placement::center);
     co_await std::move(shown);
 }
 
 void CustomerQrDialog::close()
 {
-    if (ModalOverlay *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-        overlay->dismiss();
+    dismissSheet(this);
 }
 
 QImage CustomerQrDialog::cardImage() const

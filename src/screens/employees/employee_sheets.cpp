@@ -5,9 +5,9 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/employee_provider.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/palette.h"
@@ -192,8 +192,7 @@ QSize EmployeeAddSheet::sizeHint() const
 
 void EmployeeAddSheet::finish()
 {
-    if (auto *overlay = ModalOverlay::current(this))
-        overlay->finish(true);
+    finishSheet(this, true);
 }
 
 QCoro::Task<> EmployeeAddSheet::submit()
@@ -261,9 +260,7 @@ QCoro::Task<> EmployeeAddSheet::submit()
 
 QCoro::Task<> EmployeeAddSheet::open(QWidget *context, state::ProviderContainer &container)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
-    overlay->setContent(narrowSheet(new EmployeeAddSheet(container), 600));
-    auto shown = overlay->exec();
+    auto shown = showSheet(context, narrowSheet(new EmployeeAddSheet(container), 600));
     co_await std::move(shown);
 }
 
@@ -445,10 +442,9 @@ QWidget *EmployeeHoursSheet::shiftCard(const db::Shift &shift, QWidget *parent)
 QCoro::Task<> EmployeeHoursSheet::open(QWidget *context, state::ProviderContainer &container, QString userId,
                                        QString employeeName)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
-    overlay->setContent(narrowSheet(new EmployeeHoursSheet(container, std::move(userId), std::move(employeeName)),
-                                    600, true));
-    auto shown = overlay->exec();
+    auto shown = showSheet(context, narrowSheet(new EmployeeHoursSheet(container, std::move(userId),
+                                                                       std::move(employeeName)),
+                                                600, true));
     co_await std::move(shown);
 }
 

@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/expense_provider.h"
 #include "screens/expenses/expense_sheet.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/async_body.h"
@@ -16,7 +17,6 @@
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/lazy_list.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -105,24 +105,43 @@ QCoro::Task<bool> recordOf(state::ProviderContainer *container, ExpenseFields fi
     }
 }
 
-// Voids and closes the dialog; a failure shows in red over it and leaves it
-// open.
-QCoro::Task<> voidFrom(state::ProviderContainer *container, QPointer<ModalOverlay> overlay, QString expenseId,
-                       QString business, QString reason, QString user, std::shared_ptr<bool> running)
+// Voids while the dialog stays open; a failure shows in red over it and
+// leaves it open.
+QCoro::Task<bool> voidFrom(state::ProviderContainer *container, QPointer<QWidget> screen, QString expenseId,
+                           QString business, QString reason, QString user)
 {
-    *running = true;
     try {
         auto stored = container->notifier(expenseNotifierProvider)->voidExpense(expenseId, business, reason, user);
         co_await std::move(stored);
     } catch (...) {
         const QString text = errorText(std::current_exception());
-        *running = false;
-        if (overlay)
-            SnackBar::showError(overlay, QStringLiteral("Failed to void expense: ") + text);
-        co_return;
+        if (screen)
+            SnackBar::showError(screen, QStringLiteral("Failed to void expense: ") + text);
+        co_return false;
     }
-    if (overlay)
-        overlay->finish(true);
+    co_return true;
+}
+
+TextDialogOptions voidDialogOf(state::ProviderContainer *container, QPointer<QWidget> screen, QString expenseId,
+                               QString business, QString user)
+{
+    return {.title = QStringLiteral("Void Expense?"),
+            .message = QStringLiteral("This will keep the record for audit but mark it as voided."),
+            .fieldLabel = QStringLiteral("Reason *"),
+            .initialText = QStringLiteral("Wrong entry"),
+            .confirmText = QStringLiteral("Void"),
+            .destructive = true,
+            .empty = EmptyText::taken,
+            .titleTone = DialogAction::confirm,
+            .objectName = QStringLiteral("expenseVoidDialog"),
+            .look = expenseDialogLook,
+            .fieldName = QStringLiteral("voidReasonField"),
+            .cancelName = QStringLiteral("voidCancelButton"),
+            .confirmName = QStringLiteral("voidConfirmButton"),
+            .spacedActions = false,
+            .commit = [container, screen, expenseId, business, user](QString reason) {
+                return voidFrom(container, screen, expenseId, business, reason, user);
+            }};
 }
 
 } // namespace
@@ -510,7 +529,6 @@ QCoro::Task<> ExpenseListScreen::openActions(QString expenseId)
         co_return;
     const bool voided = found->isVoided;
     QPointer<ExpenseListScreen> self(this);
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
     auto *sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("expenseActionSheet"));
     useScreenStyle(sheet, ScreenStyle::expenses);
@@ -522,7 +540,7 @@ QCoro::Task<> ExpenseListScreen::openActions(QString expenseId)
     title->setContentsMargins(space::regular, 0, space::regular, space::small);
     column->addWidget(title);
     const auto add = [&](QPushButton *entry, const QString &action) {
-        QObject::connect(entry, &QPushButton::clicked, overlay, [overlay, action] { overlay->finish(action); });
+        finishSheetOn(entry, action);
         column->addWidget(entry);
     };
     if (!voided)
@@ -532,8 +550,7 @@ QCoro::Task<> ExpenseListScreen::openActions(QString expenseId)
     add(sheetEntry(sheet, QStringLiteral("deleteExpenseEntry"), QStringLiteral("delete_forever"), QColor::fromRgba(colors::redAccent),
                    QStringLiteral("Delete Permanently"), QStringLiteral("Removes record completely"), true),
         QStringLiteral("delete"));
-    overlay->setContent(sheet);
-    auto shown = overlay->exec();
+    auto shown = showSheet(this, sheet);
     const std::optional<QVariant> chosen = co_await std::move(shown);
     if (!self || !chosen)
         co_return;
@@ -546,28 +563,9 @@ QCoro::Task<> ExpenseListScreen::openActions(QString expenseId)
 QCoro::Task<> ExpenseListScreen::confirmVoid(QString expenseId)
 {
     QPointer<ExpenseListScreen> self(this);
-    auto *card = new DialogCard(QStringLiteral("expenseVoidDialog"), expenseDialogLook);
-    card->addTitle(QStringLiteral("Void Expense?"));
-    card->addMessage(QStringLiteral("This will keep the record for audit but mark it as voided."));
-    AppInput *reason = card->addTextField(QStringLiteral("Reason *"), QStringLiteral("voidReasonField"));
-    reason->setText(QStringLiteral("Wrong entry"));
-    card->dismissOn(card->addAction(QStringLiteral("Cancel"), QStringLiteral("voidCancelButton"), DialogAction::cancel));
-    QPushButton *confirm =
-        card->addAction(QStringLiteral("Void"), QStringLiteral("voidConfirmButton"), DialogAction::destructive);
-    ModalOverlay *overlay = card->open(this);
-    state::ProviderContainer *container = &_container;
-    const QString business = businessId();
-    const QString user = userId();
-    auto running = std::make_shared<bool>(false);
-    QPointer<ModalOverlay> guard(overlay);
-    connect(confirm, &QPushButton::clicked, overlay, [=] {
-        if (*running)
-            return;
-        voidFrom(container, guard, expenseId, business, reason->text().trimmed(), user, running);
-    });
-    auto shown = overlay->exec();
-    const std::optional<QVariant> result = co_await std::move(shown);
-    if (self && result && result->toBool())
+    auto asking = textDialog(this, voidDialogOf(&_container, this, expenseId, businessId(), userId()));
+    const std::optional<QString> voided = co_await std::move(asking);
+    if (self && voided)
         SnackBar::showError(self, QStringLiteral("Expense voided"), true);
 }
 

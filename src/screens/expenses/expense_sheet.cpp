@@ -4,11 +4,11 @@
 #include "core/expenses/expense_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_utils.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/date_time_pickers.h"
 #include "widgets/fonts.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/number_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -165,18 +165,15 @@ QCoro::Task<> ExpenseSheet::submit()
     _button->setLoading(false);
     _busy->hide();
     if (saved) {
-        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-            overlay->finish(true);
+        finishSheet(this, true);
     }
 }
 
 QCoro::Task<bool> ExpenseSheet::open(QWidget *context, ExpenseSave save)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
-    overlay->setContent(new ExpenseSheet(std::move(save)));
-    auto shown = overlay->exec();
-    const std::optional<QVariant> result = co_await std::move(shown);
-    co_return result.has_value() && result->toBool();
+    auto shown = showFormSheet(context, new ExpenseSheet(std::move(save)));
+    const bool saved = co_await std::move(shown);
+    co_return saved;
 }
 
 } // namespace qv::ui

@@ -9,6 +9,7 @@
 #include "providers/order_read_providers.h"
 #include "widgets/content_button.h"
 #include "widgets/elided_label.h"
+#include "widgets/floating_button.h"
 #include "screens/frame/nav_entries.h"
 #include "screens/dashboard/home_content.h"
 #include "core/dashboard/notifications.h"
@@ -493,13 +494,7 @@ void DashboardScreen::applyLayout()
 
 void DashboardScreen::placeNewOrderButton()
 {
-    if (_wide) {
-        _newOrder->move(width() - fabSize - roundButton::margin, height() - fabSize - roundButton::margin);
-    } else {
-        const int barTop = height() - bottomBarHeight;
-        _newOrder->move((width() - fabSize) / 2, barTop - fabSize / 2);
-    }
-    _newOrder->raise();
+    placeRoundButton(_newOrder, _wide ? -1 : height() - bottomBarHeight);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *event)

@@ -3,10 +3,10 @@
 #include "core/inventory/stock_rules.h"
 #include "core/utils/error_text.h"
 #include "providers/inventory_provider.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/fonts.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/number_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
@@ -75,10 +75,7 @@ AdjustStockSheet::AdjustStockSheet(state::ProviderContainer &container, const db
     close->setObjectName(QStringLiteral("closeSheetButton"));
     close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), iconSize::regular));
     close->setToolTip(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-            overlay->dismiss();
-    });
+    connect(close, &QToolButton::clicked, this, [this] { dismissSheet(this); });
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
 
@@ -226,8 +223,7 @@ QCoro::Task<> AdjustStockSheet::save()
         co_await std::move(adjusting);
         if (!self)
             co_return;
-        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-            overlay->finish(true);
+        finishSheet(this, true);
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         if (!self)
@@ -241,11 +237,9 @@ QCoro::Task<> AdjustStockSheet::save()
 QCoro::Task<bool> AdjustStockSheet::open(QWidget *context, state::ProviderContainer &container,
                                          const db::InventoryItem &item, bool restock)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
-    overlay->setContent(new AdjustStockSheet(container, item, restock));
-    auto shown = overlay->exec();
-    const std::optional<QVariant> result = co_await std::move(shown);
-    co_return result.has_value() && result->toBool();
+    auto shown = showFormSheet(context, new AdjustStockSheet(container, item, restock));
+    const bool saved = co_await std::move(shown);
+    co_return saved;
 }
 
 } // namespace qv::ui

@@ -9,10 +9,10 @@
 #include "providers/inventory_provider.h"
 #include "screens/common/picture_source.h"
 #include "screens/inventory/inventory_widgets.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/fonts.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/number_text.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
@@ -111,10 +111,7 @@ InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std:
     close->setObjectName(QStringLiteral("closeSheetButton"));
     close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), iconSize::regular));
     close->setToolTip(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-            overlay->dismiss();
-    });
+    connect(close, &QToolButton::clicked, this, [this] { dismissSheet(this); });
     head->addWidget(close);
     headColumn->addLayout(head);
     column->addWidget(_head);
@@ -308,8 +305,7 @@ QCoro::Task<> InventoryItemSheet::save()
         }
         if (!self)
             co_return;
-        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
-            overlay->finish(true);
+        finishSheet(this, true);
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         if (!self)
@@ -325,11 +321,8 @@ QCoro::Task<bool> InventoryItemSheet::open(QWidget *context, state::ProviderCont
 {
     QPointer<QWidget> shownOn(context);
     const bool editing = item.has_value();
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::bottom);
-    overlay->setContent(new InventoryItemSheet(container, std::move(item)));
-    auto shown = overlay->exec();
-    const std::optional<QVariant> result = co_await std::move(shown);
-    const bool saved = result.has_value() && result->toBool();
+    auto shown = showFormSheet(context, new InventoryItemSheet(container, std::move(item)));
+    const bool saved = co_await std::move(shown);
     if (saved && shownOn)
         SnackBar::showSuccess(shownOn, editing ? QStringLiteral("Item updated successfully!")
                                                : QStringLiteral("Item added successfully!"),

@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "screens/orders/new_order_widgets.h"
 #include "screens/orders/record_payment_dialog.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
@@ -146,7 +147,6 @@ void NewOrderScreen::addCustomAddOn(const QString &name, const QString &priceTex
 
 QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
 {
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
     auto *sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("addOnsSheet"));
     useScreenStyle(sheet, ScreenStyle::newOrder);
@@ -184,12 +184,11 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
 
     auto *done = new PrimaryButton(QStringLiteral("Done"), sheet);
     done->setObjectName(QStringLiteral("addOnsDoneButton"));
-    done->setOnPressed([overlay] { overlay->finish(QVariant()); });
+    done->setOnPressed([sheet] { finishSheet(sheet, QVariant()); });
     layout->addWidget(done);
 
-    overlay->setContent(sheet);
-    auto shown = overlay->exec();
-    co_await shown;
+    auto shown = showSheet(this, sheet);
+    co_await std::move(shown);
 }
 
 void NewOrderScreen::_rebuildPickerList()

@@ -64,6 +64,67 @@ public:
     }
 };
 
+// Cancels with the reason while the dialog stays open: a failure is said on
+// the page and leaves the dialog with its reason, to be tried again.
+QCoro::Task<bool> cancelWith(state::ProviderContainer *container, QPointer<QWidget> screen, std::function<void()> refresh,
+                             QString orderId, QString businessId, QString user, QString why)
+{
+    if (user.isEmpty()) {
+        if (screen)
+            SnackBar::show(screen, kUserMissing, redAccent());
+        co_return false;
+    }
+    try {
+        OrderListNotifier *orders = container->notifier(orderListProvider);
+        auto write = orders->cancelOrder(orderId, businessId, user, why);
+        co_await std::move(write);
+    } catch (...) {
+        if (screen)
+            SnackBar::showError(screen, QStringLiteral("Failed to cancel order: ") + errorText(std::current_exception()));
+        co_return false;
+    }
+    if (!screen)
+        co_return false;
+    refresh();
+    co_return true;
+}
+
+TextDialogOptions cancelDialogOf(state::ProviderContainer &container, QPointer<QWidget> screen, std::function<void()> refresh,
+                                 QString orderId, QString businessId, QString user)
+{
+    DialogLook look;
+    look.radius = radius::xlarge;
+    look.minimumWidth = 340;
+    look.maximumWidth = 440;
+    look.standardStyle = false;
+    state::ProviderContainer *held = &container;
+    return {.title = QStringLiteral("Cancel Order?"),
+            .message = QStringLiteral("This will mark the order as cancelled. It will remain in the system for audit purposes."),
+            .fieldLabel = QStringLiteral("Reason *"),
+            .initialText = QStringLiteral("Customer changed mind"),
+            .confirmText = QStringLiteral("Confirm Cancel"),
+            .cancelText = QStringLiteral("Close"),
+            .empty = EmptyText::taken,
+            .objectName = QStringLiteral("detailDialog"),
+            .look = look,
+            .fieldName = QStringLiteral("cancelReasonInput"),
+            .cancelName = QStringLiteral("closeDialogButton"),
+            .confirmName = QStringLiteral("confirmCancelButton"),
+            .spacedActions = false,
+            .dress =
+                [](const TextDialogParts &parts) {
+                    useScreenStyle(parts.card, ScreenStyle::orderDetail);
+                    parts.card->setProperty("dialog", QStringLiteral("cancelOrder"));
+                    parts.title->setWordWrap(false);
+                    parts.field->setMaxLines(1);
+                    parts.cancel->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
+                    parts.confirm->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
+                },
+            .commit = [held, screen, refresh, orderId, businessId, user](QString why) {
+                return cancelWith(held, screen, refresh, orderId, businessId, user, why);
+            }};
+}
+
 } // namespace
 
 // ---- rules ----
@@ -500,72 +561,14 @@ QCoro::Task<> OrderDetailScreen::_showCancelDialog()
     QPointer<OrderDetailScreen> self(this);
     state::ProviderContainer &container = _container;
 
-    DialogLook look;
-    look.radius = radius::xlarge;
-    look.minimumWidth = 340;
-    look.maximumWidth = 440;
-    look.standardStyle = false;
-    auto *card = new DialogCard(QStringLiteral("detailDialog"), look);
-    useScreenStyle(card, ScreenStyle::orderDetail);
-    card->setProperty("dialog", QStringLiteral("cancelOrder"));
-    card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(fontSize::heading, QFont::Bold))->setWordWrap(false);
-    card->addMessage(
-        QStringLiteral("This will mark the order as cancelled. It will remain in the system for audit purposes."),
-        Fonts::sub(fontSize::bodyLarge));
-    AppInput *reason = card->addTextField(QStringLiteral("Reason *"), QStringLiteral("cancelReasonInput"));
-    reason->setMaxLines(1);
-    reason->setText(QStringLiteral("Customer changed mind"));
-    QPushButton *close = card->addAction(QStringLiteral("Close"), QStringLiteral("closeDialogButton"), DialogAction::cancel);
-    close->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
-    QPushButton *confirm = card->addAction(QStringLiteral("Confirm Cancel"), QStringLiteral("confirmCancelButton"));
-    confirm->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
-    QPointer<ModalOverlay> overlay = card->open(this);
-
-    QObject::connect(close, &QPushButton::clicked, overlay, [overlay] {
-        if (overlay)
-            overlay->dismiss();
-    });
-    auto running = std::make_shared<bool>(false);
-    QObject::connect(confirm, &QPushButton::clicked, overlay, [=, &container] {
-        if (*running)
-            return;
-        if (user.isEmpty()) {
-            if (self)
-                SnackBar::show(self, kUserMissing, redAccent());
-            return;
-        }
-        *running = true;
-        confirm->setEnabled(false);
-        const QString why = reason->text().trimmed();
-        [](state::ProviderContainer &container, QPointer<OrderDetailScreen> self, QPointer<ModalOverlay> overlay,
-           QPointer<QPushButton> confirm, std::shared_ptr<bool> running, QString orderId, QString businessId,
-           QString user, QString why) -> QCoro::Task<> {
-            try {
-                OrderListNotifier *orders = container.notifier(orderListProvider);
-                auto write = orders->cancelOrder(orderId, businessId, user, why);
-                co_await std::move(write);
-            } catch (...) {
-                // The dialog stays open with its reason, so it can be tried again.
-                *running = false;
-                if (confirm)
-                    confirm->setEnabled(true);
-                if (self)
-                    SnackBar::showError(self, QStringLiteral("Failed to cancel order: ")
-                                                  + errorText(std::current_exception()));
-                co_return;
-            }
-            if (!self)
-                co_return;
+    const std::function<void()> refresh = [self] {
+        if (self)
             self->refreshAfterChange(true);
-            if (overlay) {
-                overlay->finish(true);
-                SnackBar::show(self, QStringLiteral("Order cancelled"), QColor::fromRgba(colors::redAccent));
-            }
-        }(container, self, overlay, confirm, running, order.id, businessId, user, why);
-    });
-
-    auto run = card->exec();
-    co_await std::move(run);
+    };
+    auto asking = textDialog(this, cancelDialogOf(container, self.data(), refresh, order.id, businessId, user));
+    const std::optional<QString> why = co_await std::move(asking);
+    if (why && self)
+        SnackBar::show(self, QStringLiteral("Order cancelled"), QColor::fromRgba(colors::redAccent));
 }
 
 QCoro::Task<> OrderDetailScreen::_selectReleaseDate()

@@ -9,6 +9,7 @@
 #include "screens/orders/order_cards.h"
 #include "screens/orders/order_navigation.h"
 #include "screens/orders/order_scan.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/style/palette.h"
@@ -16,7 +17,6 @@
 #include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
 #include "widgets/lazy_list.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scroll.h"
 #include "widgets/print_support.h"
@@ -627,7 +627,6 @@ void OrderListScreen::openActions(const QString &orderId)
     if (!found)
         return;
     const db::Order order = *found;
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
     auto *sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("orderActionSheet"));
     useScreenStyle(sheet, ScreenStyle::orders);
@@ -641,7 +640,7 @@ void OrderListScreen::openActions(const QString &orderId)
 
     const bool finished = OrderCard::isFinished(order);
     const auto add = [&](QPushButton *entry, const QString &action) {
-        QObject::connect(entry, &QPushButton::clicked, overlay, [overlay, action] { overlay->finish(action); });
+        finishSheetOn(entry, action);
         column->addWidget(entry);
     };
     if (!finished)
@@ -670,11 +669,9 @@ void OrderListScreen::openActions(const QString &orderId)
     add(sheetEntry(sheet, QStringLiteral("confirmation_number"), primary, QStringLiteral("Print Claim Stub Only"), {},
                    "primary"),
         QStringLiteral("print2"));
-    overlay->setContent(sheet);
 
     QPointer<OrderListScreen> self(this);
-    [](ModalOverlay *overlay, QPointer<OrderListScreen> self, QString orderId) -> QCoro::Task<> {
-        auto shown = overlay->exec();
+    [](QCoro::Task<std::optional<QVariant>> shown, QPointer<OrderListScreen> self, QString orderId) -> QCoro::Task<> {
         const std::optional<QVariant> chosen = co_await std::move(shown);
         if (!self || !chosen)
             co_return;
@@ -687,7 +684,7 @@ void OrderListScreen::openActions(const QString &orderId)
             self->confirmDelete(orderId);
         else if (action.startsWith(QLatin1String("print")))
             self->handlePrint(orderId, action.mid(5).toInt());
-    }(overlay, self, orderId);
+    }(showSheet(this, sheet), self, orderId);
 }
 
 QCoro::Task<> OrderListScreen::deleteSelectedOrders()
@@ -755,34 +752,40 @@ const DialogLook orderDialogLook{
     .standardStyle = false,
 };
 
+// Asks for the reason of a cancellation; an empty one is refused in red.
+TextDialogOptions cancelReasonDialog()
+{
+    return {.title = QStringLiteral("Cancel Order?"),
+            .fieldLabel = QStringLiteral("Reason for cancellation"),
+            .confirmText = QStringLiteral("Confirm Cancel"),
+            .cancelText = QStringLiteral("No"),
+            .emptyError = QStringLiteral("Please enter a reason"),
+            .empty = EmptyText::refusedInSnack,
+            .objectName = QStringLiteral("orderDialog"),
+            .look = orderDialogLook,
+            .fieldName = QStringLiteral("cancelReasonField"),
+            .cancelName = QStringLiteral("orderDialogNo"),
+            .confirmName = QStringLiteral("orderDialogConfirm"),
+            .spacedActions = false,
+            .dress = [](const TextDialogParts &parts) {
+                useScreenStyle(parts.card, ScreenStyle::orders);
+                parts.title->setFont(Fonts::head(fontSize::titleLarge));
+                parts.title->setObjectName(QStringLiteral("orderDialogTitle"));
+                parts.title->setWordWrap(false);
+                parts.confirm->setProperty("tone", QStringLiteral("warning"));
+            }};
+}
+
 } // namespace
 
 QCoro::Task<> OrderListScreen::confirmCancel(QString orderId)
 {
     QPointer<OrderListScreen> self(this);
-    auto *card = new DialogCard(QStringLiteral("orderDialog"), orderDialogLook);
-    useScreenStyle(card, ScreenStyle::orders);
-    QLabel *title = card->addTitle(QStringLiteral("Cancel Order?"), Fonts::head(fontSize::titleLarge));
-    title->setObjectName(QStringLiteral("orderDialogTitle"));
-    title->setWordWrap(false);
-    AppInput *reason = card->addTextField(QStringLiteral("Reason for cancellation"), QStringLiteral("cancelReasonField"));
-    card->finishOn(card->addAction(QStringLiteral("No"), QStringLiteral("orderDialogNo"), DialogAction::cancel), false);
-    QPushButton *confirm = card->addAction(QStringLiteral("Confirm Cancel"), QStringLiteral("orderDialogConfirm"));
-    confirm->setProperty("tone", QStringLiteral("warning"));
-    ModalOverlay *overlay = card->open(this);
-    connect(confirm, &QPushButton::clicked, overlay, [overlay, reason] {
-        const QString text = reason->text().trimmed();
-        if (text.isEmpty()) {
-            SnackBar::showError(overlay, QStringLiteral("Please enter a reason"));
-            return;
-        }
-        overlay->finish(text);
-    });
-    auto shown = overlay->exec();
-    const std::optional<QVariant> result = co_await std::move(shown);
-    if (!self || !result || result->typeId() != QMetaType::QString)
+    auto asking = textDialog(this, cancelReasonDialog());
+    const std::optional<QString> result = co_await std::move(asking);
+    if (!self || !result)
         co_return;
-    const QString why = result->toString();
+    const QString why = *result;
     const QString userId = self->actingUserId();
     if (userId.isEmpty())
         co_return;

@@ -14,7 +14,7 @@
 #include "widgets/style/palette.h"
 #include "widgets/date_time_pickers.h"
 #include "widgets/fonts.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
@@ -158,10 +158,7 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     close->setIcon(materialIcon(QStringLiteral("close"), palette().color(QPalette::PlaceholderText), iconSize::medium));
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (ModalOverlay *overlay = ModalOverlay::current(this))
-            overlay->dismiss();
-    });
+    connect(close, &QToolButton::clicked, this, [this] { dismissSheet(this); });
     top->addWidget(close);
     layout->addLayout(top);
     layout->addSpacing(space::small);
@@ -468,8 +465,7 @@ QCoro::Task<> RecordPaymentDialog::_record()
     container.invalidate(orderListProvider);
     if (self) {
         Q_EMIT self->recorded();
-        if (ModalOverlay *overlay = ModalOverlay::current(self))
-            overlay->finish(true);
+        finishSheet(self, true);
     }
     SnackBar::showSuccess(page, QStringLiteral("Payment recorded successfully"));
 }

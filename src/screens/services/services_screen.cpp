@@ -9,6 +9,7 @@
 #include "providers/services_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/services/service_sheet.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
@@ -17,7 +18,6 @@
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/fonts.h"
-#include "widgets/modal_overlay.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -729,7 +729,6 @@ QCoro::Task<> ServicesScreen::runSheet(std::optional<db::ShopService> service)
             branch = active;
     }
 
-    auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::bottom);
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("serviceSheetHolder"));
     useScreenStyle(holder, ScreenStyle::services);
@@ -742,25 +741,22 @@ QCoro::Task<> ServicesScreen::runSheet(std::optional<db::ShopService> service)
     centred->addWidget(sheet, 1);
     centred->addStretch(0);
 
-    QPointer<ModalOverlay> shown(overlay);
     QPointer<ServiceSheet> guard(sheet);
-    connect(sheet, &ServiceSheet::closeRequested, overlay, &ModalOverlay::dismiss);
-    connect(sheet, &ServiceSheet::saveRequested, this, [this, guard, shown, service] { save(guard, shown, service); });
+    connect(sheet, &ServiceSheet::closeRequested, sheet, [sheet] { dismissSheet(sheet); });
+    connect(sheet, &ServiceSheet::saveRequested, this, [this, guard, service] { save(guard, service); });
     if (service) {
         const db::ShopService held = *service;
-        connect(sheet, &ServiceSheet::deleteRequested, this, [this, shown, held] {
-            if (shown)
-                shown->dismiss();
+        connect(sheet, &ServiceSheet::deleteRequested, this, [this, guard, held] {
+            if (guard)
+                dismissSheet(guard);
             confirmDelete(held);
         });
     }
-    overlay->setContent(holder);
-    auto closed = overlay->exec();
-    co_await closed;
+    auto closed = showSheet(this, holder);
+    co_await std::move(closed);
 }
 
-QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, QPointer<ModalOverlay> overlay,
-                                   std::optional<db::ShopService> service)
+QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, std::optional<db::ShopService> service)
 {
     if (!sheet || sheet->isSaving())
         co_return;
@@ -787,8 +783,8 @@ QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, QPointer<ModalO
             auto write = notifier->addService(*fields);
             co_await write;
         }
-        if (overlay)
-            overlay->dismiss();
+        if (sheet)
+            dismissSheet(sheet);
         if (self)
             SnackBar::showSuccess(self, editing ? QStringLiteral("Service updated")
                                                 : QStringLiteral("Service added successfully"),
@@ -797,8 +793,8 @@ QCoro::Task<> ServicesScreen::save(QPointer<ServiceSheet> sheet, QPointer<ModalO
         const QString reason = errorText(std::current_exception());
         if (sheet)
             sheet->setSaving(false);
-        if (overlay)
-            overlay->dismiss();
+        if (sheet)
+            dismissSheet(sheet);
         if (self)
             SnackBar::showError(self, QStringLiteral("Error: ") + reason, true);
     }

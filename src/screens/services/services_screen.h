@@ -26,7 +26,6 @@ class QVBoxLayout;
 
 namespace qv::ui {
 
-class ModalOverlay;
 class ServiceSheet;
 
 // The shop's price list: a summary of every service on offer, the five
@@ -74,8 +73,7 @@ private:
     QString branchName(const QString &branchId) const;
     void openMenu(QToolButton *anchor, const db::ShopService &service);
     QCoro::Task<> runSheet(std::optional<db::ShopService> service);
-    QCoro::Task<> save(QPointer<ServiceSheet> sheet, QPointer<ModalOverlay> overlay,
-                       std::optional<db::ShopService> service);
+    QCoro::Task<> save(QPointer<ServiceSheet> sheet, std::optional<db::ShopService> service);
     QCoro::Task<> runDelete(db::ShopService service);
 
     state::ProviderContainer &_container;
