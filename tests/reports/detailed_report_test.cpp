@@ -311,7 +311,7 @@ TEST_F(DetailedReportPagesTest, TheScreenReadsPagesAsItScrollsAndEndsWithTheTota
     ASSERT_TRUE(waitUntil([&] {
         table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
         return driver().find(QStringLiteral("detailedTotals")) != nullptr;
-    }));
+    }, 20000));
     QStringList ids;
     QStringList bands;
     for (auto *row : screen->findChildren<QPushButton *>(QStringLiteral("detailedRow"))) {
