@@ -102,10 +102,16 @@ void LazyList::buildHeight(int height, int budgetMs)
     QElapsedTimer spent;
     spent.start();
     int added = 0;
+    // Laid out once with the cards added: a card shown into a live column
+    // has every card above it laid out again.
+    QLayout *list = _column->layout();
+    list->setEnabled(false);
     while (_built < _count && added < height && (budgetMs <= 0 || spent.elapsed() < budgetMs)) {
         buildTo(_built);
         added += expectedHeight(_entries.back()) + spacing;
     }
+    list->setEnabled(true);
+    list->activate();
 }
 
 void LazyList::fillLater()
