@@ -53,10 +53,14 @@ void LazyList::grow(int count)
     fillLater();
 }
 
-// Enough for the window's height and half as much again, before any layout
-// has measured the page.
+// What the list shows when a layout has placed it already (shown with its
+// page, the page's layout places it first): the rest follows a part of a
+// frame's time at a time. Else enough for the window's height and half as
+// much again.
 int LazyList::initialHeight() const
 {
+    if (testAttribute(Qt::WA_Resized) && viewport()->height() > 0)
+        return viewport()->height();
     int height = window()->height();
     if (height <= 0) {
         const QScreen *screen = QGuiApplication::primaryScreen();
@@ -98,10 +102,16 @@ void LazyList::buildHeight(int height, int budgetMs)
     QElapsedTimer spent;
     spent.start();
     int added = 0;
+    // Laid out once with the cards added: a card shown into a live column
+    // has every card above it laid out again.
+    QLayout *list = _column->layout();
+    list->setEnabled(false);
     while (_built < _count && added < height && (budgetMs <= 0 || spent.elapsed() < budgetMs)) {
         buildTo(_built);
         added += expectedHeight(_entries.back()) + spacing;
     }
+    list->setEnabled(true);
+    list->activate();
 }
 
 void LazyList::fillLater()

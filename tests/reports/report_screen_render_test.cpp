@@ -77,6 +77,21 @@ TEST_F(ReportScreenRenderTest, DailyAndMonthlySummaries)
     shoot(QStringLiteral("report_monthly"), 2);
 }
 
+// The Detailed tab as the screen shows it, its rules taken from the screen.
+TEST_F(ReportScreenRenderTest, TheDetailedTab)
+{
+    ScopedClock clock(at(4, 18));
+    seedDay();
+    renderScreenLooks(
+        navigator, QStringLiteral("report_detailed"),
+        [&](const Look &look) {
+            auto *screen = host(new ReportScreen(*container), look.width, 800);
+            screen->tabBar()->setCurrentIndex(3);
+            settle();
+        },
+        [&] { return waitUntil([&] { return driver().shows("detailedTotals"); }); });
+}
+
 TEST_F(ReportScreenRenderTest, ADayWithNothing)
 {
     ScopedClock clock(at(4, 18));

@@ -57,11 +57,12 @@ QString jsonArrayOf(const QStringList &values)
 }
 
 // The rows of `table` that belong to the orders of a page (?2, a JSON array
-// of ids), in stored order.
+// of ids), in stored order. Looked up by order: left to itself the planner
+// walks the business's index, every line of the business.
 QString linesOfPageSql(const QString &table)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE business_id = ?1 AND order_id IN (SELECT value FROM json_each(?2)) "
-                          "ORDER BY rowid")
+    return QStringLiteral("SELECT * FROM %1 INDEXED BY idx_%1_order WHERE business_id = ?1 "
+                          "AND order_id IN (SELECT value FROM json_each(?2)) ORDER BY rowid")
         .arg(table);
 }
 

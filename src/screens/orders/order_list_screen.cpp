@@ -386,17 +386,22 @@ void OrderListScreen::render()
     _spareCards = std::move(spare);
     while (QLayoutItem *item = _list->takeAt(0))
         delete item;
+    // The page is laid out once, with all its cards: a card shown into a
+    // live list has every card above it laid out again.
+    _list->setEnabled(false);
     // Raised in turn, the cards keep their children's order that of the list.
     for (const ShownCard &shown : _cards) {
         if (!shown.card)
             continue;
         _list->addWidget(shown.card);
         shown.card->raise();
-        // A spare card was hidden when it left the page.
-        if (shown.card->isHidden())
-            shown.card->show();
+        // A new card is shown now rather than a turn later; a spare one was
+        // hidden when it left the page.
+        shown.card->show();
     }
     _list->addStretch(1);
+    _list->setEnabled(true);
+    _list->activate();
     renderFooter(page);
     if (rest && !_restQueued) {
         _restQueued = true;
@@ -408,6 +413,7 @@ void OrderListScreen::buildRest()
 {
     _restQueued = false;
     int at = 0;
+    _list->setEnabled(false);
     for (ShownCard &shown : _cards) {
         if (!shown.card) {
             shown.card = buildCard(shown.source);
@@ -417,6 +423,8 @@ void OrderListScreen::buildRest()
         shown.card->raise();
         ++at;
     }
+    _list->setEnabled(true);
+    _list->activate();
 }
 
 QWidget *OrderListScreen::buildCard(const CardSource &source)

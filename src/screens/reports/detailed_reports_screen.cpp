@@ -107,10 +107,28 @@ QString orDash(const std::optional<QDateTime> &when)
     return when ? DateUtils::formatDateTime(*when) : QStringLiteral("-");
 }
 
+// The text of a cell of an order's row: room for two lines whatever it
+// holds, so the row's height never depends on its texts and laying out the
+// table shapes none of them.
+class RowCellText : public ClampedLabel {
+public:
+    RowCellText(const QString &text, QWidget *parent)
+        : ClampedLabel(text, 2, parent)
+    {
+    }
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return {1, 2 * fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
+    }
+};
+
 // One fixed-width cell with thin right and bottom borders; its text takes
-// at most two lines.
+// at most two lines (`inRow`: always the room for two).
 QFrame *cell(const QString &text, int width, QWidget *parent, bool bold = false, Tone tone = Tone::normal,
-             bool right = false)
+             bool right = false, bool inRow = false)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("detailedCell"));
@@ -118,7 +136,9 @@ QFrame *cell(const QString &text, int width, QWidget *parent, bool bold = false,
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(space::small, space::small, space::small, space::small);
     // Amounts stay on one line, right-aligned; other texts take two lines at most.
-    QLabel *label = right ? new QLabel(text, frame) : new ClampedLabel(text, 2, frame);
+    QLabel *label = right  ? new QLabel(text, frame)
+                    : inRow ? new RowCellText(text, frame)
+                            : new ClampedLabel(text, 2, frame);
     label->setObjectName(QStringLiteral("detailedCellText"));
     label->setFont(bold ? Fonts::sub(fontSize::small, QFont::Bold) : textFont(TextRole::small));
     label->setProperty("cellTone", toneName(tone));
@@ -176,7 +196,10 @@ struct DetailedReportsScreen::Impl {
     // The table shown: its first page. Its rows, and those of the pages read
     // after it as the scroll nears their end, are built as they come into
     // view; the totals row once every row is read and the totals are counted.
+    // They are counted only then: over years of orders the count takes longer
+    // than a page, and would hold up the page of the next filter.
     DetailedReportTableRef shown;
+    bool counting = false;
     std::optional<db::DetailedReportTotals> totals;
     std::vector<DetailedReportRow> rows;
     std::optional<db::DetailedReportCursor> next;
@@ -190,10 +213,21 @@ struct DetailedReportsScreen::Impl {
     void follow()
     {
         totals.reset();
-        // The page is asked for first: the database reads it before the totals.
+        counting = false;
+        totalsSubscription.close();
+        // A page read for the table of the filter before is not added to it.
+        ++generation;
         subscription = container.listen(
             detailedReportProvider(query()), [this](const state::AsyncValue<DetailedReportTableRef> &) { render(); },
             true);
+    }
+
+    // Asks for the totals once the last page is read.
+    void count()
+    {
+        if (counting)
+            return;
+        counting = true;
         totalsSubscription = container.listen(
             detailedReportTotalsProvider(query()),
             [this](const state::AsyncValue<db::DetailedReportTotals> &) { totalsChanged(); }, false);
@@ -217,11 +251,15 @@ struct DetailedReportsScreen::Impl {
     void render()
     {
         auto value = container.read(detailedReportProvider(query()));
-        const auto counted = container.read(detailedReportTotalsProvider(query()));
+        const bool onePage = value.hasValue() && !value.value()->next && !value.value()->rows.empty();
+        if (onePage)
+            count();
+        const auto counted = counting ? container.read(detailedReportTotalsProvider(query()))
+                                      : state::AsyncValue<db::DetailedReportTotals>::loading();
         totals = counted.hasValue() ? std::optional(counted.value()) : std::nullopt;
         // A table that ends on its first page shows once it is counted too,
         // so its totals row comes with it.
-        if (value.hasValue() && !value.value()->next && !value.value()->rows.empty() && !totals && !counted.hasError())
+        if (onePage && !totals && !counted.hasError())
             value = state::AsyncValue<DetailedReportTableRef>::loading();
         // The table shown stays while another filter's first page loads.
         if (value.isLoading() && !value.hasValue()
@@ -273,6 +311,11 @@ struct DetailedReportsScreen::Impl {
         for (DetailedReportRow &row : page->rows)
             rows.push_back(std::move(row));
         next = page->next;
+        if (!next) {
+            count();
+            if (container.read(detailedReportTotalsProvider(query())).hasValue())
+                totals = container.read(detailedReportTotalsProvider(query())).value();
+        }
         if (list) {
             list->grow(entryCount());
             readAhead();
@@ -364,7 +407,7 @@ struct DetailedReportsScreen::Impl {
         const int twoLines = QFontMetrics(textFont(TextRole::small)).lineSpacing() * 2 + 2 * space::small + 1;
         const auto add = [&](int col, const QString &text, bool bold = false, Tone tone = Tone::normal) {
             const Column &c = kColumns[std::size_t(col)];
-            QFrame *shown = cell(text, c.width, row, bold, tone, c.money);
+            QFrame *shown = cell(text, c.width, row, bold, tone, c.money, true);
             shown->setMinimumHeight(twoLines);
             layout->addWidget(shown);
         };
@@ -520,7 +563,10 @@ DetailedReportsScreen::DetailedReportsScreen(state::ProviderContainer &container
     , _impl(new Impl(this, container, std::move(start), std::move(end)))
 {
     setObjectName(QStringLiteral("detailedReportsScreen"));
-    useScreenStyle(this, ScreenStyle::reports);
+    // Inside the report screen its rules come from there: a sheet set again
+    // here would have every cell matched against both.
+    if (!parent)
+        useScreenStyle(this, ScreenStyle::reports);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
