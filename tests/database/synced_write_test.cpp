@@ -230,8 +230,9 @@ TEST_F(SyncedWriteTest, TheAuditLineCommitsAndRollsBackWithTheRowsAndTheirQueueI
         const QString last =
             readText(sql("SELECT action FROM activity_logs ORDER BY rowid DESC LIMIT 1").rows.front().front());
         EXPECT_TRUE(last.startsWith(QLatin1String(c.action))) << c.name << ": " << last.toStdString();
-        if (QLatin1String(c.table) != QLatin1String("activity_logs"))
+        if (QLatin1String(c.table) != QLatin1String("activity_logs")) {
             EXPECT_GT(count("sync_queue"), queued) << c.name;
+        }
         ASSERT_EQ(notices.count(), 1) << c.name;
         const auto tables = notices.at(0).at(0).value<QSet<QString>>();
         EXPECT_TRUE(tables.contains("activity_logs")) << c.name;
