@@ -72,14 +72,14 @@ QCoro::Task<db::Expense> ExpenseNotifier::addExpense(qint64 amount, QString busi
 QCoro::Task<> ExpenseNotifier::voidExpense(QString id, QString businessId, QString reason, QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { return db::writeExpenseVoid(tx, id, businessId, reason, employeeId); };
-    auto committed = _database->syncedWrite(std::move(body));
+    auto committed = write<void>(std::move(body), WriteProgress::kept);
     co_await committed;
 }
 
 QCoro::Task<> ExpenseNotifier::deleteExpense(QString id, QString businessId, QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { return db::writeExpenseDelete(tx, id, businessId, employeeId); };
-    auto committed = _database->syncedWrite(std::move(body));
+    auto committed = write<void>(std::move(body), WriteProgress::kept);
     co_await committed;
 }
 

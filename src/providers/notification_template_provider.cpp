@@ -26,8 +26,7 @@ NotificationTemplates textsOf(const std::optional<db::SmsTemplate> &row)
 } // namespace
 
 NotificationTemplateNotifier::NotificationTemplateNotifier(db::AppDatabase *database, state::Ref ref)
-    : state::StateNotifier<TemplatesValue>(TemplatesValue::loading())
-    , _database(database)
+    : SyncedWriteNotifierOf(database, TemplatesValue::loading())
     , _ref(std::move(ref))
 {
     loadTemplates();
@@ -63,7 +62,7 @@ QCoro::Task<TemplateSave> NotificationTemplateNotifier::saveTemplate(TemplateKin
         return db::writeSmsTemplate(tx, businessId, kind, text, queue);
     };
     try {
-        auto writing = _database->syncedWrite(std::move(body));
+        auto writing = write<void>(std::move(body));
         co_await writing;
     } catch (...) {
         throw std::runtime_error(

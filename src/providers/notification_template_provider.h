@@ -2,6 +2,7 @@
 
 #include "core/shop/notification_templates.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -22,7 +23,7 @@ enum class TemplateSave {
 // The signed-in business's three message texts. The state loads at once from
 // the business's first stored row; the defaults stand in without a business,
 // without a row, or when the read fails, so it never becomes an error.
-class NotificationTemplateNotifier : public state::StateNotifier<state::AsyncValue<NotificationTemplates>> {
+class NotificationTemplateNotifier : public SyncedWriteNotifierOf<state::AsyncValue<NotificationTemplates>> {
 public:
     NotificationTemplateNotifier(db::AppDatabase *database, state::Ref ref);
 
@@ -36,7 +37,6 @@ public:
 private:
     QCoro::Task<> loadTemplates();
 
-    db::AppDatabase *_database;
     state::Ref _ref;
 };
 

@@ -54,8 +54,7 @@ std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps)
 }
 
 OrderListNotifier::OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
-    : state::StateNotifier<quint64>(0)
-    , _database(database)
+    : SyncedWriteNotifierOf(database, 0)
     , _syncEngine(syncEngine)
     , _ref(std::move(ref))
     , _container(&_ref.container())
@@ -75,10 +74,10 @@ void OrderListNotifier::afterWrite(const QPointer<OrderListNotifier> &self)
 }
 
 template <typename F>
-QCoro::Task<> OrderListNotifier::write(F body)
+QCoro::Task<> OrderListNotifier::counted(F body)
 {
     QPointer<OrderListNotifier> self(this);
-    auto committed = _database->syncedWrite(std::move(body));
+    auto committed = write<void>(std::move(body));
     co_await committed;
     afterWrite(self);
 }
@@ -113,7 +112,7 @@ QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
         db::requireLiveBranch(tx, order.branch.activeBranchId, order.branch.assignedBranchId);
         return db::writeNewOrder(tx, order);
     };
-    auto committed = _database->syncedWrite(std::move(body));
+    auto committed = write<QString>(std::move(body));
     const QString id = co_await committed;
     afterWrite(self);
     co_return id;
@@ -122,33 +121,33 @@ QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
 QCoro::Task<> OrderListNotifier::updateStatus(QString orderId, QString newStatus, QString businessId, QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { db::writeStatusChange(tx, orderId, newStatus, businessId, employeeId); };
-    co_await write(std::move(body));
+    co_await counted(std::move(body));
 }
 
 QCoro::Task<> OrderListNotifier::cancelOrder(QString orderId, QString businessId, QString employeeId, QString reason)
 {
     auto body = [=](db::Transaction &tx) { db::writeCancel(tx, orderId, businessId, employeeId, reason); };
-    co_await write(std::move(body));
+    co_await counted(std::move(body));
 }
 
 QCoro::Task<> OrderListNotifier::deleteOrder(QString orderId, QString businessId, QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { db::writeDelete(tx, orderId, businessId, employeeId); };
-    co_await write(std::move(body));
+    co_await counted(std::move(body));
 }
 
 QCoro::Task<> OrderListNotifier::updateReleaseDate(QString orderId, QDateTime releaseDate, QString businessId,
                                                    QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { db::writeReleaseDate(tx, orderId, releaseDate, businessId, employeeId); };
-    co_await write(std::move(body));
+    co_await counted(std::move(body));
 }
 
 QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString businessId, QString employeeId)
 {
     const db::BranchChoice branch = branchChoice();
     auto body = [=](db::Transaction &tx) { db::writeRepeatOrder(tx, order, businessId, employeeId, branch); };
-    co_await write(std::move(body));
+    co_await counted(std::move(body));
 }
 
 QCoro::Task<QString> OrderListNotifier::generateUniqueClaimCode()

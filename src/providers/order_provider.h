@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/order_writes.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QDateTime>
 #include <QList>
@@ -62,7 +63,7 @@ std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps);
 // the holders below: they follow every write to the orders table by
 // themselves, whoever makes it. The state counts the writes this notifier
 // has committed.
-class OrderListNotifier : public state::StateNotifier<quint64> {
+class OrderListNotifier : public SyncedWriteNotifierOf<quint64> {
 public:
     OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref);
 
@@ -84,10 +85,10 @@ private:
     db::BranchChoice branchChoice() const;
     // The common end of every write.
     static void afterWrite(const QPointer<OrderListNotifier> &self);
+    // A synced write, counted once it committed.
     template <typename F>
-    QCoro::Task<> write(F body);
+    QCoro::Task<> counted(F body);
 
-    db::AppDatabase *_database;
     SyncEngine *_syncEngine;
     state::Ref _ref;
     state::ProviderContainer *_container;

@@ -8,8 +8,6 @@
 
 namespace qv {
 
-using Idle = state::AsyncValue<std::monostate>;
-
 QString recorderIdOf(const AuthState &auth)
 {
     if (auth.currentUser)
@@ -18,8 +16,7 @@ QString recorderIdOf(const AuthState &auth)
 }
 
 PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref, QString recorderId)
-    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
-    , _database(database)
+    : SyncedWriteNotifier(database)
     , _syncEngine(syncEngine)
     , _ref(std::move(ref))
     , _container(&_ref.container())
@@ -30,23 +27,12 @@ PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngi
 QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
                                              QDateTime paymentDate)
 {
-    QPointer<PaymentNotifier> self(this);
-    setState(Idle::loading());
-    try {
-        auto body = [=, recorder = _recorderId](db::Transaction &tx) {
-            db::requireLiveBranchOfOrder(tx, orderId);
-            return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
-        };
-        auto committed = _database->syncedWrite(std::move(body));
-        co_await committed;
-        if (self)
-            self->setState(Idle::data(std::monostate{}));
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self)
-            self->setState(Idle::error(failure));
-        std::rethrow_exception(failure);
-    }
+    auto body = [=, recorder = _recorderId](db::Transaction &tx) {
+        db::requireLiveBranchOfOrder(tx, orderId);
+        return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
+    };
+    auto committed = write<void>(std::move(body));
+    co_await committed;
 }
 
 const state::NotifierProvider<PaymentNotifier> paymentNotifierProvider{

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/app_database.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -21,7 +21,7 @@ QString recorderIdOf(const AuthState &auth);
 
 // Records later payments against an order. Its state: idle or done (data),
 // recording (loading) or the last recording's failure (error).
-class PaymentNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+class PaymentNotifier : public SyncedWriteNotifier {
 public:
     PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref, QString recorderId);
 
@@ -35,7 +35,6 @@ public:
     const QString &recorderId() const { return _recorderId; }
 
 private:
-    db::AppDatabase *_database;
     SyncEngine *_syncEngine;
     state::Ref _ref;
     state::ProviderContainer *_container;

@@ -45,17 +45,11 @@ QString ServiceNotifier::businessId() const
     return id;
 }
 
-namespace {
-
-// The list and the most-availed figures load anew, even when the notifier
-// was made over while the write ran.
-void reloadLists(state::ProviderContainer *container)
+void reloadServices(state::ProviderContainer &container)
 {
-    container->invalidate(activeServicesProvider);
-    container->invalidate(mostAvailedServicesProvider);
+    container.invalidate(activeServicesProvider);
+    container.invalidate(mostAvailedServicesProvider);
 }
-
-} // namespace
 
 QCoro::Task<db::ShopService> ServiceNotifier::addService(catalogue::ServiceFields fields)
 {
@@ -65,7 +59,8 @@ QCoro::Task<db::ShopService> ServiceNotifier::addService(catalogue::ServiceField
     auto body = [id, business, fields](db::Transaction &tx) { return db::writeNewService(tx, id, business, fields); };
     auto writing = write<db::ShopService>(std::move(body));
     const db::ShopService added = co_await writing;
-    reloadLists(container);
+    // Through the container, even when the notifier was made over meanwhile.
+    reloadServices(*container);
     co_return added;
 }
 
@@ -76,7 +71,7 @@ QCoro::Task<db::ShopService> ServiceNotifier::updateService(db::ShopService serv
     auto body = [service, changed](db::Transaction &tx) { db::writeEditedService(tx, service, changed); };
     auto writing = write<void>(std::move(body));
     co_await writing;
-    reloadLists(container);
+    reloadServices(*container);
     co_return changed;
 }
 
@@ -86,7 +81,7 @@ QCoro::Task<> ServiceNotifier::deleteService(db::ShopService service)
     auto body = [service](db::Transaction &tx) { db::writeDeletedService(tx, service); };
     auto writing = write<void>(std::move(body));
     co_await writing;
-    reloadLists(container);
+    reloadServices(*container);
 }
 
 const state::NotifierProvider<ServiceNotifier> serviceNotifierProvider{

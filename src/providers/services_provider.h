@@ -20,6 +20,11 @@ namespace qv {
 // service writes and the screen's refresh) or a change of the sign-in.
 extern const state::FutureProvider<std::vector<db::ServiceStat>> mostAvailedServicesProvider;
 
+// Loads the service list (activeServicesProvider) and the most-availed
+// figures anew: the services screen's refresh and "Retry", and every service
+// write.
+void reloadServices(state::ProviderContainer &container);
+
 // Adds, edits and removes services of the signed-in business. Each write
 // and its queue item go through one synced write; afterwards the service
 // list and the most-availed figures load anew. Its state: idle (data),

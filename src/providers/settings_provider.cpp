@@ -41,8 +41,6 @@ db::ShopSettingsCompanion receiptUpdate(const ReceiptSwitches &switches)
     return c;
 }
 
-using Idle = state::AsyncValue<std::monostate>;
-
 } // namespace
 
 const QStringList &receiptSwitchKeys()
@@ -84,35 +82,28 @@ const state::FutureProvider<std::vector<db::ShopService>> activeServicesProvider
     }};
 
 SettingsNotifier::SettingsNotifier(db::AppDatabase *database, state::Ref ref)
-    : state::StateNotifier<Idle>(Idle::data(std::monostate{}))
-    , _database(database)
+    : SyncedWriteNotifier(database)
     , _ref(std::move(ref))
 {
 }
 
 QCoro::Task<> SettingsNotifier::updateReceiptSettings(ReceiptSwitches switches)
 {
-    QPointer<SettingsNotifier> guard(this);
-    setState(Idle::loading());
-    try {
-        const QString businessId = _ref.read(authProvider).businessId;
+    const QString businessId = _ref.read(authProvider).businessId;
+    // The profile row, its change and its queue item in one transaction.
+    const db::SelectOptions lookup = db::firstShopSettingsOf(_database->shopSettings(), businessId);
+    auto body = [businessId, lookup, changes = receiptUpdate(switches)](db::Transaction &tx) {
         if (businessId.isEmpty())
             throw std::runtime_error("No active business found.");
-        // The profile row, its change and its queue item in one transaction.
-        const db::SelectOptions lookup = db::firstShopSettingsOf(_database->shopSettings(), businessId);
-        auto write = [lookup, changes = receiptUpdate(switches)](db::Transaction &tx) {
-            const std::optional<db::ShopSetting> row = tx.selectFirst<db::ShopSetting>(lookup);
-            if (row)
-                tx.updateSynced(changes, row->id);
-        };
-        auto task = _database->syncedWrite(std::move(write));
-        co_await task;
-        if (guard)
-            setState(Idle::data(std::monostate{}));
+        const std::optional<db::ShopSetting> row = tx.selectFirst<db::ShopSetting>(lookup);
+        if (row)
+            tx.updateSynced(changes, row->id);
+    };
+    auto writing = write<void>(std::move(body));
+    try {
+        co_await writing;
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (guard)
-            setState(Idle::error(failure));
+        // The failure is in the state.
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/state/container.h"
+#include "providers/synced_write_notifier.h"
 
 #include <QMap>
 #include <QString>
@@ -32,7 +33,7 @@ using ReceiptSwitches = QMap<QString, std::optional<bool>>;
 
 // Writes the shop settings. Its state: idle (data), running (loading) or
 // failed (error).
-class SettingsNotifier : public state::StateNotifier<state::AsyncValue<std::monostate>> {
+class SettingsNotifier : public SyncedWriteNotifier {
 public:
     SettingsNotifier(db::AppDatabase *database, state::Ref ref);
 
@@ -43,7 +44,6 @@ public:
     QCoro::Task<> updateReceiptSettings(ReceiptSwitches switches);
 
 private:
-    db::AppDatabase *_database;
     state::Ref _ref;
 };
 

@@ -1,5 +1,9 @@
 #include "db_fixture.h"
 
+#include "core/database/activity_log.h"
+#include "core/database/expense_writes.h"
+#include "core/database/order_writes.h"
+
 #include <QSignalSpy>
 #include <set>
 
@@ -163,4 +167,75 @@ TEST_F(SyncedWriteTest, AFailureWritesAndQueuesNothingAndNotifiesNoOne)
         EXPECT_EQ(stored->name, "Maria") << c.name;
     }
     EXPECT_EQ(notices.count(), 0);
+}
+
+// The audit line is part of the write it records: it commits with the rows
+// and queue items, and a write that fails at any later point leaves neither
+// the line nor the queue items nor the rows.
+TEST_F(SyncedWriteTest, TheAuditLineCommitsAndRollsBackWithTheRowsAndTheirQueueItems)
+{
+    const QString user = seeds.user({.id = QStringLiteral("u1")});
+    const QString customer = seeds.customer();
+    const QString order = seeds.order({.customerId = customer, .total = 20000, .balance = 20000});
+    NewExpense fuel{.businessId = seeds.business,
+                    .amount = 5000,
+                    .category = QStringLiteral("deliveryFuel"),
+                    .recordedBy = user,
+                    .expenseDate = QDateTime::currentDateTime(),
+                    .paymentMethod = QStringLiteral("cash")};
+    const Expense expense = await(db->syncedWrite([fuel](Transaction &tx) { return writeNewExpense(tx, fuel); }));
+    const QString business = seeds.business;
+
+    struct Case {
+        const char *name;
+        std::function<void(Transaction &)> write;
+        const char *table; // the table the write changes
+        const char *action; // the start of its audit line
+    };
+    const Case cases[] = {
+        {"status change", [=](Transaction &tx) { writeStatusChange(tx, order, "ready", business, user); }, "orders",
+         "Updated order #"},
+        {"payment",
+         [=](Transaction &tx) { writePayment(tx, 5000, business, "cash", order, QDateTime::currentDateTime(), user); },
+         "payments", "Recorded payment of "},
+        {"cancel", [=](Transaction &tx) { writeCancel(tx, order, business, user, "Changed mind"); }, "orders",
+         "Cancelled order #"},
+        {"new expense", [=](Transaction &tx) { writeNewExpense(tx, fuel); }, "expenses", "Recorded expense for "},
+        {"void of an expense", [=](Transaction &tx) { writeExpenseVoid(tx, expense.id, business, "Twice", user); },
+         "expenses", "Voided expense #"},
+        {"a line alone",
+         [=](Transaction &tx) { logActivity(tx, {.action = "Exported", .businessId = business, .employeeId = user}); },
+         "activity_logs", "Exported"},
+    };
+    const auto count = [this](const QString &table) { return scalar(QStringLiteral("SELECT count(*) FROM ") + table); };
+    for (const Case &c : cases) {
+        const qint64 lines = count("activity_logs");
+        const qint64 queued = count("sync_queue");
+        const QueryResult before = sql(QStringLiteral("SELECT * FROM ") + c.table + QStringLiteral(" ORDER BY rowid"));
+
+        QSignalSpy notices(db.get(), &AppDatabase::tablesUpdated);
+        auto failing = [write = c.write](Transaction &tx) {
+            write(tx);
+            throw std::runtime_error("the write fails after its audit line");
+        };
+        EXPECT_ANY_THROW(await(db->syncedWrite(std::move(failing)))) << c.name;
+        EXPECT_EQ(count("activity_logs"), lines) << c.name;
+        EXPECT_EQ(count("sync_queue"), queued) << c.name;
+        EXPECT_EQ(sql(QStringLiteral("SELECT * FROM ") + c.table + QStringLiteral(" ORDER BY rowid")).rows, before.rows)
+            << c.name;
+        EXPECT_EQ(notices.count(), 0) << c.name;
+
+        await(db->syncedWrite(c.write));
+        EXPECT_EQ(count("activity_logs"), lines + 1) << c.name;
+        const QString last =
+            readText(sql("SELECT action FROM activity_logs ORDER BY rowid DESC LIMIT 1").rows.front().front());
+        EXPECT_TRUE(last.startsWith(QLatin1String(c.action))) << c.name << ": " << last.toStdString();
+        if (QLatin1String(c.table) != QLatin1String("activity_logs")) {
+            EXPECT_GT(count("sync_queue"), queued) << c.name;
+        }
+        ASSERT_EQ(notices.count(), 1) << c.name;
+        const auto tables = notices.at(0).at(0).value<QSet<QString>>();
+        EXPECT_TRUE(tables.contains("activity_logs")) << c.name;
+        EXPECT_TRUE(tables.contains(QString::fromLatin1(c.table))) << c.name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/database/expense_writes.h"
 
 #include "core/constants/codes.h"
+#include "core/database/activity_log.h"
 #include "core/expenses/expense_rules.h"
 #include "core/utils/clock.h"
 
@@ -10,16 +11,15 @@ namespace op = codes::syncOperation;
 
 namespace {
 
-void logLine(Transaction &tx, const QString &action, const QString &businessId, const QString &employeeId,
-             const QString &expenseId, std::optional<QString> reason = std::nullopt)
+ActivityLine expenseLine(QString action, QString businessId, QString employeeId, QString expenseId,
+                         std::optional<QString> reason = std::nullopt)
 {
-    auto line = ActivityLogsCompanion::insert(businessId, employeeId, action);
-    line.id = Ids::uuidV4();
-    line.relatedId = std::optional<QString>(expenseId);
-    line.relatedRecord = std::optional<QString>(QString(codes::relatedRecord::expense));
-    line.reason = std::move(reason);
-    line.date = Clock::now();
-    tx.insert(line);
+    return {.action = std::move(action),
+            .businessId = std::move(businessId),
+            .employeeId = std::move(employeeId),
+            .relatedId = std::move(expenseId),
+            .relatedRecord = QString(codes::relatedRecord::expense),
+            .reason = std::move(reason)};
 }
 
 std::optional<QString> branchFor(Transaction &tx, const NewExpense &expense)
@@ -67,7 +67,8 @@ Expense writeNewExpense(Transaction &tx, const NewExpense &expense)
     row.paymentMethod = expense.paymentMethod;
     row.syncStatus = QString(codes::syncStatus::pending);
     tx.insert(row);
-    logLine(tx, QStringLiteral("Recorded expense for ") + expense.category, expense.businessId, expense.recordedBy, id);
+    logActivity(tx, expenseLine(QStringLiteral("Recorded expense for ") + expense.category, expense.businessId,
+                                expense.recordedBy, id));
     return queued(tx, op::create, id);
 }
 
@@ -79,7 +80,7 @@ Expense writeExpenseVoid(Transaction &tx, const QString &id, const QString &busi
     changes.voidReason = std::optional<QString>(reason);
     changes.syncStatus = QString(codes::syncStatus::pending);
     requireChanged(tx, changes, id);
-    logLine(tx, QStringLiteral("Voided expense #") + id, businessId, employeeId, id, reason);
+    logActivity(tx, expenseLine(QStringLiteral("Voided expense #") + id, businessId, employeeId, id, reason));
     // Only the void travels: another computer's change of the rest stands.
     std::optional<Expense> row = tx.queueChanges(changes, id);
     if (!row)
@@ -93,7 +94,7 @@ Expense writeExpenseDelete(Transaction &tx, const QString &id, const QString &bu
     changes.isDeleted = true;
     changes.syncStatus = QString(codes::syncStatus::pending);
     requireChanged(tx, changes, id);
-    logLine(tx, QStringLiteral("Deleted expense #") + id, businessId, employeeId, id);
+    logActivity(tx, expenseLine(QStringLiteral("Deleted expense #") + id, businessId, employeeId, id));
     return queued(tx, op::remove, id);
 }
 

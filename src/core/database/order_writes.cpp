@@ -2,6 +2,7 @@
 
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
+#include "core/database/activity_log.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
@@ -28,19 +29,6 @@ template <RowRecord Row>
 void queueRow(Transaction &tx, QLatin1String operation, const Row &row)
 {
     tx.queueSync(operation, row.toJson(), row.id, Row::shape().sqlName);
-}
-
-void logLine(Transaction &tx, const QString &action, const QString &businessId, const QString &employeeId,
-             const QString &relatedId, QLatin1String relatedRecord, const QDateTime &now,
-             std::optional<QString> reason = std::nullopt)
-{
-    auto line = ActivityLogsCompanion::insert(businessId, employeeId, action);
-    line.id = Ids::uuidV4();
-    line.relatedId = std::optional<QString>(relatedId);
-    line.relatedRecord = std::optional<QString>(QString(relatedRecord));
-    line.reason = std::move(reason);
-    line.date = now;
-    tx.insert(line);
 }
 
 template <RowRecord Row>
@@ -413,8 +401,9 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         tx.insertSynced(payment);
     }
 
-    logLine(tx, QStringLiteral("Created order ") + orderNumber, in.businessId, in.employeeId, orderId,
-            codes::relatedRecord::order, now);
+    logActivity(tx, {.action = QStringLiteral("Created order ") + orderNumber, .businessId = in.businessId,
+                     .employeeId = in.employeeId, .relatedId = orderId,
+                     .relatedRecord = QString(codes::relatedRecord::order), .date = now});
     queueCustomerAndOrder(tx, reread(tx, orderId), !customerChanges, customerChanges);
     return orderId;
 }
@@ -431,8 +420,9 @@ void writeStatusChange(Transaction &tx, const QString &orderId, const QString &n
     if (newStatus == enumName(OrderStatus::completed) && !order.releaseDate)
         change.releaseDate = std::optional<QDateTime>(now);
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
-    logLine(tx, QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus), businessId, employeeId, order.id,
-            codes::relatedRecord::order, now);
+    logActivity(tx, {.action = QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus),
+                     .businessId = businessId, .employeeId = employeeId, .relatedId = order.id,
+                     .relatedRecord = QString(codes::relatedRecord::order), .date = now});
     tx.queueChanges(change, orderId);
 }
 
@@ -452,8 +442,9 @@ void writeCancel(Transaction &tx, const QString &orderId, const QString &busines
     change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now);
-    logLine(tx, QStringLiteral("Cancelled order #") + order.orderNumber, businessId, employeeId, order.id,
-            codes::relatedRecord::order, now, reason);
+    logActivity(tx, {.action = QStringLiteral("Cancelled order #") + order.orderNumber, .businessId = businessId,
+                     .employeeId = employeeId, .relatedId = order.id,
+                     .relatedRecord = QString(codes::relatedRecord::order), .reason = reason, .date = now});
     tx.queueChanges(change, orderId);
 }
 
@@ -469,8 +460,9 @@ void writeDelete(Transaction &tx, const QString &orderId, const QString &busines
     change.updatedAt = now;
     change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
-    logLine(tx, QStringLiteral("Deleted order #") + order.orderNumber, businessId, employeeId, order.id,
-            codes::relatedRecord::order, now);
+    logActivity(tx, {.action = QStringLiteral("Deleted order #") + order.orderNumber, .businessId = businessId,
+                     .employeeId = employeeId, .relatedId = order.id,
+                     .relatedRecord = QString(codes::relatedRecord::order), .date = now});
     tx.queueRow<Order>(op::remove, orderId);
 }
 
@@ -484,8 +476,9 @@ void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &
     change.updatedAt = now;
     change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
-    logLine(tx, QStringLiteral("Manually updated release date for order #") + order.orderNumber, businessId, employeeId,
-            order.id, codes::relatedRecord::order, now);
+    logActivity(tx, {.action = QStringLiteral("Manually updated release date for order #") + order.orderNumber,
+                     .businessId = businessId, .employeeId = employeeId, .relatedId = order.id,
+                     .relatedRecord = QString(codes::relatedRecord::order), .date = now});
     tx.queueChanges(change, orderId);
 }
 
@@ -543,8 +536,9 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
         tx.insertSynced(service);
     }
 
-    logLine(tx, QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, orderNumber), businessId, employeeId,
-            orderId, codes::relatedRecord::order, now);
+    logActivity(tx, {.action = QStringLiteral("Repeated order %1 into %2").arg(old.orderNumber, orderNumber),
+                     .businessId = businessId, .employeeId = employeeId, .relatedId = orderId,
+                     .relatedRecord = QString(codes::relatedRecord::order), .date = now});
     // The repeat changes nothing of the customer.
     queueCustomerAndOrder(tx, reread(tx, orderId), false, std::nullopt);
     return orderId;
@@ -596,8 +590,9 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
     const Payment written = tx.insertReturning(payment);
     queueRow(tx, op::create, written);
 
-    logLine(tx, QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id), businessId,
-            recorderId, orderId, codes::relatedRecord::payment, now);
+    logActivity(tx, {.action = QStringLiteral("Recorded payment of %1 for order #%2").arg(pesosText(recorded), order.id),
+                     .businessId = businessId, .employeeId = recorderId, .relatedId = orderId,
+                     .relatedRecord = QString(codes::relatedRecord::payment), .date = now});
     writePaidFigures(tx, order, sumOfPayments(tx, orderId), now);
     return recorded;
 }

@@ -3,6 +3,7 @@
 #include "core/database/queries_shop.h"
 
 #include "core/constants/enums.h"
+#include "core/database/activity_log.h"
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
@@ -63,12 +64,14 @@ QCoro::Task<> ShopQueries::ensureShopSettings(QString businessId)
 QCoro::Task<> ShopQueries::logActivity(QString action, QString businessId, QString employeeId, std::optional<QString> relatedId,
                                        std::optional<QString> relatedRecord, std::optional<QString> reason)
 {
-    AppDatabase &db = database();
-    auto line = ActivityLogsCompanion::insert(std::move(businessId), std::move(employeeId), std::move(action));
-    line.relatedRecord = std::move(relatedRecord);
-    line.relatedId = std::move(relatedId);
-    line.reason = std::move(reason);
-    co_await db.insert(line);
+    ActivityLine line{.action = std::move(action),
+                      .businessId = std::move(businessId),
+                      .employeeId = std::move(employeeId),
+                      .relatedId = std::move(relatedId),
+                      .relatedRecord = std::move(relatedRecord),
+                      .reason = std::move(reason)};
+    // Not a coroutine: see ensureShopSettings.
+    return database().transaction([line = std::move(line)](Transaction &tx) { db::logActivity(tx, line); });
 }
 
 QCoro::Task<std::optional<Shift>> ShopQueries::getActiveShift(QString businessId, QString userId)

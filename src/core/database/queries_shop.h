@@ -35,7 +35,9 @@ public:
     QCoro::Task<std::optional<ShopSetting>> getShopSettings(QString businessId);
     // Inserts a profile row with every default when the business has none.
     QCoro::Task<> ensureShopSettings(QString businessId);
-    // The one writer of the audit trail; never queued for the cloud.
+    // One audit line in a transaction of its own, through db::logActivity
+    // (activity_log.h); a write that records itself calls that inside its
+    // own transaction instead. Never queued for the cloud.
     QCoro::Task<> logActivity(QString action, QString businessId, QString employeeId, std::optional<QString> relatedId,
                               std::optional<QString> relatedRecord, std::optional<QString> reason = std::nullopt);
     // The user's open shift in the business (the earliest opened, if several).

@@ -169,8 +169,7 @@ bool ServicesScreen::loaded() const
 
 void ServicesScreen::reload()
 {
-    _container.invalidate(activeServicesProvider);
-    _container.invalidate(mostAvailedServicesProvider);
+    reloadServices(_container);
 }
 
 QWidget *ServicesScreen::buildContent()

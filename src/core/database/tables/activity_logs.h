@@ -4,8 +4,9 @@
 
 namespace qv::db {
 
-// The audit trail, written only through AppDatabase::logActivity. Local only:
-// never queued for the cloud.
+// The audit trail, written only through db::logActivity (activity_log.h),
+// inside the transaction of the write a line records. Local only: never
+// queued for the cloud.
 #define QV_ACTIVITY_LOGS_COLUMNS(X)                                                 \
     X(id, "id", Text, NotNull, uuid(), "")                                          \
     X(businessId, "business_id", Text, NotNull, none(), "")                         \
