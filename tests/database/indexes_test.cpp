@@ -83,7 +83,7 @@ TEST_F(IndexTest, TheSharedReadsUseAnIndex)
         Statement statement;
         const char *index;
     } cases[] = {
-        {"a branch's day of orders", selectStatement(Order::shape(), branchDay), "idx_orders_business_branch_created"},
+        {"a branch's day of orders", selectStatement(Order::shape(), branchDay), "idx_orders_branch_created_figures"},
         {"the first settings row", selectStatement(ShopSetting::shape(), firstShopSettingsOf(db->shopSettings(), "b1")),
          "idx_shop_settings_business"},
         {"the live branches", selectStatement(Branch::shape(), liveBranchesOf(db->branches(), "b1")),
