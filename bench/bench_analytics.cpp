@@ -107,13 +107,23 @@ void BM_BranchAnalytics(benchmark::State &state)
     readAnew(state, branchAnalyticsProvider(bench::branchIdOf(0)));
 }
 
+template <typename Value>
+bool isRead(const Value &value)
+{
+    return !value.isLoading() && value.hasValue();
+}
+
 // From making the screen (its holder made anew) to the first paint of a
-// figure card in a 1280 by 800 window.
-void openToFigures(benchmark::State &state, const std::function<QWidget *()> &make)
+// figure card in a 1280 by 800 window. Beside it, as counters, the part
+// until the figures were read (`read`: the holder has its value) and the
+// part after it (building and painting the screen).
+void openToFigures(benchmark::State &state, const std::function<QWidget *()> &make, const std::function<bool()> &read)
 {
     Fixture &f = Fixture::get();
     const auto previous = Clock::setSource([] { return kNow; });
     bench::PaintWatch watch;
+    double readMs = 0;
+    double totalMs = 0;
     for (auto _ : state) {
         ui::Navigator window;
         window.resize(1280, 800);
@@ -127,10 +137,23 @@ void openToFigures(benchmark::State &state, const std::function<QWidget *()> &ma
         QElapsedTimer clock;
         clock.start();
         window.setHome(make());
-        bench::spinUntil([&] { return watch.painted(); }, "the figures were never painted");
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        qint64 readAt = -1;
+        bench::spinUntil(
+            [&] {
+                if (readAt < 0 && read())
+                    readAt = clock.nsecsElapsed();
+                return watch.painted();
+            },
+            "the figures were never painted");
+        const qint64 paintedAt = clock.nsecsElapsed();
+        state.SetIterationTime(double(paintedAt) / 1e9);
+        readMs += double(readAt < 0 ? paintedAt : readAt) / 1e6;
+        totalMs += double(paintedAt) / 1e6;
         (void)f;
     }
+    const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["read_ms"] = readMs / runs;
+    state.counters["screen_ms"] = (totalMs - readMs) / runs;
     Clock::setSource(previous);
 }
 
@@ -140,7 +163,7 @@ void BM_AnalyticsScreen(benchmark::State &state)
     openToFigures(state, [&f] {
         f.container->invalidate(analyticsProvider);
         return new ui::AnalyticsScreen(*f.container);
-    });
+    }, [&f] { return isRead(f.container->read(analyticsProvider)); });
 }
 
 void BM_BranchAnalyticsScreen(benchmark::State &state)
@@ -149,7 +172,7 @@ void BM_BranchAnalyticsScreen(benchmark::State &state)
     openToFigures(state, [&f] {
         f.container->invalidate(branchAnalyticsProvider(bench::branchIdOf(0)));
         return new ui::BranchAnalyticsScreen(*f.container, bench::branchIdOf(0), QStringLiteral("Main Branch"));
-    });
+    }, [&f] { return isRead(f.container->read(branchAnalyticsProvider(bench::branchIdOf(0)))); });
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QSet>
@@ -277,7 +278,10 @@ inline void seedShopWork(db::Transaction &tx, const QString &businessId, const Q
 
 // A data folder of its own holding a shop: `seed` fills it in one
 // transaction (the owner "u1" is added first), then the owner signs in
-// offline.
+// offline. Seeding 300,000 orders takes minutes: with
+// $QUORVANE_BENCH_SHOP_FILE set, a file there (seeded before by the same
+// benchmark at the same size) is copied in instead, and a missing one is
+// written there after seeding.
 struct ShopDatabase {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
@@ -285,13 +289,21 @@ struct ShopDatabase {
     ShopDatabase(const QString &businessId, std::function<void(db::Transaction &)> seed)
     {
         qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
+        const QString kept = qEnvironmentVariable("QUORVANE_BENCH_SHOP_FILE");
+        const bool reuse = !kept.isEmpty() && QFile::exists(kept);
+        if (reuse && !QFile::copy(kept, dir.filePath(QStringLiteral("quorvane.sqlite"))))
+            qFatal("cannot copy the seeded shop");
         container = std::make_unique<state::ProviderContainer>();
         db::AppDatabase *database = container->read(databaseProvider);
-        runTask(database->transaction([&](db::Transaction &tx) {
-            addOwner(tx, businessId);
-            seed(tx);
-            return 0;
-        }));
+        if (!reuse) {
+            runTask(database->transaction([&](db::Transaction &tx) {
+                addOwner(tx, businessId);
+                seed(tx);
+                return 0;
+            }));
+            if (!kept.isEmpty())
+                runTask(database->customSelect(QStringLiteral("VACUUM INTO ?"), {kept}));
+        }
         signInOffline(*container);
     }
 };

@@ -2,9 +2,16 @@
 // answer, keyset pages) through SyncEngine, against the floor: the same
 // pages fetched with a bare QNetworkAccessManager and written with one raw
 // prepared sqlite3 statement, each page in one transaction. Same run, same
-// stand-in. The goal is the engine within 3x of the floor. Both report,
-// as over_fetch_ms, their time above fetching and parsing the same pages
-// alone (BM_FetchOnly), which on one machine is mostly the stand-in's work.
+// stand-in. Both report, as over_fetch_ms, their time above fetching and
+// parsing the same pages alone (BM_FetchOnly), which on one machine is
+// mostly the stand-in's work.
+//
+// The engine's own work apart from the fetch: BM_EngineStore stores the same
+// pages, fetched and parsed once beforehand, as the engine's pull does with
+// each page (converted, then written on the database thread into the
+// program's file with its indexes and search triggers); BM_FloorStore writes
+// them with one raw prepared insert per row into a bare table. x_floor is the
+// engine's time over the floor's; the goal is 3 or less.
 //
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -13,6 +20,7 @@
 #include "core/database/app_database.h"
 #include "core/sync/connectivity.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_local.h"
 #include "devbackend/dev_backend.h"
 
 #include <QCoreApplication>
@@ -294,9 +302,134 @@ void BM_FloorPull(benchmark::State &state)
     reportOverFetch(state, timedMs);
 }
 
+// The engine's own work, apart from the fetch: the same pages, fetched and
+// parsed once beforehand, stored page by page, each page awaited before the
+// next as a pull does.
+const std::vector<json> &fetchedPages()
+{
+    static const std::vector<json> pages = [] {
+        std::vector<json> all;
+        QNetworkAccessManager network;
+        runTask(fetchPages(&network, &fixture(), [&all](const json &page) { all.push_back(page); }));
+        return all;
+    }();
+    return pages;
+}
+
+// The floor's own work: one raw prepared insert per row, a transaction per
+// page, into a file made anew. Returns the milliseconds.
+double floorStoreMs(const QString &path)
+{
+    const auto &columns = qv::db::Order::shape().columns;
+    QStringList names, marks;
+    for (const auto &column : columns) {
+        names << column.quoted();
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
+                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    std::vector<std::string> keys;
+    for (const auto &column : columns)
+        keys.push_back(column.sqlName.toStdString());
+    for (const json &rows : fetchedPages()) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const json &row : rows) {
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const int index = int(c) + 1;
+                const json &v = row[keys[c]];
+                if (v.is_null())
+                    sqlite3_bind_null(insert, index);
+                else if (v.is_boolean())
+                    sqlite3_bind_int64(insert, index, v.get<bool>() ? 1 : 0);
+                else if (v.is_number_integer())
+                    sqlite3_bind_int64(insert, index,
+                                       columns[c].kind == qv::db::Kind::DateTime ? v.get<qint64>() / 1000 : v.get<qint64>());
+                else if (v.is_number())
+                    sqlite3_bind_double(insert, index, v.get<double>());
+                else {
+                    const std::string &text = v.get_ref<const std::string &>();
+                    sqlite3_bind_text(insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(insert);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+// The floor's own work, the median of five, for the ratio.
+double floorStoreBaselineMs()
+{
+    static const double baseline = [] {
+        QTemporaryDir dir;
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i)
+            runs.push_back(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(i))));
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    }();
+    return baseline;
+}
+
+void BM_FloorStore(benchmark::State &state)
+{
+    fetchedPages();
+    QTemporaryDir dir;
+    int round = 0;
+    for (auto _ : state)
+        state.SetIterationTime(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(round++))) / 1e3);
+    state.SetItemsProcessed(state.iterations() * kOrders);
+}
+
+// What the engine does with each page of a pull (SyncEngine::pullTable):
+// converted and stored on the database thread, into the program's file with
+// its indexes and triggers. Reported as x_floor: its time over the floor's.
+void BM_EngineStore(benchmark::State &state)
+{
+    const std::vector<json> &pages = fetchedPages();
+    const double floorMs = floorStoreBaselineMs();
+    QTemporaryDir dir;
+    int round = 0;
+    double timedMs = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        auto database = databaseAt(dir.filePath(QStringLiteral("engine-store-%1.sqlite").arg(round++)));
+        runTask(database->customSelect(QStringLiteral("SELECT 1")));  // opened before timing
+        std::vector<json> copies = pages; // a pull hands each page over
+        QElapsedTimer timer;
+        timer.start();
+        for (json &page : copies)
+            runTask(qv::sync::storePulledRows(*database, QStringLiteral("orders"), std::move(page), now));
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        timedMs += ms;
+        state.SetIterationTime(ms / 1e3);
+        const auto count = runTask(database->customSelect(QStringLiteral("SELECT COUNT(*) FROM orders")));
+        if (qv::db::readInteger(count.rows.front().front()) != kOrders)
+            state.SkipWithError("the store did not keep every order");
+    }
+    state.SetItemsProcessed(state.iterations() * kOrders);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["x_floor"] = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations())) / floorMs;
+}
+
 BENCHMARK(BM_FetchOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorPull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorStore)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EngineStore)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

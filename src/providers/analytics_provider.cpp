@@ -157,11 +157,13 @@ QString cancelled() { return enumName(OrderStatus::cancelled); }
 // cancelled status.
 const char *countedOrders = "o.business_id = ?1 AND o.is_deleted = 0 AND o.status <> ?2";
 
-// Orders created from ?3 on; ?4 the branch when given.
+// Orders created from ?3 on; ?4 the branch when given. Their index by date
+// holds every column read.
 QString recentSalesSql(bool branch)
 {
-    return QStringLiteral("SELECT o.created_at, o.total_amount FROM orders o WHERE %1 AND o.created_at >= ?3%2")
-        .arg(QLatin1String(countedOrders), branch ? QStringLiteral(" AND o.branch_id = ?4") : QString());
+    return QStringLiteral("SELECT o.created_at, o.total_amount FROM orders o INDEXED BY %3 WHERE %1 AND o.created_at >= ?3%2")
+        .arg(QLatin1String(countedOrders), branch ? QStringLiteral(" AND o.branch_id = ?4") : QString(),
+             branch ? QStringLiteral("idx_orders_branch_created_figures") : QStringLiteral("idx_orders_created_figures"));
 }
 
 // For one branch the lines are read from its orders (the cross join keeps
@@ -186,11 +188,12 @@ struct LineTable {
     const char *sum;   // the figure of a name's lines
     const char *index;
     const char *orderIndex;
+    bool indexInStoredOrder; // `index` holds a name's lines in rowid order
 };
 constexpr LineTable addOnLines{"order_add_ons", "product_name", "l.quantity", "SUM(l.quantity)",
-                               "idx_order_add_ons_business_product", "idx_order_add_ons_order"};
+                               "idx_order_add_ons_business_product", "idx_order_add_ons_order", false};
 constexpr LineTable serviceLines{"order_services", "service_name", "1", "COUNT(*)", "idx_order_services_business_name",
-                                 "idx_order_services_order"};
+                                 "idx_order_services_order", true};
 
 // Per name: its figure, its number of lines and its first line. ?1 business.
 QString allLinesSql(const LineTable &lines)
@@ -242,23 +245,34 @@ QString jsonArrayOf(const db::QueryResult &ids)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-// The first counted line of one name whose first line was taken out. ?1
+// The lines of one name in stored order, up to the first that is kept: its
+// name's lines in rowid order where an index holds them so (the services'),
+// else the table itself, which a name's early lines end soon.
+QString firstKeptLineSql(const LineTable &lines, const QString &kept)
+{
+    const bool inNameOrder = lines.indexInStoredOrder;
+    return QStringLiteral("SELECT l.rowid FROM %1 l %4 WHERE l.business_id = ?1 AND l.%2 = ?2 AND EXISTS (%3) "
+                          "ORDER BY l.rowid LIMIT 1")
+        .arg(QLatin1String(lines.table), QLatin1String(lines.name), kept,
+             inNameOrder ? QStringLiteral("INDEXED BY ") + QLatin1String(lines.index) : QStringLiteral("NOT INDEXED"));
+}
+
+// The first counted line of one name whose first line was taken out: its
+// order is in the file and not one of the business's uncounted orders. ?1
 // business, ?2 the name.
 QString firstCountedLineSql(const LineTable &lines)
 {
-    return QStringLiteral("SELECT MIN(l.rowid) FROM %1 l WHERE l.business_id = ?1 AND l.%2 = ?2 AND l.order_id NOT IN "
-                          "(SELECT orders.id FROM orders INDEXED BY idx_orders_uncounted WHERE orders.business_id = ?1 "
-                          "AND %3) AND EXISTS (SELECT 1 FROM orders WHERE orders.id = l.order_id)")
-        .arg(QLatin1String(lines.table), QLatin1String(lines.name), db::uncountedOrdersCondition());
+    return firstKeptLineSql(lines, QStringLiteral("SELECT 1 FROM orders WHERE orders.id = l.order_id "
+                                                  "AND NOT (orders.business_id = ?1 AND %1)")
+                                       .arg(db::uncountedOrdersCondition()));
 }
 
 // The same for a branch's counted orders. ?3 the branch.
 QString firstBranchLineSql(const LineTable &lines)
 {
-    return QStringLiteral("SELECT MIN(l.rowid) FROM %1 l WHERE l.business_id = ?1 AND l.%2 = ?2 AND EXISTS "
-                          "(SELECT 1 FROM orders o INDEXED BY idx_orders_counted_branch WHERE o.business_id = ?1 "
-                          "AND o.branch_id = ?3 AND o.id = l.order_id AND NOT %3)")
-        .arg(QLatin1String(lines.table), QLatin1String(lines.name), db::uncountedOrdersCondition());
+    return firstKeptLineSql(lines, QStringLiteral("SELECT 1 FROM orders WHERE orders.id = l.order_id "
+                                                  "AND orders.business_id = ?1 AND orders.branch_id = ?3 AND NOT %1")
+                                       .arg(db::uncountedOrdersCondition()));
 }
 
 struct NameTally {

@@ -189,6 +189,43 @@ TEST_F(AnalyticsTest, ABranchOfEveryOrderLeavesOutWhatDoesNotCount)
     EXPECT_EQ(branch.orderCount, 1);
 }
 
+TEST_F(AnalyticsTest, ABranchMeetsNamesInItsOwnCountedOrders)
+{
+    // The first lines of "Dry" and "Ariel" belong to another branch's order,
+    // the next to a cancelled, a deleted and a missing order of this one;
+    // the branch holds most of the lines' orders, so it is tallied as the
+    // business is, and its ties are met in its own counted orders.
+    ScopedClock clock(now);
+    signIn(2);
+    const QString elsewhere = sale({.at = now, .branch = branchIds[1]});
+    service(elsewhere, "Dry");
+    addOn(elsewhere, "Ariel", 2);
+    for (const Sale &gone : {Sale{.at = now, .status = cancelled()}, Sale{.at = now, .deleted = true}}) {
+        const QString order = sale(gone);
+        service(order, "Dry");
+        addOn(order, "Ariel", 2);
+    }
+    service(QStringLiteral("order-not-here"), "Dry");
+    addOn(QStringLiteral("order-not-here"), "Ariel", 2);
+    const QString first = sale({.at = now});
+    service(first, "Wash");
+    addOn(first, "Tide", 2);
+    const QString second = sale({.at = now});
+    service(second, "Dry");
+    addOn(second, "Ariel", 2);
+    for (int i = 0; i < 3; ++i)
+        service(sale({.at = now.addDays(-400)}), "Press");
+
+    const BranchAnalyticsData branch = branchFigures(branchIds[0]);
+    EXPECT_EQ(branch.topServices, (NamedFigures{{"Press", 3}, {"Wash", 1}, {"Dry", 1}}));
+    EXPECT_EQ(branch.topProducts, (NamedFigures{{"Tide", 2}, {"Ariel", 2}}));
+    EXPECT_EQ(branch.orderCount, 5);
+    const AnalyticsData business = businessFigures();
+    EXPECT_EQ(business.topServices, (NamedFigures{{"Press", 3}, {"Dry", 2}, {"Wash", 1}}));
+    EXPECT_EQ(business.topProducts, (NamedFigures{{"Ariel", 4}, {"Tide", 2}}));
+    EXPECT_EQ(business.todaySales, branch.todaySales + business.branchStats.at(1).totalSales);
+}
+
 TEST_F(AnalyticsTest, BranchFiguresCoverThatBranchOnly)
 {
     ScopedClock clock(now);

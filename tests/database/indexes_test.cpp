@@ -64,6 +64,20 @@ TEST_F(IndexTest, NewAndOlderFilesGetEveryIndexAndKeepTheirRows)
     EXPECT_EQ(indexesIn(path()), declaredIndexes());
 }
 
+TEST_F(IndexTest, AnIndexThatAWiderOneReplacedIsDroppedWhenTheFileOpens)
+{
+    await(db->customSelect("SELECT 1"));
+    db.reset();
+    {
+        Connection c(path());
+        c.exec("CREATE INDEX \"idx_orders_business_created\" ON \"orders\" (\"business_id\", \"created_at\");");
+    }
+    db = std::make_unique<AppDatabase>(openConnection());
+    await(db->customSelect("SELECT 1"));
+    db.reset();
+    EXPECT_EQ(indexesIn(path()), declaredIndexes());
+}
+
 TEST_F(IndexTest, TheSharedReadsUseAnIndex)
 {
     const QDateTime day(QDate(2025, 6, 18), QTime(0, 0));
@@ -83,7 +97,7 @@ TEST_F(IndexTest, TheSharedReadsUseAnIndex)
         Statement statement;
         const char *index;
     } cases[] = {
-        {"a branch's day of orders", selectStatement(Order::shape(), branchDay), "idx_orders_business_branch_created"},
+        {"a branch's day of orders", selectStatement(Order::shape(), branchDay), "idx_orders_branch_created_figures"},
         {"the first settings row", selectStatement(ShopSetting::shape(), firstShopSettingsOf(db->shopSettings(), "b1")),
          "idx_shop_settings_business"},
         {"the live branches", selectStatement(Branch::shape(), liveBranchesOf(db->branches(), "b1")),

@@ -43,6 +43,12 @@ Connection::Connection(const QString &path)
     // 16 MiB of pages instead of 2: the order tables of a shop of years are
     // several times the default, and the walks that remain read them again.
     sqlite3_exec(_db, "PRAGMA cache_size = -16384;", nullptr, nullptr, nullptr);
+    // A write to orders fires its search trigger and touches a dozen indexes,
+    // so SQLite keeps a statement journal for it; on disk, past a few pages,
+    // that journal cost two system calls per page for every row a pull stores.
+    // It lives only for one statement, so memory holds it (and the transient
+    // tables of a query) instead.
+    sqlite3_exec(_db, "PRAGMA temp_store = MEMORY;", nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(_db, "qv_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                unicodeLower, nullptr, nullptr, nullptr);
 }

@@ -26,6 +26,9 @@ void createAllTables(Connection &connection)
 
 void createAllIndexes(Connection &connection)
 {
+    // Indexes that wider ones of another name replaced.
+    for (const char *retired : {"idx_orders_business_created", "idx_orders_business_branch_created"})
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(QLatin1String(retired)));
     for (const TableSpec *table : schemaTables()) {
         for (const QString &statement : table->indexStatements())
             connection.exec(statement);

@@ -913,22 +913,15 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
         if (page.empty())
             break;
         const QString last = textAt(page.back(), "id");
-        std::vector<json> rows;
-        rows.reserve(page.size());
-        for (json &row : page) {
-            if (arrivedDuringPull(table, textAt(row, "id")))
-                continue;
-            try {
-                json map = sync::convertSupabaseToLocal(row, sync::InboundDates::EpochMillis);
-                map["syncStatus"] = codes::syncStatus::synced.latin1();
-                sync::fillInboundDefaults(table, map, now);
-                rows.push_back(std::move(map));
-            } catch (const std::exception &e) {
-                qCWarning(lcSync).noquote() << "Skipped a pulled row of" << table << textAt(row, "id") << "-"
-                                            << e.what();
+        if (!_arrivedDuringPull.isEmpty()) {
+            json kept = json::array();
+            for (json &row : page) {
+                if (!arrivedDuringPull(table, textAt(row, "id")))
+                    kept.push_back(std::move(row));
             }
+            page = std::move(kept);
         }
-        auto store = sync::applyInboundRows(*_database, table, std::move(rows), _inFlightItem);
+        auto store = sync::storePulledRows(*_database, table, std::move(page), now, _inFlightItem);
         const sync::ApplyResult result = co_await std::move(store);
         qCDebug(lcSync) << "Pulled" << table << "page:" << result.stored << "stored," << result.kept << "kept,"
                         << result.failed << "failed";

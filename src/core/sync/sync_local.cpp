@@ -16,12 +16,13 @@ namespace qv::sync {
 
 namespace {
 
-// Stores one inbound row in the open transaction.
-using UpsertWriter = void (*)(db::Transaction &tx, const Json &map);
+// Stores one inbound row in the open transaction; `mayBeStored` is false
+// when no row of its id is in the file.
+using UpsertWriter = void (*)(db::Transaction &tx, const Json &map, bool mayBeStored);
 
 // Insert, or replace every column of the row with the same id (nulls too).
 template <typename Row>
-void upsertOf(db::Transaction &tx, const Json &map)
+void upsertOf(db::Transaction &tx, const Json &map, bool)
 {
     const Row row = Row::fromJson(map);
     const db::ColumnMap columns = row.toColumns(true);
@@ -34,13 +35,12 @@ void upsertOf(db::Transaction &tx, const Json &map)
 // another computer whose number is taken here is stored under that number
 // with a suffix (its printed number still finds it); a later change of it
 // must not write the other computer's number back.
-void upsertOrder(db::Transaction &tx, const Json &map)
+void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored)
 {
     db::Order row = db::Order::fromJson(map);
     db::checkIntegrity(db::Order::shape(), row.toColumns(true), [&] { return row.toString(); }, true);
-    const bool known = !tx.connection()
-                            .run(QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"id\" = ? LIMIT 1"), {row.id})
-                            .rows.empty();
+    const bool known = mayBeStored
+        && !tx.connection().run(QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"id\" = ? LIMIT 1"), {row.id}).rows.empty();
     if (known) {
         const int idColumn = db::Order::shape().indexOfSql(QStringLiteral("id"));
         const int numberColumn = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
@@ -158,6 +158,53 @@ bool hasQueueItem(db::Connection &connection, const QString &table, const QStrin
     return !result.rows.empty();
 }
 
+// The rows of a soft-delete table that the file holds of these incoming
+// ones, each with whether its deletion made here is still pending: one
+// statement for the batch instead of a look-up per row.
+QHash<QString, bool> storedRows(db::Connection &connection, const QString &table, const std::vector<Json> &rows)
+{
+    Json ids = Json::array();
+    for (const Json &map : rows) {
+        const auto it = map.find("id");
+        if (it != map.end() && it->is_string())
+            ids.push_back(*it);
+    }
+    QHash<QString, bool> stored;
+    if (ids.empty())
+        return stored;
+    const db::QueryResult result = connection.run(
+        QStringLiteral("SELECT \"id\", \"is_deleted\" = 1 AND \"sync_status\" = '%1' FROM %2 "
+                       "WHERE \"id\" IN (SELECT value FROM json_each(?))")
+            .arg(codes::syncStatus::pending, QLatin1Char('"') + table + QLatin1Char('"')),
+        {QString::fromStdString(ids.dump())});
+    for (const auto &row : result.rows)
+        stored.insert(db::readText(row.at(0)), db::readInteger(row.at(1)) != 0);
+    return stored;
+}
+
+// Of these orders, those stored with less paid than their payments add up
+// to: one statement for the whole batch, since a pull checks every order it
+// brings and nearly none needs a change.
+QStringList paidBelowPayments(db::Connection &connection, const QSet<QString> &orderIds)
+{
+    Json ids = Json::array();
+    for (const QString &id : orderIds) {
+        if (!id.isEmpty())
+            ids.push_back(id.toStdString());
+    }
+    if (ids.empty())
+        return {};
+    const db::QueryResult result = connection.run(
+        QStringLiteral("SELECT o.\"id\" FROM \"orders\" o WHERE o.\"id\" IN (SELECT value FROM json_each(?)) "
+                       "AND (SELECT COALESCE(SUM(p.\"amount\"), 0) FROM \"payments\" p WHERE p.\"order_id\" = o.\"id\") "
+                       "> o.\"amount_paid\""),
+        {QString::fromStdString(ids.dump())});
+    QStringList below;
+    for (const auto &row : result.rows)
+        below << db::readText(row.at(0));
+    return below;
+}
+
 // Stock items whose quantity a batch of incoming rows can move, and what
 // they held before it: an item's row is stored as it came, then its
 // quantity is counted again from the movements here.
@@ -269,6 +316,10 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
         const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
             + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
                   .arg(codes::syncStatus::pending);
+        // What the file held before the batch; a row the batch wrote already
+        // (an id twice) is looked up again.
+        const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
+        QSet<QString> written;
         for (const Json &map : rows) {
             const QString id = idOf(map);
             if (id.isEmpty()) {
@@ -282,16 +333,23 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
                 continue;
             }
             try {
-                if (soft && !connection.run(pendingDeleteSql, {id}).rows.empty()) {
+                // An id that is not text was not in the batch's look-up.
+                const auto idValue = map.find("id");
+                const bool again = written.contains(id) || !idValue->is_string();
+                const bool pendingDelete = soft
+                    && (again ? !connection.run(pendingDeleteSql, {id}).rows.empty() : stored.value(id, false));
+                if (pendingDelete) {
                     ++result.kept;
                     continue;
                 }
+                const bool mayBeStored = !soft || again || stored.contains(id);
                 // The row is stored, so the other computer's change stands;
                 // what this one changed and has not pushed yet stands too.
                 if (work != queued.constEnd())
-                    write(tx, withQueuedChanges(map, *work));
+                    write(tx, withQueuedChanges(map, *work), mayBeStored);
                 else
-                    write(tx, map);
+                    write(tx, map, mayBeStored);
+                written.insert(id);
                 ++result.stored;
                 if (touchesPaidAmounts)
                     ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
@@ -304,14 +362,34 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
         // the figures they know of, and the later one can carry an older paid
         // amount; the payments themselves are never lost, so the figures
         // follow them.
-        for (const QString &orderId : std::as_const(ordersToCheck)) {
-            if (!orderId.isEmpty() && db::raisePaidToPayments(tx, orderId))
+        for (const QString &orderId : paidBelowPayments(connection, ordersToCheck)) {
+            if (db::raisePaidToPayments(tx, orderId))
                 qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
         }
         db::settleInboundStock(tx, stock.before, stock.items);
         return result;
     };
     auto task = database.transaction(std::move(body));
+    const ApplyResult result = co_await std::move(task);
+    co_return result;
+}
+
+QCoro::Task<ApplyResult> storePulledRows(db::AppDatabase &database, QString table, Json rows, QDateTime now,
+                                         qint64 inFlightItem)
+{
+    std::vector<Json> converted;
+    converted.reserve(rows.size());
+    for (const Json &row : rows) {
+        try {
+            Json map = convertSupabaseToLocal(row, InboundDates::EpochMillis);
+            map["syncStatus"] = codes::syncStatus::synced.latin1();
+            fillInboundDefaults(table, map, now);
+            converted.push_back(std::move(map));
+        } catch (const std::exception &e) {
+            qCWarning(lcSyncLocal).noquote() << "Skipped a pulled row of" << table << idOf(row) << "-" << e.what();
+        }
+    }
+    auto task = applyInboundRows(database, table, std::move(converted), inFlightItem);
     const ApplyResult result = co_await std::move(task);
     co_return result;
 }

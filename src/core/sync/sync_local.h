@@ -49,6 +49,14 @@ void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now);
 QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows,
                                           qint64 inFlightItem = 0);
 
+// One page of a full pull of `table` as the backend sent it (its columns,
+// times in epoch milliseconds): each row is converted to the local form,
+// marked synced and given its defaults (fillInboundDefaults at `now`), then
+// the page is stored as applyInboundRows does. A row that cannot be
+// converted is logged and skipped.
+QCoro::Task<ApplyResult> storePulledRows(db::AppDatabase &database, QString table, Json rows, QDateTime now,
+                                         qint64 inFlightItem = 0);
+
 // An inbound delete: softly (is_deleted, "synced") for orders, customers,
 // expenses, inventory items and branches; the row is removed for the other
 // inbound tables (shop settings included). A row that still has a queue

@@ -23,15 +23,19 @@ QString uncountedOrdersCondition()
     return QStringLiteral("(is_deleted <> 0 OR status = '%1')").arg(enumName(OrderStatus::cancelled));
 }
 
-// The order list reads a branch a page at a time: by date or amount, by
+// A business's or branch's orders by date hold what the sales figures read
+// (state and amount), so a period's sales read no row. The order list reads
+// a branch a page at a time: by date or amount, by
 // status (its tab counts and status tabs), and its open orders by customer
 // (the group cards). Open orders are a small part of a branch, so they get
 // a partial index; a query uses it by repeating openOrdersCondition(). So do
 // the unpaid orders (unpaidOrdersCondition()), with the balance in the index
 // so their count and sum read no row.
 QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
-                     {indexOn("idx_orders_business_branch_created", {"business_id", "branch_id", "created_at"}),
-                      indexOn("idx_orders_business_created", {"business_id", "created_at"}),
+                     {indexOn("idx_orders_branch_created_figures",
+                              {"business_id", "branch_id", "created_at", "is_deleted", "status", "total_amount"}),
+                      indexOn("idx_orders_created_figures",
+                              {"business_id", "created_at", "is_deleted", "status", "total_amount"}),
                       indexOn("idx_orders_customer", {"customer_id"}),
                       lowerCaseIndexOn("idx_orders_order_number_lower", "order_number"),
                       lowerCaseIndexOn("idx_orders_claim_number_lower", "claim_number"),
