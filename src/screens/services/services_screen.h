@@ -19,13 +19,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QAction;
 class QToolButton;
 class QVBoxLayout;
 
 namespace qv::ui {
 
+class ListPageBase;
 class ModalOverlay;
 class ServiceSheet;
 
@@ -66,7 +66,6 @@ private:
     void renderPage(const std::vector<db::ShopService> &services);
     void placeFab();
     QWidget *buildContent();
-    QWidget *buildErrorView(const QString &message);
     QWidget *buildSearchAndFilters();
     QWidget *buildFooter();
     QWidget *buildEmptyState(bool filtered);
@@ -93,10 +92,8 @@ private:
     bool _tagsUnder = false;
     QStringList _shownIds;
 
-    QStackedWidget *_stack = nullptr;
+    ListPageBase *_listPage = nullptr;
     QWidget *_content = nullptr;
-    QWidget *_errorView = nullptr;
-    QWidget *_loading = nullptr;
     // The parts that move between the wide and the narrow arrangement.
     QWidget *_summary = nullptr;
     QWidget *_filters = nullptr;
