@@ -6,6 +6,7 @@
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -35,6 +36,26 @@ QWidget *retryView(const RetryLook &look, const QString &message, QWidget *paren
     column->addWidget(retry, 0, Qt::AlignHCenter);
     return centredOnPage(box, parent);
 }
+
+namespace {
+
+// Takes `list` out of `slot`; it is deleted at the next turn. A card that had
+// the focus takes it along, as a page dropped from a stack does: hiding it
+// would hand the focus on to the next field.
+void dropList(QPointer<LazyList> &list, QVBoxLayout *slot)
+{
+    if (!list)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && list->isAncestorOf(focus))
+        focus->clearFocus();
+    slot->removeWidget(list);
+    list->hide();
+    list->deleteLater();
+    list = nullptr;
+}
+
+} // namespace
 
 ListPageBase::ListPageBase(QWidget *parent)
     : QWidget(parent)
@@ -107,23 +128,14 @@ void ListPageBase::showStatusPage(QWidget *page, AsyncBody::Shown kind)
 {
     _body->showPage(page, kind);
     _shown = kind;
-    if (_list) {
-        _listSlot->removeWidget(_list);
-        _list->hide();
-        _list->deleteLater();
-        _list = nullptr;
-    }
+    dropList(_list, _listSlot);
     _content->hide();
     _body->setVisible(true);
 }
 
 void ListPageBase::showList(LazyList *list)
 {
-    if (_list) {
-        _listSlot->removeWidget(_list);
-        _list->hide();
-        _list->deleteLater();
-    }
+    dropList(_list, _listSlot);
     _list = list;
     _listSlot->addWidget(list, 1);
     showContent();
