@@ -6,6 +6,7 @@
 #include "widgets/lazy_list.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,19 @@ struct RetryLook {
     std::function<void()> retry;
 };
 QWidget *retryView(const RetryLook &look, const QString &message, QWidget *parent = nullptr);
+
+// Grid rows of `look` with as many cells as columns from two columns on, one
+// card per entry in a single column.
+inline std::function<std::optional<GridLook>(int columns)> gridFromTwoColumns(GridLook look)
+{
+    return [look](int columns) -> std::optional<GridLook> {
+        if (columns < 2)
+            return std::nullopt;
+        GridLook row = look;
+        row.columns = columns;
+        return row;
+    };
+}
 
 // The untyped part of `ListPage`: the status views, the content that holds
 // the list, and the column count chosen by the page's width.
@@ -184,6 +198,15 @@ public:
     // The rows read from the holders, and those the filter left, in order.
     const Rows &readRows() const { return _read; }
     const Rows &shownRows() const { return *_shown; }
+    // One field of each row shown (its id), in order.
+    template <typename Key>
+    QStringList shownKeys(Key key) const
+    {
+        QStringList keys;
+        for (const Row &row : *_shown)
+            keys << std::invoke(key, row);
+        return keys;
+    }
 
 protected:
     void rowsChanged() override

@@ -43,11 +43,7 @@ protected:
             },
             .empty = [] { return new QLabel(QStringLiteral("nothing")); },
             .look = [](int) { return ListLook{.maxWidth = 2000, .margins = QMargins(0, 0, 0, 0), .spacing = 0}; },
-            .grid = [](int columns) -> std::optional<GridLook> {
-                if (columns < 2)
-                    return std::nullopt;
-                return GridLook{.columns = columns, .spacing = 0, .ratio = 4, .minHeight = 10};
-            },
+            .grid = gridFromTwoColumns({.spacing = 0, .ratio = 4, .minHeight = 10}),
             .listName = QStringLiteral("numbers"),
         });
         page->setColumnsFor([](int width) { return width >= 600 ? 3 : 1; });

@@ -270,10 +270,7 @@ BranchManagementScreen::~BranchManagementScreen()
 
 QStringList BranchManagementScreen::shownBranchIds() const
 {
-    QStringList ids;
-    for (const db::Branch &branch : _page->shownRows())
-        ids << branch.id;
-    return ids;
+    return _page->shownKeys(&db::Branch::id);
 }
 
 void BranchManagementScreen::resizeEvent(QResizeEvent *event)

@@ -192,10 +192,7 @@ void CustomerDetailsSheet::render()
 
 QStringList CustomerDetailsSheet::shownOrderIds() const
 {
-    QStringList ids;
-    for (const db::Order &order : _page->shownRows())
-        ids << order.id;
-    return ids;
+    return _page->shownKeys(&db::Order::id);
 }
 
 QWidget *CustomerDetailsSheet::buildTop(QWidget *parent)

@@ -113,11 +113,7 @@ CustomerListScreen::CustomerListScreen(state::ProviderContainer &container, bool
                 look.spacing = columns > 1 ? kGridSpacing : kListSpacing;
                 return look;
             },
-        .grid = [](int columns) -> std::optional<GridLook> {
-            if (columns < 2)
-                return std::nullopt;
-            return GridLook{.columns = columns, .spacing = kGridSpacing, .ratio = kCellRatio, .minHeight = kTileMinHeight};
-        },
+        .grid = gridFromTwoColumns({.spacing = kGridSpacing, .ratio = kCellRatio, .minHeight = kTileMinHeight}),
         .listName = QStringLiteral("customerList"),
     });
     layout->addWidget(_page, 1);
@@ -179,10 +175,7 @@ void CustomerListScreen::render()
 
 QStringList CustomerListScreen::shownCustomerIds() const
 {
-    QStringList ids;
-    for (const db::Customer &customer : _page->shownRows())
-        ids << customer.id;
-    return ids;
+    return _page->shownKeys(&db::Customer::id);
 }
 
 QWidget *CustomerListScreen::buildTile(const db::Customer &customer, qint64 unpaid, QWidget *parent)

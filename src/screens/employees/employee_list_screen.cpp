@@ -114,11 +114,7 @@ EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool
                 look.spacing = columns > 1 ? kGridSpacing : kListSpacing;
                 return look;
             },
-        .grid = [](int columns) -> std::optional<GridLook> {
-            if (columns < 2)
-                return std::nullopt;
-            return GridLook{.columns = columns, .spacing = kGridSpacing, .ratio = kCellRatio, .minHeight = kCardMinHeight};
-        },
+        .grid = gridFromTwoColumns({.spacing = kGridSpacing, .ratio = kCellRatio, .minHeight = kCardMinHeight}),
         .listName = QStringLiteral("employeeList"),
     });
     layout->addWidget(_page, 1);
@@ -150,10 +146,7 @@ EmployeeViewer EmployeeListScreen::viewer() const
 
 QStringList EmployeeListScreen::shownEmployeeIds() const
 {
-    QStringList ids;
-    for (const EmployeeDto &row : _page->shownRows())
-        ids << row.userId;
-    return ids;
+    return _page->shownKeys(&EmployeeDto::userId);
 }
 
 QStringList EmployeeListScreen::chipLabels() const

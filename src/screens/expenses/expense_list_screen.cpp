@@ -402,10 +402,7 @@ void ExpenseListScreen::render()
 
 QStringList ExpenseListScreen::shownExpenseIds() const
 {
-    QStringList ids;
-    for (const db::Expense &expense : _page->shownRows())
-        ids << expense.id;
-    return ids;
+    return _page->shownKeys(&db::Expense::id);
 }
 
 QString ExpenseListScreen::totalText() const

@@ -336,10 +336,7 @@ void InventoryListScreen::renderFigures(const std::vector<db::InventoryItem> &it
 
 QStringList InventoryListScreen::shownItemIds() const
 {
-    QStringList ids;
-    for (const auto &item : _page->shownRows())
-        ids << item.id;
-    return ids;
+    return _page->shownKeys(&db::InventoryItem::id);
 }
 
 int InventoryListScreen::gridColumns() const
