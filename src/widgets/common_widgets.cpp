@@ -7,6 +7,8 @@
 #include "widgets/dialog_card.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/spinner.h"
+#include "widgets/content_button.h"
+#include "widgets/style/theme_follow.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -655,6 +657,56 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
     text->setWordWrap(true);
     text->setMinimumWidth(280);
     layout->addWidget(text);
+}
+
+EmptyState::EmptyState(const EmptyLook &look, QWidget *parent)
+    : QWidget(parent)
+    , _message(look.title)
+{
+    setObjectName(QStringLiteral("emptyState"));
+    auto *column = new QVBoxLayout(this);
+    if (look.margins)
+        column->setContentsMargins(*look.margins);
+    if (look.spacing >= 0)
+        column->setSpacing(look.spacing);
+    if (look.centred)
+        column->setAlignment(Qt::AlignCenter);
+    if (look.above > 0)
+        column->addStretch(look.above);
+
+    QLabel *icon = look.iconColor.isValid() ? iconLabel(look.icon, look.iconColor, look.iconSize, this)
+                                            : themedIconLabel(look.icon, &ThemeColors::hint, look.iconSize, this);
+    icon->setObjectName(look.iconName.isEmpty() ? QStringLiteral("emptyStateIcon") : look.iconName);
+    if (look.iconBox.isValid())
+        icon->setFixedSize(look.iconBox);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto *title = textLabel(look.title, look.titleRole, this);
+    title->setObjectName(QStringLiteral("emptyStateTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(look.titleWraps);
+    column->addWidget(title);
+
+    if (!look.hint.isEmpty()) {
+        auto *hint = textLabel(look.hint, TextRole::body, TextTone::hint, this);
+        hint->setObjectName(QStringLiteral("emptyStateHint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        if (look.hintMaxWidth > 0) {
+            hint->setMaximumWidth(look.hintMaxWidth);
+            column->addWidget(hint, 0, Qt::AlignHCenter);
+        } else {
+            column->addWidget(hint);
+        }
+    }
+    if (look.action) {
+        look.action->setParent(this);
+        column->addSpacing(look.actionGap);
+        column->addWidget(look.action, 0, Qt::AlignHCenter);
+    }
+    if (look.below > 0)
+        column->addStretch(look.below);
 }
 
 // ---- confirmDialog ----

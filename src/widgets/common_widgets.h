@@ -10,6 +10,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
+
+#include <QColor>
+#include <QMargins>
+#include <QSize>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -162,11 +169,46 @@ private:
     std::function<void()> _onPressed;
 };
 
-// A centred placeholder: a large light-grey icon over a grey message.
+// What a page with nothing to show says, and how it stands: an icon, a
+// title, a hint under it and an action, over the middle of the page.
+struct EmptyLook {
+    QString icon;
+    QString title;
+    QString hint = {};
+    TextRole titleRole = TextRole::heading;
+    // The icon's colour; the theme's hint colour (it follows a theme change)
+    // when not given.
+    QColor iconColor = {};
+    int iconSize = iconSize::empty;
+    // The icon's object name and fixed size, for a badge the style rules
+    // draw round it.
+    QString iconName = {};
+    QSize iconBox = {};
+    // The title keeps to one line unless it wraps.
+    bool titleWraps = true;
+    // The hint wraps at the page's width, or at this width, centred.
+    int hintMaxWidth = 0;
+    // The page's margins and the spacing between the parts; the style's
+    // when not given.
+    std::optional<QMargins> margins = std::nullopt;
+    int spacing = -1;
+    // The free room above and below the parts, as stretch factors (0: none).
+    int above = 1;
+    int below = 1;
+    // The parts stand together in the middle, each as wide as it needs.
+    bool centred = false;
+    // A button under the texts, `actionGap` below them.
+    QWidget *action = nullptr;
+    int actionGap = space::small;
+};
+
+// A centred placeholder: a large light-grey icon over a grey message, or
+// the parts of an `EmptyLook`.
 class EmptyState : public QWidget {
     Q_OBJECT
 public:
     EmptyState(const QString &message, const QString &iconName, QWidget *parent = nullptr);
+    explicit EmptyState(const EmptyLook &look, QWidget *parent = nullptr);
     QString message() const { return _message; }
 
 private:

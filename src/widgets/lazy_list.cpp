@@ -1,5 +1,6 @@
 #include "widgets/lazy_list.h"
 
+#include "widgets/grid_row.h"
 #include "widgets/page_scroll.h"
 
 #include <QElapsedTimer>
@@ -89,9 +90,16 @@ void LazyList::buildTo(int index)
 // card of the list would be built at once. It counts its minimum when that
 // is more, and a row's height when nothing tells: the layout that follows
 // shows how far the cards really reach, and the fill builds on from there.
-int LazyList::expectedHeight(const QWidget *card)
+// A grid row whose height follows its width counts that height at the
+// column's width, not its smallest.
+int LazyList::expectedHeight(const QWidget *card) const
 {
     constexpr int kUnknownRow = 48;
+    const auto *row = dynamic_cast<const GridRow *>(card);
+    if (row && (row->look().fixedHeight > 0 || row->look().ratio > 0)) {
+        const QMargins margins = _column->layout()->contentsMargins();
+        return std::max(row->heightAt(_column->width() - margins.left() - margins.right()), kUnknownRow);
+    }
     const int known = std::max({card->sizeHint().height(), card->minimumSizeHint().height(), card->minimumHeight()});
     return known > 0 ? known : kUnknownRow;
 }

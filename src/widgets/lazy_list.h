@@ -49,7 +49,7 @@ private:
     void buildTo(int index);
     // Builds cards until about `height` px are added, or `budgetMs` are spent.
     void buildHeight(int height, int budgetMs = 0);
-    static int expectedHeight(const QWidget *card);
+    int expectedHeight(const QWidget *card) const;
     void fillLater();
     void fill();
     int initialHeight() const;

@@ -288,6 +288,32 @@ TEST(EmptyState, ShowsMessage)
     EXPECT_EQ(empty.findChild<QLabel *>("emptyStateMessage")->text(), "Order not found");
 }
 
+TEST(EmptyState, ALookGivesATitleAHintAndAnActionUnderThem)
+{
+    auto *add = new QPushButton("Add New Expense");
+    EmptyState empty({.icon = "receipt_long",
+                      .title = "No expenses recorded yet",
+                      .hint = "Track your shop's spending here.",
+                      .iconName = "expenseBadge",
+                      .iconBox = QSize(120, 120),
+                      .hintMaxWidth = 420,
+                      .action = add});
+    EXPECT_EQ(empty.message(), "No expenses recorded yet");
+    EXPECT_EQ(empty.findChild<QLabel *>("emptyStateTitle")->text(), "No expenses recorded yet");
+    EXPECT_EQ(empty.findChild<QLabel *>("emptyStateMessage"), nullptr) << "the grey message look is the short form's";
+    auto *hint = empty.findChild<QLabel *>("emptyStateHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->wordWrap());
+    EXPECT_EQ(hint->maximumWidth(), 420);
+    EXPECT_EQ(empty.findChild<QLabel *>("expenseBadge")->size(), QSize(120, 120));
+    EXPECT_EQ(add->parent(), &empty);
+    empty.resize(360, 640);
+    empty.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(add->y(), hint->geometry().bottom()) << "the action stands under the texts";
+    EXPECT_GT(hint->y(), empty.findChild<QLabel *>("emptyStateTitle")->geometry().bottom());
+}
+
 TEST(ClampedLabel, TakesTheLinesItShowsUpToItsCap)
 {
     struct Case {

@@ -8,14 +8,13 @@
 #include "providers/branch_provider.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
-#include "widgets/async_body.h"
 #include "widgets/clamped_label.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
-#include "widgets/lazy_list.h"
+#include "widgets/list_page.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -216,9 +215,40 @@ BranchManagementScreen::BranchManagementScreen(state::ProviderContainer &contain
     headerLayout->addWidget(_header);
     layout->addWidget(headerBox);
 
-    _body = new AsyncBody(this);
-    _body->setObjectName(QStringLiteral("branchBody"));
-    layout->addWidget(_body, 1);
+    _page = new ListPage<db::Branch>(this);
+    _page->body()->setObjectName(QStringLiteral("branchBody"));
+    _page->setColumnsFor([](int width) { return width > kTwoColumnsAbove ? 2 : 1; });
+    _page->setParts({
+        .card = [this](const db::Branch &branch, QWidget *parent) { return buildCard(branch, parent); },
+        .empty = [this] { return buildEmpty(); },
+        .error = [](const QString &message) -> QWidget * {
+            auto *page = new QWidget;
+            auto *text = textLabel(QStringLiteral("Error loading branches: ") + message, TextRole::body,
+                                   TextTone::danger, page);
+            text->setObjectName(QStringLiteral("branchListError"));
+            text->setWordWrap(true);
+            text->setAlignment(Qt::AlignCenter);
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+            column->addWidget(text, 0, Qt::AlignCenter);
+            return page;
+        },
+        .look =
+            [](int) {
+                ListLook look;
+                look.maxWidth = QWIDGETSIZE_MAX;
+                look.spacing = space::medium;
+                look.margins = QMargins(space::regular, space::regular, space::regular, kFreeBelow);
+                return look;
+            },
+        .grid = [](int columns) -> std::optional<GridLook> {
+            return GridLook{.columns = columns,
+                            .spacing = space::medium,
+                            .fixedHeight = columns == 2 ? kTwoColumnHeight : kOneColumnHeight};
+        },
+        .listName = QStringLiteral("branchGrid"),
+    });
+    layout->addWidget(_page, 1);
 
     _fab = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::compact),
                            QStringLiteral("Add Branch"), this);
@@ -228,7 +258,6 @@ BranchManagementScreen::BranchManagementScreen(state::ProviderContainer &contain
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { showAddEditBranchDialog(); });
 
-    _columns = width() > kTwoColumnsAbove ? 2 : 1;
     _subscriptions.push_back(
         _container.listen(businessSalesStatsProvider, [this](const auto &) { renderStats(); }, true));
     _subscriptions.push_back(_container.listen(branchListProvider, [this](const auto &) { renderBranches(); }, true));
@@ -241,20 +270,12 @@ BranchManagementScreen::~BranchManagementScreen()
 
 QStringList BranchManagementScreen::shownBranchIds() const
 {
-    QStringList ids;
-    for (const db::Branch &branch : _branches)
-        ids << branch.id;
-    return ids;
+    return _page->shownKeys(&db::Branch::id);
 }
 
 void BranchManagementScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int columns = width() > kTwoColumnsAbove ? 2 : 1;
-    if (columns != _columns) {
-        _columns = columns;
-        renderBranches();
-    }
     placeFab();
 }
 
@@ -266,7 +287,7 @@ void BranchManagementScreen::placeFab()
 void BranchManagementScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _body)
+    if (event->type() == QEvent::PaletteChange && _page)
         renderBranches();
 }
 
@@ -329,61 +350,12 @@ void BranchManagementScreen::renderStats()
 void BranchManagementScreen::renderBranches()
 {
     const state::AsyncValue<std::vector<db::Branch>> list = _container.read(branchListProvider);
-    _branches.clear();
-    if (list.hasError()) {
-        auto *page = new QWidget;
-        auto *text = textLabel(QStringLiteral("Error loading branches: ") + list.errorMessage(), TextRole::body,
-                               TextTone::danger, page);
-        text->setObjectName(QStringLiteral("branchListError"));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
-        column->addWidget(text, 0, Qt::AlignCenter);
-        _body->showPage(page, AsyncBody::Shown::error);
-        return;
-    }
-    if (!list.hasValue()) {
-        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    _branches = list.value();
-    if (_branches.empty()) {
-        _body->showPage(buildEmpty(), AsyncBody::Shown::empty);
-        return;
-    }
-    ListLook look;
-    look.maxWidth = QWIDGETSIZE_MAX;
-    look.spacing = space::medium;
-    look.margins = QMargins(space::regular, space::regular, space::regular, kFreeBelow);
-    const int count = (int(_branches.size()) + _columns - 1) / _columns;
-    auto *grid = new LazyList(
-        count, [this](int index, QWidget *parent) { return buildRow(index * _columns, parent); }, look, _body);
-    grid->setObjectName(QStringLiteral("branchGrid"));
-    _body->showPage(grid, AsyncBody::Shown::content);
+    _page->setRows(HoldersState::of(list), list.hasValue() ? list.value() : std::vector<db::Branch>{});
 }
 
-QWidget *BranchManagementScreen::buildRow(int first, QWidget *parent)
+int BranchManagementScreen::columns() const
 {
-    auto *row = new QWidget(parent);
-    row->setFixedHeight(_columns == 2 ? kTwoColumnHeight : kOneColumnHeight);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(space::medium);
-    for (int i = first; i < first + _columns; ++i) {
-        if (i < int(_branches.size())) {
-            QWidget *card = buildCard(_branches[std::size_t(i)], row);
-            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-            layout->addWidget(card, 1);
-        } else {
-            // An empty cell of the same policy, so a lone card is as wide as
-            // the cards above it.
-            auto *cell = new QWidget(row);
-            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-            layout->addWidget(cell, 1);
-        }
-    }
-    return row;
+    return _page->columns();
 }
 
 QWidget *BranchManagementScreen::buildCard(const db::Branch &branch, QWidget *parent)
@@ -396,27 +368,14 @@ QWidget *BranchManagementScreen::buildCard(const db::Branch &branch, QWidget *pa
 
 QWidget *BranchManagementScreen::buildEmpty()
 {
-    auto *empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noBranchesFound"));
-    auto *column = new QVBoxLayout(empty);
-    column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, kFreeBelow);
-    column->setSpacing(space::medium);
     // Stretches rather than a centred layout, so the texts wrap at the page's
     // width and not at their own.
-    column->addStretch(1);
-    auto *icon = themedIconLabel(QStringLiteral("store"), &ThemeColors::hint, iconSize::empty, empty);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = textLabel(QStringLiteral("No Branches Found"), TextRole::heading, empty);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    auto *hint = textLabel(QStringLiteral("Create your first branch to get started."), TextRole::body, TextTone::hint,
-                           empty);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    column->addStretch(1);
+    auto *empty = new EmptyState({.icon = QStringLiteral("store"),
+                                  .title = QStringLiteral("No Branches Found"),
+                                  .hint = QStringLiteral("Create your first branch to get started."),
+                                  .margins = QMargins(space::xlarge, space::xlarge, space::xlarge, kFreeBelow),
+                                  .spacing = space::medium});
+    empty->setObjectName(QStringLiteral("noBranchesFound"));
     return empty;
 }
 

@@ -18,7 +18,8 @@ class QPushButton;
 
 namespace qv::ui {
 
-class AsyncBody;
+template <typename Row>
+class ListPage;
 
 // One branch on the branch screen: its name, address and sales of today,
 // with Edit and Delete. Follows its own branch's figure.
@@ -60,7 +61,7 @@ public:
 
     // The ids of the branches listed, in order.
     QStringList shownBranchIds() const;
-    int columns() const { return _columns; }
+    int columns() const;
 
     // The add dialog, or the edit dialog of `existingBranch`; saves what it
     // confirms.
@@ -77,17 +78,14 @@ private:
     void renderBranches();
     void placeFab();
     QCoro::Task<> saveBranch(QString name, QString address, std::optional<db::Branch> existingBranch);
-    QWidget *buildRow(int first, QWidget *parent);
     QWidget *buildCard(const db::Branch &branch, QWidget *parent);
     QWidget *buildEmpty();
 
     state::ProviderContainer &_container;
     QFrame *_header = nullptr;
     QWidget *_figures = nullptr;
-    AsyncBody *_body = nullptr;
+    ListPage<db::Branch> *_page = nullptr;
     QPushButton *_fab = nullptr;
-    std::vector<db::Branch> _branches;
-    int _columns = 1;
     std::vector<state::Subscription> _subscriptions;
 };
 

@@ -16,7 +16,7 @@
 #include "widgets/content_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
-#include "widgets/lazy_list.h"
+#include "widgets/list_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -127,8 +127,23 @@ CustomerDetailsSheet::CustomerDetailsSheet(state::ProviderContainer &container, 
     setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    _body = new AsyncBody(this);
-    column->addWidget(_body);
+    _page = new ListPage<db::Order>(this);
+    // The top block is the list's first entry, so the whole sheet scrolls.
+    _page->setParts({
+        .card = [this](const db::Order &order, QWidget *parent) { return buildHistoryCard(order, parent); },
+        .empty = [this] { return buildNoOrders(nullptr); },
+        .top = [this](QWidget *parent) { return buildTop(parent); },
+        .emptyUnderTop = true,
+        .look =
+            [](int) {
+                ListLook look;
+                look.margins = QMargins(space::regular, space::small, space::regular, space::xlarge);
+                look.spacing = space::medium;
+                return look;
+            },
+        .listName = QStringLiteral("customerDetailsList"),
+    });
+    column->addWidget(_page);
 
     _subscriptions.push_back(_container.listen(
         customerByIdProvider(_customerId), [this](const auto &) { render(); }, true));
@@ -153,54 +168,30 @@ void CustomerDetailsSheet::render()
 {
     const auto customer = _container.read(customerByIdProvider(_customerId));
     const auto orders = _container.read(customerOrdersProvider(_customerId));
-    _shownIds.clear();
-    _customer.reset();
-    _orders.reset();
-    if (customer.hasError()) {
-        _body->showPage(_body->errorView(customer.errorMessage()), AsyncBody::Shown::error);
-        return;
-    }
-    if (!customer.hasValue()) {
-        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    if (!customer.value()) {
+    HoldersState state = HoldersState::of(customer);
+    if (state.ready() && !customer.value()) {
+        _customer.reset();
+        _orders.reset();
         auto *missing = new EmptyState(QStringLiteral("Customer not found"), QStringLiteral("person_off"));
         missing->setObjectName(QStringLiteral("customerNotFound"));
-        _body->showPage(missing, AsyncBody::Shown::empty);
+        _page->showStatusPage(missing, AsyncBody::Shown::empty);
         return;
     }
-    if (orders.hasError()) {
-        _body->showPage(_body->errorView(orders.errorMessage()), AsyncBody::Shown::error);
-        return;
+    if (state.ready())
+        state = HoldersState::of(orders);
+    if (state.ready()) {
+        _customer = customer.value();
+        _orders = orders.value();
+    } else if (state.error) {
+        _customer.reset();
+        _orders.reset();
     }
-    if (!orders.hasValue()) {
-        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    _customer = customer.value();
-    _orders = orders.value();
-    for (const db::Order &order : *_orders)
-        _shownIds << order.id;
+    _page->setRows(state, state.ready() ? orders.value() : std::vector<db::Order>{});
+}
 
-    // The top block is the list's first entry, so the whole sheet scrolls.
-    auto history = std::make_shared<const std::vector<db::Order>>(*_orders);
-    const int count = 1 + std::max<int>(int(history->size()), 1);
-    ListLook look;
-    look.margins = QMargins(space::regular, space::small, space::regular, space::xlarge);
-    look.spacing = space::medium;
-    auto *list = new LazyList(
-        count,
-        [this, history](int index, QWidget *parent) -> QWidget * {
-            if (index == 0)
-                return buildTop(parent);
-            if (history->empty())
-                return buildNoOrders(parent);
-            return buildHistoryCard((*history)[std::size_t(index - 1)], parent);
-        },
-        look, _body);
-    list->setObjectName(QStringLiteral("customerDetailsList"));
-    _body->showPage(list, AsyncBody::Shown::content);
+QStringList CustomerDetailsSheet::shownOrderIds() const
+{
+    return _page->shownKeys(&db::Order::id);
 }
 
 QWidget *CustomerDetailsSheet::buildTop(QWidget *parent)

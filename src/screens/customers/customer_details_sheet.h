@@ -14,7 +14,8 @@
 
 namespace qv::ui {
 
-class AsyncBody;
+template <typename Row>
+class ListPage;
 
 // One customer's sheet over the customer list: contacts with a menu to edit
 // or delete, the figures over the whole history, the QR code and the order
@@ -33,7 +34,7 @@ public:
 
     // The ids of the orders in the history, newest first (their cards are
     // built as they come into view).
-    QStringList shownOrderIds() const { return _shownIds; }
+    QStringList shownOrderIds() const;
     // Whether the customer and the history are shown.
     bool isLoaded() const { return _customer.has_value() && _orders.has_value(); }
 
@@ -55,10 +56,9 @@ private:
     state::ProviderContainer &_container;
     QString _customerId;
     QPointer<QWidget> _anchor;
-    AsyncBody *_body = nullptr;
+    ListPage<db::Order> *_page = nullptr;
     std::optional<std::optional<db::Customer>> _customer;
     std::optional<std::vector<db::Order>> _orders;
-    QStringList _shownIds;
     std::vector<state::Subscription> _subscriptions;
 };
 

@@ -10,12 +10,11 @@
 #include "screens/customers/customer_form_sheet.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
-#include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
-#include "widgets/lazy_list.h"
+#include "widgets/list_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -43,28 +42,8 @@ constexpr int kGridSpacing = 16;
 constexpr int kListSpacing = 12;
 constexpr int kFreeBelow = 80;
 constexpr int kTileMinHeight = 72;
+// A wide grid's cells are 4.2 times as wide as high.
 constexpr double kCellRatio = 4.2;
-
-// A row of the wide grid: two cells whose height follows their width
-// (4.2 to 1), never lower than a tile's content.
-class GridRow : public QWidget {
-public:
-    explicit GridRow(QWidget *parent)
-        : QWidget(parent)
-    {
-        setMinimumHeight(kTileMinHeight);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const int cell = (width() - kGridSpacing) / 2;
-        const int height = std::max(kTileMinHeight, int(cell / kCellRatio));
-        if (minimumHeight() != height)
-            setMinimumHeight(height);
-    }
-};
 
 QCoro::Task<bool> addOf(state::ProviderContainer *container, CustomerFields fields, QPointer<QWidget> form)
 {
@@ -112,10 +91,32 @@ CustomerListScreen::CustomerListScreen(state::ProviderContainer &container, bool
     _search->setMinimumHeight(44);
     stripLayout->addWidget(_search);
     layout->addWidget(strip);
-    connect(_search, &QLineEdit::textChanged, this, [this] { render(); });
+    connect(_search, &QLineEdit::textChanged, this, [this] { _page->refilter(); });
 
-    _body = new AsyncBody(this);
-    layout->addWidget(_body, 1);
+    _page = new ListPage<db::Customer>(this);
+    _page->setColumnsFor([](int width) { return width > kWideAbove ? 2 : 1; });
+    _page->setFilter([this](std::vector<db::Customer> customers) {
+        const QString text = _search->text();
+        std::erase_if(customers, [&](const db::Customer &customer) { return !customerMatchesSearch(customer, text); });
+        return customers;
+    });
+    _page->setParts({
+        .card = [this](const db::Customer &customer,
+                       QWidget *parent) { return buildTile(customer, _unpaid.value(customer.id, 0), parent); },
+        .empty = [this] { return buildEmpty(); },
+        .errorName = QStringLiteral("customerListError"),
+        .look =
+            [](int columns) {
+                ListLook look;
+                look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+                look.maxWidth = columns > 1 ? 1200 : look.maxWidth;
+                look.spacing = columns > 1 ? kGridSpacing : kListSpacing;
+                return look;
+            },
+        .grid = gridFromTwoColumns({.spacing = kGridSpacing, .ratio = kCellRatio, .minHeight = kTileMinHeight}),
+        .listName = QStringLiteral("customerList"),
+    });
+    layout->addWidget(_page, 1);
 
     _fab = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::compact),
                            QStringLiteral("Add Customer"), this);
@@ -146,7 +147,6 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
         _wide = wide;
         _barAdd->setVisible(_wide);
         _fab->setVisible(!_wide);
-        render();
     }
     placeFab();
 }
@@ -159,7 +159,7 @@ void CustomerListScreen::placeFab()
 void CustomerListScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _body)
+    if (event->type() == QEvent::PaletteChange && _page)
         render();
 }
 
@@ -167,72 +167,15 @@ void CustomerListScreen::render()
 {
     const auto customers = _container.read(customerListProvider);
     const auto unpaid = _container.read(customerUnpaidProvider);
-    _shownIds.clear();
-    if (customers.hasError() || unpaid.hasError()) {
-        const QString message = customers.hasError() ? customers.errorMessage() : unpaid.errorMessage();
-        auto *error = _body->errorView(message);
-        error->setObjectName(QStringLiteral("customerListError"));
-        _body->showPage(error, AsyncBody::Shown::error);
-        return;
-    }
-    if (!customers.hasValue() || !unpaid.hasValue()) {
-        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    _unpaid = unpaid.value();
-    const QString text = _search->text();
-    auto shown = std::make_shared<std::vector<db::Customer>>();
-    for (const db::Customer &customer : customers.value()) {
-        if (customerMatchesSearch(customer, text)) {
-            shown->push_back(customer);
-            _shownIds << customer.id;
-        }
-    }
-    if (shown->empty()) {
-        _body->showPage(buildEmpty(), AsyncBody::Shown::empty);
-        return;
-    }
-    ListLook look;
-    look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
-    int count = int(shown->size());
-    if (_wide) {
-        look.maxWidth = 1200;
-        look.spacing = kGridSpacing;
-        count = (count + 1) / 2;
-    } else {
-        look.spacing = kListSpacing;
-    }
-    const bool wide = _wide;
-    auto *list = new LazyList(
-        count,
-        [this, shown, wide](int index, QWidget *parent) -> QWidget * {
-            if (wide)
-                return buildRow(*shown, index * 2, parent);
-            const db::Customer &customer = (*shown)[std::size_t(index)];
-            return buildTile(customer, _unpaid.value(customer.id, 0), parent);
-        },
-        look, _body);
-    list->setObjectName(QStringLiteral("customerList"));
-    _body->showPage(list, AsyncBody::Shown::content);
+    const HoldersState state = HoldersState::of(customers, unpaid);
+    if (state.ready())
+        _unpaid = unpaid.value();
+    _page->setRows(state, state.ready() ? customers.value() : std::vector<db::Customer>{});
 }
 
-QWidget *CustomerListScreen::buildRow(const std::vector<db::Customer> &customers, int first, QWidget *parent)
+QStringList CustomerListScreen::shownCustomerIds() const
 {
-    auto *row = new GridRow(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kGridSpacing);
-    for (int i = first; i < first + 2; ++i) {
-        if (i < int(customers.size())) {
-            const db::Customer &customer = customers[std::size_t(i)];
-            QWidget *tile = buildTile(customer, _unpaid.value(customer.id, 0), row);
-            tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-            layout->addWidget(tile, 1);
-        } else {
-            layout->addStretch(1);
-        }
-    }
-    return row;
+    return _page->shownKeys(&db::Customer::id);
 }
 
 QWidget *CustomerListScreen::buildTile(const db::Customer &customer, qint64 unpaid, QWidget *parent)

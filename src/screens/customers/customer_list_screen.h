@@ -17,8 +17,9 @@ class QToolButton;
 
 namespace qv::ui {
 
-class AsyncBody;
 class AppBar;
+template <typename Row>
+class ListPage;
 
 // The Customers tab: the business's customers, found by name or phone as
 // typed, each with what they owe in the active branch (or their last order
@@ -34,7 +35,7 @@ public:
 
     // The ids of the customers listed for the search, in order (their tiles
     // are built as they come into view).
-    QStringList shownCustomerIds() const { return _shownIds; }
+    QStringList shownCustomerIds() const;
     bool isWide() const { return _wide; }
 
     QCoro::Task<> addCustomer();
@@ -48,7 +49,6 @@ private:
     void render();
     void placeFab();
     QWidget *buildTile(const db::Customer &customer, qint64 unpaid, QWidget *parent);
-    QWidget *buildRow(const std::vector<db::Customer> &customers, int first, QWidget *parent);
     QWidget *buildEmpty();
 
     state::ProviderContainer &_container;
@@ -56,9 +56,8 @@ private:
     QToolButton *_barAdd = nullptr;
     QPushButton *_fab = nullptr;
     QLineEdit *_search = nullptr;
-    AsyncBody *_body = nullptr;
+    ListPage<db::Customer> *_page = nullptr;
     QHash<QString, qint64> _unpaid;
-    QStringList _shownIds;
     bool _wide = false;
     std::vector<state::Subscription> _subscriptions;
 };

@@ -7,13 +7,12 @@
 #include "screens/employees/employee_sheets.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
-#include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/fonts.h"
-#include "widgets/lazy_list.h"
+#include "widgets/list_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/sort_menu.h"
 #include "widgets/style/palette.h"
@@ -38,29 +37,9 @@ constexpr int kGridSpacing = 16;
 constexpr int kListSpacing = 12;
 constexpr int kFreeBelow = 88;
 constexpr int kCardMinHeight = 96;
+// The grid's cells are 4.5 times as wide as high.
 constexpr double kCellRatio = 4.5;
 constexpr int kMaxWidth = 1100;
-
-// A row of the two-column grid: cells 4.5 times as wide as high, never
-// lower than a card's content.
-class GridRow : public QWidget {
-public:
-    explicit GridRow(QWidget *parent)
-        : QWidget(parent)
-    {
-        setMinimumHeight(kCardMinHeight);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const int cell = (width() - kGridSpacing) / 2;
-        const int height = std::max(kCardMinHeight, int(cell / kCellRatio));
-        if (minimumHeight() != height)
-            setMinimumHeight(height);
-    }
-};
 
 struct SortEntry {
     EmployeeSort sort;
@@ -112,9 +91,33 @@ EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool
     strip->addWidget(_branchChips);
     layout->addWidget(_chipStrip);
 
-    _body = new AsyncBody(this);
-    _body->setObjectName(QStringLiteral("employeeBody"));
-    layout->addWidget(_body, 1);
+    _page = new ListPage<EmployeeDto>(this);
+    _page->body()->setObjectName(QStringLiteral("employeeBody"));
+    _page->setColumnsFor([](int width) { return std::min(width, kMaxWidth) - 2 * space::regular >= kGridFrom ? 2 : 1; });
+    _page->setFilter([this](std::vector<EmployeeDto> rows) { return filteredEmployees(rows, _filters, _sort); });
+    _page->setParts({
+        .card = [this](const EmployeeDto &row, QWidget *parent) { return buildCard(row, parent); },
+        .empty = [this] { return buildEmpty(); },
+        .error = [](const QString &message) -> QWidget * {
+            auto *error = textLabel(QStringLiteral("Error: ") + message, TextRole::body, TextTone::danger);
+            error->setObjectName(QStringLiteral("employeeListError"));
+            error->setWordWrap(true);
+            error->setAlignment(Qt::AlignCenter);
+            error->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
+            return error;
+        },
+        .look =
+            [](int columns) {
+                ListLook look;
+                look.maxWidth = kMaxWidth;
+                look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+                look.spacing = columns > 1 ? kGridSpacing : kListSpacing;
+                return look;
+            },
+        .grid = gridFromTwoColumns({.spacing = kGridSpacing, .ratio = kCellRatio, .minHeight = kCardMinHeight}),
+        .listName = QStringLiteral("employeeList"),
+    });
+    layout->addWidget(_page, 1);
 
     _fab = new QPushButton(materialIcon(QStringLiteral("person_add"), Qt::white, iconSize::compact),
                            QStringLiteral("Add Employee"), this);
@@ -143,10 +146,7 @@ EmployeeViewer EmployeeListScreen::viewer() const
 
 QStringList EmployeeListScreen::shownEmployeeIds() const
 {
-    QStringList ids;
-    for (const EmployeeDto &row : *_shown)
-        ids << row.userId;
-    return ids;
+    return _page->shownKeys(&EmployeeDto::userId);
 }
 
 QStringList EmployeeListScreen::chipLabels() const
@@ -248,18 +248,13 @@ void EmployeeListScreen::renderChips()
 void EmployeeListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool grid = std::min(width(), kMaxWidth) - 2 * space::regular >= kGridFrom;
-    if (grid != _grid) {
-        _grid = grid;
-        render();
-    }
     placeFab();
 }
 
 void EmployeeListScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _body)
+    if (event->type() == QEvent::PaletteChange && _page)
         render();
 }
 
@@ -270,7 +265,7 @@ void EmployeeListScreen::placeFab()
 
 std::optional<EmployeeDto> EmployeeListScreen::rowOf(const QString &userId) const
 {
-    for (const EmployeeDto &row : _all) {
+    for (const EmployeeDto &row : _page->readRows()) {
         if (row.userId == userId)
             return row;
     }
@@ -285,84 +280,19 @@ void EmployeeListScreen::render()
     placeFab();
 
     const auto value = _container.read(employeeListProvider);
-    _shown = std::make_shared<std::vector<EmployeeDto>>();
-    if (value.hasError()) {
-        auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), TextRole::body, TextTone::danger);
-        error->setObjectName(QStringLiteral("employeeListError"));
-        error->setWordWrap(true);
-        error->setAlignment(Qt::AlignCenter);
-        error->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
-        _body->showPage(error, AsyncBody::Shown::error);
-        return;
-    }
-    if (!value.hasValue()) {
-        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    _all = value.value();
-    *_shown = filteredEmployees(_all, _filters, _sort);
-    if (_shown->empty()) {
-        auto *empty = new QWidget;
-        empty->setObjectName(QStringLiteral("noEmployeesFound"));
-        auto *column = new QVBoxLayout(empty);
-        column->addStretch(1);
-        column->addWidget(iconLabel(QStringLiteral("people"), palette().color(QPalette::PlaceholderText),
-                                    iconSize::empty, empty),
-                          0, Qt::AlignHCenter);
-        auto *heading = textLabel(QStringLiteral("No employees found"), TextRole::subtitle, empty);
-        heading->setAlignment(Qt::AlignCenter);
-        column->addWidget(heading);
-        auto *line = textLabel(QStringLiteral("Try adjusting your filters."), TextRole::body, TextTone::hint, empty);
-        line->setAlignment(Qt::AlignCenter);
-        column->addWidget(line);
-        column->addStretch(1);
-        _body->showPage(empty, AsyncBody::Shown::empty);
-        return;
-    }
-
-    ListLook look;
-    look.maxWidth = kMaxWidth;
-    look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
-    int count = int(_shown->size());
-    if (_grid) {
-        look.spacing = kGridSpacing;
-        count = (count + 1) / 2;
-    } else {
-        look.spacing = kListSpacing;
-    }
-    const bool grid = _grid;
-    auto shown = _shown;
-    auto *list = new LazyList(
-        count,
-        [this, shown, grid](int index, QWidget *parent) -> QWidget * {
-            if (grid)
-                return buildGridRow(index * 2, parent);
-            return buildCard((*shown)[std::size_t(index)], parent);
-        },
-        look, _body);
-    list->setObjectName(QStringLiteral("employeeList"));
-    _body->showPage(list, AsyncBody::Shown::content);
+    _page->setRows(HoldersState::of(value), value.hasValue() ? value.value() : std::vector<EmployeeDto>{});
 }
 
-QWidget *EmployeeListScreen::buildGridRow(int first, QWidget *parent)
+QWidget *EmployeeListScreen::buildEmpty()
 {
-    auto *row = new GridRow(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kGridSpacing);
-    for (int i = first; i < first + 2; ++i) {
-        if (i < int(_shown->size())) {
-            QWidget *card = buildCard((*_shown)[std::size_t(i)], row);
-            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-            layout->addWidget(card, 1);
-        } else {
-            // An empty cell as wide as a card.
-            auto *cell = new QWidget(row);
-            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(cell, 1);
-        }
-    }
-    return row;
+    auto *empty = new EmptyState({.icon = QStringLiteral("people"),
+                                  .title = QStringLiteral("No employees found"),
+                                  .hint = QStringLiteral("Try adjusting your filters."),
+                                  .titleRole = TextRole::subtitle,
+                                  .iconColor = palette().color(QPalette::PlaceholderText),
+                                  .titleWraps = false});
+    empty->setObjectName(QStringLiteral("noEmployeesFound"));
+    return empty;
 }
 
 QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *parent)

@@ -18,8 +18,9 @@ class QWidget;
 
 namespace qv::ui {
 
-class AsyncBody;
 class FlowLayout;
+template <typename Row>
+class ListPage;
 
 // The Employees screen: the business's people as cards, filtered by role
 // and (in the cloud) by branch chips, sorted by name or role. Owners and
@@ -62,7 +63,7 @@ private:
     void renderChips();
     void placeFab();
     QWidget *buildCard(const EmployeeDto &row, QWidget *parent);
-    QWidget *buildGridRow(int first, QWidget *parent);
+    QWidget *buildEmpty();
     QPushButton *addChip(FlowLayout *layout, QWidget *parent, const QString &label, std::optional<QString> value,
                          bool selected);
     std::optional<EmployeeDto> rowOf(const QString &userId) const;
@@ -74,13 +75,10 @@ private:
     QWidget *_chipStrip = nullptr;
     QWidget *_roleChips = nullptr;
     QWidget *_branchChips = nullptr;
-    AsyncBody *_body = nullptr;
+    ListPage<EmployeeDto> *_page = nullptr;
     QPushButton *_fab = nullptr;
     EmployeeFilters _filters;
     EmployeeSort _sort = EmployeeSort::nameAsc;
-    std::shared_ptr<std::vector<EmployeeDto>> _shown = std::make_shared<std::vector<EmployeeDto>>();
-    std::vector<EmployeeDto> _all;
-    bool _grid = false;
     std::vector<state::Subscription> _subscriptions;
 };
 

@@ -10,13 +10,12 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
-#include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
-#include "widgets/lazy_list.h"
+#include "widgets/list_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -321,9 +320,27 @@ ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool a
     layout->addWidget(strip);
     connect(_tabs, &QTabBar::currentChanged, this, [this] { render(); });
 
-    _body = new AsyncBody(this);
-    _body->setObjectName(QStringLiteral("expenseBody"));
-    layout->addWidget(_body, 1);
+    _page = new ListPage<db::Expense>(this);
+    _page->body()->setObjectName(QStringLiteral("expenseBody"));
+    // The start is taken afresh at every redraw, so a screen left open over
+    // midnight moves on at its next one.
+    _page->setFilter([this](std::vector<db::Expense> rows) { return expenses::inPeriod(rows, period(), Clock::now()); });
+    _page->setParts({
+        .card = [this](const db::Expense &expense, QWidget *parent) { return buildRow(expense, parent); },
+        .empty = [this] { return buildEmpty(); },
+        .top = [this](QWidget *parent) { return buildTotal(expenses::totalOf(_page->shownRows()), parent); },
+        .errorName = QStringLiteral("expenseListError"),
+        .look =
+            [](int) {
+                ListLook look;
+                look.maxWidth = kListMaxWidth;
+                look.spacing = 0;
+                look.margins = QMargins(0, 0, 0, kFreeBelow);
+                return look;
+            },
+        .listName = QStringLiteral("expenseList"),
+    });
+    layout->addWidget(_page, 1);
 
     _fab = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::large), QString(), this);
     _fab->setObjectName(QStringLiteral("addExpenseFab"));
@@ -382,14 +399,15 @@ void ExpenseListScreen::placeFab()
 void ExpenseListScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _body)
+    if (event->type() == QEvent::PaletteChange && _page)
         render();
 }
 
 const db::Expense *ExpenseListScreen::shownExpense(const QString &id) const
 {
-    const auto found = std::find_if(_shown.begin(), _shown.end(), [&](const db::Expense &e) { return e.id == id; });
-    return found == _shown.end() ? nullptr : &*found;
+    const std::vector<db::Expense> &shown = _page->shownRows();
+    const auto found = std::find_if(shown.begin(), shown.end(), [&](const db::Expense &e) { return e.id == id; });
+    return found == shown.end() ? nullptr : &*found;
 }
 
 void ExpenseListScreen::render()
@@ -398,45 +416,18 @@ void ExpenseListScreen::render()
     _fab->setVisible(manage);
     placeFab();
     const auto list = _container.read(expenseListProvider);
-    _shown.clear();
-    _shownIds.clear();
-    _totalText.clear();
-    if (list.hasError()) {
-        auto *error = _body->errorView(list.errorMessage());
-        error->setObjectName(QStringLiteral("expenseListError"));
-        _body->showPage(error, AsyncBody::Shown::error);
-        return;
-    }
-    if (!list.hasValue()) {
-        _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    // The start is taken afresh at every redraw, so a screen left open over
-    // midnight moves on at its next one.
-    _shown = expenses::inPeriod(list.value(), period(), Clock::now());
-    if (_shown.empty()) {
-        _body->showPage(buildEmpty(), AsyncBody::Shown::empty);
-        return;
-    }
-    for (const db::Expense &expense : _shown)
-        _shownIds << expense.id;
-    const qint64 total = expenses::totalOf(_shown);
-    _totalText = MoneyUtils::format(total);
-    auto shown = std::make_shared<std::vector<db::Expense>>(_shown);
-    ListLook look;
-    look.maxWidth = kListMaxWidth;
-    look.spacing = 0;
-    look.margins = QMargins(0, 0, 0, kFreeBelow);
-    auto *list_ = new LazyList(
-        int(shown->size()) + 1,
-        [this, shown, total](int index, QWidget *parent) -> QWidget * {
-            if (index == 0)
-                return buildTotal(total, parent);
-            return buildRow((*shown)[std::size_t(index - 1)], parent);
-        },
-        look, _body);
-    list_->setObjectName(QStringLiteral("expenseList"));
-    _body->showPage(list_, AsyncBody::Shown::content);
+    _page->setRows(HoldersState::of(list), list.hasValue() ? list.value() : std::vector<db::Expense>{});
+}
+
+QStringList ExpenseListScreen::shownExpenseIds() const
+{
+    return _page->shownKeys(&db::Expense::id);
+}
+
+QString ExpenseListScreen::totalText() const
+{
+    const std::vector<db::Expense> &shown = _page->shownRows();
+    return shown.empty() ? QString() : MoneyUtils::format(expenses::totalOf(shown));
 }
 
 QWidget *ExpenseListScreen::buildTotal(qint64 total, QWidget *parent)
@@ -475,37 +466,30 @@ QWidget *ExpenseListScreen::buildRow(const db::Expense &expense, QWidget *parent
 
 QWidget *ExpenseListScreen::buildEmpty()
 {
-    auto *empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noExpenses"));
-    auto *column = new QVBoxLayout(empty);
-    column->setAlignment(Qt::AlignCenter);
-    column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
-    column->setSpacing(space::medium);
-    auto *icon = iconLabel(QStringLiteral("receipt_long"), palette().color(QPalette::PlaceholderText), iconSize::empty,
-                           empty);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = textLabel(QStringLiteral("No expenses recorded yet"), TextRole::heading, empty);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    auto *hint = textLabel(QStringLiteral("Track your shop's spending here to keep your finances accurate."),
-                           TextRole::body, TextTone::hint, empty);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    hint->setMaximumWidth(420);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    QPushButton *add = nullptr;
     if (mayManage()) {
-        auto *add = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::compact),
-                                    QStringLiteral("Add New Expense"), empty);
+        add = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::compact),
+                              QStringLiteral("Add New Expense"));
         add->setObjectName(QStringLiteral("addNewExpenseButton"));
         add->setIconSize(QSize(iconSize::compact, iconSize::compact));
         add->setFont(textFont(TextRole::bodyStrong));
         add->setCursor(Qt::PointingHandCursor);
         connect(add, &QPushButton::clicked, this, [this] { addExpense(); });
-        column->addSpacing(space::small);
-        column->addWidget(add, 0, Qt::AlignHCenter);
     }
+    auto *empty = new EmptyState({
+        .icon = QStringLiteral("receipt_long"),
+        .title = QStringLiteral("No expenses recorded yet"),
+        .hint = QStringLiteral("Track your shop's spending here to keep your finances accurate."),
+        .iconColor = palette().color(QPalette::PlaceholderText),
+        .hintMaxWidth = 420,
+        .margins = QMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge),
+        .spacing = space::medium,
+        .above = 0,
+        .below = 0,
+        .centred = true,
+        .action = add,
+    });
+    empty->setObjectName(QStringLiteral("noExpenses"));
     return empty;
 }
 

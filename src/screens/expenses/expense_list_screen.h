@@ -20,7 +20,8 @@ class QTimer;
 
 namespace qv::ui {
 
-class AsyncBody;
+template <typename Row>
+class ListPage;
 
 // One expense of the list. Keeps no state: the screen reacts to tapped,
 // longPressed and swiped (a swipe from the right edge shows a red strip with
@@ -75,9 +76,9 @@ public:
     QTabBar *tabBar() const { return _tabs; }
     // The ids of the expenses listed for the period, in order (their rows
     // are built as they come into view).
-    QStringList shownExpenseIds() const { return _shownIds; }
+    QStringList shownExpenseIds() const;
     // The period's total as shown; empty while no expense is listed.
-    QString totalText() const { return _totalText; }
+    QString totalText() const;
 
     QCoro::Task<> addExpense();
     QCoro::Task<> openActions(QString expenseId);
@@ -101,11 +102,8 @@ private:
 
     state::ProviderContainer &_container;
     QTabBar *_tabs = nullptr;
-    AsyncBody *_body = nullptr;
+    ListPage<db::Expense> *_page = nullptr;
     QPushButton *_fab = nullptr;
-    std::vector<db::Expense> _shown;
-    QStringList _shownIds;
-    QString _totalText;
     std::vector<state::Subscription> _subscriptions;
 };
 

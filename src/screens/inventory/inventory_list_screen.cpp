@@ -10,13 +10,12 @@
 #include "screens/inventory/inventory_widgets.h"
 #include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
-#include "widgets/async_body.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
-#include "widgets/lazy_list.h"
+#include "widgets/list_page.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -47,31 +46,9 @@ constexpr int kFreeBelow = 100;
 constexpr int kTileMinHeight = 76;
 constexpr int kLongPressMs = 500;
 
-// A row of the grid: its cells' height follows their width (3.2 to 1 with
-// two columns, 4.5 to 1 with one), never lower than a tile's content.
-class GridRow : public QWidget {
-public:
-    GridRow(int columns, QWidget *parent)
-        : QWidget(parent)
-        , _columns(columns)
-    {
-        setMinimumHeight(kTileMinHeight);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        const double ratio = _columns == 2 ? 3.2 : 4.5;
-        const int cell = (width() - (_columns - 1) * kTileSpacing) / _columns;
-        const int height = std::max(kTileMinHeight, int(cell / ratio));
-        if (minimumHeight() != height)
-            setMinimumHeight(height);
-    }
-
-private:
-    int _columns;
-};
+// A grid cell is 3.2 times as wide as high with two columns, 4.5 with one.
+constexpr double kTwoColumnRatio = 3.2;
+constexpr double kOneColumnRatio = 4.5;
 
 // Runs `action` when the tile is held down (or right-clicked); the click
 // that follows the release of a long press is marked, for the tile's click
@@ -110,10 +87,39 @@ InventoryListScreen::InventoryListScreen(state::ProviderContainer &container, bo
     _closeAction = bar->addAction(QStringLiteral("close"), QStringLiteral("Clear selection"), [this] { clearSelection(); });
     _closeAction->setObjectName(QStringLiteral("clearSelectionButton"));
 
-    _body = new AsyncBody(this);
-    layout->addWidget(_body, 1);
+    _page = new ListPage<db::InventoryItem>(this);
     _content = buildContent();
-    layout->addWidget(_content, 1);
+    _page->setContent(_content, _gridSlot);
+    _page->setColumnsFor([this](int width) { return columnsFor(width); });
+    _page->setFilter([this](std::vector<db::InventoryItem> items) {
+        const QString text = _search->text();
+        std::erase_if(items, [&](const db::InventoryItem &item) { return !inventory::itemMatchesSearch(item, text); });
+        inventory::sortItems(items, _sort);
+        return items;
+    });
+    _page->setParts({
+        .card = [this](const db::InventoryItem &item, QWidget *parent) { return buildTile(item, parent); },
+        .empty = [this] { return buildEmpty(); },
+        // A search that finds nothing leaves the figures and an empty grid.
+        .emptyOnlyWhenNoneRead = true,
+        .errorName = QStringLiteral("inventoryListError"),
+        .look =
+            [](int) {
+                ListLook look;
+                look.maxWidth = kMaxGridWidth;
+                look.spacing = kTileSpacing;
+                look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+                return look;
+            },
+        .grid = [](int columns) -> std::optional<GridLook> {
+            return GridLook{.columns = columns,
+                            .spacing = kTileSpacing,
+                            .ratio = columns == 2 ? kTwoColumnRatio : kOneColumnRatio,
+                            .minHeight = kTileMinHeight};
+        },
+        .listName = QStringLiteral("inventoryGrid"),
+    });
+    layout->addWidget(_page, 1);
 
     _fab = new QPushButton(materialIcon(QStringLiteral("add"), Qt::white, iconSize::compact),
                            QStringLiteral("Add Product"), this);
@@ -123,7 +129,6 @@ InventoryListScreen::InventoryListScreen(state::ProviderContainer &container, bo
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { addProduct(); });
 
-    _columns = columnsFor(width());
     renderBar();
     _subscriptions.push_back(_container.listen(inventoryListProvider, [this](const auto &) { render(); }, true));
     _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { renderBar(); }, false));
@@ -226,7 +231,7 @@ QWidget *InventoryListScreen::buildContent()
     _search->addAction(materialIcon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), iconSize::compact),
                        QLineEdit::LeadingPosition);
     _search->setMinimumHeight(44);
-    connect(_search, &QLineEdit::textChanged, this, [this] { renderGrid(); });
+    connect(_search, &QLineEdit::textChanged, this, [this] { _page->refilter(); });
     searchRow->addWidget(_search, 1);
     _sortButton = new QToolButton(centre);
     _sortButton->setObjectName(QStringLiteral("inventorySortButton"));
@@ -242,18 +247,12 @@ QWidget *InventoryListScreen::buildContent()
     _gridSlot = new QVBoxLayout;
     _gridSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(_gridSlot, 1);
-    content->hide();
     return content;
 }
 
 void InventoryListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int columns = columnsFor(width());
-    if (columns != _columns) {
-        _columns = columns;
-        renderGrid();
-    }
     placeFab();
 }
 
@@ -266,8 +265,8 @@ int InventoryListScreen::columnsFor(int width) const
 void InventoryListScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _gridSlot)
-        renderGrid();
+    if (event->type() == QEvent::PaletteChange && _page)
+        _page->refilter();
 }
 
 void InventoryListScreen::placeFab()
@@ -289,51 +288,14 @@ void InventoryListScreen::renderBar()
 void InventoryListScreen::render()
 {
     const auto items = _container.read(inventoryListProvider);
-    if (items.hasError()) {
-        auto *error = _body->errorView(items.errorMessage());
-        error->setObjectName(QStringLiteral("inventoryListError"));
-        _body->showPage(error, AsyncBody::Shown::error);
-        _content->hide();
-        _body->setVisible(true);
+    const HoldersState state = HoldersState::of(items);
+    _page->setRows(state, state.ready() ? items.value() : std::vector<db::InventoryItem>{});
+    if (!state.ready() || _page->readRows().empty())
         return;
-    }
-    if (!items.hasValue()) {
-        if (_content->isHidden())
-            _body->showPage(_body->loadingView(), AsyncBody::Shown::loading);
-        return;
-    }
-    _items = items.value();
-    if (_items.empty()) {
-        auto *empty = new QWidget;
-        empty->setObjectName(QStringLiteral("noInventoryItems"));
-        auto *column = new QVBoxLayout(empty);
-        column->addStretch(1);
-        auto *badge = iconLabel(QStringLiteral("inventory_2"), QColor::fromRgba(colors::teal), iconSize::empty, empty);
-        badge->setObjectName(QStringLiteral("emptyInventoryBadge"));
-        badge->setFixedSize(120, 120);
-        badge->setAlignment(Qt::AlignCenter);
-        column->addWidget(badge, 0, Qt::AlignHCenter);
-        auto *title = textLabel(QStringLiteral("No inventory items yet"), TextRole::heading, empty);
-        title->setAlignment(Qt::AlignCenter);
-        column->addWidget(title);
-        auto *hint = textLabel(QStringLiteral("Add products or add-ons to start tracking your stock."), TextRole::body,
-                               TextTone::hint, empty);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        column->addWidget(hint);
-        column->addStretch(2);
-        _body->showPage(empty, AsyncBody::Shown::empty);
-        _content->hide();
-        _body->setVisible(true);
-        _shownIds.clear();
-        return;
-    }
-    _body->hide();
-    _content->show();
     // Items deleted elsewhere leave the selection.
     QStringList kept;
     for (const QString &id : _selected) {
-        for (const auto &item : _items)
+        for (const auto &item : _page->readRows())
             if (item.id == id)
                 kept << id;
     }
@@ -341,8 +303,21 @@ void InventoryListScreen::render()
         _selected = kept;
         renderBar();
     }
-    renderFigures(_items);
-    renderGrid();
+    renderFigures(_page->readRows());
+}
+
+QWidget *InventoryListScreen::buildEmpty()
+{
+    auto *empty = new EmptyState({.icon = QStringLiteral("inventory_2"),
+                                  .title = QStringLiteral("No inventory items yet"),
+                                  .hint = QStringLiteral("Add products or add-ons to start tracking your stock."),
+                                  .iconColor = QColor::fromRgba(colors::teal),
+                                  .iconName = QStringLiteral("emptyInventoryBadge"),
+                                  .iconBox = QSize(120, 120),
+                                  .titleWraps = false,
+                                  .below = 2});
+    empty->setObjectName(QStringLiteral("noInventoryItems"));
+    return empty;
 }
 
 void InventoryListScreen::renderFigures(const std::vector<db::InventoryItem> &items)
@@ -359,51 +334,14 @@ void InventoryListScreen::renderFigures(const std::vector<db::InventoryItem> &it
     _lowTouch->setVisible(low > 0);
 }
 
-void InventoryListScreen::renderGrid()
+QStringList InventoryListScreen::shownItemIds() const
 {
-    if (_items.empty() && _content->isHidden())
-        return;
-    _shown.clear();
-    _shownIds.clear();
-    const QString text = _search->text();
-    for (const auto &item : _items)
-        if (inventory::itemMatchesSearch(item, text))
-            _shown.push_back(item);
-    inventory::sortItems(_shown, _sort);
-    for (const auto &item : _shown)
-        _shownIds << item.id;
-
-    if (_grid)
-        _grid->deleteLater();
-    ListLook look;
-    look.maxWidth = kMaxGridWidth;
-    look.spacing = kTileSpacing;
-    look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
-    const int columns = _columns;
-    const int rows = (int(_shown.size()) + columns - 1) / columns;
-    _grid = new LazyList(
-        rows, [this, columns](int index, QWidget *parent) { return buildRow(index * columns, parent); }, look,
-        _content);
-    _grid->setObjectName(QStringLiteral("inventoryGrid"));
-    _gridSlot->addWidget(_grid);
+    return _page->shownKeys(&db::InventoryItem::id);
 }
 
-QWidget *InventoryListScreen::buildRow(int first, QWidget *parent)
+int InventoryListScreen::gridColumns() const
 {
-    auto *row = new GridRow(_columns, parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kTileSpacing);
-    for (int i = first; i < first + _columns; ++i) {
-        if (i < int(_shown.size())) {
-            QWidget *tile = buildTile(_shown[std::size_t(i)], row);
-            tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-            layout->addWidget(tile, 1);
-        } else {
-            layout->addStretch(1);
-        }
-    }
-    return row;
+    return _page->columns();
 }
 
 QWidget *InventoryListScreen::buildTile(const db::InventoryItem &item, QWidget *parent)
@@ -478,7 +416,7 @@ void InventoryListScreen::setSort(inventory::InventorySort sort)
     _sort = sort;
     for (QAction *action : _sortButton->menu()->actions())
         action->setChecked(action->objectName() == QLatin1String(inventory::sortEntries()[std::size_t(sort)].key));
-    renderGrid();
+    _page->refilter();
 }
 
 void InventoryListScreen::tapItem(const QString &id)
@@ -498,9 +436,10 @@ void InventoryListScreen::tapItem(const QString &id)
 void InventoryListScreen::showSelection()
 {
     // In place, so the grid keeps its scroll position.
-    if (!_grid)
+    LazyList *grid = _page->list();
+    if (!grid)
         return;
-    for (auto *tile : _grid->findChildren<QPushButton *>(QStringLiteral("inventoryTile"))) {
+    for (auto *tile : grid->findChildren<QPushButton *>(QStringLiteral("inventoryTile"))) {
         const bool selected = _selected.contains(tile->property("itemId").toString());
         setStyleProperty(tile, "selected", selected);
         if (auto *check = tile->findChild<QLabel *>(QStringLiteral("selectedCheck")))
@@ -572,7 +511,7 @@ QCoro::Task<> InventoryListScreen::deleteSelected()
 QCoro::Task<> InventoryListScreen::showLowStock()
 {
     std::vector<db::InventoryItem> low;
-    for (const auto &item : _items)
+    for (const auto &item : _page->readRows())
         if (inventory::isLowStock(item))
             low.push_back(item);
     auto *card = new DialogCard(QStringLiteral("lowStockDialog"), DialogLook{.minimumWidth = 320, .maximumWidth = 460});

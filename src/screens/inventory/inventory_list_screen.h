@@ -20,9 +20,9 @@ class QVBoxLayout;
 namespace qv::ui {
 
 class AppBar;
-class AsyncBody;
 class ContentButton;
-class LazyList;
+template <typename Row>
+class ListPage;
 
 // "Inventory & Add-ons": the figures over every item (count, low stock,
 // worth), the best seller, and the items found by name in the chosen order.
@@ -39,10 +39,10 @@ public:
     ~InventoryListScreen() override;
 
     // The ids of the items shown for the search and sort, in order.
-    QStringList shownItemIds() const { return _shownIds; }
+    QStringList shownItemIds() const;
     QStringList selectedIds() const { return _selected; }
     bool isSelecting() const { return !_selected.isEmpty(); }
-    int gridColumns() const { return _columns; }
+    int gridColumns() const;
     inventory::InventorySort sort() const { return _sort; }
 
     void setSort(inventory::InventorySort sort);
@@ -64,7 +64,6 @@ private:
     bool mayManage() const;
     void render();
     void renderFigures(const std::vector<db::InventoryItem> &items);
-    void renderGrid();
     void renderBar();
     void showSelection();
     void placeFab();
@@ -72,14 +71,14 @@ private:
     QWidget *buildContent();
     QWidget *buildFigure(const QString &name, const QString &title, QLabel **value);
     QWidget *buildTile(const db::InventoryItem &item, QWidget *parent);
-    QWidget *buildRow(int first, QWidget *parent);
+    QWidget *buildEmpty();
 
     state::ProviderContainer &_container;
     AppBar *_bar = nullptr;
     QToolButton *_deleteAction = nullptr;
     QToolButton *_closeAction = nullptr;
     QPushButton *_fab = nullptr;
-    AsyncBody *_body = nullptr;
+    ListPage<db::InventoryItem> *_page = nullptr;
     QWidget *_content = nullptr;
     QLabel *_totalItems = nullptr;
     QLabel *_lowCount = nullptr;
@@ -91,14 +90,9 @@ private:
     QLineEdit *_search = nullptr;
     QToolButton *_sortButton = nullptr;
     QVBoxLayout *_gridSlot = nullptr;
-    LazyList *_grid = nullptr;
 
-    std::vector<db::InventoryItem> _items;
-    std::vector<db::InventoryItem> _shown;
-    QStringList _shownIds;
     QStringList _selected;
     inventory::InventorySort _sort = inventory::InventorySort::nameAz;
-    int _columns = 1;
     std::vector<state::Subscription> _subscriptions;
 };
 

@@ -17,6 +17,7 @@
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
+#include "widgets/list_page.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
@@ -36,7 +37,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -137,13 +137,10 @@ ServicesScreen::ServicesScreen(state::ProviderContainer &container, QWidget *par
     QToolButton *refresh = bar->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); });
     refresh->setObjectName(QStringLiteral("refreshServices"));
 
-    _stack = new QStackedWidget(this);
-    _loading = centredOnPage(new Spinner, _stack);
-    _loading->setObjectName(QStringLiteral("servicesLoading"));
-    _stack->addWidget(_loading);
+    _listPage = new ListPageBase(this);
     _content = buildContent();
-    _stack->addWidget(_content);
-    layout->addWidget(_stack, 1);
+    _listPage->setContent(_content, nullptr);
+    layout->addWidget(_listPage, 1);
 
     _fab = new QPushButton(QStringLiteral("Add Service"), this);
     _fab->setObjectName(QStringLiteral("addServiceFab"));
@@ -164,7 +161,7 @@ ServicesScreen::~ServicesScreen()
 
 bool ServicesScreen::loaded() const
 {
-    return _stack->currentWidget() == _content;
+    return _listPage->shown() == AsyncBody::Shown::content;
 }
 
 void ServicesScreen::reload()
@@ -174,7 +171,7 @@ void ServicesScreen::reload()
 
 QWidget *ServicesScreen::buildContent()
 {
-    auto *content = new QWidget(_stack);
+    auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -436,24 +433,21 @@ void ServicesScreen::changeEvent(QEvent *event)
 void ServicesScreen::render()
 {
     const auto value = _container.read(activeServicesProvider);
-    if (value.hasError()) {
-        _shownIds.clear();
-        if (_errorView) {
-            _stack->removeWidget(_errorView);
-            _errorView->deleteLater();
-        }
-        _errorView = buildErrorView(value.errorMessage());
-        _stack->addWidget(_errorView);
-        _stack->setCurrentWidget(_errorView);
+    const auto failed = [this](const QString &message) {
+        return retryView({.name = QStringLiteral("servicesError"),
+                          .title = QStringLiteral("Failed to load services"),
+                          .retryName = QStringLiteral("retryServices"),
+                          .retry = [this] { reload(); }},
+                         message);
+    };
+    const HoldersState state = HoldersState::of(value);
+    if (!_listPage->showState(state, failed)) {
+        if (state.error)
+            _shownIds.clear();
         _fab->hide();
         return;
     }
-    if (!value.hasValue()) {
-        _stack->setCurrentWidget(_loading);
-        _fab->hide();
-        return;
-    }
-    _stack->setCurrentWidget(_content);
+    _listPage->showContent();
     const std::vector<db::ShopService> &services = value.value();
     renderSummary(services);
     renderMostAvailed();
@@ -465,28 +459,6 @@ void ServicesScreen::render()
                                     iconSize::regular));
     _fab->show();
     placeFab();
-}
-
-QWidget *ServicesScreen::buildErrorView(const QString &message)
-{
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("servicesError"));
-    auto *column = new QVBoxLayout(box);
-    column->setSpacing(space::medium);
-    column->addWidget(iconLabel(QStringLiteral("error_outline"), QColor::fromRgba(colors::red), iconSize::huge, box), 0,
-                      Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("Failed to load services"), TextRole::heading, box), 0, Qt::AlignHCenter);
-    auto *text = textLabel(message, TextRole::body, TextTone::hint, box);
-    text->setObjectName(QStringLiteral("servicesErrorText"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), box);
-    retry->setObjectName(QStringLiteral("retryServices"));
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { reload(); });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    return centredOnPage(box, _stack);
 }
 
 void ServicesScreen::renderSummary(const std::vector<db::ShopService> &services)
@@ -572,37 +544,40 @@ void ServicesScreen::renderPage(const std::vector<db::ShopService> &services)
 
 QWidget *ServicesScreen::buildEmptyState(bool filtered)
 {
-    auto *box = new QWidget(_cards);
-    box->setObjectName(QStringLiteral("servicesEmpty"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(space::regular, space::section, space::regular, space::section);
-    column->setSpacing(space::small);
+    const QMargins margins(space::regular, space::section, space::regular, space::section);
     if (!_wide) {
+        auto *box = new QWidget(_cards);
+        box->setObjectName(QStringLiteral("servicesEmpty"));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(margins);
         column->addWidget(textLabel(QStringLiteral("No services match"), TextRole::body, TextTone::hint, box), 0,
                           Qt::AlignHCenter);
         return box;
     }
-    column->addWidget(iconLabel(filtered ? QStringLiteral("search_off") : QStringLiteral("local_laundry_service"),
-                                QColor::fromRgba(colors::grey400), iconSize::empty, box),
-                      0, Qt::AlignHCenter);
-    column->addWidget(textLabel(filtered ? QStringLiteral("No services match") : QStringLiteral("No services yet"),
-                                TextRole::heading, box),
-                      0, Qt::AlignHCenter);
-    auto *hint = textLabel(filtered ? QStringLiteral("Try adjusting your search or filter")
-                                    : QStringLiteral("Add your first laundry service to start taking orders"),
-                           TextRole::body, TextTone::hint, box);
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignCenter);
-    column->addWidget(hint);
+    PrimaryButton *add = nullptr;
     if (!filtered) {
-        auto *add = new PrimaryButton(QStringLiteral("Add Service"), box);
+        add = new PrimaryButton(QStringLiteral("Add Service"));
         add->setObjectName(QStringLiteral("emptyAddService"));
         add->setIconName(QStringLiteral("add"));
         add->setOnPressed([this] { openSheet(std::nullopt); });
-        column->addSpacing(space::small);
-        column->addWidget(add, 0, Qt::AlignHCenter);
     }
-    return box;
+    auto *empty = new EmptyState(
+        {
+            .icon = filtered ? QStringLiteral("search_off") : QStringLiteral("local_laundry_service"),
+            .title = filtered ? QStringLiteral("No services match") : QStringLiteral("No services yet"),
+            .hint = filtered ? QStringLiteral("Try adjusting your search or filter")
+                             : QStringLiteral("Add your first laundry service to start taking orders"),
+            .iconColor = QColor::fromRgba(colors::grey400),
+            .titleWraps = false,
+            .margins = margins,
+            .spacing = space::small,
+            .above = 0,
+            .below = 0,
+            .action = add,
+        },
+        _cards);
+    empty->setObjectName(QStringLiteral("servicesEmpty"));
+    return empty;
 }
 
 QString ServicesScreen::branchName(const QString &branchId) const

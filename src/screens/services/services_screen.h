@@ -19,13 +19,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QAction;
 class QToolButton;
 class QVBoxLayout;
 
 namespace qv::ui {
 
+class ListPageBase;
 class ServiceSheet;
 
 // The shop's price list: a summary of every service on offer, the five
@@ -65,7 +65,6 @@ private:
     void renderPage(const std::vector<db::ShopService> &services);
     void placeFab();
     QWidget *buildContent();
-    QWidget *buildErrorView(const QString &message);
     QWidget *buildSearchAndFilters();
     QWidget *buildFooter();
     QWidget *buildEmptyState(bool filtered);
@@ -91,10 +90,8 @@ private:
     bool _tagsUnder = false;
     QStringList _shownIds;
 
-    QStackedWidget *_stack = nullptr;
+    ListPageBase *_listPage = nullptr;
     QWidget *_content = nullptr;
-    QWidget *_errorView = nullptr;
-    QWidget *_loading = nullptr;
     // The parts that move between the wide and the narrow arrangement.
     QWidget *_summary = nullptr;
     QWidget *_filters = nullptr;

@@ -1,0 +1,156 @@
+#include "widgets/list_page.h"
+
+#include "widgets/content_button.h"
+#include "widgets/page_scroll.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
+#include "widgets/text_roles.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+QWidget *retryView(const RetryLook &look, const QString &message, QWidget *parent)
+{
+    auto *box = new QWidget;
+    box->setObjectName(look.name);
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(space::medium);
+    column->addWidget(iconLabel(QStringLiteral("error_outline"), QColor::fromRgba(colors::red), iconSize::huge, box), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(textLabel(look.title, TextRole::heading, box), 0, Qt::AlignHCenter);
+    auto *text = textLabel(message, TextRole::body, TextTone::hint, box);
+    text->setObjectName(look.name + QStringLiteral("Text"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto *retry = new QPushButton(QStringLiteral("Retry"), box);
+    retry->setObjectName(look.retryName);
+    retry->setCursor(Qt::PointingHandCursor);
+    if (look.retry)
+        QObject::connect(retry, &QPushButton::clicked, box, look.retry);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    return centredOnPage(box, parent);
+}
+
+namespace {
+
+// Takes `list` out of `slot`; it is deleted at the next turn. A card that had
+// the focus takes it along, as a page dropped from a stack does: hiding it
+// would hand the focus on to the next field.
+void dropList(QPointer<LazyList> &list, QVBoxLayout *slot)
+{
+    if (!list)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && list->isAncestorOf(focus))
+        focus->clearFocus();
+    slot->removeWidget(list);
+    list->hide();
+    list->deleteLater();
+    list = nullptr;
+}
+
+} // namespace
+
+ListPageBase::ListPageBase(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("listPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _body = new AsyncBody(this);
+    layout->addWidget(_body, 1);
+    auto *content = new QWidget(this);
+    auto *slot = new QVBoxLayout(content);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    setContent(content, slot);
+}
+
+void ListPageBase::setContent(QWidget *content, QVBoxLayout *listSlot)
+{
+    if (_content && _content != content) {
+        layout()->removeWidget(_content);
+        _content->deleteLater();
+    }
+    _content = content;
+    _listSlot = listSlot;
+    layout()->addWidget(_content);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(_content, 1);
+    _content->setVisible(_shown == AsyncBody::Shown::content);
+    _body->setVisible(_shown != AsyncBody::Shown::content);
+}
+
+void ListPageBase::setColumnsFor(std::function<int(int width)> columnsFor)
+{
+    _columnsFor = std::move(columnsFor);
+    _columns = columnsAt(width());
+}
+
+int ListPageBase::columnsAt(int width) const
+{
+    return _columnsFor ? std::max(_columnsFor(width), 1) : 1;
+}
+
+void ListPageBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = columnsAt(width());
+    if (columns == _columns)
+        return;
+    _columns = columns;
+    Q_EMIT columnsChanged(columns);
+    rowsChanged();
+}
+
+bool ListPageBase::showState(const HoldersState &state, const std::function<QWidget *(const QString &)> &error)
+{
+    if (state.error) {
+        showStatusPage(error(*state.error), AsyncBody::Shown::error);
+        return false;
+    }
+    if (state.loading) {
+        // A holder reading again leaves the rows (and a search field's focus) as they are.
+        if (_shown != AsyncBody::Shown::content)
+            showStatusPage(_body->loadingView(), AsyncBody::Shown::loading);
+        return false;
+    }
+    return true;
+}
+
+void ListPageBase::showStatusPage(QWidget *page, AsyncBody::Shown kind)
+{
+    _body->showPage(page, kind);
+    _shown = kind;
+    dropList(_list, _listSlot);
+    _content->hide();
+    _body->setVisible(true);
+}
+
+void ListPageBase::showList(LazyList *list)
+{
+    dropList(_list, _listSlot);
+    _list = list;
+    _listSlot->addWidget(list, 1);
+    showContent();
+    // Shown now, not at the next turn as a layout would: the first
+    // screenful is built before the caller reads it.
+    list->show();
+}
+
+void ListPageBase::showContent()
+{
+    _shown = AsyncBody::Shown::content;
+    if (_body->count() > 0)
+        clearStack(_body);
+    _body->hide();
+    _content->show();
+}
+
+} // namespace qv::ui
