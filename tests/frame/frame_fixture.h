@@ -81,6 +81,26 @@ protected:
         return business;
     }
 
+    // A fresh container signed in to a cloud business as its owner (an
+    // account on the stand-in backend whose id is the business's id, and
+    // whose short business ID is `shortId`). Gives the business ID.
+    QString signInCloudOwner(const QString &shortId = QStringLiteral("SHOP01"))
+    {
+        if (navigator) {
+            navigator->popToHome();
+            navigator.reset();
+        }
+        const QString id = seedCloudOwner(*server, QString::fromLatin1(ownerEmail), QString::fromLatin1(password), shortId);
+        accounts.insert(QString::fromLatin1(ownerEmail));
+        cloudClient = &newClient();
+        start(*cloudClient);
+        settled();
+        await(auth().loginBusinessAccount(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
+        EXPECT_EQ(authState().businessId, id);
+        EXPECT_FALSE(authState().isOfflineSession);
+        return id;
+    }
+
     // Shows `screen` as the navigator's home in a window of the given size.
     template <typename W>
     W *host(W *screen, int width = 1280, int height = 800)
@@ -115,9 +135,13 @@ protected:
 
     void addOrder(const QString &business, const OrderRow &row) { qv::test::addOrder(seeds, business, row); }
 
+    static constexpr const char *ownerEmail = "boss@example.com";
+
     std::unique_ptr<ui::Navigator> navigator;
     std::vector<QString> branchIds;
     QString userId;
+    // The client of the cloud sign-in (signInCloudOwner).
+    backend::SupabaseClient *cloudClient = nullptr;
 
 private:
     int _shops = 0;

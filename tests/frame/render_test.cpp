@@ -43,6 +43,23 @@ protected:
         addOrder(business, {.branchId = branchIds.front(), .status = "cancelled", .total = 9900});
     }
 
+    // A PIN session of `role` in a shop of two branches, the second active,
+    // with customers, a service and orders.
+    void signInSeeded(const QString &role)
+    {
+        const QString business = signInLocal(role, 2);
+        container->notifier(activeBranchProvider)->setActiveBranch(branchIds.back());
+        seed(business);
+    }
+
+    // The frame, with no sync started in the background.
+    DashboardScreen *frame()
+    {
+        DashboardScreenOptions quiet;
+        quiet.backgroundSync = [](state::ProviderContainer &) {};
+        return new DashboardScreen(*container, quiet);
+    }
+
     // Draws what the window shows now, with no one-line text cut; the
     // picture is checked to be drawn whole.
     void shoot(const QString &name)
@@ -71,43 +88,82 @@ protected:
     }
 };
 
+// Each role's frame and menus, one test each so they draw side by side.
+class RoleRenderTest : public RenderTest, public testing::WithParamInterface<const char *> {
+protected:
+    QString role() const { return QString::fromLatin1(GetParam()); }
+};
+
 } // namespace
 
-TEST_F(RenderTest, EveryRolesFrameAndTheScreensAroundIt)
+TEST_P(RoleRenderTest, TheFrame)
 {
-    for (const QString role : {"owner", "manager", "cashier", "delivery"}) {
-        SCOPED_TRACE(role.toStdString());
-        const QString business = signInLocal(role, 2);
-        container->notifier(activeBranchProvider)->setActiveBranch(branchIds.back());
-        seed(business);
-        DashboardScreenOptions quiet;
-        quiet.backgroundSync = [](state::ProviderContainer &) {};
-        shootBoth(QStringLiteral("frame_") + role, [&] { return new DashboardScreen(*container, quiet); });
-        shootBoth(QStringLiteral("more_") + role, [&] { return new MoreScreen(*container); }, {}, {360});
-        shootBoth(QStringLiteral("settings_") + role, [&] { return new SettingsMenuScreen(*container); });
-        if (role == QLatin1String("owner")) {
-            shootBoth(QStringLiteral("frame_owner_account"), [&] { return new DashboardScreen(*container, quiet); },
-                      [&] {
-                          auto *frame = qobject_cast<DashboardScreen *>(navigator->home());
-                          frame->setOverlayScreen(QStringLiteral("MyAccountScreen"));
-                      });
-            shootBoth(QStringLiteral("frame_owner_orders"), [&] { return new DashboardScreen(*container, quiet); },
-                      [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(1); }, {360});
-            // The More tab scrolled to its end, above the bottom bar on narrow windows.
-            shootBoth(QStringLiteral("frame_owner_more_end"), [&] { return new DashboardScreen(*container, quiet); },
-                      [&] {
-                          qobject_cast<DashboardScreen *>(navigator->home())->changeTab(4);
-                          settle();
-                          auto *more = navigator->home()->findChild<MoreScreen *>();
-                          ASSERT_TRUE(more);
-                          QScrollBar *bar = more->findChild<QScrollArea *>()->verticalScrollBar();
-                          bar->setValue(bar->maximum());
-                      }, {360});
-            shootBoth(QStringLiteral("app_settings"), [&] { return new AppSettingsScreen(*container); });
-            shootBoth(QStringLiteral("my_account_offline"), [&] { return new MyAccountScreen(*container, true); });
-            shootBoth(QStringLiteral("branch_gate"), [&] { return new BranchGateScreen(*container); });
-        }
-    }
+    signInSeeded(role());
+    shootBoth(QStringLiteral("frame_") + role(), [&] { return frame(); });
+}
+
+TEST_P(RoleRenderTest, TheMoreMenu)
+{
+    signInSeeded(role());
+    shootBoth(QStringLiteral("more_") + role(), [&] { return new MoreScreen(*container); }, {}, {360});
+}
+
+TEST_P(RoleRenderTest, TheSettingsMenu)
+{
+    signInSeeded(role());
+    shootBoth(QStringLiteral("settings_") + role(), [&] { return new SettingsMenuScreen(*container); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, RoleRenderTest, testing::Values("owner", "manager", "cashier", "delivery"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+TEST_F(RenderTest, TheOwnersFrameUnderMyAccount)
+{
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("frame_owner_account"), [&] { return frame(); }, [&] {
+        qobject_cast<DashboardScreen *>(navigator->home())->setOverlayScreen(QStringLiteral("MyAccountScreen"));
+    });
+}
+
+TEST_F(RenderTest, TheOwnersOrdersTab)
+{
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("frame_owner_orders"), [&] { return frame(); },
+              [&] { qobject_cast<DashboardScreen *>(navigator->home())->changeTab(1); }, {360});
+}
+
+TEST_F(RenderTest, TheOwnersMoreTabAtItsEnd)
+{
+    // Scrolled to its end, above the bottom bar on narrow windows.
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("frame_owner_more_end"), [&] { return frame(); },
+              [&] {
+                  qobject_cast<DashboardScreen *>(navigator->home())->changeTab(4);
+                  settle();
+                  auto *more = navigator->home()->findChild<MoreScreen *>();
+                  ASSERT_TRUE(more);
+                  QScrollBar *bar = more->findChild<QScrollArea *>()->verticalScrollBar();
+                  bar->setValue(bar->maximum());
+              },
+              {360});
+}
+
+TEST_F(RenderTest, TheAppSettings)
+{
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("app_settings"), [&] { return new AppSettingsScreen(*container); });
+}
+
+TEST_F(RenderTest, MyAccountOffline)
+{
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("my_account_offline"), [&] { return new MyAccountScreen(*container, true); });
+}
+
+TEST_F(RenderTest, TheBranchGate)
+{
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("branch_gate"), [&] { return new BranchGateScreen(*container); });
 }
 
 TEST_F(RenderTest, TheGateAndTheChipAfterTheActiveBranchIsDeleted)
@@ -121,9 +177,7 @@ TEST_F(RenderTest, TheGateAndTheChipAfterTheActiveBranchIsDeleted)
     ASSERT_TRUE(waitUntil([&] { return container->read(activeBranchProvider).activeBranchId.isEmpty(); }));
     shootBoth(QStringLiteral("branch_gate_after_delete"), [&] { return new BranchGateScreen(*container); }, {}, {360});
     container->notifier(activeBranchProvider)->setActiveBranch(branchIds.front());
-    DashboardScreenOptions quiet;
-    quiet.backgroundSync = [](state::ProviderContainer &) {};
-    shootBoth(QStringLiteral("frame_after_delete"), [&] { return new DashboardScreen(*container, quiet); },
+    shootBoth(QStringLiteral("frame_after_delete"), [&] { return frame(); },
               [&] {
                   ASSERT_TRUE(waitUntil([&] {
                       auto *name = navigator->home()->findChild<QLabel *>("branchChipName");

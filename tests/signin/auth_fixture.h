@@ -8,6 +8,7 @@
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 #include "providers/supabase_provider.h"
+#include "support/cloud_rows.h"
 #include "support/seeds.h"
 
 #include <memory>
@@ -82,12 +83,7 @@ protected:
     }
     void seedMember(const QString &businessId, const QString &userId, const QString &role, const QString &branchId = {})
     {
-        json row{{"id", Ids::uuidV4().toStdString()},
-                 {"business_id", businessId.toStdString()},
-                 {"user_id", userId.toStdString()},
-                 {"role", role.toStdString()}};
-        row["branch_id"] = branchId.isEmpty() ? json(nullptr) : json(branchId.toStdString());
-        server->seedRows(QStringLiteral("business_members"), row);
+        server->seedRows(QStringLiteral("business_members"), cloudMemberRow(businessId, userId, role, branchId));
     }
 
     // Local rows, written before the sign-in state is first read.

@@ -42,15 +42,6 @@ protected:
         return client;
     }
 
-    std::vector<json> membersOf(const QString &businessId)
-    {
-        std::vector<json> out;
-        for (const json &row : server->rows(QStringLiteral("business_members")))
-            if (row.value("business_id", "") == businessId.toStdString())
-                out.push_back(row);
-        return out;
-    }
-
     std::optional<json> profileByEmail(const QString &email)
     {
         for (const json &row : server->rows(QStringLiteral("profiles")))
@@ -373,7 +364,7 @@ TEST_F(CreateEmployeeTest, NewAccountBecomesStaffWithTheChosenBranch)
     const auto profile = profileByEmail("ana@example.com");
     ASSERT_TRUE(profile);
     EXPECT_EQ((*profile)["full_name"], "Ana Cruz");
-    const auto members = membersOf(ownerId);
+    const auto members = membersOf(*server, ownerId);
     ASSERT_EQ(members.size(), 1u);
     EXPECT_EQ(members[0]["user_id"], (*profile)["id"]);
     EXPECT_EQ(members[0]["role"], "staff");
@@ -390,7 +381,7 @@ TEST_F(CreateEmployeeTest, WithoutBranchTheMembershipHasNone)
 {
     await(auth().createEmployee(std::nullopt, "ben@example.com", "Ben", password, "ben-pass1"));
     expectOwnerStillSignedIn();
-    const auto members = membersOf(ownerId);
+    const auto members = membersOf(*server, ownerId);
     ASSERT_EQ(members.size(), 1u);
     EXPECT_TRUE(members[0]["branch_id"].is_null());
 }
@@ -403,7 +394,7 @@ TEST_F(CreateEmployeeTest, AlreadyRegisteredAccountOfNoBusinessIsLinkedWithTheBr
     expectOwnerStillSignedIn();
     EXPECT_EQ(server->requestCount(DevMatch{"POST", "/rest/v1/rpc/link_existing_employee"}), 1);
 
-    const auto ours = membersOf(ownerId);
+    const auto ours = membersOf(*server, ownerId);
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0]["user_id"], existing.toStdString());
     EXPECT_EQ(ours[0]["role"], "staff");
@@ -425,8 +416,8 @@ TEST_F(CreateEmployeeTest, AnAccountOfAnotherBusinessIsNotLinked)
         EXPECT_EQ(failure, "This account belongs to another business");
         expectOwnerStillSignedIn();
     }
-    EXPECT_TRUE(membersOf(ownerId).empty());
-    const auto theirs = membersOf(otherOwner);
+    EXPECT_TRUE(membersOf(*server, ownerId).empty());
+    const auto theirs = membersOf(*server, otherOwner);
     ASSERT_EQ(theirs.size(), 1u);
     EXPECT_EQ(theirs[0]["role"], "cashier") << "another business's membership is not touched";
     EXPECT_EQ(theirs[0]["branch_id"], "their-branch");
@@ -459,7 +450,7 @@ TEST_F(CreateEmployeeTest, RefusedMembershipInsertLeavesTheAccountUnlinked)
     EXPECT_EQ(authState().error, failure);
     expectOwnerStillSignedIn();
     EXPECT_TRUE(profileByEmail("cy@example.com")) << "the account stays registered";
-    EXPECT_TRUE(membersOf(ownerId).empty());
+    EXPECT_TRUE(membersOf(*server, ownerId).empty());
 }
 
 TEST_F(CreateEmployeeTest, RefusedLinkOfAnExistingAccountIsPassedOn)
@@ -470,7 +461,7 @@ TEST_F(CreateEmployeeTest, RefusedLinkOfAnExistingAccountIsPassedOn)
     EXPECT_EQ(failure, "linking refused");
     EXPECT_EQ(authState().error, "linking refused");
     expectOwnerStillSignedIn();
-    EXPECT_TRUE(membersOf(ownerId).empty());
+    EXPECT_TRUE(membersOf(*server, ownerId).empty());
 }
 
 TEST_F(CreateEmployeeTest, BranchThatCannotBeAssignedIsAFailure)
@@ -487,7 +478,7 @@ TEST_F(CreateEmployeeTest, BranchThatCannotBeAssignedIsAFailure)
     EXPECT_EQ(failure, "The employee was created, but the branch could not be assigned.");
     EXPECT_EQ(authState().error, failure);
     expectOwnerStillSignedIn();
-    const auto members = membersOf(ownerId);
+    const auto members = membersOf(*server, ownerId);
     ASSERT_EQ(members.size(), 1u);
     EXPECT_TRUE(members[0]["branch_id"].is_null());
 }

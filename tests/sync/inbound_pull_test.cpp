@@ -2,6 +2,7 @@
 #include "sync/sync_fixture.h"
 
 #include "core/sync/sync_local.h"
+#include "support/cloud_rows.h"
 #include "providers/sync_provider.h"
 
 #include <QSignalSpy>
@@ -52,23 +53,7 @@ protected:
     }
     json backendOrder(const QString &id, const QString &number) const
     {
-        return json{{"id", id.toStdString()},
-                    {"business_id", businessId.toStdString()},
-                    {"order_number", number.toStdString()},
-                    {"claim_number", ("C-" + number).toStdString()},
-                    {"customer_id", "cust"},
-                    {"order_type", "walkin"},
-                    {"status", "received"},
-                    {"priority", "normal"},
-                    {"total_amount", 100},
-                    {"amount_paid", 0},
-                    {"balance", 100},
-                    {"payment_status", "unpaid"},
-                    {"delivery_fee", 0},
-                    {"created_at", 1700000000000LL},
-                    {"updated_at", 1700000000000LL},
-                    {"created_by", ownerId.toStdString()},
-                    {"is_deleted", false}};
+        return cloudOrderRow(id, businessId, number, ownerId);
     }
 };
 

@@ -193,6 +193,8 @@ TEST_F(PushTest, UnknownColumnAndBadJsonStay)
 
 TEST_F(PushTest, ATimedOutRequestLeavesTheItemAndEndsTheRun)
 {
+    // The run ends at the limit: a short one keeps the wait short.
+    requestTimeoutMs = 1000;
     Computer &c = ownerComputer();
     c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Slow")));
     server->delayReplies(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, 5000, 1);

@@ -1,6 +1,8 @@
 // Two computers of one shop syncing through the in-process stand-in.
 #include "sync/two_counters.h"
 
+#include "support/cloud_rows.h"
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::test::counters;
@@ -129,23 +131,8 @@ TEST_F(SyncEndToEnd, ASignInPullsEveryPage)
 {
     json rows = json::array();
     for (int i = 0; i < 2500; ++i) {
-        rows.push_back(json{{"id", QStringLiteral("o%1").arg(i, 5, 10, QLatin1Char('0')).toStdString()},
-                            {"business_id", businessId.toStdString()},
-                            {"order_number", "N" + std::to_string(i)},
-                            {"claim_number", "C" + std::to_string(i)},
-                            {"customer_id", "cust"},
-                            {"order_type", "walkin"},
-                            {"status", "received"},
-                            {"priority", "normal"},
-                            {"total_amount", 100},
-                            {"amount_paid", 0},
-                            {"balance", 100},
-                            {"payment_status", "unpaid"},
-                            {"delivery_fee", 0},
-                            {"created_at", 1700000000000LL},
-                            {"updated_at", 1700000000000LL},
-                            {"created_by", ownerId.toStdString()},
-                            {"is_deleted", false}});
+        rows.push_back(cloudOrderRow(QStringLiteral("o%1").arg(i, 5, 10, QLatin1Char('0')), businessId,
+                                     QStringLiteral("N%1").arg(i), ownerId));
     }
     server->seedRows(QStringLiteral("orders"), rows);
     startBoth();

@@ -176,7 +176,7 @@ protected:
         config.baseUrl = server->baseUrl();
         config.anonKey = server->anonKey();
         config.persistSession = false;
-        config.requestTimeoutMs = 3000;
+        config.requestTimeoutMs = requestTimeoutMs;
         config.realtimeJoinTimeoutMs = 2000;
         config.realtimeHeartbeatMs = 1000;
         config.realtimeReconnectDelaysMs = {50, 100, 200};
@@ -229,6 +229,8 @@ protected:
         return o;
     }
 
+    // The request time limit of the computers made from now on.
+    int requestTimeoutMs = 3000;
     std::unique_ptr<DevBackend> server;
     QString ownerId;
     QString businessId;

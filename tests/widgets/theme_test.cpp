@@ -4,11 +4,15 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -159,4 +163,65 @@ TEST(Theme, EachDomainsRulesAreOnTheRootsThatAskForThemNotInTheApplicationSheet)
         }
     }
     Theme::apply(false);
+}
+
+TEST(Theme, EveryObjectNameADomainsRulesSelectIsSetInTheSources)
+{
+    // A widget renamed in its screen and not in the rules loses its look
+    // without a sound: each #name a domain's rules select must still be
+    // written somewhere in src/ outside the rules (setObjectName, a kit
+    // widget's name argument).
+    QString sources;
+    QDirIterator files(QStringLiteral(QUORVANE_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("/widgets/style/")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        sources += QString::fromUtf8(file.readAll());
+    }
+    ASSERT_TRUE(sources.contains(QLatin1String("setObjectName"))) << "the sources were read";
+    // Written whole, or a written key joined to a written suffix ("logo" +
+    // QStringLiteral("ImageTile")).
+    const auto written = [&sources](const QString &name) {
+        const auto quoted = [&sources](const QString &part) {
+            return sources.contains(QLatin1Char('"') + part + QLatin1Char('"'));
+        };
+        if (quoted(name))
+            return true;
+        for (qsizetype at = 1; at < name.size(); ++at) {
+            const QString suffix = QLatin1Char('"') + name.mid(at) + QStringLiteral("\")");
+            if (quoted(name.left(at))
+                && (sources.contains(QStringLiteral("+ QStringLiteral(") + suffix)
+                    || sources.contains(QStringLiteral("+ QLatin1String(") + suffix)))
+                return true;
+        }
+        return false;
+    };
+
+    static const QRegularExpression comment(QStringLiteral(R"(/\*.*?\*/)"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression rule(QStringLiteral(R"(([^{}]*)\{[^{}]*\})"));
+    static const QRegularExpression objectName(QStringLiteral(R"(#([A-Za-z_][A-Za-z0-9_]*))"));
+    Theme::apply(false);
+    int selected = 0;
+    QSet<QString> seen;
+    for (int i = 0; i <= int(ScreenStyle::analytics); ++i) {
+        QWidget root;
+        useScreenStyle(&root, ScreenStyle(i));
+        const QString sheet = root.styleSheet().remove(comment);
+        for (const QRegularExpressionMatch &r : rule.globalMatch(sheet)) {
+            for (const QRegularExpressionMatch &n : objectName.globalMatch(r.captured(1))) {
+                ++selected;
+                const QString name = n.captured(1);
+                if (seen.contains(name))
+                    continue;
+                seen.insert(name);
+                EXPECT_TRUE(written(name)) << "#" << name.toStdString() << " is selected by the rules of domain " << i
+                    << " and set nowhere in src/";
+            }
+        }
+    }
+    EXPECT_GT(selected, 100) << "the rules were read";
 }

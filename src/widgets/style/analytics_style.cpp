@@ -33,7 +33,7 @@ QString accentRules(bool dark)
                                 "{ color: %2; }\n")
                      .arg(name, full);
         rules += QStringLiteral("QFrame[bordered=\"true\"][accent=\"%1\"] { border: 1px solid %2; }\n").arg(name, edge);
-        rules += QStringLiteral("QLabel#rankBadge[accent=\"%1\"] { color: %2; background: %3; border-radius: 12px; }\n")
+        rules += QStringLiteral("QLabel#rankBadge[accent=\"%1\"] { color: %2; background: %3; border-radius: %radius.button%; }\n")
                      .arg(name, full, wash);
         rules += QStringLiteral("QPushButton#branchAnalyticsCard[accent=\"%1\"] { background: %2; border: 1px solid %3; }\n"
                                 "QPushButton#branchAnalyticsCard[accent=\"%1\"]:hover { background: %4; }\n")
@@ -47,10 +47,10 @@ QString accentRules(bool dark)
 QString analyticsStyleSheet(bool dark)
 {
     const QString sheet = QStringLiteral(R"(
-QFrame[analyticsCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame[analyticsCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame[analyticsCard="true"] QLabel { background: transparent; border: none; }
 QFrame#analyticsDivider { background: %divider%; border: none; }
-QPushButton#branchAnalyticsCard { border-radius: 16px; padding: 0; text-align: left; }
+QPushButton#branchAnalyticsCard { border-radius: %radius.card%; padding: 0; text-align: left; }
 QPushButton#branchAnalyticsCard QLabel { background: transparent; border: none; }
 QScrollArea#branchStripScroll, QScrollArea#branchStripScroll > QWidget > QWidget { background: transparent; }
 QWidget#branchStrip { background: transparent; }

@@ -8,9 +8,9 @@ namespace qv::ui::backup_style {
 QString backupStyleSheet(bool dark)
 {
     const QString sheet = QStringLiteral(R"(
-QFrame#backupErrorBox { background: %errorWash%; border: 1px solid %error%; border-radius: 12px; }
+QFrame#backupErrorBox { background: %errorWash%; border: 1px solid %error%; border-radius: %radius.button%; }
 QFrame#backupErrorBox QLabel { background: transparent; color: %errorText%; }
-QFrame#exportCard, QFrame#importCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#exportCard, QFrame#importCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#exportCard QLabel, QFrame#importCard QLabel { background: transparent; border: none; }
 )");
     return fillColors(sheet, dark,

@@ -9,20 +9,20 @@ QString branchesStyleSheet(bool dark)
 {
     const QString sheet = QStringLiteral(R"(
 /* sales header */
-QFrame#branchSalesHeader { background: %primary%; border: none; border-radius: 16px; }
+QFrame#branchSalesHeader { background: %primary%; border: none; border-radius: %radius.card%; }
 QFrame#branchSalesHeader QLabel { background: transparent; color: white; }
 QFrame#branchSalesHeader QLabel#salesFigureLabel { color: %white85%; }
 QFrame#branchSalesHeader QLabel#salesError { color: %errorOnPrimary%; }
 QFrame#salesFigureDivider { background: %white35%; border: none; }
 
 /* branch cards */
-QFrame#branchCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#branchCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#branchCard QLabel { background: transparent; border: none; }
-QFrame#branchCard QLabel#branchIcon { background: %primaryWash%; border-radius: 10px; }
+QFrame#branchCard QLabel#branchIcon { background: %primaryWash%; border-radius: %radius.compact%; }
 QFrame#branchCard QFrame#branchCardDivider { background: %divider%; border: none; }
-QFrame#branchCard QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
+QFrame#branchCard QToolButton { background: transparent; border: none; border-radius: %radius.dialog%; padding: %space.xsmall%; }
 QFrame#branchCard QToolButton:hover { background: %hover%; }
-QPushButton#addBranchFab { background: %primary%; color: white; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
+QPushButton#addBranchFab { background: %primary%; color: white; border: none; border-radius: %radius.card%; padding: %space.medium% %space.large%; font-weight: bold; }
 QPushButton#addBranchFab:hover { background: %primaryHover%; }
 )");
     return fillColors(sheet, dark,

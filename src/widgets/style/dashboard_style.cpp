@@ -25,26 +25,26 @@ QString dashboardStyleSheet(bool dark)
 {
     QString sheet = QStringLiteral(R"(
 /* home header */
-QPushButton#branchChip { background: %primaryWash%; border: 1px solid %primaryLine%; border-radius: 14px; padding: 0; text-align: left; }
+QPushButton#branchChip { background: %primaryWash%; border: 1px solid %primaryLine%; border-radius: %radius.field%; padding: 0; text-align: left; }
 QPushButton#branchChip:hover { background: %primaryWash2%; }
 QPushButton#branchChip QLabel { background: transparent; color: %primaryText%; }
 QLabel#bellBadge, QLabel#quickBadge { background: %red%; color: white; border-radius: 9px; padding: 0 5px; }
-QToolButton#bellButton, QToolButton#homeSettings, QToolButton#homeLogout { border-radius: 22px; padding: 8px; }
+QToolButton#bellButton, QToolButton#homeSettings, QToolButton#homeLogout { border-radius: 22px; padding: %space.small%; }
 QToolButton#homeLogout:hover { background: %redWash%; }
 
 /* today's finance */
-QFrame#financeCard { border: none; border-radius: 20px;
+QFrame#financeCard { border: none; border-radius: %radius.large%;
     background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %financeStart%, stop:1 %financeEnd%); }
 QFrame#financeCard QLabel { background: transparent; color: white; }
 QFrame#financeCard QLabel#financeCaption, QFrame#financeCard QLabel#financeLine { color: %white80%; }
 QFrame#financeRule { background: %white30%; border: none; }
 
 /* stage tiles and quick actions */
-QPushButton#summaryTile, QPushButton#quickAction { background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; }
+QPushButton#summaryTile, QPushButton#quickAction { background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; padding: 0; text-align: left; }
 QPushButton#summaryTile:hover, QPushButton#quickAction:hover { background: %cardHover%; }
 QPushButton#summaryTile QLabel, QPushButton#quickAction QLabel#quickCaption { background: transparent; }
 QPushButton#summaryTile QLabel#tileCaption { color: %hint%; }
-QFrame#tileBar { border: none; border-radius: 2px; }
+QFrame#tileBar { border: none; border-radius: %radius.hairline%; }
 QPushButton[tone="blue"] QLabel#tileValue { color: %blueText%; }
 QPushButton[tone="blue"] QFrame#tileBar { background: %blueBar%; }
 QPushButton[tone="orange"] QLabel#tileValue { color: %orangeText%; }
@@ -53,31 +53,31 @@ QPushButton[tone="teal"] QLabel#tileValue { color: %tealText%; }
 QPushButton[tone="teal"] QFrame#tileBar { background: %tealBar%; }
 QPushButton[tone="red"] QLabel#tileValue { color: %redText%; }
 QPushButton[tone="red"] QFrame#tileBar { background: %redBar%; }
-QPushButton#quickAction QLabel#quickIcon { border-radius: 24px; }
+QPushButton#quickAction QLabel#quickIcon { border-radius: %radius.xlarge%; }
 QPushButton[tone="blue"] QLabel#quickIcon { background: %blueWash%; }
 QPushButton[tone="orange"] QLabel#quickIcon { background: %orangeWash%; }
 QPushButton[tone="teal"] QLabel#quickIcon { background: %tealWash%; }
 QPushButton[tone="red"] QLabel#quickIcon { background: %redWash%; }
 
 /* low stock */
-QPushButton#lowStockBanner { background: %redWash%; border: 1px solid %redLine%; border-radius: 14px; padding: 0; text-align: left; }
+QPushButton#lowStockBanner { background: %redWash%; border: 1px solid %redLine%; border-radius: %radius.field%; padding: 0; text-align: left; }
 QPushButton#lowStockBanner:hover { background: %redWash2%; }
 QPushButton#lowStockBanner QLabel { background: transparent; }
 QPushButton#lowStockBanner QLabel#lowStockTitle { color: %redText%; }
 QPushButton#lowStockBanner QLabel#lowStockText { color: %redText%; }
 
 /* notifications */
-QPushButton#notificationCard { background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; }
+QPushButton#notificationCard { background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; padding: 0; text-align: left; }
 QPushButton#notificationCard:hover { background: %cardHover%; }
 QPushButton#notificationCard QLabel#notificationTitle, QPushButton#notificationCard QLabel#notificationMessage { background: transparent; }
-QLabel#notificationIcon { border-radius: 12px; }
+QLabel#notificationIcon { border-radius: %radius.button%; }
 QLabel#notificationIcon[accent="red"] { background: %redWash%; }
 QLabel#notificationIcon[accent="orange"] { background: %orangeWash%; }
 QLabel#notificationIcon[accent="deepOrange"] { background: %deepOrangeWash%; }
 QLabel#notificationIcon[accent="blue"] { background: %blueWash%; }
 QLabel#notificationIcon[accent="teal"] { background: %tealWash%; }
 QLabel#notificationIcon[accent="redAccent"] { background: %redAccentWash%; }
-QFrame#notificationMessageCard { background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; }
+QFrame#notificationMessageCard { background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; }
 QFrame#notificationMessageCard QLabel { background: transparent; }
 )");
     const QColor primary = themeColors(dark).primary;

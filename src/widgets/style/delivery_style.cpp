@@ -13,26 +13,26 @@ QString deliveryStyleSheet(bool dark)
     QString sheet = QStringLiteral(R"(
 /* delivery board */
 QWidget#deliveryTabStrip, QTabBar#deliveryTabs { background: %appBar%; }
-QTabBar#deliveryTabs::tab { color: %tabText%; padding: 12px 18px; font-weight: bold; }
+QTabBar#deliveryTabs::tab { color: %tabText%; padding: %space.medium% 18px; font-weight: bold; }
 QTabBar#deliveryTabs::tab:selected { color: white; border-bottom: 3px solid white; }
-QFrame#deliveryCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#deliveryCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#deliveryCard QLabel { background: transparent; border: none; }
 QFrame#deliveryDivider { background: %divider%; border: none; }
-QToolButton[roundAction] { border-radius: 22px; min-width: 32px; min-height: 32px; max-width: 32px; max-height: 32px; padding: 6px; }
+QToolButton[roundAction] { border-radius: 22px; min-width: 32px; min-height: 32px; max-width: 32px; max-height: 32px; padding: %space.xsmall%; }
 QToolButton[roundAction="green"] { background: %green%; }
 QToolButton[roundAction="green"]:hover { background: %greenHover%; }
 QToolButton[roundAction="blue"] { background: %blue%; }
 QToolButton[roundAction="blue"]:hover { background: %blueHover%; }
-QPushButton#statusButton { padding: 10px 14px; border-radius: 12px; }
+QPushButton#statusButton { padding: %space.compact% %space.mediumLarge%; border-radius: %radius.button%; }
 QPushButton#statusButton[deliveryAction="deliver"] { background: %green%; }
 QPushButton#statusButton[deliveryAction="deliver"]:hover { background: %greenHover%; }
 QPushButton#statusButton:disabled { background: %disabledFill%; color: %disabledText%; }
 
 /* unpaid orders */
-QPushButton#unpaidEntry { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; }
+QPushButton#unpaidEntry { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; padding: 0; }
 QPushButton#unpaidEntry:hover { background: %cardHover%; }
 QPushButton#unpaidEntry QLabel { background: transparent; border: none; }
-QToolButton#smsButton { border-radius: 22px; padding: 10px; }
+QToolButton#smsButton { border-radius: 22px; padding: %space.compact%; }
 )");
     sheet = fillColors(sheet, dark,
                        {

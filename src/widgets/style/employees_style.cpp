@@ -10,43 +10,43 @@ QString employeesStyleSheet(bool dark)
     QString sheet = QStringLiteral(R"(
 /* employee list */
 QWidget#employeeChipStrip { background: %surface%; }
-QPushButton#employeeChip { background: %card%; color: %onSurface%; border: 1px solid %divider%; border-radius: 16px; padding: 5px 12px; }
+QPushButton#employeeChip { background: %card%; color: %onSurface%; border: 1px solid %divider%; border-radius: %radius.card%; padding: 5px %space.medium%; }
 QPushButton#employeeChip:checked { background: %primaryWash%; color: %primary%; border: 1px solid %primary%; }
 QPushButton#employeeChip:hover { border: 1px solid %primary%; }
-QPushButton#employeeCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; text-align: left; }
+QPushButton#employeeCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; padding: 0; text-align: left; }
 QPushButton#employeeCard[manageable="true"]:hover { background: %cardHover%; }
 QPushButton#employeeCard QLabel { background: transparent; border: none; }
 QLabel#employeeAvatar, QPushButton#employeeCard QLabel#employeeAvatar { background: %avatarFill%; color: %primary%; border-radius: 22px; }
 QLabel#employeeAvatar[owner="true"], QPushButton#employeeCard QLabel#employeeAvatar[owner="true"] { background: %amber%; color: white; }
-QPushButton#employeeCard QLabel#roleTag { background: %blueWash%; color: %blueText%; border-radius: 6px; padding: 1px 8px; }
-QPushButton#employeeCard QLabel#branchTag { background: %purpleWash%; color: %purpleText%; border-radius: 6px; padding: 1px 8px; }
+QPushButton#employeeCard QLabel#roleTag { background: %blueWash%; color: %blueText%; border-radius: %radius.small%; padding: 1px %space.small%; }
+QPushButton#employeeCard QLabel#branchTag { background: %purpleWash%; color: %purpleText%; border-radius: %radius.small%; padding: 1px %space.small%; }
 QPushButton#employeeCard QLabel#branchTag[unassigned="true"] { background: %greyWash%; color: %grey600%; }
-QPushButton#employeeCard QLabel#activeBadge { background: %greenWash%; color: %green%; border-radius: 8px; padding: 2px 8px; font-weight: bold; }
-QToolButton#viewHoursButton { border: none; border-radius: 18px; padding: 6px; }
+QPushButton#employeeCard QLabel#activeBadge { background: %greenWash%; color: %green%; border-radius: %radius.chip%; padding: %space.hairline% %space.small%; font-weight: bold; }
+QToolButton#viewHoursButton { border: none; border-radius: %radius.dialog%; padding: %space.xsmall%; }
 QToolButton#viewHoursButton:hover { background: %primaryWash%; }
-QToolButton#employeeSortButton { border: none; border-radius: 16px; padding: 4px; }
+QToolButton#employeeSortButton { border: none; border-radius: %radius.card%; padding: %space.tiny%; }
 QToolButton#employeeSortButton::menu-indicator { image: none; }
-QPushButton#addEmployeeFab { background: %primary%; color: white; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
+QPushButton#addEmployeeFab { background: %primary%; color: white; border: none; border-radius: %radius.card%; padding: %space.medium% %space.large%; font-weight: bold; }
 QPushButton#addEmployeeFab:hover { background: %primaryHover%; }
 
 /* sheets */
-QFrame#employeeAddSheet, QFrame#employeeHoursSheet { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QFrame#employeeAddSheet, QFrame#employeeHoursSheet { background: %card%; border-top-left-radius: %radius.large%; border-top-right-radius: %radius.large%; }
 QFrame#employeeAddSheet QLabel, QFrame#employeeHoursSheet QLabel { background: transparent; }
 QScrollArea#addSheetScroll, QWidget#addSheetForm { background: transparent; }
 QFrame#employeeSheetDivider { background: %divider%; border: none; }
-QFrame#hoursTotalBox { background: %primaryWash%; border: 1px solid %primary%; border-radius: 12px; }
-QFrame#hoursShiftCard { background: %card%; border: 1px solid %divider%; border-radius: 12px; }
+QFrame#hoursTotalBox { background: %primaryWash%; border: 1px solid %primary%; border-radius: %radius.button%; }
+QFrame#hoursShiftCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.button%; }
 QFrame#hoursShiftCard QLabel { background: transparent; }
-QFrame#hoursLengthBox { background: %primaryWash%; border-radius: 10px; }
-QTabBar#hoursTabs::tab { background: transparent; color: %hint%; padding: 8px 14px; border: none; border-bottom: 2px solid transparent; }
+QFrame#hoursLengthBox { background: %primaryWash%; border-radius: %radius.compact%; }
+QTabBar#hoursTabs::tab { background: transparent; color: %hint%; padding: %space.small% %space.mediumLarge%; border: none; border-bottom: 2px solid transparent; }
 QTabBar#hoursTabs::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; font-weight: bold; }
 QScrollArea#hoursList, QScrollArea#hoursList > QWidget > QWidget { background: transparent; }
 
 /* manage dialogs */
-QPushButton#manageEntry { background: transparent; color: %onSurface%; border: none; border-radius: 10px; padding: 10px 12px; text-align: left; }
+QPushButton#manageEntry { background: transparent; color: %onSurface%; border: none; border-radius: %radius.compact%; padding: %space.compact% %space.medium%; text-align: left; }
 QPushButton#manageEntry:hover { background: %greyWash%; }
 QPushButton#manageEntry[danger="true"] { color: %red%; }
-QPushButton#branchEntry { background: transparent; color: %onSurface%; border: none; border-radius: 10px; padding: 10px 12px; text-align: left; }
+QPushButton#branchEntry { background: transparent; color: %onSurface%; border: none; border-radius: %radius.compact%; padding: %space.compact% %space.medium%; text-align: left; }
 QPushButton#branchEntry:hover { background: %greyWash%; }
 QPushButton#branchEntry:checked { color: %primary%; font-weight: bold; }
 )");

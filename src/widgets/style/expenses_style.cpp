@@ -10,7 +10,7 @@ QString expensesStyleSheet(bool dark)
     QString sheet = QStringLiteral(R"(
 /* expense list */
 QWidget#expenseTabStrip, QTabBar#expenseTabs { background: %appBar%; }
-QTabBar#expenseTabs::tab { color: %tabText%; padding: 12px 18px; font-weight: bold; border: none; }
+QTabBar#expenseTabs::tab { color: %tabText%; padding: %space.medium% 18px; font-weight: bold; border: none; }
 QTabBar#expenseTabs::tab:selected { color: white; border-bottom: 3px solid white; }
 QFrame#expenseTotalHeader { background: transparent; border-bottom: 1px solid %divider%; }
 QFrame#expenseTotalHeader QLabel { background: transparent; }
@@ -18,27 +18,27 @@ QFrame#expenseRow { background: transparent; border: none; }
 QFrame#expenseRow[swiping="true"] { background: %redWash%; }
 QFrame#expenseRowBody { background: %surface%; border: none; border-bottom: 1px solid %divider40%; }
 QFrame#expenseRowBody QLabel { background: transparent; }
-QLabel#expenseIconTile { background: %redWash%; border-radius: 10px; }
+QLabel#expenseIconTile { background: %redWash%; border-radius: %radius.compact%; }
 QLabel#expenseIconTile[voided="true"] { background: %greyWash%; }
 QLabel#expenseSwipeMark { background: transparent; }
-QPushButton#addExpenseFab { background: %primary%; border: none; border-radius: 16px; }
+QPushButton#addExpenseFab { background: %primary%; border: none; border-radius: %radius.card%; }
 QPushButton#addExpenseFab:hover { background: %primaryHover%; }
-QPushButton#addNewExpenseButton { background: %primary%; color: white; border: none; border-radius: 12px; padding: 10px 20px; }
+QPushButton#addNewExpenseButton { background: %primary%; color: white; border: none; border-radius: %radius.button%; padding: %space.compact% %space.large%; }
 QPushButton#addNewExpenseButton:hover { background: %primaryHover%; }
 
 /* options sheet */
-QFrame#expenseActionSheet { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QFrame#expenseActionSheet { background: %card%; border-top-left-radius: %radius.large%; border-top-right-radius: %radius.large%; }
 QFrame#expenseActionSheet QLabel { background: transparent; }
 QFrame#expenseActionSheet QPushButton[actionEntry="true"] { background: transparent; border: none; text-align: left; padding: 0; min-height: 68px; }
 QFrame#expenseActionSheet QPushButton[actionEntry="true"]:hover { background: %hover%; }
 
 /* add sheet */
-QFrame#expenseSheet { background: %card%; border-top-left-radius: 24px; border-top-right-radius: 24px; }
+QFrame#expenseSheet { background: %card%; border-top-left-radius: %radius.xlarge%; border-top-right-radius: %radius.xlarge%; }
 QFrame#expenseSheet QLabel { background: transparent; }
-QFrame#expenseSheetHandle { background: %handle%; border-radius: 2px; }
-QPushButton#expenseDateBox { background: %fieldFill%; color: %onSurface%; border: 1px solid %divider%; border-radius: 14px; padding: 12px 14px; text-align: left; }
+QFrame#expenseSheetHandle { background: %handle%; border-radius: %radius.hairline%; }
+QPushButton#expenseDateBox { background: %fieldFill%; color: %onSurface%; border: 1px solid %divider%; border-radius: %radius.field%; padding: %space.medium% %space.mediumLarge%; text-align: left; }
 QPushButton#expenseDateBox:hover { border-color: %primary%; }
-QFrame#expenseSavingLayer { background: %scrim%; border-top-left-radius: 24px; border-top-right-radius: 24px; }
+QFrame#expenseSavingLayer { background: %scrim%; border-top-left-radius: %radius.xlarge%; border-top-right-radius: %radius.xlarge%; }
 )");
     return fillColors(sheet, dark,
                       {

@@ -63,13 +63,13 @@ QFrame#frameBody { background: %surface%; border: none; }
 QLabel#comingSoon { color: %hint%; background: transparent; }
 
 QPushButton[navItem="side"] {
-    background: transparent; border: none; border-radius: 10px; padding: 0; margin: 0; min-height: 40px; max-height: 40px;
+    background: transparent; border: none; border-radius: %radius.compact%; padding: 0; margin: 0; min-height: 40px; max-height: 40px;
 }
 QPushButton[navItem="side"]:hover { background: %hover%; }
 QPushButton[navItem="side"][selected="true"] { background: %brandWash%; }
 QPushButton[navItem] QLabel { background: transparent; color: %muted%; }
 QPushButton[navItem][selected="true"] QLabel#navLabel { color: %primary%; font-weight: bold; }
-QPushButton[navItem="bottom"] { background: transparent; border: none; border-radius: 12px; padding: 0; min-height: 50px; }
+QPushButton[navItem="bottom"] { background: transparent; border: none; border-radius: %radius.button%; padding: 0; min-height: 50px; }
 QPushButton[navItem="bottom"]:hover { background: %hover%; }
 QPushButton[navAction="settings"] QLabel { color: %primary%; }
 QPushButton[navAction="logout"] QLabel { color: %redAccent%; }
@@ -91,22 +91,22 @@ QString frameScreensStyleSheet(bool dark)
 /* shared pieces */
 QLabel[caption="true"] { color: %hint%; background: transparent; font-weight: bold; }
 QLabel[hintText="true"] { color: %hint%; background: transparent; }
-QFrame[frameCard="true"] { background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; }
+QFrame[frameCard="true"] { background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; }
 QFrame[frameCard="true"] QLabel { background: transparent; }
 
 /* More menu */
-QLabel#moreAvatar { background: %brandWash%; color: %primary%; border-radius: 12px; }
+QLabel#moreAvatar { background: %brandWash%; color: %primary%; border-radius: %radius.button%; }
 QLabel[statValue="true"] { color: %onSurface%; }
 QLabel[statLabel="true"] { color: %hint%; }
 #reportsCard {
-    border: none; border-radius: 16px; padding: 0; min-height: 84px; max-height: 84px;
+    border: none; border-radius: %radius.card%; padding: 0; min-height: 84px; max-height: 84px;
     background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %reportsStart%, stop:1 %reportsEnd%);
 }
 #reportsCard:hover { border: 2px solid %whiteWash%; }
 #reportsCard QLabel { color: white; background: transparent; }
 QLabel[sectionHeading="true"] { color: %hint%; background: transparent; font-weight: bold; letter-spacing: 1px; }
 QPushButton[menuTile="true"], QPushButton[settingsEntry="true"] {
-    background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; min-height: 0;
+    background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; padding: 0; text-align: left; min-height: 0;
 }
 QPushButton[settingsEntry="true"] { min-height: 72px; }
 QPushButton[menuTile="true"]:hover, QPushButton[settingsEntry="true"]:hover { border: 1px solid %primary%; background: %cardHover%; }
@@ -115,17 +115,17 @@ QPushButton[menuTile="true"] QLabel[hintText="true"] { color: %hint%; }
 QLabel#tileBadge { background: %red%; color: white; border-radius: 9px; padding: 0 7px; font-weight: bold; }
 
 /* settings */
-QFrame#restrictionCard { background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; }
+QFrame#restrictionCard { background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; }
 QFrame#restrictionCard QLabel { color: %hint%; background: transparent; }
 QPushButton[segment="true"] {
-    background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 0; padding: 10px 16px;
+    background: transparent; color: %onSurface%; border: 1px solid %outline%; border-radius: 0; padding: %space.compact% %space.regular%;
 }
 QPushButton[segment="first"], QPushButton[segment="middle"], QPushButton[segment="last"] {
-    background: transparent; color: %onSurface%; border: 1px solid %outline%; padding: 10px 16px; min-height: 20px;
+    background: transparent; color: %onSurface%; border: 1px solid %outline%; padding: %space.compact% %space.regular%; min-height: 20px;
 }
-QPushButton[segment="first"] { border-top-left-radius: 20px; border-bottom-left-radius: 20px; border-top-right-radius: 0; border-bottom-right-radius: 0; }
+QPushButton[segment="first"] { border-top-left-radius: %radius.large%; border-bottom-left-radius: %radius.large%; border-top-right-radius: 0; border-bottom-right-radius: 0; }
 QPushButton[segment="middle"] { border-radius: 0; border-left: none; border-right: none; }
-QPushButton[segment="last"] { border-top-right-radius: 20px; border-bottom-right-radius: 20px; border-top-left-radius: 0; border-bottom-left-radius: 0; }
+QPushButton[segment="last"] { border-top-right-radius: %radius.large%; border-bottom-right-radius: %radius.large%; border-top-left-radius: 0; border-bottom-left-radius: 0; }
 QPushButton[segment]:hover { background: %hover%; }
 QPushButton[segment]:checked { background: %brandWash2%; color: %brandText%; font-weight: bold; }
 QPushButton#downloadApkButton { background: %green%; color: white; }
@@ -136,32 +136,32 @@ QLabel#websiteAddress { color: %grey%; text-decoration: underline; background: t
 
 /* my account */
 QFrame#profileCard {
-    border: none; border-radius: 20px;
+    border: none; border-radius: %radius.large%;
     background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %primary%, stop:1 %brandDeep%);
 }
 QFrame#profileCard QLabel { color: white; background: transparent; }
 QFrame#profileCard QLabel#profileAvatar { background: %whiteWash%; border-radius: 40px; }
 QFrame#profileCard QLabel#profileHandle { color: %whiteSoft%; }
-QFrame#profileCard QLabel#roleTag { background: %whiteWash%; border-radius: 12px; padding: 4px 14px; }
+QFrame#profileCard QLabel#roleTag { background: %whiteWash%; border-radius: %radius.button%; padding: %space.tiny% %space.mediumLarge%; }
 QLabel#notLoggedIn { color: %grey%; background: transparent; }
 
 /* branch gate */
 QPushButton[branchCard="true"] {
-    background: %card%; border: 1px solid %cardEdge%; border-radius: 16px; padding: 0; text-align: left; min-height: 0;
+    background: %card%; border: 1px solid %cardEdge%; border-radius: %radius.card%; padding: 0; text-align: left; min-height: 0;
 }
 QPushButton[branchCard="true"]:hover { border: 1px solid %primary%; background: %cardHover%; }
 QPushButton[branchCard="true"] QLabel { background: transparent; color: %onSurface%; }
 QPushButton[branchCard="true"] QLabel[hintText="true"] { color: %hint%; }
-QFrame#salesBox { background: %greenWash%; border-radius: 10px; }
+QFrame#salesBox { background: %greenWash%; border-radius: %radius.compact%; }
 QFrame#salesBox QLabel { color: %green%; }
 QLabel#noBranchesTitle { color: %onSurface%; background: transparent; }
 QLabel#gateError { color: %red%; background: transparent; }
 )");
     // One tinted icon box and one figure chip per accent.
     for (const auto &[name, rgb] : accents()) {
-        sheet += QStringLiteral("QLabel[tileIcon=\"%1\"], QPushButton QLabel[tileIcon=\"%1\"] { background: %2; border-radius: 10px; }\n")
+        sheet += QStringLiteral("QLabel[tileIcon=\"%1\"], QPushButton QLabel[tileIcon=\"%1\"] { background: %2; border-radius: %radius.compact%; }\n")
                      .arg(name, cssColor(colors::withAlpha(rgb, 0.15)));
-        sheet += QStringLiteral("QFrame[statChip=\"%1\"] { background: %2; border-radius: 10px; }\n"
+        sheet += QStringLiteral("QFrame[statChip=\"%1\"] { background: %2; border-radius: %radius.compact%; }\n"
                                 "QFrame[statChip=\"%1\"] QLabel { color: %3; background: transparent; }\n")
                      .arg(name, cssColor(colors::withAlpha(rgb, dark ? 0.18 : 0.10)), cssColor(QColor::fromRgba(rgb)));
     }

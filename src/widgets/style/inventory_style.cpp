@@ -20,7 +20,7 @@ QString inventoryStyleSheet(bool dark)
 {
     const QString sheet = QStringLiteral(R"(
 /* inventory list */
-QPushButton[tone] { border-radius: 12px; padding: 0; text-align: left; }
+QPushButton[tone] { border-radius: %radius.button%; padding: 0; text-align: left; }
 QPushButton[tone] QLabel { background: transparent; border: none; }
 QPushButton[tone="blue"] { background: %blueWash%; border: 1px solid %blueLine%; }
 QPushButton[tone="blue"] QLabel#figureValue { color: %blueText%; }
@@ -28,18 +28,18 @@ QPushButton[tone="green"] { background: %greenWash%; border: 1px solid %greenLin
 QPushButton[tone="green"] QLabel#figureValue { color: %greenText%; }
 QPushButton[tone="redAccent"] { background: %redWash%; border: 1px solid %redLine%; }
 QPushButton[tone="redAccent"] QLabel#figureValue { color: %redAccent%; }
-QLineEdit#inventorySearch { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 8px 10px; color: %onSurface%; }
+QLineEdit#inventorySearch { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: %space.small% %space.compact%; color: %onSurface%; }
 QLineEdit#inventorySearch:focus { border: 1px solid %primary%; }
-QToolButton#inventorySortButton { border: 1px solid %inputOutline%; border-radius: 12px; padding: 8px; background: %inputFill%; }
+QToolButton#inventorySortButton { border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: %space.small%; background: %inputFill%; }
 QToolButton#inventorySortButton::menu-indicator { image: none; }
-QPushButton#inventoryTile { background: %card%; border: 1px solid %tileLine%; border-radius: 12px; padding: 0; text-align: left; }
+QPushButton#inventoryTile { background: %card%; border: 1px solid %tileLine%; border-radius: %radius.button%; padding: 0; text-align: left; }
 QPushButton#inventoryTile[selected="true"] { border: 1.5px solid %redAccent%; }
 QPushButton#inventoryTile:hover { background: %cardHover%; }
 QPushButton#inventoryTile QLabel { background: transparent; border: none; }
-QPushButton#inventoryTile QLabel#lowBadge { background: %red%; color: white; border-radius: 4px; padding: 1px 6px; }
-QLabel#itemPicture { background: %pictureFill%; border-radius: 10px; }
+QPushButton#inventoryTile QLabel#lowBadge { background: %red%; color: white; border-radius: %radius.tiny%; padding: 1px %space.xsmall%; }
+QLabel#itemPicture { background: %pictureFill%; border-radius: %radius.compact%; }
 QLabel#emptyInventoryBadge { background: %tealWash%; border-radius: 60px; }
-QPushButton#addProductFab { background: %primary%; color: white; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
+QPushButton#addProductFab { background: %primary%; color: white; border: none; border-radius: %radius.card%; padding: %space.medium% %space.large%; font-weight: bold; }
 QPushButton#addProductFab:hover { background: %primaryHover%; }
 
 /* low stock dialog */
@@ -49,29 +49,29 @@ QPushButton#lowStockRow QLabel#lowStockLeft { color: %darkRed%; }
 QFrame#lowStockDivider { background: %divider%; border: none; }
 
 /* item details */
-QFrame#itemHeaderCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#itemHeaderCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#itemHeaderCard QLabel { background: transparent; }
-QFrame#infoBox { background: %inputFill%; border-radius: 10px; }
-QPushButton#restockButton { background: %primary%; color: white; border: none; border-radius: 10px; padding: 10px; }
-QPushButton#deductButton { background: %error%; color: white; border: none; border-radius: 10px; padding: 10px; }
+QFrame#infoBox { background: %inputFill%; border-radius: %radius.compact%; }
+QPushButton#restockButton { background: %primary%; color: white; border: none; border-radius: %radius.compact%; padding: %space.compact%; }
+QPushButton#deductButton { background: %error%; color: white; border: none; border-radius: %radius.compact%; padding: %space.compact%; }
 QPushButton#restockButton:hover { background: %primaryHover%; }
-QFrame#movementRow { background: %card%; border: 1px solid %tileLine%; border-radius: 12px; }
+QFrame#movementRow { background: %card%; border: 1px solid %tileLine%; border-radius: %radius.button%; }
 QFrame#movementRow QLabel { background: transparent; }
 
 /* sheets */
-QFrame#inventoryItemSheet, QFrame#adjustStockSheet, QFrame#photoMenu { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QFrame#inventoryItemSheet, QFrame#adjustStockSheet, QFrame#photoMenu { background: %card%; border-top-left-radius: %radius.large%; border-top-right-radius: %radius.large%; }
 QFrame#inventoryItemSheet QLabel, QFrame#adjustStockSheet QLabel, QFrame#photoMenu QLabel { background: transparent; }
-QFrame#sheetHandle { background: %handle%; border-radius: 2px; }
-QToolButton#closeSheetButton, QToolButton#amountMinus, QToolButton#amountPlus { border: none; border-radius: 16px; padding: 4px; background: transparent; }
+QFrame#sheetHandle { background: %handle%; border-radius: %radius.hairline%; }
+QToolButton#closeSheetButton, QToolButton#amountMinus, QToolButton#amountPlus { border: none; border-radius: %radius.card%; padding: %space.tiny%; background: transparent; }
 QToolButton#closeSheetButton:hover, QToolButton#amountMinus:hover, QToolButton#amountPlus:hover { background: %cardHover%; }
-QLabel#currentStockBox { border: 1px solid %divider%; border-radius: 10px; padding: 10px; }
+QLabel#currentStockBox { border: 1px solid %divider%; border-radius: %radius.compact%; padding: %space.compact%; }
 QPushButton#amountText { border: none; background: transparent; color: %onSurface%; }
-QLineEdit#amountField { background: %inputFill%; border: 1px solid %primary%; border-radius: 10px; color: %onSurface%; }
-QPushButton#photoBox { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 0;
+QLineEdit#amountField { background: %inputFill%; border: 1px solid %primary%; border-radius: %radius.compact%; color: %onSurface%; }
+QPushButton#photoBox { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: 0;
     min-width: 118px; max-width: 118px; min-height: 118px; max-height: 118px; }
 QPushButton#photoBox QLabel { background: transparent; }
-QPushButton#photoBox QLabel#photoEditBadge { background: %primary%; border-radius: 14px; }
-QPushButton#chooseFromGallery, QPushButton#takePhoto, QPushButton#removePhoto { background: transparent; border: none; border-radius: 10px; text-align: left; }
+QPushButton#photoBox QLabel#photoEditBadge { background: %primary%; border-radius: %radius.field%; }
+QPushButton#chooseFromGallery, QPushButton#takePhoto, QPushButton#removePhoto { background: transparent; border: none; border-radius: %radius.compact%; text-align: left; }
 QPushButton#chooseFromGallery:hover, QPushButton#takePhoto:hover, QPushButton#removePhoto:hover { background: %cardHover%; }
 QPushButton#chooseFromGallery QLabel, QPushButton#takePhoto QLabel, QPushButton#removePhoto QLabel { background: transparent; }
 )");

@@ -14,52 +14,52 @@ QString orderDetailStyleSheet(bool dark)
     QString sheet = QStringLiteral(R"(
 /* order detail */
 QWidget#orderDetailBody { background: transparent; }
-QFrame#detailCard { background: %card%; border: 1px solid %divider40%; border-radius: 16px; }
-QFrame#detailHeaderCard, QFrame#detailTimeline { background: %card%; border: 1px solid %divider40%; border-radius: 20px; }
-QFrame#detailCustomerCard { background: %primary20%; border-radius: 16px; }
+QFrame#detailCard { background: %card%; border: 1px solid %divider40%; border-radius: %radius.card%; }
+QFrame#detailHeaderCard, QFrame#detailTimeline { background: %card%; border: 1px solid %divider40%; border-radius: %radius.large%; }
+QFrame#detailCustomerCard { background: %primary20%; border-radius: %radius.card%; }
 QFrame#detailCard QLabel, QFrame#detailHeaderCard QLabel, QFrame#detailTimeline QLabel,
 QFrame#detailCustomerCard QLabel { background: transparent; border: none; }
 QLabel[detailTone="green"] { color: %green%; }
 QLabel[detailTone="red"] { color: %red%; }
 QLabel#detailSectionTitle { color: %hint%; background: transparent; }
 QFrame#detailRule { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
-QPushButton#completeOrderButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
+QPushButton#completeOrderButton { background: %green%; color: white; border: none; border-radius: %radius.button%; padding: %space.mediumLarge%; }
 QPushButton#completeOrderButton:hover { background: %greenHover%; }
-QPushButton#cancelOrderButton { background: transparent; color: %redAccent%; border: none; padding: 8px 16px; }
+QPushButton#cancelOrderButton { background: transparent; color: %redAccent%; border: none; padding: %space.small% %space.regular%; }
 QPushButton#cancelOrderButton:hover { background: %redWash%; }
-QFrame[detailRowTappable="true"]:hover { background: %primaryWash%; border-radius: 8px; }
-QFrame#otherOrderEntry:hover { background: %primaryWash%; border-radius: 8px; }
+QFrame[detailRowTappable="true"]:hover { background: %primaryWash%; border-radius: %radius.chip%; }
+QFrame#otherOrderEntry:hover { background: %primaryWash%; border-radius: %radius.chip%; }
 
 /* dialogs of the order detail */
-QPushButton#confirmCancelButton { background: %redAccent%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
-QPushButton#closeDialogButton { background: transparent; color: %primary%; border: none; padding: 10px 14px; }
-QToolButton#dialogCloseIcon { border-radius: 16px; padding: 4px; }
-QFrame#balanceBox { background: %red10%; border: 1px solid %red30%; border-radius: 12px; }
+QPushButton#confirmCancelButton { background: %redAccent%; color: white; border: none; border-radius: %radius.button%; padding: %space.compact% 18px; }
+QPushButton#closeDialogButton { background: transparent; color: %primary%; border: none; padding: %space.compact% %space.mediumLarge%; }
+QToolButton#dialogCloseIcon { border-radius: %radius.card%; padding: %space.tiny%; }
+QFrame#balanceBox { background: %red10%; border: 1px solid %red30%; border-radius: %radius.button%; }
 QFrame#balanceBox QLabel { color: %balanceRed%; }
-QFrame#changeBox { background: %inputFill%; border-radius: 12px; }
+QFrame#changeBox { background: %inputFill%; border-radius: %radius.button%; }
 QLineEdit#paymentAmountField {
-    background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 10px 14px;
+    background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: %space.compact% %space.mediumLarge%;
 }
 QLineEdit#paymentAmountField:focus { border: 2px solid %primary%; padding: 9px 13px; }
 QPushButton[quickAmount="true"] {
-    background: %primaryWash%; color: %primary%; border: 1px solid %primary30%; border-radius: 10px; padding: 8px 12px;
+    background: %primaryWash%; color: %primary%; border: 1px solid %primary30%; border-radius: %radius.compact%; padding: %space.small% %space.medium%;
 }
 QPushButton[quickAmount="true"]:hover { background: %primary20%; }
 QPushButton[methodPart="true"] {
-    background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 0px; padding: 10px 12px;
+    background: %card%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 0px; padding: %space.compact% %space.medium%;
 }
-QPushButton[methodPart="true"][methodEdge="left"] { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }
-QPushButton[methodPart="true"][methodEdge="right"] { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }
+QPushButton[methodPart="true"][methodEdge="left"] { border-top-left-radius: %radius.button%; border-bottom-left-radius: %radius.button%; }
+QPushButton[methodPart="true"][methodEdge="right"] { border-top-right-radius: %radius.button%; border-bottom-right-radius: %radius.button%; }
 QPushButton[methodPart="true"]:checked { background: %primaryContainer%; color: %onPrimaryContainer%; border-color: %primary%; }
 QPushButton#paymentDateRow {
-    background: transparent; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 12px;
-    padding: 12px 14px; text-align: left;
+    background: transparent; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: %radius.button%;
+    padding: %space.medium% %space.mediumLarge%; text-align: left;
 }
-QPushButton#gcashQrTile { background: %gcashTile%; border: 1px solid %gcashTileBorder%; border-radius: 12px; color: %gcashInk%; padding: 12px 24px; min-height: 84px; min-width: 180px; }
-QPushButton#mayaQrTile { background: %mayaTile%; border: 1px solid %mayaTileBorder%; border-radius: 12px; color: %mayaInk%; padding: 12px 24px; min-height: 84px; min-width: 180px; }
+QPushButton#gcashQrTile { background: %gcashTile%; border: 1px solid %gcashTileBorder%; border-radius: %radius.button%; color: %gcashInk%; padding: %space.medium% %space.xlarge%; min-height: 84px; min-width: 180px; }
+QPushButton#mayaQrTile { background: %mayaTile%; border: 1px solid %mayaTileBorder%; border-radius: %radius.button%; color: %mayaInk%; padding: %space.medium% %space.xlarge%; min-height: 84px; min-width: 180px; }
 QPushButton#gcashQrTile QLabel { background: transparent; color: %gcashInk%; }
 QPushButton#mayaQrTile QLabel { background: transparent; color: %mayaInk%; }
-QPushButton#recordPaymentButton { background: %green%; color: white; border: none; border-radius: 12px; padding: 14px; }
+QPushButton#recordPaymentButton { background: %green%; color: white; border: none; border-radius: %radius.button%; padding: %space.mediumLarge%; }
 QPushButton#recordPaymentButton:hover { background: %greenHover%; }
 QPushButton#recordPaymentButton:disabled { background: %disabledGreen%; }
 QLabel#qrImageMissing { color: %hint%; }

@@ -39,7 +39,7 @@ QString ordersStyleSheet(bool dark)
 QWidget#orderListScreen, QWidget#orderSearch { background: %surface%; }
 QWidget#orderCards, QWidget#orderSearchResults { background: transparent; }
 QTabBar#orderTabs { background: %appBar%; }
-QTabBar#orderTabs::tab { color: %onAppBarSoft%; background: transparent; padding: 10px 16px; border: none;
+QTabBar#orderTabs::tab { color: %onAppBarSoft%; background: transparent; padding: %space.compact% %space.regular%; border: none;
     border-bottom: 3px solid transparent; font-weight: 600; }
 QTabBar#orderTabs::tab:selected { color: %onAppBar%; border-bottom: 3px solid %onAppBar%; }
 QTabBar#orderTabs QToolButton { background: %appBar%; border: none; }
@@ -51,34 +51,34 @@ QTabBar#orderTabs QToolButton::right-arrow:disabled { image: url(:/icons/chevron
 QTabBar#orderTabs::scroller { width: 56px; }
 QTabBar#orderTabs::tear { image: none; width: 0; border: none; }
 QWidget#orderListFooter { background: %card%; border-top: 1px solid %divider%; }
-QWidget#orderListFooter QToolButton { background: transparent; border: none; padding: 4px; }
+QWidget#orderListFooter QToolButton { background: transparent; border: none; padding: %space.tiny%; }
 QWidget#orderListFooter QToolButton:disabled { background: transparent; }
-QPushButton#orderListFab { background: %primary%; color: %white%; border: none; border-radius: 16px;
-    padding: 14px 20px; font-weight: 600; }
+QPushButton#orderListFab { background: %primary%; color: %white%; border: none; border-radius: %radius.card%;
+    padding: %space.mediumLarge% %space.large%; font-weight: 600; }
 QToolButton#orderListNewOrderAction { color: %onAppBar%; font-weight: 600; }
 QToolButton#orderSortButton::menu-indicator { image: none; width: 0; }
 
 /* order cards */
 QFrame#orderCard { background: transparent; border: none; }
-QFrame#orderCard[swiping="true"] { background: %green%; border-radius: 16px; }
-QFrame#orderCardBody { background: %card%; border: 1px solid %divider40%; border-radius: 16px; }
-QFrame#orderCardBody[compact="true"] { border-radius: 12px; }
+QFrame#orderCard[swiping="true"] { background: %green%; border-radius: %radius.card%; }
+QFrame#orderCardBody { background: %card%; border: 1px solid %divider40%; border-radius: %radius.card%; }
+QFrame#orderCardBody[compact="true"] { border-radius: %radius.button%; }
 QFrame#orderCardBody[cardState="finished"] { background: %finished%; }
 QFrame#orderCardBody[cardState="owing"] { background: %orangeWash%; border: 2px solid %orange%; }
 QFrame#orderCardBody[cardState="selected"] { background: %primaryWash%; border: 2px solid %primary%; }
 QFrame#orderCardBody:hover { border-color: %primary40%; }
 QFrame#orderCardBody[cardState="owing"]:hover { border-color: %orange%; }
 QFrame#orderCardBody[cardState="selected"]:hover { border-color: %primary%; }
-QLabel#orderClaimBadge { border-radius: 12px; padding: 0; }
-QLabel#orderStatusChip { border-radius: 8px; padding: 3px 8px; }
+QLabel#orderClaimBadge { border-radius: %radius.button%; padding: 0; }
+QLabel#orderStatusChip { border-radius: %radius.chip%; padding: 3px %space.small%; }
 QLabel#orderSelectionMark, QLabel#orderSwipeMark { background: transparent; }
 QLabel#orderTypeLine[dimmed="true"] { color: %disabled%; }
-QFrame#groupedOrderCard { background: %card%; border: 1.5px solid %primary20%; border-radius: 16px; }
+QFrame#groupedOrderCard { background: %card%; border: 1.5px solid %primary20%; border-radius: %radius.card%; }
 QFrame#groupedOrderCard QLabel { background: transparent; }
 QFrame#groupDivider { background: %divider%; border: none; }
 
 /* actions sheet and dialogs */
-QFrame#orderActionSheet { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QFrame#orderActionSheet { background: %card%; border-top-left-radius: %radius.large%; border-top-right-radius: %radius.large%; }
 QPushButton#orderActionEntry { background: transparent; border: none; text-align: left; padding: 0;
     min-height: 50px; max-height: 50px; border-radius: 0; }
 QPushButton#orderActionEntry[twoLines="true"] { min-height: 68px; max-height: 68px; }
@@ -86,9 +86,9 @@ QPushButton#orderActionEntry:hover { background: %hover%; }
 QPushButton#orderActionEntry[tone="danger"] QLabel#orderActionTitle { color: %redAccent%; }
 QFrame#orderDialog QLabel { background: transparent; }
 QLabel#orderDialogTitle[tone="destructive"] { color: %redAccent%; }
-QFrame#orderSheetDivider { background: %divider%; border: none; margin: 6px 0; }
-QPushButton#orderDialogNo { background: transparent; color: %primary%; border: none; padding: 8px 14px; font-weight: 600; }
-QPushButton#orderDialogConfirm { color: %white%; border: none; border-radius: 10px; padding: 8px 16px; font-weight: 600; }
+QFrame#orderSheetDivider { background: %divider%; border: none; margin: %space.xsmall% 0; }
+QPushButton#orderDialogNo { background: transparent; color: %primary%; border: none; padding: %space.small% %space.mediumLarge%; font-weight: 600; }
+QPushButton#orderDialogConfirm { color: %white%; border: none; border-radius: %radius.compact%; padding: %space.small% %space.regular%; font-weight: 600; }
 QPushButton#orderDialogConfirm[tone="warning"] { background: %orange%; }
 QPushButton#orderDialogConfirm[tone="danger"] { background: %redAccent%; }
 
@@ -96,7 +96,7 @@ QPushButton#orderDialogConfirm[tone="danger"] { background: %redAccent%; }
 QFrame#orderSearchBar { background: %surface%; border-bottom: 1px solid %divider%; }
 QFrame#orderSearchBar QToolButton { background: transparent; border: none; }
 QLineEdit#orderSearchField { background: transparent; border: none; color: %onSurface%; }
-QLabel#orderSearchNone { color: %hint%; font-size: 15px; }
+QLabel#orderSearchNone { color: %hint%; font-size: %fontSize.bodyLarge%; }
 )");
     sheet = fillColors(sheet, dark,
                        {

@@ -24,19 +24,19 @@ QFrame[receiptDivider="true"] { background: transparent; }
 QFrame[receiptRule="true"] { background: %grey300%; }
 QFrame#receiptPaneDivider { background: %divider%; }
 QLabel#receiptSuccessBadge { background: %greenWash%; border-radius: 44px; }
-QFrame#receiptCard { background: %white%; border: 1px solid %grey300%; border-radius: 16px; }
-QFrame#receiptAddOns { background: %grey100%; border-radius: 8px; }
+QFrame#receiptCard { background: %white%; border: 1px solid %grey300%; border-radius: %radius.card%; }
+QFrame#receiptAddOns { background: %grey100%; border-radius: %radius.chip%; }
 
 /* receipt settings */
-QFrame#receiptSwitchCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#receiptSwitchCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#receiptSwitchCard QLabel { background: transparent; }
 QFrame#receiptSwitchCard QLabel#switchLabel { color: %onSurface%; }
 
 /* printer settings */
 QFrame#printerStatusCard QLabel, QFrame#printerInfoCard QLabel { background: transparent; border: none; }
-QFrame#printerStatusCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#printerStatusCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#printerStatusCard QLabel#printerStatusBadge { background: %greenWash%; border-radius: 26px; border: none; }
-QFrame#printerInfoCard { background: %primaryWash%; border-radius: 12px; }
+QFrame#printerInfoCard { background: %primaryWash%; border-radius: %radius.button%; }
 QFrame#printerInfoCard QLabel#printerInfoIcon { background: transparent; }
 )");
     sheet = fillColors(sheet, dark,

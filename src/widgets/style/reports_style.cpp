@@ -10,15 +10,15 @@ QString reportsStyleSheet(bool dark)
     const QString sheet = QStringLiteral(R"(
 /* report screen */
 QWidget#reportTabStrip, QTabBar#reportTabs { background: %appBar%; }
-QTabBar#reportTabs::tab { color: %tabText%; padding: 12px 14px; font-weight: bold; border: none; }
+QTabBar#reportTabs::tab { color: %tabText%; padding: %space.medium% %space.mediumLarge%; font-weight: bold; border: none; }
 QTabBar#reportTabs::tab:selected { color: white; border-bottom: 3px solid white; }
-QFrame[reportCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame[reportCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame[reportCard="true"] QLabel, QFrame#kpiBox QLabel, QFrame#typeHalf QLabel { background: transparent; }
 QFrame#netProfitCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %reportsStart%, stop:1 %reportsEnd%); border: none; }
 QFrame#netProfitCard QLabel { color: white; }
 QFrame#netProfitCard QLabel#netProfitLine, QFrame#netProfitCard QLabel#netProfitCaption { color: %white85%; }
-QFrame#kpiBox { background: %card%; border: 1px solid %divider%; border-radius: 14px; }
-QFrame#typeHalf { background: %wash%; border: none; border-radius: 12px; }
+QFrame#kpiBox { background: %card%; border: 1px solid %divider%; border-radius: %radius.field%; }
+QFrame#typeHalf { background: %wash%; border: none; border-radius: %radius.button%; }
 QFrame#reportDivider { background: %divider%; border: none; }
 QWidget#reportRow { background: transparent; }
 QLabel[reportTone="green"] { color: %greenText%; }
@@ -50,7 +50,7 @@ QLabel#detailedCellText[cellTone="orange"], QLabel#detailedDialogValue[cellTone=
 QLabel#detailedCellText[cellTone="redAccent"], QLabel#detailedDialogValue[cellTone="redAccent"] { color: %redAccent%; }
 QFrame#detailedOrderDialog QLabel { background: transparent; }
 QLabel#detailedDialogTitle { color: %onSurface%; }
-QLabel#detailedStatusBadge { color: white; border-radius: 6px; padding: 3px 8px; font-weight: bold; background: %orange%; }
+QLabel#detailedStatusBadge { color: white; border-radius: %radius.small%; padding: 3px %space.small%; font-weight: bold; background: %orange%; }
 QLabel#detailedStatusBadge[status="completed"] { background: %green%; }
 QLabel#detailedStatusBadge[status="cancelled"] { background: %red%; }
 QFrame#detailedDialogDivider { background: %divider%; border: none; }

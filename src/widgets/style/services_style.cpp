@@ -38,37 +38,37 @@ QString servicesStyleSheet(bool dark)
     QString sheet = QStringLiteral(R"(
 /* price list */
 QWidget#servicesSidePanel { background: %card%; border-left: 1px solid %divider%; }
-QFrame#serviceStatCard, QFrame#mostAvailedPanel { background: %card%; border: 1px solid %divider%; border-radius: 12px; }
+QFrame#serviceStatCard, QFrame#mostAvailedPanel { background: %card%; border: 1px solid %divider%; border-radius: %radius.button%; }
 QFrame#serviceStatCard QLabel, QFrame#mostAvailedPanel QLabel { background: transparent; border: none; }
-QLabel#mostAvailedCount { background: %primaryWash%; color: %primary%; border-radius: 8px; padding: 2px 8px; }
-QLineEdit#servicesSearch { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 8px 10px; color: %onSurface%; }
+QLabel#mostAvailedCount { background: %primaryWash%; color: %primary%; border-radius: %radius.chip%; padding: %space.hairline% %space.small%; }
+QLineEdit#servicesSearch { background: %inputFill%; border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: %space.small% %space.compact%; color: %onSurface%; }
 QLineEdit#servicesSearch:focus { border: 1px solid %primary%; }
-QPushButton[serviceChip] { background: %card%; color: %onSurface%; border: 1px solid %divider%; border-radius: 16px; padding: 6px 14px; }
+QPushButton[serviceChip] { background: %card%; color: %onSurface%; border: 1px solid %divider%; border-radius: %radius.card%; padding: %space.xsmall% %space.mediumLarge%; }
 QPushButton[serviceChip]:hover { background: %chipHover%; }
 QPushButton[serviceChip]:checked { background: %primary%; color: %onPrimary%; border: 1px solid %primary%; }
-QPushButton#serviceCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; padding: 0; text-align: left; }
+QPushButton#serviceCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; padding: 0; text-align: left; }
 QPushButton#serviceCard:hover { background: %chipHover%; }
 QPushButton#serviceCard QLabel { background: transparent; border: none; }
-QPushButton#serviceCard QLabel[serviceTag] { border-radius: 6px; padding: 2px 8px; }
-QPushButton#serviceCard QLabel[serviceTile] { border-radius: 10px; }
-QToolButton#serviceMenuButton { border: none; border-radius: 16px; padding: 4px; background: transparent; }
+QPushButton#serviceCard QLabel[serviceTag] { border-radius: %radius.small%; padding: %space.hairline% %space.small%; }
+QPushButton#serviceCard QLabel[serviceTile] { border-radius: %radius.compact%; }
+QToolButton#serviceMenuButton { border: none; border-radius: %radius.card%; padding: %space.tiny%; background: transparent; }
 QToolButton#serviceMenuButton:hover { background: %chipHover%; }
 QWidget#servicesFooter { background: %card%; border-top: 1px solid %divider%; }
 QWidget#servicesFooter QLabel { background: transparent; }
-QToolButton#previousPage, QToolButton#nextPage { border: none; border-radius: 16px; padding: 4px; background: transparent; }
+QToolButton#previousPage, QToolButton#nextPage { border: none; border-radius: %radius.card%; padding: %space.tiny%; background: transparent; }
 QToolButton#previousPage:hover, QToolButton#nextPage:hover { background: %chipHover%; }
-QPushButton#addServiceFab { background: %primary%; color: %onPrimary%; border: none; border-radius: 16px; padding: 12px 20px; font-weight: bold; }
+QPushButton#addServiceFab { background: %primary%; color: %onPrimary%; border: none; border-radius: %radius.card%; padding: %space.medium% %space.large%; font-weight: bold; }
 QPushButton#addServiceFab:hover { background: %primaryHover%; }
 
 /* the service sheet */
-QFrame#serviceSheet { background: %card%; border-top-left-radius: 24px; border-top-right-radius: 24px; }
+QFrame#serviceSheet { background: %card%; border-top-left-radius: %radius.xlarge%; border-top-right-radius: %radius.xlarge%; }
 QFrame#serviceSheet QLabel { background: transparent; }
-QFrame#serviceSheetHandle { background: %handle%; border-radius: 2px; }
-QPushButton[typeTile] { background: %inputFill%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 10px 12px; }
+QFrame#serviceSheetHandle { background: %handle%; border-radius: %radius.hairline%; }
+QPushButton[typeTile] { background: %inputFill%; color: %onSurface%; border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: %space.compact% %space.medium%; }
 QPushButton[typeTile]:checked { background: %primaryWash%; color: %primary%; border: 2px solid %primary%; }
-QPushButton#deleteServiceButton { background: transparent; color: %error%; border: 1px solid %error%; border-radius: 12px; padding: 12px 16px; font-weight: bold; }
+QPushButton#deleteServiceButton { background: transparent; color: %error%; border: 1px solid %error%; border-radius: %radius.button%; padding: %space.medium% %space.regular%; font-weight: bold; }
 QPushButton#deleteServiceButton:hover { background: %errorWash%; }
-QToolButton#closeSheetButton { border: none; border-radius: 16px; padding: 4px; background: transparent; }
+QToolButton#closeSheetButton { border: none; border-radius: %radius.card%; padding: %space.tiny%; background: transparent; }
 QToolButton#closeSheetButton:hover { background: %chipHover%; }
 )");
     sheet += accentRules(dark);

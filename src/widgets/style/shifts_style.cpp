@@ -9,13 +9,13 @@ QString shiftsStyleSheet(bool dark)
 {
     QString sheet = QStringLiteral(R"(
 /* worked time */
-QFrame#workedBox { background: %primaryWash%; border: 1px solid %primaryEdge%; border-radius: 12px; }
+QFrame#workedBox { background: %primaryWash%; border: 1px solid %primaryEdge%; border-radius: %radius.button%; }
 QFrame#workedBox QLabel { background: transparent; }
 
 /* start and active cards */
-QFrame#startShiftCard, QFrame#activeShiftCard { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame#startShiftCard, QFrame#activeShiftCard { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame#startShiftCard QLabel, QFrame#activeShiftCard QLabel { background: transparent; }
-QFrame#shiftActiveBadge { background: %greenWash%; border-radius: 14px; }
+QFrame#shiftActiveBadge { background: %greenWash%; border-radius: %radius.field%; }
 QFrame#shiftActiveBadge QLabel#shiftActiveText { color: %greenText%; }
 QFrame#shiftActiveDot { background: %green%; border-radius: 5px; }
 QFrame#shiftDivider { background: %divider%; border: none; max-height: 1px; min-height: 1px; }

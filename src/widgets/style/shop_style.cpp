@@ -10,27 +10,27 @@ QString shopStyleSheet(bool dark)
     const QString sheet = QStringLiteral(R"(
 /* picture tiles */
 QPushButton#logoImageTile, QPushButton#gcashImageTile, QPushButton#mayaImageTile {
-    background: %inputFill%; border: 1px solid %inputOutline%; border-radius: 12px; padding: 0;
+    background: %inputFill%; border: 1px solid %inputOutline%; border-radius: %radius.button%; padding: 0;
     min-height: 148px; max-height: 148px; }
 QPushButton#logoImageTile:hover, QPushButton#gcashImageTile:hover, QPushButton#mayaImageTile:hover { border-color: %primary%; }
 QPushButton#logoImageTile QLabel, QPushButton#gcashImageTile QLabel, QPushButton#mayaImageTile QLabel { background: transparent; }
 
 /* business ID card */
-QFrame#businessIdCard { background: %primaryWash%; border: 1px solid %primaryLine%; border-radius: 16px; }
+QFrame#businessIdCard { background: %primaryWash%; border: 1px solid %primaryLine%; border-radius: %radius.card%; }
 QFrame#businessIdCard QLabel { background: transparent; }
 QFrame#businessIdCard QLabel#businessIdText { color: %primary%; }
-QFrame#businessIdCard QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
+QFrame#businessIdCard QToolButton { background: transparent; border: none; border-radius: %radius.dialog%; padding: %space.xsmall%; }
 QFrame#businessIdCard QToolButton:hover { background: %hover%; }
-QPushButton#showQrButton { background: transparent; border: none; color: %primary%; padding: 4px 0; text-align: left; }
+QPushButton#showQrButton { background: transparent; border: none; color: %primary%; padding: %space.tiny% 0; text-align: left; }
 
 /* picture menu */
-QFrame#shopImageMenu { background: %card%; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QFrame#shopImageMenu { background: %card%; border-top-left-radius: %radius.large%; border-top-right-radius: %radius.large%; }
 QFrame#shopImageMenu QLabel { background: transparent; }
-QPushButton[menuEntry="true"] { background: transparent; border: none; border-radius: 10px; text-align: left; }
+QPushButton[menuEntry="true"] { background: transparent; border: none; border-radius: %radius.compact%; text-align: left; }
 QPushButton[menuEntry="true"]:hover { background: %hover%; }
 
 /* QR dialog */
-QFrame#businessQrBox { background: white; border-radius: 8px; }
+QFrame#businessQrBox { background: white; border-radius: %radius.chip%; }
 )");
     return fillColors(sheet, dark,
                       {

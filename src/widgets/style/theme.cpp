@@ -20,6 +20,7 @@
 #include "widgets/style/shop_style.h"
 
 #include "widgets/style/palette.h"
+#include "widgets/style/scales.h"
 #include "widgets/fonts.h"
 
 #include <QApplication>
@@ -189,8 +190,69 @@ void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
     widget->update();
 }
 
+namespace {
+
+// The steps of scales.h as the rules name them: %space.small%,
+// %radius.card%, %fontSize.body%.
+void fillSizes(QString &sheet)
+{
+    if (!sheet.contains(QLatin1Char('%')))
+        return;
+    static const QList<QPair<QString, int>> sizes = {
+        {QStringLiteral("space.hairline"), space::hairline},
+        {QStringLiteral("space.tiny"), space::tiny},
+        {QStringLiteral("space.xsmall"), space::xsmall},
+        {QStringLiteral("space.small"), space::small},
+        {QStringLiteral("space.compact"), space::compact},
+        {QStringLiteral("space.medium"), space::medium},
+        {QStringLiteral("space.mediumLarge"), space::mediumLarge},
+        {QStringLiteral("space.regular"), space::regular},
+        {QStringLiteral("space.large"), space::large},
+        {QStringLiteral("space.largePlus"), space::largePlus},
+        {QStringLiteral("space.xlarge"), space::xlarge},
+        {QStringLiteral("space.xxlarge"), space::xxlarge},
+        {QStringLiteral("space.huge"), space::huge},
+        {QStringLiteral("space.section"), space::section},
+        {QStringLiteral("radius.hairline"), radius::hairline},
+        {QStringLiteral("radius.tiny"), radius::tiny},
+        {QStringLiteral("radius.small"), radius::small},
+        {QStringLiteral("radius.chip"), radius::chip},
+        {QStringLiteral("radius.compact"), radius::compact},
+        {QStringLiteral("radius.button"), radius::button},
+        {QStringLiteral("radius.field"), radius::field},
+        {QStringLiteral("radius.card"), radius::card},
+        {QStringLiteral("radius.dialog"), radius::dialog},
+        {QStringLiteral("radius.large"), radius::large},
+        {QStringLiteral("radius.xlarge"), radius::xlarge},
+        {QStringLiteral("radius.xxlarge"), radius::xxlarge},
+        {QStringLiteral("fontSize.tiny"), fontSize::tiny},
+        {QStringLiteral("fontSize.micro"), fontSize::micro},
+        {QStringLiteral("fontSize.small"), fontSize::small},
+        {QStringLiteral("fontSize.caption"), fontSize::caption},
+        {QStringLiteral("fontSize.body"), fontSize::body},
+        {QStringLiteral("fontSize.bodyLarge"), fontSize::bodyLarge},
+        {QStringLiteral("fontSize.subtitle"), fontSize::subtitle},
+        {QStringLiteral("fontSize.subtitleLarge"), fontSize::subtitleLarge},
+        {QStringLiteral("fontSize.title"), fontSize::title},
+        {QStringLiteral("fontSize.titleLarge"), fontSize::titleLarge},
+        {QStringLiteral("fontSize.heading"), fontSize::heading},
+        {QStringLiteral("fontSize.headingLarge"), fontSize::headingLarge},
+        {QStringLiteral("fontSize.headline"), fontSize::headline},
+        {QStringLiteral("fontSize.headlineLarge"), fontSize::headlineLarge},
+        {QStringLiteral("fontSize.amount"), fontSize::amount},
+        {QStringLiteral("fontSize.display"), fontSize::display},
+        {QStringLiteral("fontSize.displayLarge"), fontSize::displayLarge},
+        {QStringLiteral("fontSize.hero"), fontSize::hero},
+    };
+    for (const auto &[name, px] : sizes)
+        sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), QString::number(px) + QStringLiteral("px"));
+}
+
+} // namespace
+
 QString fillColors(QString sheet, bool dark, const QList<QPair<QString, QColor>> &extra)
 {
+    fillSizes(sheet);
     const ThemeColors c = themeColors(dark);
     const auto fill = [&sheet](const QString &name, const QColor &color) {
         sheet.replace(QLatin1Char('%') + name + QLatin1Char('%'), cssColor(color));

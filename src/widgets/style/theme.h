@@ -83,9 +83,11 @@ void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 // A colour as stylesheet text: #rrggbb, or rgba() when it is see-through.
 QString cssColor(const QColor &color);
 
-// Fills the %name% colour placeholders of style rules: first from `extra`,
-// then from the palette of the theme (%primary%, %onSurface%, %card%,
-// %hint%, ...) and the named swatches (%green%, %grey600%, %redAccent%, ...).
+// Fills the %name% placeholders of style rules: the steps of scales.h in px
+// (%space.small%, %radius.card%, %fontSize.body%), then the colours: first
+// from `extra`, then from the palette of the theme (%primary%, %onSurface%,
+// %card%, %hint%, ...) and the named swatches (%green%, %grey600%,
+// %redAccent%, ...).
 QString fillColors(QString sheet, bool dark, const QList<QPair<QString, QColor>> &extra = {});
 
 } // namespace qv::ui

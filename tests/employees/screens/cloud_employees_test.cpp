@@ -152,7 +152,7 @@ TEST_F(CloudEmployeesTest, AddingAnAccountWithARole)
         EXPECT_EQ(driver().dialog() != nullptr, c.sheetOpen);
         expectOwnerStillSignedIn();
         std::optional<json> member;
-        for (const json &row : membersOf(ownerId)) {
+        for (const json &row : membersOf(*server, ownerId)) {
             for (const json &profile : server->rows(QStringLiteral("profiles")))
                 if (profile.value("email", "") == c.email && profile.value("id", "") == row.value("user_id", ""))
                     member = row;
@@ -176,7 +176,7 @@ TEST_F(CloudEmployeesTest, AddSheetAsksForEveryField)
     ASSERT_TRUE(driver().click("createEmployeeButton"));
     EXPECT_EQ(snack(), "All fields are required");
     EXPECT_TRUE(driver().dialog());
-    EXPECT_EQ(membersOf(ownerId).size(), 1u);
+    EXPECT_EQ(membersOf(*server, ownerId).size(), 1u);
 }
 
 TEST_F(CloudEmployeesTest, RoleChangeIsConfirmedByThePasswordAgain)

@@ -18,31 +18,12 @@ namespace qv::test {
 // on the stand-in backend), and the Employees screen over it.
 class EmployeesTest : public FrameTest {
 protected:
-    static constexpr const char *ownerEmail = "boss@example.com";
-
     // Signs an owner in to a cloud business whose id is the owner's account
     // id; gives that id.
     QString signInCloudOwner()
     {
-        if (navigator) {
-            navigator->popToHome();
-            navigator.reset();
-        }
-        const QString id = server->createUser(QString::fromLatin1(ownerEmail), QString::fromLatin1(password),
-                                              json{{"full_name", "Boss Owner"}});
-        accounts.insert(QString::fromLatin1(ownerEmail));
-        server->seedRows(QStringLiteral("businesses"), json{{"id", id.toStdString()},
-                                                            {"business_id", "SHOP01"},
-                                                            {"name", "Shop"},
-                                                            {"email", ownerEmail}});
-        seedMember(id, id, QStringLiteral("owner"));
-        cloudClient = &newClient();
-        start(*cloudClient);
-        settled();
-        await(auth().loginBusinessAccount(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
-        EXPECT_EQ(authState().businessId, id);
-        business = id;
-        return id;
+        business = FrameTest::signInCloudOwner();
+        return business;
     }
 
     // A backend account that is a member of `businessId` (none: no membership).
@@ -56,17 +37,9 @@ protected:
         return id;
     }
 
-    std::vector<json> membersOf(const QString &businessId)
-    {
-        std::vector<json> out;
-        for (const json &row : server->rows(QStringLiteral("business_members")))
-            if (row.value("business_id", "") == businessId.toStdString())
-                out.push_back(row);
-        return out;
-    }
     std::optional<json> memberRow(const QString &userId, const QString &businessId)
     {
-        for (const json &row : membersOf(businessId))
+        for (const json &row : membersOf(*server, businessId))
             if (row.value("user_id", "") == userId.toStdString())
                 return row;
         return std::nullopt;
@@ -170,7 +143,6 @@ protected:
     }
 
     QString business;
-    backend::SupabaseClient *cloudClient = nullptr;
 };
 
 } // namespace qv::test

@@ -31,8 +31,6 @@ public:
 // shop profile screen over it.
 class ShopTest : public CustomersTest {
 protected:
-    static constexpr const char *ownerEmail = "boss@example.com";
-
     QString signInOffline(const QString &role = QStringLiteral("owner"))
     {
         signInWith(role, 1);
@@ -44,26 +42,9 @@ protected:
     // and whose short ID on the backend is `shortId`.
     QString signInCloudOwner(const QString &shortId = QStringLiteral("SHOP01"))
     {
-        if (navigator) {
-            navigator->popToHome();
-            navigator.reset();
-        }
-        const QString id = server->createUser(QString::fromLatin1(ownerEmail), QString::fromLatin1(password),
-                                              json{{"full_name", "Boss Owner"}});
-        accounts.insert(QString::fromLatin1(ownerEmail));
-        server->seedRows(QStringLiteral("businesses"), json{{"id", id.toStdString()},
-                                                            {"business_id", shortId.toStdString()},
-                                                            {"name", "Shop"},
-                                                            {"email", ownerEmail}});
-        seedMember(id, id, QStringLiteral("owner"));
-        start(newClient());
-        settled();
-        await(auth().loginBusinessAccount(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
-        EXPECT_EQ(authState().businessId, id);
-        EXPECT_FALSE(authState().isOfflineSession);
-        business = id;
+        business = FrameTest::signInCloudOwner(shortId);
         usePhotoPicker(*container, picker);
-        return id;
+        return business;
     }
 
     ShopScreen *showShop(int width = 1280, int height = 900)
