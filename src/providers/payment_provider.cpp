@@ -22,7 +22,6 @@ PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngi
     , _database(database)
     , _syncEngine(syncEngine)
     , _ref(std::move(ref))
-    , _container(&_ref.container())
     , _recorderId(std::move(recorderId))
 {
 }

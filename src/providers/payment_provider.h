@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database/app_database.h"
 #include "core/state/container.h"
 
 #include <QDateTime>
@@ -11,6 +10,10 @@
 #include <variant>
 
 namespace qv {
+
+namespace db {
+class AppDatabase;
+}
 
 class SyncEngine;
 struct AuthState;
@@ -38,7 +41,6 @@ private:
     db::AppDatabase *_database;
     SyncEngine *_syncEngine;
     state::Ref _ref;
-    state::ProviderContainer *_container;
     QString _recorderId;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database/app_database.h"
 #include "core/state/container.h"
 
 #include <QPointer>
@@ -11,6 +10,10 @@
 #include <variant>
 
 namespace qv {
+
+namespace db {
+class AppDatabase;
+}
 
 // A notifier whose operations are synced writes (the rows and their queue
 // items in one transaction). Its state is loading while one runs, then idle
@@ -31,7 +34,7 @@ protected:
         QPointer<SyncedWriteNotifier> self(this);
         setState(Idle::loading());
         try {
-            auto committed = _database->syncedWrite(std::move(body));
+            auto committed = syncedWriteOn(_database, std::move(body));
             if constexpr (std::is_void_v<T>) {
                 co_await committed;
                 if (self)
@@ -51,6 +54,16 @@ protected:
     }
 
     db::AppDatabase *_database;
+
+private:
+    // The database's type as a template parameter, so that this header
+    // needs only its declaration: the notifiers' sources, which call
+    // write(), include the database.
+    template <typename Database, typename F>
+    static auto syncedWriteOn(Database *database, F body)
+    {
+        return database->syncedWrite(std::move(body));
+    }
 };
 
 } // namespace qv

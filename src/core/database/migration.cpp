@@ -20,13 +20,13 @@ Migration Migration::standard()
 
 void createAllTables(Connection &connection)
 {
-    for (const TableSpec *table : schemaTables())
+    for (const TableDescription *table : schemaTables())
         connection.exec(table->createStatement());
 }
 
 void createAllIndexes(Connection &connection)
 {
-    for (const TableSpec *table : schemaTables()) {
+    for (const TableDescription *table : schemaTables()) {
         for (const QString &statement : table->indexStatements())
             connection.exec(statement);
     }
@@ -35,9 +35,9 @@ void createAllIndexes(Connection &connection)
 
 namespace {
 
-const TableSpec &tableSpec(const QString &name)
+const TableDescription &tableDescription(const QString &name)
 {
-    for (const TableSpec *t : schemaTables()) {
+    for (const TableDescription *t : schemaTables()) {
         if (t->sqlName == name)
             return *t;
     }
@@ -49,7 +49,7 @@ const TableSpec &tableSpec(const QString &name)
 // profile. Rows that lack an id or a business cannot be carried.
 void rebuildShopSettings(Connection &c)
 {
-    const TableSpec &shape = tableSpec(QStringLiteral("shop_settings"));
+    const TableDescription &shape = tableDescription(QStringLiteral("shop_settings"));
     const QString old = QStringLiteral("_shop_settings_before_upgrade");
     const bool hadTable = c.tableExists(shape.sqlName);
     if (hadTable)
@@ -110,7 +110,7 @@ void upgradeSchema(Connection &c, int from, int)
     if (from < 22)
         c.exec(QStringLiteral("ALTER TABLE users ADD COLUMN pin_code TEXT;"));
     if (from < 23)
-        c.exec(tableSpec(QStringLiteral("sms_templates")).createStatement());
+        c.exec(tableDescription(QStringLiteral("sms_templates")).createStatement());
     if (from < 24) {
         // A column that is already there (a rebuilt settings table has all
         // four) is passed over; any other failure ends the upgrade.
@@ -149,7 +149,7 @@ void refuseForeignFile(Connection &connection)
     if (tables.rows.empty())
         return;  // an empty file becomes a new database
     QSet<QString> ours;
-    for (const TableSpec *table : schemaTables())
+    for (const TableDescription *table : schemaTables())
         ours.insert(table->sqlName);
     for (const auto &row : tables.rows) {
         if (ours.contains(readText(row.front())))

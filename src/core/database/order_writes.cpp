@@ -2,6 +2,7 @@
 
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
+#include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"

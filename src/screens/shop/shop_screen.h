@@ -39,7 +39,6 @@ public:
     ShopImageTile(state::ProviderContainer &container, const QString &label, QWidget *parent = nullptr);
 
     void showPath(const QString &path);
-    QString shownPath() const { return _path; }
     bool showsImage() const { return _showsImage; }
     bool showsError() const { return _showsError; }
 

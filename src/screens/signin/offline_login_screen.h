@@ -34,7 +34,6 @@ public:
     const std::vector<db::User> &profiles() const { return _users; }
     std::optional<db::User> selected() const { return _selected; }
     QString typedPin() const { return _pin; }
-    bool isVerifying() const { return _verifying; }
     // Whether the profiles have been read.
     bool isLoaded() const { return _loaded; }
 

@@ -29,7 +29,7 @@ QString uncountedOrdersCondition()
 // a partial index; a query uses it by repeating openOrdersCondition(). So do
 // the unpaid orders (unpaidOrdersCondition()), with the balance in the index
 // so their count and sum read no row.
-QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
+QV_DEFINE_TABLE_DESCRIPTION(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
                      {indexOn("idx_orders_business_branch_created", {"business_id", "branch_id", "created_at"}),
                       indexOn("idx_orders_business_created", {"business_id", "created_at"}),
                       indexOn("idx_orders_customer", {"customer_id"}),
