@@ -3,6 +3,7 @@
 #include "core/state/container.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 

@@ -5,6 +5,7 @@
 #include "core/database/tables/inventory.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QCoro/QCoroTask>
 
