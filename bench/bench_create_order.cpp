@@ -17,6 +17,7 @@
 // second per order, as orders at a counter do; 1,000 orders in one second
 // would each look for the next free number.
 #include "bench_support.h"
+#include "core/database/app_database.h"
 #include "core/utils/clock.h"
 #include "core/utils/data_paths.h"
 #include "core/utils/pin_hash.h"

@@ -20,6 +20,7 @@
 #include "core/database/app_database.h"
 #include "core/state/container.h"
 #include "core/sync/supabase_service.h"
+#include "core/sync/sync_engine.h"
 #include "providers/sync_provider.h"
 #include "providers/database_provider.h"
 #include "providers/first_screen_provider.h"

@@ -1,4 +1,6 @@
 #include "app/root_view.h"
+#include "core/database/app_database.h"
+#include "core/sync/sync_engine.h"
 #include "widgets/style/theme.h"
 #include "core/backend/backend_config.h"
 #include "core/state/container.h"

@@ -3,6 +3,7 @@
 #include "core/constants/enums.h"
 #include "core/database/query_helpers.h"
 #include "core/sync/account_lookup.h"
+#include "core/sync/sync_engine.h"
 #include "core/utils/clock.h"
 #include "providers/sync_provider.h"
 #include "core/utils/pin_hash.h"

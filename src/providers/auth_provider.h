@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/backend/auth_types.h"
 #include "core/state/container.h"
 #include "core/utils/error_text.h"
 #include "providers/auth_state.h"

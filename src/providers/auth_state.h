@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend/auth_types.h"
+#include "core/auth/auth_types.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/database/tables/branches.h"
 #include "core/state/container.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/database/tables/branches.h"
+#include "core/database/tables/orders.h"
 #include "core/state/container.h"
 
 #include <QDateTime>

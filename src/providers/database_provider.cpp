@@ -1,5 +1,6 @@
 #include "providers/database_provider.h"
 
+#include "core/database/app_database.h"
 #include <QCoreApplication>
 #include <QThread>
 

@@ -5,16 +5,21 @@
 #include "core/database/query_helpers.h"
 #include "core/inventory/stock_rules.h"
 #include "core/state/watched_query.h"
+#include "core/utils/clock.h"
 #include "core/utils/data_paths.h"
+#include "core/utils/picture_file.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 #include "providers/payment_provider.h"
 #include "providers/sync_provider.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace qv {
 
@@ -148,6 +153,23 @@ QCoro::Task<> InventoryNotifier::dropOldPhoto(QString path)
     } catch (...) {
         // The save is done; a photo left behind costs only its space.
     }
+}
+
+QString InventoryNotifier::storePhoto(const QString &source) const
+{
+    const QString folder = dataDir();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).absoluteFilePath(inventory::photoFileName(Clock::now().toMSecsSinceEpoch()));
+    // Drawn over white: a transparent part would turn black in the JPEG.
+    switch (saveAsJpeg(source, path, 80)) {
+    case JpegCopy::unreadable:
+        throw std::runtime_error("The photo could not be read.");
+    case JpegCopy::unwritable:
+        throw std::runtime_error("The photo could not be saved.");
+    case JpegCopy::saved:
+        break;
+    }
+    return path;
 }
 
 const state::NotifierProvider<InventoryNotifier> inventoryNotifierProvider{

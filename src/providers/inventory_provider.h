@@ -60,6 +60,11 @@ public:
                                               std::optional<QString> previousImage);
     // Soft-deletes the items in the order given.
     QCoro::Task<> deleteItems(QStringList ids);
+    // Re-encodes the picture at `source` as a JPEG (quality 80) named
+    // "inventory_" + epoch milliseconds + ".jpg" in the data folder, for
+    // the sheet's fields; gives its path. Throws when the picture cannot be
+    // read or written.
+    QString storePhoto(const QString &source) const;
 
     const db::StockActor &actor() const { return _actor; }
 

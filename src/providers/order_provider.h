@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/app_database.h"
 #include "core/database/order_writes.h"
+#include "core/database/queries_orders.h"
 #include "core/state/container.h"
 #include "providers/synced_write_notifier.h"
 
@@ -16,6 +16,10 @@
 #include <vector>
 
 namespace qv {
+
+namespace db {
+class AppDatabase;
+}
 
 class SyncEngine;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/database/tables/order_lines.h"
+#include "core/database/tables/orders.h"
 #include "core/state/container.h"
 
 #include <QString>

@@ -19,7 +19,6 @@ PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngi
     : SyncedWriteNotifier(database)
     , _syncEngine(syncEngine)
     , _ref(std::move(ref))
-    , _container(&_ref.container())
     , _recorderId(std::move(recorderId))
 {
 }

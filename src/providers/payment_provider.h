@@ -12,6 +12,10 @@
 
 namespace qv {
 
+namespace db {
+class AppDatabase;
+}
+
 class SyncEngine;
 struct AuthState;
 
@@ -37,7 +41,6 @@ public:
 private:
     SyncEngine *_syncEngine;
     state::Ref _ref;
-    state::ProviderContainer *_container;
     QString _recorderId;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/database/tables/customers.h"
+#include "core/database/tables/order_lines.h"
+#include "core/database/tables/orders.h"
+#include "core/database/tables/shop_settings.h"
 #include "core/state/container.h"
 
 #include <QImage>

@@ -1,5 +1,7 @@
 #include "providers/services_provider.h"
 
+#include "core/database/app_database.h"
+#include "core/database/service_writes.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/catalogue/service_rules.h"
 #include "core/database/queries_catalogue.h"
-#include "core/database/service_writes.h"
+#include "core/database/tables/shop_services.h"
 #include "core/state/container.h"
 #include "providers/synced_write_notifier.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/database/app_database.h"
+#include "core/database/tables/shop_services.h"
+#include "core/database/tables/shop_settings.h"
 #include "core/state/container.h"
 #include "providers/synced_write_notifier.h"
 
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace qv {
+
+namespace db {
+class AppDatabase;
+}
 
 class SyncEngine;
 

@@ -1,5 +1,7 @@
 #include "providers/supabase_provider.h"
 
+#include "core/backend/supabase_client.h"
+#include "core/sync/supabase_service.h"
 namespace qv {
 
 const state::Provider<backend::SupabaseClient *> supabaseProvider{

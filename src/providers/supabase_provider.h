@@ -1,10 +1,13 @@
 #pragma once
 
-#include "core/backend/supabase_client.h"
 #include "core/state/container.h"
-#include "core/sync/supabase_service.h"
 
 namespace qv {
+
+namespace backend {
+class SupabaseClient;
+}
+class SupabaseService;
 
 // The backend client as a state holder. Start-up makes the program's client
 // from the settings (restoring the stored session) and hands it to its

@@ -1,5 +1,7 @@
 #include "providers/sync_provider.h"
 
+#include "core/sync/supabase_service.h"
+#include "core/sync/sync_engine.h"
 #include "providers/supabase_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"

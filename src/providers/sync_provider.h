@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/state/container.h"
-#include "core/sync/sync_engine.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
+
+class SyncEngine;
 
 // The one sync engine over the database and the backend client, for the
 // life of the container. It reads the sign-in state of this container, and

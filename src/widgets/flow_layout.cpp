@@ -20,13 +20,6 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
-void FlowLayout::setSpacings(int horizontal, int vertical)
-{
-    _horizontal = horizontal;
-    _vertical = vertical;
-    invalidate();
-}
-
 void FlowLayout::setRowAlignment(Qt::Alignment alignment)
 {
     _rowAlignment = alignment;

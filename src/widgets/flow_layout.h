@@ -18,8 +18,6 @@ public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = -1);
     ~FlowLayout() override;
 
-    // -1 for the vertical spacing takes the horizontal one.
-    void setSpacings(int horizontal, int vertical);
     int horizontalSpacing() const { return _horizontal; }
     int verticalSpacing() const { return _vertical < 0 ? _horizontal : _vertical; }
     // Qt::AlignLeft (the default) or Qt::AlignHCenter: where each row sits.

@@ -63,7 +63,7 @@ TEST_F(OpeningTest, NewFileGetsEveryTableAndVersion24)
         await(db.customSelect("SELECT 1"));
     }
     EXPECT_EQ(fileVersion(path()), 24);
-    for (const TableSpec *t : schemaTables())
+    for (const TableDescription *t : schemaTables())
         EXPECT_TRUE(fileHasTable(path(), t->sqlName)) << t->sqlName.toStdString();
 }
 

@@ -19,7 +19,7 @@ QSet<QString> indexesIn(const QString &path)
 QSet<QString> declaredIndexes()
 {
     QSet<QString> names;
-    for (const TableSpec *t : registeredTables()) {
+    for (const TableDescription *t : registeredTables()) {
         for (const auto &index : t->indexes)
             names.insert(index.name);
     }

@@ -15,9 +15,9 @@ const QStringList kSwitches{"show_logo", "show_shop_name", "show_contact", "show
                             "show_total", "show_paid", "show_balance", "show_claim_stub"};
 const QStringList kWallet{"gcash_qr_path", "maya_qr_path", "gcash_number", "maya_number"};
 
-const TableSpec &shape(const QString &name)
+const TableDescription &shape(const QString &name)
 {
-    for (const TableSpec *t : schemaTables()) {
+    for (const TableDescription *t : schemaTables()) {
         if (t->sqlName == name)
             return *t;
     }
@@ -29,7 +29,7 @@ const TableSpec &shape(const QString &name)
 void buildOldFile(const QString &path, int version)
 {
     Connection c(path);
-    for (const TableSpec *t : schemaTables()) {
+    for (const TableDescription *t : schemaTables()) {
         if (t->sqlName == "sms_templates" && version < 23)
             continue;
         c.exec(t->createStatement());
@@ -107,7 +107,7 @@ TEST_F(MigrationTest, EveryOldVersionReachesTheCurrentShapeWithItsData)
 
         Connection c(path());
         EXPECT_EQ(c.userVersion(), 24);
-        for (const TableSpec *t : schemaTables())
+        for (const TableDescription *t : schemaTables())
             EXPECT_EQ(columnsOf(c, t->sqlName), specColumns(t->sqlName)) << t->sqlName.toStdString();
         EXPECT_EQ(readInteger(c.run("SELECT COUNT(*) FROM sms_templates").rows[0][0]), 0);
 

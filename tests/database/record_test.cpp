@@ -24,7 +24,7 @@ struct GadgetsCompanion {
 struct Gadget {
     QV_ROW_MEMBERS(Gadget, GadgetsCompanion, QV_GADGETS_COLUMNS)
 };
-QV_DEFINE_TABLE_SPEC(Gadget, GadgetsCompanion, "gadgets", QV_GADGETS_COLUMNS)
+QV_DEFINE_TABLE_DESCRIPTION(Gadget, GadgetsCompanion, "gadgets", QV_GADGETS_COLUMNS)
 QV_DECLARE_TABLE(GadgetsTable, Gadget, QV_GADGETS_COLUMNS)
 
 class RecordTest : public test::DbTest {
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST(TableSpec, CreateStatementOfUsers)
+TEST(TableDescription, CreateStatementOfUsers)
 {
     EXPECT_EQ(User::shape().createStatement(),
               "CREATE TABLE IF NOT EXISTS \"users\" (\"id\" TEXT NOT NULL, \"business_id\" TEXT NULL, "

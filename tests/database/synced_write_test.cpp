@@ -42,7 +42,7 @@ TEST(TableSyncFacts, EveryTableStatesHowItSyncs)
     };
     std::set<QString> seen;
     for (const Case &c : cases) {
-        const TableSpec *t = findTable(QString::fromLatin1(c.table));
+        const TableDescription *t = findTable(QString::fromLatin1(c.table));
         ASSERT_NE(t, nullptr) << c.table;
         EXPECT_EQ(t->sync.synced, c.synced) << c.table;
         EXPECT_EQ(t->sync.softDelete, c.softDelete) << c.table;

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST(OrderTableSpecs, CreateStatements)
+TEST(OrderTableDescriptions, CreateStatements)
 {
     const QString now = "DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
     EXPECT_EQ(Order::shape().createStatement(),

@@ -9,9 +9,9 @@ using qv::test::await;
 
 namespace {
 
-const std::vector<const TableSpec *> &shopTables()
+const std::vector<const TableDescription *> &shopTables()
 {
-    static const std::vector<const TableSpec *> tables{
+    static const std::vector<const TableDescription *> tables{
         &InventoryItem::shape(), &ShopService::shape(), &ShopSetting::shape(), &InventoryMovement::shape(), &Expense::shape(),
         &ActivityLog::shape(),   &PrinterSetting::shape(), &Shift::shape(),      &Device::shape(),            &SmsTemplate::shape(),
     };
@@ -54,17 +54,17 @@ SqlValue t(const char *v) { return QString::fromUtf8(v); }
 
 class ShopTablesTest : public test::DbTest {};
 
-TEST(ShopTableSpecs, FieldNamesAreTheCamelCaseOfTheColumns)
+TEST(ShopTableDescriptions, FieldNamesAreTheCamelCaseOfTheColumns)
 {
-    for (const TableSpec *shape : shopTables()) {
+    for (const TableDescription *shape : shopTables()) {
         for (const auto &c : shape->columns)
             EXPECT_EQ(c.field, camelCase(c.sqlName)) << shape->sqlName.toStdString();
     }
 }
 
-TEST(ShopTableSpecs, ColumnsRequiredAtInsert)
+TEST(ShopTableDescriptions, ColumnsRequiredAtInsert)
 {
-    const std::vector<std::pair<const TableSpec *, QStringList>> cases{
+    const std::vector<std::pair<const TableDescription *, QStringList>> cases{
         {&InventoryItem::shape(), {"businessId", "name"}},
         {&InventoryMovement::shape(), {"businessId", "inventoryId", "previousQty", "changeQty", "newQty", "reason", "employeeId"}},
         {&ShopService::shape(), {"businessId", "name"}},
@@ -86,24 +86,24 @@ TEST(ShopTableSpecs, ColumnsRequiredAtInsert)
     }
 }
 
-TEST(ShopTableSpecs, CreateOrderAmongAllTables)
+TEST(ShopTableDescriptions, CreateOrderAmongAllTables)
 {
     const QStringList createOrder{"users",         "customers",          "orders",   "order_items",   "order_services",
                                   "inventory_items", "order_add_ons",    "payments", "shop_services", "shop_settings",
                                   "inventory_movements", "expenses",     "activity_logs", "printer_settings", "shifts",
                                   "branches",      "devices",            "sync_queue", "sms_templates"};
     int last = -1;
-    for (const TableSpec *shape : schemaTables()) {
+    for (const TableDescription *shape : schemaTables()) {
         const int at = int(createOrder.indexOf(shape->sqlName));
         ASSERT_GE(at, 0) << shape->sqlName.toStdString();
         EXPECT_GT(at, last) << shape->sqlName.toStdString();
         last = at;
     }
-    for (const TableSpec *mine : shopTables())
+    for (const TableDescription *mine : shopTables())
         EXPECT_NE(std::find(schemaTables().begin(), schemaTables().end(), mine), schemaTables().end()) << mine->sqlName.toStdString();
 }
 
-TEST(ShopTableSpecs, CreateStatements)
+TEST(ShopTableDescriptions, CreateStatements)
 {
     const QString now = "DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
     auto sw = [](const char *c) { return QStringLiteral("\"%1\" INTEGER NOT NULL DEFAULT 1 CHECK (\"%1\" IN (0, 1)), ").arg(c); };

@@ -1,5 +1,7 @@
 // The layers of src/ may only include downwards: each #include line of every
-// source file is checked against the house guide's arrows.
+// source file is checked against the house guide's arrows, and so are the
+// include lines of the headers it includes (one hop), so a screen cannot
+// reach the database through a holder's header.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,47 @@ std::vector<std::pair<int, QString>> quotedIncludes(const QString &path)
     return found;
 }
 
+// The include lines of every source file under `root`, by path relative to it.
+std::map<QString, std::vector<std::pair<int, QString>>> includesUnder(const QDir &root)
+{
+    std::map<QString, std::vector<std::pair<int, QString>>> found;
+    QDirIterator it(root.absolutePath(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        found[root.relativeFilePath(path)] = quotedIncludes(path);
+    }
+    return found;
+}
+
+// Every include line of the sources that goes against an arrow: directly,
+// or one hop deep (a header the file includes includes what the file may
+// not).
+QStringList violationsOf(const std::map<QString, std::vector<std::pair<int, QString>>> &sources)
+{
+    QStringList violations;
+    for (const auto &[file, includes] : sources) {
+        for (const auto &[number, included] : includes) {
+            if (const std::optional<QString> why = forbiddenArrow(file, included))
+                violations << QStringLiteral("src/%1:%2: includes \"%3\": %4").arg(file).arg(number).arg(included, *why);
+            const auto header = sources.find(included);
+            if (header == sources.end())
+                continue;
+            for (const auto &[hopNumber, hopIncluded] : header->second) {
+                if (const std::optional<QString> why = forbiddenArrow(file, hopIncluded))
+                    violations << QStringLiteral("src/%1:%2: includes \"%3\", which includes \"%4\" (line %5): %6")
+                                      .arg(file)
+                                      .arg(number)
+                                      .arg(included, hopIncluded)
+                                      .arg(hopNumber)
+                                      .arg(*why);
+            }
+        }
+    }
+    violations.sort();
+    return violations;
+}
+
 } // namespace
 
 TEST(IncludeArrows, RulesCatchUpwardIncludes)
@@ -96,7 +142,8 @@ TEST(IncludeArrows, RulesCatchUpwardIncludes)
         {"screens/orders/order_list_screen.h", "core/database/tables/orders.h", false},
         {"screens/signin/login_screen.cpp", "core/database/connection.h", true},
         {"screens/signin/login_screen.cpp", "core/database/worker.h", true},
-        {"screens/signin/login_screen.cpp", "core/backend/auth_types.h", true},
+        {"screens/signin/login_screen.cpp", "core/backend/supabase_client.h", true},
+        {"screens/signin/login_screen.cpp", "core/auth/auth_types.h", false},
         {"screens/frame/dashboard_screen.cpp", "app/theme.h", true},
         {"screens/frame/dashboard_screen.cpp", "providers/sync_provider.h", false},
         {"widgets/print_support.h", "core/state/container.h", true},
@@ -113,24 +160,32 @@ TEST(IncludeArrows, RulesCatchUpwardIncludes)
     }
 }
 
+TEST(IncludeArrows, AHeaderOneHopDeepCountsAsIncluded)
+{
+    using Includes = std::vector<std::pair<int, QString>>;
+    const std::map<QString, Includes> sources{
+        {"screens/orders/order_list_screen.cpp", Includes{{3, "providers/order_provider.h"}}},
+        {"providers/order_provider.h", Includes{{3, "core/database/app_database.h"}}},
+        {"providers/order_provider.cpp", Includes{{1, "providers/order_provider.h"}}},
+        {"screens/frame/home_screen.cpp", Includes{{2, "providers/auth_provider.h"}}},
+        {"providers/auth_provider.h", Includes{{4, "core/auth/auth_types.h"}}},
+    };
+    const QStringList violations = violationsOf(sources);
+    ASSERT_EQ(violations.size(), 1) << violations.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(violations.front().startsWith(QStringLiteral(
+        "src/screens/orders/order_list_screen.cpp:3: includes \"providers/order_provider.h\", which includes "
+        "\"core/database/app_database.h\" (line 3)")))
+        << violations.front().toStdString();
+}
+
 TEST(IncludeArrows, SourcesIncludeOnlyDownwards)
 {
     const QDir root(QStringLiteral(QUORVANE_SOURCE_DIR));
     ASSERT_TRUE(root.exists(QStringLiteral("core"))) << root.absolutePath().toStdString();
-    QStringList violations;
-    bool anyInclude = false;
-    QDirIterator it(root.absolutePath(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = root.relativeFilePath(path);
-        for (const auto &[number, included] : quotedIncludes(path)) {
-            anyInclude = true;
-            if (const std::optional<QString> why = forbiddenArrow(file, included))
-                violations << QStringLiteral("src/%1:%2: includes \"%3\": %4").arg(file).arg(number).arg(included, *why);
-        }
-    }
+    const auto sources = includesUnder(root);
+    const bool anyInclude = std::any_of(sources.begin(), sources.end(),
+                                        [](const auto &source) { return !source.second.empty(); });
     ASSERT_TRUE(anyInclude) << "no include lines read under " << root.absolutePath().toStdString();
-    violations.sort();
+    const QStringList violations = violationsOf(sources);
     EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,6 +1,7 @@
 #include "core/backend/supabase_client.h"
 #include "core/database/app_database.h"
 #include "core/database/migration.h"
+#include "core/sync/supabase_service.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "providers/supabase_provider.h"

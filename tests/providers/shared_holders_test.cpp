@@ -1,3 +1,5 @@
+#include "core/database/app_database.h"
+#include "core/sync/sync_engine.h"
 #include "providers/sync_provider.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"

@@ -3,6 +3,7 @@
 #include "backend/backend_fixture.h"
 #include "core/database/app_database.h"
 #include "core/sync/supabase_service.h"
+#include "core/sync/sync_engine.h"
 #include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"

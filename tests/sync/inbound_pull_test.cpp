@@ -1,4 +1,5 @@
 // Realtime changes and the full pull, applied to one computer's database.
+#include "core/sync/sync_engine.h"
 #include "sync/sync_fixture.h"
 
 #include "core/sync/sync_local.h"
@@ -248,7 +249,7 @@ TEST(SyncedHolders, RefreshTable)
 TEST(SyncTables, SoftDeleteListMatchesTheTables)
 {
     QStringList soft;
-    for (const db::TableSpec *described : db::registeredTables()) {
+    for (const db::TableDescription *described : db::registeredTables()) {
         if (described->sync.synced && described->sync.softDelete)
             soft << described->sqlName;
     }

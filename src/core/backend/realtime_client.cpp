@@ -279,16 +279,6 @@ void RealtimeClient::connectSocket()
     _socket.open(QNetworkRequest(url));
 }
 
-void RealtimeClient::disconnectSocket()
-{
-    _wantConnected = false;
-    _reconnectTimer.stop();
-    _heartbeatTimer.stop();
-    _opening = false;
-    if (_socket.state() != QAbstractSocket::UnconnectedState)
-        _socket.close();
-}
-
 QString RealtimeClient::nextRef()
 {
     return QString::number(++_ref);

@@ -106,7 +106,6 @@ public:
     QList<RealtimeChannel *> channels() const;
 
     void connectSocket();
-    void disconnectSocket();
     bool isConnected() const;
 
     // Sends the current token to every joined channel and rejoins failed ones

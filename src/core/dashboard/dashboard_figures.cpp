@@ -1,6 +1,7 @@
 #include "core/dashboard/dashboard_figures.h"
 
 #include "core/constants/enums.h"
+#include "core/database/app_database.h"
 #include "core/inventory/stock_rules.h"
 
 #include <cmath>

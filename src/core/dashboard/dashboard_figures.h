@@ -2,15 +2,21 @@
 
 // Today's figures of one branch for the home dashboard, worked out by the
 // database in a few aggregate statements.
-#include "core/database/app_database.h"
+#include "core/database/tables/inventory.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <QCoro/QCoroTask>
 
 #include <exception>
 #include <vector>
 
 namespace qv {
+
+namespace db {
+class AppDatabase;
+}
 
 // Amounts in centavos. "Today" starts at local midnight; orders have no
 // upper date bound, payments stop one second after the moment of reading.

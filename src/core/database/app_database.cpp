@@ -66,7 +66,7 @@ AppDatabase::~AppDatabase()
 QV_TABLES(QV_TABLE_ACCESSOR)
 #undef QV_TABLE_ACCESSOR
 
-SelectOptions Transaction::byId(const TableSpec &shape, const QString &id)
+SelectOptions Transaction::byId(const TableDescription &shape, const QString &id)
 {
     SelectOptions options;
     options.where = Expr{shape.column(QStringLiteral("id")).quoted() + QStringLiteral(" = ?"), {id}};
@@ -76,13 +76,13 @@ SelectOptions Transaction::byId(const TableSpec &shape, const QString &id)
 void Transaction::queueSync(QLatin1String operation, const Json &payload, const QString &recordId,
                             const QString &targetTable)
 {
-    const TableSpec *table = findTable(targetTable);
+    const TableDescription *table = findTable(targetTable);
     if (!table || !table->sync.synced)
         throw std::logic_error("the table " + targetTable.toStdString() + " is not synced");
     insert(syncQueueItem(QString(operation), payload, recordId, targetTable));
 }
 
-Json changedColumnsPayload(const TableSpec &shape, const Json &row, const ColumnMap &changed)
+Json changedColumnsPayload(const TableDescription &shape, const Json &row, const ColumnMap &changed)
 {
     Json payload = Json::object();
     const auto copy = [&](const QString &sqlName) {
@@ -154,7 +154,7 @@ QList<TableUpdate> AppDatabase::expandUpdates(const QList<TableUpdate> &updates)
         const TableUpdate u = expanded.at(i);
         if (u.kind != TableUpdate::Kind::Delete && u.kind != TableUpdate::Kind::Unstated)
             continue;
-        for (const TableSpec *table : registeredTables()) {
+        for (const TableDescription *table : registeredTables()) {
             if (table->deletedWith.isEmpty() || table->deletedWith != u.table)
                 continue;
             const TableUpdate added{table->sqlName, TableUpdate::Kind::Delete};

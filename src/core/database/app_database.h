@@ -36,7 +36,7 @@ SyncQueueCompanion syncQueueItem(QString operation, const Json &payload, QString
 // the columns the update wrote (`changed`, as a companion's column map;
 // the update time among them when it was written). The sync mark never
 // travels.
-Json changedColumnsPayload(const TableSpec &shape, const Json &row, const ColumnMap &changed);
+Json changedColumnsPayload(const TableDescription &shape, const Json &row, const ColumnMap &changed);
 
 // Several statements in one transaction on the worker. The body runs on the
 // database thread and must touch nothing of the UI; its change notices go out
@@ -151,7 +151,7 @@ public:
     const QList<TableUpdate> &updates() const { return _updates; }
 
 private:
-    static SelectOptions byId(const TableSpec &shape, const QString &id);
+    static SelectOptions byId(const TableDescription &shape, const QString &id);
 
     Connection &_connection;
     QList<TableUpdate> _updates;

@@ -4,7 +4,7 @@
 #include "core/database/order_search.h"
 #include "core/database/schema.h"
 #include "core/database/sql_value.h"
-#include "core/database/table_spec.h"
+#include "core/database/table_description.h"
 #include "core/utils/data_paths.h"
 
 #include <QDir>
@@ -284,7 +284,7 @@ void upgradeCopy(const QString &copy)
 
 // What `table` holds in the attached file, column by column in the current
 // shape; a column the program needs and the file lacks refuses the file.
-void copyRows(Connection &c, const TableSpec &table)
+void copyRows(Connection &c, const TableDescription &table)
 {
     const QueryResult present =
         c.run(QStringLiteral("SELECT name FROM pragma_table_info(?1, 'restored')"), {table.sqlName});
@@ -324,7 +324,7 @@ void keepSequences(Connection &c)
         QStringLiteral("SELECT 1 FROM restored.sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
     if (has.rows.empty())
         return;
-    for (const TableSpec *table : schemaTables()) {
+    for (const TableDescription *table : schemaTables()) {
         const QueryResult seq =
             c.run(QStringLiteral("SELECT MAX(seq) FROM restored.sqlite_sequence WHERE name = ?1"), {table->sqlName});
         if (seq.rows.empty() || isNull(seq.rows.front().front()))
@@ -362,7 +362,7 @@ void buildFromCopy(const QString &copy, const QString &staged)
     c.begin();
     try {
         createAllTables(c);
-        for (const TableSpec *table : schemaTables())
+        for (const TableDescription *table : schemaTables())
             copyRows(c, *table);
         keepSequences(c);
         createAllIndexes(c);

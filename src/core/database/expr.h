@@ -56,7 +56,6 @@ public:
     template <typename T> Expr eq(const T &v) const { return cmp("=", v); }
     template <typename T> Expr ne(const T &v) const { return cmp("<>", v); }
     template <typename T> Expr lt(const T &v) const { return cmp("<", v); }
-    template <typename T> Expr le(const T &v) const { return cmp("<=", v); }
     template <typename T> Expr gt(const T &v) const { return cmp(">", v); }
     template <typename T> Expr ge(const T &v) const { return cmp(">=", v); }
     Expr isNull() const { return {ref() + QStringLiteral(" IS NULL"), {}}; }

@@ -4,7 +4,7 @@
 // transaction on the database thread (AppDatabase::syncedWrite): rows, the
 // movement and their queue items commit together or not at all.
 
-#include "core/database/app_database.h"
+#include "core/database/tables/inventory.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 namespace qv::db {
+
+class Transaction;
 
 // A refused stock write; its message is shown as it is.
 class InventoryError : public std::runtime_error {

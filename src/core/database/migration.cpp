@@ -20,7 +20,7 @@ Migration Migration::standard()
 
 void createAllTables(Connection &connection)
 {
-    for (const TableSpec *table : schemaTables())
+    for (const TableDescription *table : schemaTables())
         connection.exec(table->createStatement());
 }
 
@@ -29,7 +29,7 @@ void createAllIndexes(Connection &connection)
     // Indexes that wider ones of another name replaced.
     for (const char *retired : {"idx_orders_business_created", "idx_orders_business_branch_created"})
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(QLatin1String(retired)));
-    for (const TableSpec *table : schemaTables()) {
+    for (const TableDescription *table : schemaTables()) {
         for (const QString &statement : table->indexStatements())
             connection.exec(statement);
     }
@@ -38,9 +38,9 @@ void createAllIndexes(Connection &connection)
 
 namespace {
 
-const TableSpec &tableSpec(const QString &name)
+const TableDescription &tableDescription(const QString &name)
 {
-    for (const TableSpec *t : schemaTables()) {
+    for (const TableDescription *t : schemaTables()) {
         if (t->sqlName == name)
             return *t;
     }
@@ -52,7 +52,7 @@ const TableSpec &tableSpec(const QString &name)
 // profile. Rows that lack an id or a business cannot be carried.
 void rebuildShopSettings(Connection &c)
 {
-    const TableSpec &shape = tableSpec(QStringLiteral("shop_settings"));
+    const TableDescription &shape = tableDescription(QStringLiteral("shop_settings"));
     const QString old = QStringLiteral("_shop_settings_before_upgrade");
     const bool hadTable = c.tableExists(shape.sqlName);
     if (hadTable)
@@ -113,7 +113,7 @@ void upgradeSchema(Connection &c, int from, int)
     if (from < 22)
         c.exec(QStringLiteral("ALTER TABLE users ADD COLUMN pin_code TEXT;"));
     if (from < 23)
-        c.exec(tableSpec(QStringLiteral("sms_templates")).createStatement());
+        c.exec(tableDescription(QStringLiteral("sms_templates")).createStatement());
     if (from < 24) {
         // A column that is already there (a rebuilt settings table has all
         // four) is passed over; any other failure ends the upgrade.
@@ -152,7 +152,7 @@ void refuseForeignFile(Connection &connection)
     if (tables.rows.empty())
         return;  // an empty file becomes a new database
     QSet<QString> ours;
-    for (const TableSpec *table : schemaTables())
+    for (const TableDescription *table : schemaTables())
         ours.insert(table->sqlName);
     for (const auto &row : tables.rows) {
         if (ours.contains(readText(row.front())))

@@ -3,6 +3,7 @@
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
 #include "core/database/activity_log.h"
+#include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"

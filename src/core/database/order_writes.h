@@ -5,7 +5,7 @@
 // queue items of one operation commit together or not at all. Nothing here
 // touches the UI; the caller gathers its inputs on the UI thread first.
 
-#include "core/database/app_database.h"
+#include "core/database/tables/orders.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace qv::db {
+
+class Transaction;
 
 // A refused operation; its message is shown to staff as it is.
 class OrderError : public std::runtime_error {

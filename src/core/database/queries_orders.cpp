@@ -217,15 +217,6 @@ QString orderSortKey(OrderSort sort)
     return QStringLiteral("date_desc");
 }
 
-OrderSort orderSortOf(QStringView key)
-{
-    for (OrderSort sort : {OrderSort::dateAsc, OrderSort::amountDesc, OrderSort::amountAsc}) {
-        if (key == orderSortKey(sort))
-            return sort;
-    }
-    return OrderSort::dateDesc;
-}
-
 qint64 OrderTabCounts::of(OrderTab tab) const
 {
     switch (tab) {

@@ -28,8 +28,6 @@ enum class OrderTab { all, active, ready, completed };
 // "amount_desc" and "amount_asc".
 enum class OrderSort { dateDesc, dateAsc, amountDesc, amountAsc };
 QString orderSortKey(OrderSort sort);
-// Any other key sorts newest first.
-OrderSort orderSortOf(QStringView key);
 
 inline constexpr int kOrderListPageSize = 15;
 

@@ -9,7 +9,7 @@
 
 #include "core/database/expr.h"
 #include "core/database/sql_value.h"
-#include "core/database/table_spec.h"
+#include "core/database/table_description.h"
 
 #include <QStringList>
 #include <array>
@@ -289,12 +289,12 @@ ColumnMap writeMap(const Rec &rec)
 // one database).
 class TableDescriptor {
 public:
-    TableDescriptor(const void *database, const TableSpec &shape, QString alias = {})
+    TableDescriptor(const void *database, const TableDescription &shape, QString alias = {})
         : _database(database)
         , _spec(&shape)
         , _alias(std::move(alias))
     {}
-    const TableSpec &shape() const { return *_spec; }
+    const TableDescription &shape() const { return *_spec; }
     QString tableName() const { return _spec->sqlName; }
     QString aliasedName() const { return _alias.isEmpty() ? _spec->sqlName : _alias; }
     const void *database() const { return _database; }
@@ -308,7 +308,7 @@ protected:
 
 private:
     const void *_database;
-    const TableSpec *_spec;
+    const TableDescription *_spec;
     QString _alias;
 };
 
@@ -333,7 +333,7 @@ private:
     static constexpr bool isCompanion = true;                                                                          \
     static constexpr bool hasRowid = HAS_ROWID;                                                                        \
     static constexpr const char *className() { return #Companion; }                                                  \
-    static const ::qv::db::TableSpec &shape();                                                                          \
+    static const ::qv::db::TableDescription &shape();                                                                  \
     COLS(QV_DB_VALUE)                                                                                                  \
     ::qv::db::Value<qint64> rowid{};                                                                                   \
     auto tie() const { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                        \
@@ -349,7 +349,7 @@ private:
     using CompanionType = Companion;                                                                                   \
     static constexpr bool isCompanion = false;                                                                         \
     static constexpr const char *className() { return #Row; }                                                        \
-    static const ::qv::db::TableSpec &shape();                                                                          \
+    static const ::qv::db::TableDescription &shape();                                                                  \
     COLS(QV_DB_FIELD)                                                                                                  \
     auto tie() const { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                        \
     auto tie() { return std::tuple_cat(COLS(QV_DB_TIE) std::tuple<>()); }                                              \
@@ -373,15 +373,16 @@ private:
         COLS(QV_DB_COL)                                                                                                \
     };
 
-// Defines the one TableSpec of a table (in a .cpp file). What follows the
-// column list are the remaining TableSpec members in order: sync facts,
+// Defines the one TableDescription of a table (in a .cpp file). What follows the
+// column list are the remaining TableDescription members in order: sync facts,
 // indexes, deletedWith.
-#define QV_DEFINE_TABLE_SPEC(Row, Companion, SQL_NAME, COLS, ...)                                                      \
-    const ::qv::db::TableSpec &Row::shape()                                                                             \
+#define QV_DEFINE_TABLE_DESCRIPTION(Row, Companion, SQL_NAME, COLS, ...)                                               \
+    const ::qv::db::TableDescription &Row::shape()                                                                     \
     {                                                                                                                  \
         using namespace ::qv::db;                                                                                      \
-        static const ::qv::db::TableSpec s = makeTableSpec(QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)},             \
-                                                           Companion::hasRowid __VA_OPT__(, ) __VA_ARGS__);            \
+        static const ::qv::db::TableDescription s =                                                                    \
+            makeTableDescription(QStringLiteral(SQL_NAME), {COLS(QV_DB_SPEC)},                                         \
+                                 Companion::hasRowid __VA_OPT__(, ) __VA_ARGS__);                                      \
         return s;                                                                                                      \
     }                                                                                                                  \
-    const ::qv::db::TableSpec &Companion::shape() { return Row::shape(); }
+    const ::qv::db::TableDescription &Companion::shape() { return Row::shape(); }

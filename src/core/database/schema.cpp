@@ -4,19 +4,19 @@
 
 namespace qv::db {
 
-const std::vector<const TableSpec *> &registeredTables()
+const std::vector<const TableDescription *> &registeredTables()
 {
 #define QV_TABLE_SHAPE(Row, Table, accessor) &Row::shape(),
-    static const std::vector<const TableSpec *> tables{QV_TABLES(QV_TABLE_SHAPE)};
+    static const std::vector<const TableDescription *> tables{QV_TABLES(QV_TABLE_SHAPE)};
 #undef QV_TABLE_SHAPE
     return tables;
 }
 
-const std::vector<const TableSpec *> &schemaTables() { return registeredTables(); }
+const std::vector<const TableDescription *> &schemaTables() { return registeredTables(); }
 
-const TableSpec *findTable(const QString &sqlName)
+const TableDescription *findTable(const QString &sqlName)
 {
-    for (const TableSpec *t : registeredTables()) {
+    for (const TableDescription *t : registeredTables()) {
         if (t->sqlName == sqlName)
             return t;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/table_spec.h"
+#include "core/database/table_description.h"
 
 #include <vector>
 
@@ -10,6 +10,6 @@ namespace qv::db {
 constexpr int kSchemaVersion = 24;
 
 // Every table, in create order: the create step walks this list.
-const std::vector<const TableSpec *> &schemaTables();
+const std::vector<const TableDescription *> &schemaTables();
 
 } // namespace qv::db

@@ -7,7 +7,7 @@
 
 namespace qv::db {
 
-void checkIntegrity(const TableSpec &shape, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting)
+void checkIntegrity(const TableDescription &shape, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting)
 {
     QString failures;
     size_t next = 0;
@@ -34,9 +34,9 @@ void checkIntegrity(const TableSpec &shape, const ColumnMap &map, const std::fun
 namespace {
 // The SQL of an insert depends only on which columns it gives; building it
 // once per shape keeps bulk inserts close to a hand-prepared statement.
-QString insertSql(const TableSpec &shape, const QByteArray &given)
+QString insertSql(const TableDescription &shape, const QByteArray &given)
 {
-    thread_local QHash<QPair<const TableSpec *, QByteArray>, QString> cache;
+    thread_local QHash<QPair<const TableDescription *, QByteArray>, QString> cache;
     const auto key = qMakePair(&shape, given);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -58,7 +58,7 @@ QString insertSql(const TableSpec &shape, const QByteArray &given)
 }
 } // namespace
 
-Statement insertStatement(const TableSpec &shape, const ColumnMap &map, InsertMode mode)
+Statement insertStatement(const TableDescription &shape, const ColumnMap &map, InsertMode mode)
 {
     Statement st;
     st.table = shape.sqlName;
@@ -96,7 +96,7 @@ Statement insertStatement(const TableSpec &shape, const ColumnMap &map, InsertMo
     return st;
 }
 
-std::optional<Statement> updateStatement(const TableSpec &shape, const ColumnMap &map, const Expr &where)
+std::optional<Statement> updateStatement(const TableDescription &shape, const ColumnMap &map, const Expr &where)
 {
     if (map.empty())
         return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<Statement> updateStatement(const TableSpec &shape, const ColumnMap
     return st;
 }
 
-Statement selectStatement(const TableSpec &shape, const SelectOptions &options)
+Statement selectStatement(const TableDescription &shape, const SelectOptions &options)
 {
     Statement st;
     st.sql = QStringLiteral("SELECT * FROM ") + shape.quoted();
@@ -135,7 +135,7 @@ Statement selectStatement(const TableSpec &shape, const SelectOptions &options)
     return st;
 }
 
-Statement deleteStatement(const TableSpec &shape, const Expr &where)
+Statement deleteStatement(const TableDescription &shape, const Expr &where)
 {
     Statement st;
     st.table = shape.sqlName;

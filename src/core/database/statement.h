@@ -42,15 +42,15 @@ struct SelectOptions {
 
 // Refuses a write before any SQL runs when a present value is null in a
 // non-null column, or (when inserting) a required column is missing.
-void checkIntegrity(const TableSpec &shape, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting);
+void checkIntegrity(const TableDescription &shape, const ColumnMap &map, const std::function<QString()> &recordText, bool inserting);
 
 enum class InsertMode { Plain, Returning, OnConflictUpdate };
 
-Statement insertStatement(const TableSpec &shape, const ColumnMap &map, InsertMode mode);
+Statement insertStatement(const TableDescription &shape, const ColumnMap &map, InsertMode mode);
 // std::nullopt when there is nothing to set (no SQL is run then).
-std::optional<Statement> updateStatement(const TableSpec &shape, const ColumnMap &map, const Expr &where);
-Statement selectStatement(const TableSpec &shape, const SelectOptions &options);
-Statement deleteStatement(const TableSpec &shape, const Expr &where);
+std::optional<Statement> updateStatement(const TableDescription &shape, const ColumnMap &map, const Expr &where);
+Statement selectStatement(const TableDescription &shape, const SelectOptions &options);
+Statement deleteStatement(const TableDescription &shape, const Expr &where);
 
 // Typed builders: integrity check first, then the statement.
 template <typename Rec>

@@ -229,7 +229,6 @@ qint64 readWeightMg(const QString &text)
     return negative ? -qint64(mg) : qint64(mg);
 }
 
-double readWeightKg(const QString &text) { return double(readWeightMg(text)) / double(kMilligramsPerKg); }
 
 qint64 readSignedMoney(const QString &text)
 {

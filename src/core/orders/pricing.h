@@ -146,8 +146,6 @@ OrderLines buildOrderLines(const OrderInputs &inputs);
 // the number are allowed; text that is no number, not finite, or too large
 // to hold counts as 0.
 qint64 readWeightMg(const QString &text);
-// The same weight as real kilograms (what the order stores).
-double readWeightKg(const QString &text);
 
 // A money text that may be negative: a minus sign before the first digit
 // makes it so ("-50", "₱-1.50", "-₱50"); the rest is read as MoneyUtils

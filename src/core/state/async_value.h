@@ -81,8 +81,6 @@ public:
             std::rethrow_exception(_error);
         throw std::logic_error("AsyncValue has no value yet");
     }
-    const T *valueOrNull() const { return _value ? &*_value : nullptr; }
-    T valueOr(T fallback) const { return _value ? *_value : std::move(fallback); }
     const std::optional<T> &optionalValue() const { return _value; }
 
     const std::exception_ptr &error() const { return _error; }

@@ -232,7 +232,6 @@ public:
 
     // Whether the holder has a value in this container now.
     bool contains(const AnyProvider &provider) const;
-    std::size_t holderCount() const { return _elements.size(); }
     // Drops unwatched holders now instead of at the next event-loop turn.
     void disposeUnused();
     // Context object for connections that must end with the container.

@@ -138,38 +138,6 @@ QCoro::Task<> SupabaseService::createEmployeeFromOwner(QString businessId, QStri
     Q_UNUSED(linked);
 }
 
-QCoro::Task<std::optional<Membership>> SupabaseService::findMembership(QString userId)
-{
-    backend::TableQuery members = _client.from(QStringLiteral("business_members"));
-    members.select(QStringLiteral("business_id, role, branch_id")).eq(QStringLiteral("user_id"), userId);
-    const std::optional<json> member = co_await members.maybeSingle();
-    if (!member)
-        co_return std::nullopt;
-    Membership found;
-    found.businessId = textOf(member, "business_id");
-    found.role = textOf(member, "role");
-    found.branchId = textOf(member, "branch_id");
-    co_return found;
-}
-
-QCoro::Task<QString> SupabaseService::findOwnedBusinessId(QString email)
-{
-    backend::TableQuery businesses = _client.from(QStringLiteral("businesses"));
-    businesses.select(QStringLiteral("id")).eq(QStringLiteral("email"), email);
-    const std::optional<json> business = co_await businesses.maybeSingle();
-    co_return idOf(business);
-}
-
-QCoro::Task<std::optional<QString>> SupabaseService::membershipRole(QString userId)
-{
-    backend::TableQuery members = _client.from(QStringLiteral("business_members"));
-    members.select(QStringLiteral("role")).eq(QStringLiteral("user_id"), userId);
-    const std::optional<json> member = co_await members.maybeSingle();
-    if (!member)
-        co_return std::nullopt;
-    co_return textOf(member, "role");
-}
-
 QCoro::Task<> SupabaseService::assignMemberBranch(QString businessId, QString email, QString branchId)
 {
     backend::TableQuery profiles = _client.from(QStringLiteral("profiles"));

@@ -62,14 +62,8 @@ public:
     QCoro::Task<> createEmployeeFromOwner(QString businessId, QString employeeEmail, QString fullName,
                                           QString employeePassword, QString ownerEmail, QString ownerPassword);
 
-    // ---- membership lookups of a signed-in account ----
+    // ---- memberships ----
 
-    // The account's membership: its business, role and branch, or none.
-    QCoro::Task<std::optional<Membership>> findMembership(QString userId);
-    // The ID of the business whose owner e-mail address this is, or empty.
-    QCoro::Task<QString> findOwnedBusinessId(QString email);
-    // The role of the account's membership, or none when it is no member.
-    QCoro::Task<std::optional<QString>> membershipRole(QString userId);
     // Assigns the branch to the membership in this business of the account
     // with this e-mail address (its other memberships stay as they are).
     // Fails with "The employee was created, but the branch could not be

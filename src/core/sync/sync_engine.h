@@ -134,7 +134,6 @@ public:
 
     // What is live now (for tests and diagnostics).
     bool hasTimer() const { return _syncTimer != nullptr; }
-    int timerInterval() const { return _syncTimer ? _syncTimer->interval() : 0; }
     bool hasQueueWatch() const { return _queueSubscription != nullptr; }
     bool hasConnectivityListener() const { return bool(_connectivitySubscription); }
     // The backend could not be reached at the last push: queue writes start

@@ -270,7 +270,7 @@ const QStringList &pullTableNames()
 
 bool isSoftDeleteTable(const QString &table)
 {
-    const db::TableSpec *described = db::findTable(table);
+    const db::TableDescription *described = db::findTable(table);
     return described && described->sync.synced && described->sync.softDelete;
 }
 

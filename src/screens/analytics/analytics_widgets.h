@@ -105,9 +105,11 @@ class SideBySide : public QWidget {
     Q_OBJECT
 public:
     SideBySide(QWidget *left, QWidget *right, QWidget *parent = nullptr);
-    bool stacked() const;
 
     static constexpr int stackBelow = 560;
+
+    // For tests.
+    bool stacked() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -129,6 +131,8 @@ public:
     TrendCard(Series series, double fillOpacity, int tab, QWidget *parent = nullptr);
 
     QTabBar *tabBar() const { return _tabs; }
+
+    // For tests.
     LineChartView *chartView() const { return _chart; }
 
 Q_SIGNALS:

@@ -49,7 +49,6 @@ private:
     QWidget *buildStats(QWidget *parent);
     QWidget *buildHistoryCard(const db::Order &order, QWidget *parent);
     QWidget *buildNoOrders(QWidget *parent);
-    QCoro::Task<bool> saveEdit(QString name, QString phone, QString address);
     void openOrder(const QString &orderId);
     void close();
 

@@ -34,8 +34,10 @@ public:
     // Shows the sheet over the window of `context` until it closes.
     static QCoro::Task<> open(QWidget *context, state::ProviderContainer &container);
 
-    bool isOffline() const { return _offline; }
     QSize sizeHint() const override;
+
+    // For tests.
+    bool isOffline() const { return _offline; }
 
 private:
     QCoro::Task<> submit();

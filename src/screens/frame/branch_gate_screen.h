@@ -24,10 +24,12 @@ public:
 
     static constexpr int gridAbove = 800;
 
-    // Names of the branch cards shown, in order.
-    QStringList cardNames() const;
     int columnCount() const;
     void chooseBranch(const QString &branchId);
+
+    // For tests.
+    // Names of the branch cards shown, in order.
+    QStringList cardNames() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

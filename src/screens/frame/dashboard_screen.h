@@ -56,13 +56,8 @@ public:
 
     // -1 while a secondary screen is shown.
     int currentIndex() const { return _currentIndex; }
-    // The secondary screen's name, empty when none.
-    QString overlayScreen() const { return _overlayName; }
     QWidget *body() const { return _content; }
-    bool isWideLayout() const { return _wide; }
-    const HomeFigures &homeFigures() const { return _figures; }
     QFrame *sidebar() const { return _sidebar; }
-    QWidget *bottomBar() const;
     QPushButton *newOrderButton() const { return _newOrder; }
 
     // Selects a tab and drops the secondary screen; tab 0 also has the home
@@ -73,6 +68,13 @@ public:
 
     // Small enough for any window: the sidebar shows only on wide ones.
     QSize minimumSizeHint() const override { return QSize(320, 400); }
+
+    // For tests.
+    // The secondary screen's name, empty when none.
+    QString overlayScreen() const { return _overlayName; }
+    bool isWideLayout() const { return _wide; }
+    const HomeFigures &homeFigures() const { return _figures; }
+    QWidget *bottomBar() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -25,6 +25,7 @@ public:
     explicit MoreScreen(state::ProviderContainer &container, QWidget *parent = nullptr);
     ~MoreScreen() override;
 
+    // For tests.
     QString searchQuery() const { return _query; }
     // The counts shown (customers, orders, services, items).
     RecordCounts shownCounts() const { return _counts; }

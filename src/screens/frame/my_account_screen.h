@@ -39,7 +39,6 @@ public:
     static constexpr int twoColumnsFrom = 900;
 
     bool isTwoColumns() const { return _twoColumns; }
-    bool isSubmitting() const { return _submitting; }
     AppInput *currentField() const { return _current; }
     AppInput *newField() const { return _new; }
     AppInput *confirmField() const { return _confirm; }
@@ -47,6 +46,9 @@ public:
 
     // What the button does.
     void submit();
+
+    // For tests.
+    bool isSubmitting() const { return _submitting; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -24,10 +24,12 @@ public:
 
     static constexpr int gridAbove = 600;
 
-    QStringList entryTitles() const;
-    bool restrictionShown() const;
     // Columns of the layout now: 2 on a window wider than 600 px, else 1.
     int columnCount() const;
+
+    // For tests.
+    QStringList entryTitles() const;
+    bool restrictionShown() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,10 +1,7 @@
 #include "screens/inventory/inventory_item_sheet.h"
 
 #include "core/inventory/stock_rules.h"
-#include "core/utils/clock.h"
-#include "core/utils/data_paths.h"
 #include "core/utils/error_text.h"
-#include "core/utils/picture_file.h"
 #include "providers/branch_provider.h"
 #include "providers/inventory_provider.h"
 #include "screens/common/picture_source.h"
@@ -21,7 +18,6 @@
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -61,22 +57,6 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 }
 
 } // namespace
-
-QString storeProductPhoto(const QString &source, const QString &folder)
-{
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).absoluteFilePath(inventory::photoFileName(Clock::now().toMSecsSinceEpoch()));
-    // Drawn over white: a transparent part would turn black in the JPEG.
-    switch (saveAsJpeg(source, path, 80)) {
-    case JpegCopy::unreadable:
-        throw std::runtime_error("The photo could not be read.");
-    case JpegCopy::unwritable:
-        throw std::runtime_error("The photo could not be saved.");
-    case JpegCopy::saved:
-        break;
-    }
-    return path;
-}
 
 InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std::optional<db::InventoryItem> item,
                                        QWidget *parent)
@@ -290,9 +270,9 @@ QCoro::Task<> InventoryItemSheet::save()
     _button->setLoading(true);
     try {
         fields.imagePath = _item && !_photoRemoved ? _item->imagePath : std::nullopt;
-        if (!_picked.isEmpty())
-            fields.imagePath = storeProductPhoto(_picked, dataDir());
         InventoryNotifier *notifier = _container.notifier(inventoryNotifierProvider);
+        if (!_picked.isEmpty())
+            fields.imagePath = notifier->storePhoto(_picked);
         if (_item) {
             const bool quantityChanged = fields.currentQty != _item->currentQty;
             auto updating = notifier->updateItem(_item->id, fields, quantityChanged, _item->imagePath);

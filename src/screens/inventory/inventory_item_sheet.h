@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/database/inventory_writes.h"
 #include "core/database/tables/inventory.h"
 #include "core/state/container.h"
+#include "providers/inventory_provider.h"
 
 #include <QFrame>
 #include <QString>
@@ -66,10 +66,5 @@ private:
     AppInput *_price = nullptr;
     PrimaryButton *_button = nullptr;
 };
-
-// Re-encodes the picture at `source` as a JPEG (quality 80) named
-// "inventory_" + epoch milliseconds + ".jpg" in `folder`; gives its path.
-// Throws when the picture cannot be read or written.
-QString storeProductPhoto(const QString &source, const QString &folder);
 
 } // namespace qv::ui

@@ -46,14 +46,10 @@ public:
     ~NewOrderScreen() override;
 
     bool isLoading() const { return _isLoading; }
-    bool isPaymentStage() const { return _isPaymentStage; }
     bool isSaving() const { return _isSaving; }
-    const std::vector<db::Customer> &suggestions() const { return _suggestions; }
     const std::optional<QString> &pickedCustomerId() const { return _pickedCustomerId; }
-    const std::vector<db::InventoryItem> &offeredItems() const { return _inventoryItems; }
     const orders::ChosenQuantities &selectedServices() const { return _selectedServices; }
     const orders::ChosenQuantities &selectedAddOns() const { return _selectedAddOns; }
-    QDateTime estimatedCompletion() const { return _estimatedCompletion; }
 
     // What the pricing reads, from the fields as they stand.
     orders::OrderInputs inputs() const;
@@ -65,6 +61,12 @@ public:
     // The add-on actions of the picker and the custom add-on dialog.
     void setAddOnQuantity(const QString &itemId, qint64 quantity);
     void addCustomAddOn(const QString &name, const QString &priceText);
+
+    // For tests.
+    bool isPaymentStage() const { return _isPaymentStage; }
+    const std::vector<db::Customer> &suggestions() const { return _suggestions; }
+    const std::vector<db::InventoryItem> &offeredItems() const { return _inventoryItems; }
+    QDateTime estimatedCompletion() const { return _estimatedCompletion; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

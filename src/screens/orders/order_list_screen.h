@@ -161,6 +161,8 @@ public:
     ~OrderSearchDelegate() override;
 
     QLineEdit *field() const { return _field; }
+
+    // For tests.
     // The results of the last search shown, in their order, built or not.
     QStringList shownIds() const;
     // How many of them have their card built.

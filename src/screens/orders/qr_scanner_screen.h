@@ -60,8 +60,6 @@ public:
     bool isBusinessIdScan() const { return _isBusinessIdScan; }
     // Whether a camera was found and has not failed.
     bool hasCamera() const;
-    // Whether a text was accepted (the screen is closing or closed).
-    bool hasScanned() const { return _hasScanned; }
 
     // Asks for an image file and reads a code from it; tells the user when
     // the file cannot be opened or holds no code.
@@ -73,6 +71,10 @@ public:
     // Accepts a read text: the first non-empty one closes the screen with it
     // while the screen is shown; everything after it is ignored.
     void handleScan(const QString &text);
+
+    // For tests.
+    // Whether a text was accepted (the screen is closing or closed).
+    bool hasScanned() const { return _hasScanned; }
 
 private:
     void _startCamera(int index);

@@ -372,11 +372,6 @@ QString RecordPaymentDialog::amountText() const
     return _amount->text();
 }
 
-void RecordPaymentDialog::setAmountText(const QString &text)
-{
-    _amount->setText(text);
-}
-
 void RecordPaymentDialog::addQuickAmount(int pesos)
 {
     const qint64 current = paymentAmountOf(_amount->text()).value_or(0);

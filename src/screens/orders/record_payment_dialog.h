@@ -50,7 +50,6 @@ public:
                         QWidget *page, QWidget *parent = nullptr);
 
     QString amountText() const;
-    void setAmountText(const QString &text);
     void addQuickAmount(int pesos);
     const QString &method() const { return _method; }
     void setMethod(const QString &method);
@@ -59,7 +58,6 @@ public:
     void pickDay(QDate day);
     // Today: the last day the date row offers.
     QDate lastPickableDay() const;
-    bool isRecording() const { return _recording; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:

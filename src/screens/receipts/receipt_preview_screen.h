@@ -31,6 +31,8 @@ public:
 
     const QString &orderId() const { return _orderId; }
     bool isPrinting() const { return _isPrinting; }
+
+    // For tests.
     bool isTwoPane() const { return _twoPane; }
 
 protected:

@@ -37,6 +37,8 @@ public:
     // Key -> switch value as the settings row has it: every key true without
     // a row.
     QMap<QString, std::optional<bool>> _getToggles() const;
+
+    // For tests.
     ToggleSwitch *switchFor(const QString &key) const;
 
 private:

@@ -37,13 +37,15 @@ public:
     // its label.
     ReportPeriod periodOf(int index) const;
     QString periodLabel(int index) const;
-    bool isExporting() const { return _isExporting; }
 
     // The date picker: 2020-01-01 to today; a cancel changes nothing.
     QCoro::Task<> pickDate();
     // Writes the current tab's period to CSV and shares it; a failure shows
     // "Export failed: …" in red.
     QCoro::Task<> exportToCsv();
+
+    // For tests.
+    bool isExporting() const { return _isExporting; }
 
 private:
     void showTab(int index);

@@ -32,8 +32,6 @@ public:
     const ReportPeriod &period() const { return _period; }
     // The shown tab follows its shifts and expenses; a hidden one lets them go.
     void setActive(bool active);
-    // The orders the charts were last drawn from.
-    const std::vector<db::Order> &chartOrders() const { return _chart; }
 
 private:
     void renderFigures();

@@ -42,7 +42,6 @@ public:
 
     // The ids of the services on the page shown, in order.
     QStringList shownServiceIds() const { return _shownIds; }
-    int currentPage() const { return _page; }
     // Whether the list has been read (the content, not the spinner, shows).
     bool loaded() const;
     bool isWide() const { return _wide; }

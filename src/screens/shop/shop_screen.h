@@ -39,8 +39,9 @@ public:
     ShopImageTile(state::ProviderContainer &container, const QString &label, QWidget *parent = nullptr);
 
     void showPath(const QString &path);
-    QString shownPath() const { return _path; }
     bool showsImage() const { return _showsImage; }
+
+    // For tests.
     bool showsError() const { return _showsError; }
 
 protected:
@@ -81,7 +82,6 @@ public:
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
     bool isTwoColumns() const { return _twoColumns; }
-    std::optional<QString> shortBusinessId() const { return _shortBusinessId; }
     // What each picture tile holds: the file picked since opening and the
     // stored path (logo, GCash QR, Maya QR).
     const ShopImageChoices &images() const { return _images; }
@@ -96,6 +96,9 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> showQrDialog();
     void copyBusinessId();
+
+    // For tests.
+    std::optional<QString> shortBusinessId() const { return _shortBusinessId; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

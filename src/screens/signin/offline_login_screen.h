@@ -33,13 +33,14 @@ public:
 
     const std::vector<db::User> &profiles() const { return _users; }
     std::optional<db::User> selected() const { return _selected; }
-    QString typedPin() const { return _pin; }
-    bool isVerifying() const { return _verifying; }
     // Whether the profiles have been read.
     bool isLoaded() const { return _loaded; }
 
     // The owner's PIN from the data-loss warning; nothing when cancelled.
     static QCoro::Task<std::optional<QString>> _showSwitchWarningDialog(QWidget *context, QString ownerName);
+
+    // For tests.
+    QString typedPin() const { return _pin; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -53,6 +53,7 @@ class RegisterBusinessScreen : public QWidget {
 public:
     explicit RegisterBusinessScreen(state::ProviderContainer &container, QWidget *parent = nullptr);
 
+    // For tests.
     bool isBusy() const { return _busy; }
 
 private:

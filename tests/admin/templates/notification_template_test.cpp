@@ -1,5 +1,6 @@
 // The shop's three message texts: their defaults, the row a save writes, the
 // queue item it leaves, and the screen's editors and messages.
+#include "core/sync/sync_engine.h"
 #include "employees/screens/employees_fixture.h"
 
 #include "core/database/sms_template_writes.h"

@@ -8,7 +8,7 @@ QString customerNameBeyondAscii() { return QStringLiteral("length(name) <> lengt
 
 // A typed name finds its customer through the name index; the few names
 // beyond ASCII are read through their own index and compared in full.
-QV_DEFINE_TABLE_SPEC(Customer, CustomersCompanion, "customers", QV_CUSTOMERS_COLUMNS, syncedSoftDelete(),
+QV_DEFINE_TABLE_DESCRIPTION(Customer, CustomersCompanion, "customers", QV_CUSTOMERS_COLUMNS, syncedSoftDelete(),
                      {indexOn("idx_customers_business", {"business_id"}),
                       expressionIndexOn("idx_customers_business_name", {"business_id"}, customerNameKey()),
                       partialIndexOn("idx_customers_name_beyond_ascii", {"business_id"}, customerNameBeyondAscii())})

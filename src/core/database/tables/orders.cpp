@@ -31,7 +31,7 @@ QString uncountedOrdersCondition()
 // a partial index; a query uses it by repeating openOrdersCondition(). So do
 // the unpaid orders (unpaidOrdersCondition()), with the balance in the index
 // so their count and sum read no row.
-QV_DEFINE_TABLE_SPEC(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
+QV_DEFINE_TABLE_DESCRIPTION(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS, syncedSoftDelete(),
                      {indexOn("idx_orders_branch_created_figures",
                               {"business_id", "branch_id", "created_at", "is_deleted", "status", "total_amount"}),
                       indexOn("idx_orders_created_figures",

@@ -1,4 +1,4 @@
-#include "core/database/table_spec.h"
+#include "core/database/table_description.h"
 
 #include <stdexcept>
 
@@ -34,7 +34,7 @@ QString ColumnSpec::definition() const
     return def;
 }
 
-int TableSpec::indexOfSql(const QString &name) const
+int TableDescription::indexOfSql(const QString &name) const
 {
     for (size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].sqlName == name)
@@ -43,7 +43,7 @@ int TableSpec::indexOfSql(const QString &name) const
     return -1;
 }
 
-const ColumnSpec &TableSpec::column(const QString &name) const
+const ColumnSpec &TableDescription::column(const QString &name) const
 {
     const int i = indexOfSql(name);
     if (i < 0)
@@ -51,7 +51,7 @@ const ColumnSpec &TableSpec::column(const QString &name) const
     return columns[size_t(i)];
 }
 
-QString TableSpec::createStatement() const
+QString TableDescription::createStatement() const
 {
     QStringList defs;
     bool autoIncrement = false;
@@ -66,7 +66,7 @@ QString TableSpec::createStatement() const
     return sql;
 }
 
-QStringList TableSpec::indexStatements() const
+QStringList TableDescription::indexStatements() const
 {
     QStringList statements;
     for (const auto &index : indexes) {
@@ -83,7 +83,7 @@ QStringList TableSpec::indexStatements() const
     return statements;
 }
 
-QString TableSpec::prefixedColumns(const QString &prefix) const
+QString TableDescription::prefixedColumns(const QString &prefix) const
 {
     QStringList parts;
     for (const auto &c : columns)

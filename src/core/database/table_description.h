@@ -105,7 +105,7 @@ inline IndexSpec partialIndexOn(const char *name, std::initializer_list<const ch
 
 // The shape of one table, defined once; statements, reading, JSON, the
 // create statement, its indexes and its sync facts are derived from it.
-struct TableSpec {
+struct TableDescription {
     QString sqlName;
     std::vector<ColumnSpec> columns;
     bool companionHasRowid = true;
@@ -125,18 +125,19 @@ struct TableSpec {
     QString prefixedColumns(const QString &prefix) const;
 };
 
-inline TableSpec makeTableSpec(QString sqlName, std::vector<ColumnSpec> columns, bool companionHasRowid,
-                               SyncFacts sync = {}, std::vector<IndexSpec> indexes = {}, QString deletedWith = {})
+inline TableDescription makeTableDescription(QString sqlName, std::vector<ColumnSpec> columns, bool companionHasRowid,
+                                             SyncFacts sync = {}, std::vector<IndexSpec> indexes = {},
+                                             QString deletedWith = {})
 {
-    return TableSpec{std::move(sqlName), std::move(columns), companionHasRowid, std::move(sync), std::move(indexes),
-                     std::move(deletedWith)};
+    return TableDescription{std::move(sqlName), std::move(columns), companionHasRowid,
+                            std::move(sync),    std::move(indexes), std::move(deletedWith)};
 }
 
 QString sqlLiteral(const SqlValue &v);
 
 // Every table of the schema, in create order (the list in schema.cpp).
-const std::vector<const TableSpec *> &registeredTables();
+const std::vector<const TableDescription *> &registeredTables();
 // The table of that SQL name; nullptr when there is none.
-const TableSpec *findTable(const QString &sqlName);
+const TableDescription *findTable(const QString &sqlName);
 
 } // namespace qv::db

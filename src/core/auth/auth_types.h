@@ -1,5 +1,8 @@
 #pragma once
 
+// The account and session the backend's auth service describes: plain values,
+// apart from the backend client, so the screens can read who is signed in.
+
 #include <QMetaType>
 #include <QString>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "core/backend/auth_types.h"
+#include "core/auth/auth_types.h"
 
 #include "core/backend/json_reader.h"
 
