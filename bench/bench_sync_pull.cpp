@@ -191,55 +191,77 @@ QCoro::Task<int> fetchPages(QNetworkAccessManager *network, Fixture *f, std::fun
     co_return fetched;
 }
 
-// The floor: the same keyset pages, one raw prepared insert per row, one
-// transaction per page.
-QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture *f)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
-    const auto &columns = qv::db::Order::shape().columns;
-    QStringList names, marks;
-    for (const auto &column : columns) {
-        names << column.quoted();
-        marks << QStringLiteral("?");
+// The floor's table: a bare orders table in a file of its own, stored into
+// with one raw prepared insert per row and one transaction per page.
+class FloorTable {
+public:
+    explicit FloorTable(const QString &path)
+    {
+        const auto &columns = qv::db::Order::shape().columns;
+        QStringList names, marks;
+        for (const auto &column : columns) {
+            names << column.quoted();
+            marks << QStringLiteral("?");
+            _keys.push_back(column.sqlName.toStdString());
+            _dateTimes.push_back(column.kind == qv::db::Kind::DateTime);
+        }
+        sqlite3_open(path.toUtf8().constData(), &_db);
+        sqlite3_exec(_db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+        _sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
+                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                   .toUtf8();
     }
-    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
-                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                               .toUtf8();
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
-    auto store = [&](const json &rows) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    ~FloorTable()
+    {
+        sqlite3_finalize(_insert);
+        sqlite3_close(_db);
+    }
+    FloorTable(const FloorTable &) = delete;
+    FloorTable &operator=(const FloorTable &) = delete;
+
+    void prepare() { sqlite3_prepare_v2(_db, _sql.constData(), -1, &_insert, nullptr); }
+
+    void storePage(const json &rows)
+    {
+        sqlite3_exec(_db, "BEGIN", nullptr, nullptr, nullptr);
         for (const json &row : rows) {
-            int index = 1;
-            for (const auto &column : columns) {
-                const json &v = row[column.sqlName.toStdString()];
+            for (size_t c = 0; c < _keys.size(); ++c) {
+                const int index = int(c) + 1;
+                const json &v = row[_keys[c]];
                 if (v.is_null())
-                    sqlite3_bind_null(insert, index);
+                    sqlite3_bind_null(_insert, index);
                 else if (v.is_boolean())
-                    sqlite3_bind_int64(insert, index, v.get<bool>() ? 1 : 0);
+                    sqlite3_bind_int64(_insert, index, v.get<bool>() ? 1 : 0);
                 else if (v.is_number_integer())
-                    sqlite3_bind_int64(insert, index,
-                                       column.kind == qv::db::Kind::DateTime ? v.get<qint64>() / 1000 : v.get<qint64>());
+                    sqlite3_bind_int64(_insert, index, _dateTimes[c] ? v.get<qint64>() / 1000 : v.get<qint64>());
                 else if (v.is_number())
-                    sqlite3_bind_double(insert, index, v.get<double>());
+                    sqlite3_bind_double(_insert, index, v.get<double>());
                 else {
                     const std::string &text = v.get_ref<const std::string &>();
-                    sqlite3_bind_text(insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(_insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
                 }
-                ++index;
             }
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+            sqlite3_step(_insert);
+            sqlite3_reset(_insert);
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    };
-    auto fetch = fetchPages(network, f, store);
-    const int stored = co_await fetch;
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    co_return stored;
+        sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3 *_db = nullptr;
+    sqlite3_stmt *_insert = nullptr;
+    QByteArray _sql;
+    std::vector<std::string> _keys;
+    std::vector<bool> _dateTimes;
+};
+
+// The floor: the same keyset pages, stored into a FloorTable as they come.
+QCoro::Task<int> floorPull(QNetworkAccessManager *network, QString path, Fixture *f)
+{
+    FloorTable table(path);
+    table.prepare();
+    auto fetch = fetchPages(network, f, [&table](const json &rows) { table.storePage(rows); });
+    co_return co_await fetch;
 }
 
 // The fetch alone (pages fetched and parsed, nothing stored): what every
@@ -316,58 +338,17 @@ const std::vector<json> &fetchedPages()
     return pages;
 }
 
-// The floor's own work: one raw prepared insert per row, a transaction per
-// page, into a file made anew. Returns the milliseconds.
+// The floor's own work: the fetched pages stored into a FloorTable in a
+// file made anew. Returns the milliseconds.
 double floorStoreMs(const QString &path)
 {
-    const auto &columns = qv::db::Order::shape().columns;
-    QStringList names, marks;
-    for (const auto &column : columns) {
-        names << column.quoted();
-        marks << QStringLiteral("?");
-    }
-    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
-                               .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                               .toUtf8();
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+    FloorTable table(path);
     QElapsedTimer timer;
     timer.start();
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
-    std::vector<std::string> keys;
-    for (const auto &column : columns)
-        keys.push_back(column.sqlName.toStdString());
-    for (const json &rows : fetchedPages()) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const json &row : rows) {
-            for (size_t c = 0; c < columns.size(); ++c) {
-                const int index = int(c) + 1;
-                const json &v = row[keys[c]];
-                if (v.is_null())
-                    sqlite3_bind_null(insert, index);
-                else if (v.is_boolean())
-                    sqlite3_bind_int64(insert, index, v.get<bool>() ? 1 : 0);
-                else if (v.is_number_integer())
-                    sqlite3_bind_int64(insert, index,
-                                       columns[c].kind == qv::db::Kind::DateTime ? v.get<qint64>() / 1000 : v.get<qint64>());
-                else if (v.is_number())
-                    sqlite3_bind_double(insert, index, v.get<double>());
-                else {
-                    const std::string &text = v.get_ref<const std::string &>();
-                    sqlite3_bind_text(insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
-                }
-            }
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(insert);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    sqlite3_close(db);
-    return ms;
+    table.prepare();
+    for (const json &rows : fetchedPages())
+        table.storePage(rows);
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The floor's own work, the median of five, for the ratio.
