@@ -54,6 +54,14 @@ struct ProgramContext {
     }
     ~ProgramContext()
     {
+        // Reads the engine still has on the database (a queue check) end
+        // before the program goes, so no caller is left waiting for ever.
+        for (int round = 0; round < 3; ++round) {
+            try {
+                await(database().customSelect(QStringLiteral("SELECT 1")), 5000);
+            } catch (...) {
+            }
+        }
         container.reset();
         client.reset();
     }
