@@ -313,8 +313,9 @@ struct DetailedReportsScreen::Impl {
         next = page->next;
         if (!next) {
             count();
-            if (container.read(detailedReportTotalsProvider(query())).hasValue())
-                totals = container.read(detailedReportTotalsProvider(query())).value();
+            const auto counted = container.read(detailedReportTotalsProvider(query()));
+            if (counted.hasValue())
+                totals = counted.value();
         }
         if (list) {
             list->grow(entryCount());
