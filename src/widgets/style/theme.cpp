@@ -393,14 +393,13 @@ QComboBox QAbstractItemView {
 
 QFrame[card="true"] { background: %card%; border-radius: 12px; }
 QFrame[formCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
-QFrame[formCard="true"] QLabel { background: transparent; }
 QFrame[formCard="true"] QLabel#cardTitle { color: %onSurface%; }
 QFrame[divider="true"] { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
 QWidget[appBar="true"] { background: %appBar%; }
-QWidget[appBar="true"] QLabel { color: %onAppBar%; background: transparent; }
 QWidget[appBar="true"] QToolButton { color: %onAppBar%; border: none; border-radius: 20px; padding: 8px; }
 QWidget[appBar="true"] QToolButton:hover { background: %white16%; }
-QWidget[appBar="true"] QLabel#appBarTitle { padding-left: 8px; }
+/* The bar holds one label, its title: named, so no other label is matched against the bar. */
+QLabel#appBarTitle { color: %onAppBar%; background: transparent; padding-left: 8px; }
 QLabel#scannerHint { color: white; background: transparent; }
 
 QCheckBox::indicator {
