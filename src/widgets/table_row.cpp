@@ -55,6 +55,7 @@ TableCells::TableCells(std::vector<TableCell> cells, int reservedLines)
     : _cells(std::move(cells))
     , _reservedLines(std::max(reservedLines, 0))
     , _lines(_cells.size())
+    , _size(measure())
 {
 }
 
@@ -77,7 +78,7 @@ const QStringList &TableCells::linesOf(std::size_t index) const
     return lines;
 }
 
-QSize TableCells::size() const
+QSize TableCells::measure() const
 {
     int width = 0;
     int height = 0;

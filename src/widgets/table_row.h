@@ -39,16 +39,19 @@ public:
     // The lines cell `index` shows.
     QStringList shownLines(int index) const { return linesOf(std::size_t(index)); }
     // The width of every cell and the height of the tallest.
-    QSize size() const;
+    QSize size() const { return _size; }
     void paint(QPainter &painter, int height) const;
 
 private:
     // A cell's lines at its width, worked out once (widths and fonts never change).
     const QStringList &linesOf(std::size_t index) const;
 
+    QSize measure() const;
+
     std::vector<TableCell> _cells;
     int _reservedLines;
     mutable std::vector<QStringList> _lines;
+    QSize _size;
 };
 
 // A table row that opens something: one button painting its cells, its
