@@ -344,9 +344,8 @@ struct DetailedReportsScreen::Impl {
     QWidget *buildHeader(QWidget *parent)
     {
         std::vector<TableCell> cells;
-        for (const Column &c : kColumns) {
+        for (const Column &c : kColumns)
             cells.push_back(cell(QString::fromLatin1(c.header), c.width, true, Tone::onPrimary, c.money));
-        }
         auto *row = new TableRowFrame(std::move(cells), 0, parent);
         row->setObjectName(QStringLiteral("detailedHeader"));
         return row;
