@@ -33,7 +33,8 @@ int shopOrders()
 }
 
 // The shop seeded anew, or (QUORVANE_BENCH_SHOP_FILE) a copy of a data
-// file seeded before with the same shape: seeding 300,000 orders takes minutes.
+// file seeded before with the same shape: seeding 300,000 orders takes
+// minutes. A file named there that is missing is written after seeding.
 struct Shop {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
@@ -41,12 +42,12 @@ struct Shop {
     explicit Shop(const bench::ShopShape &shape)
     {
         qputenv("QUORVANE_DATA_DIR", dir.path().toUtf8());
-        const QString seeded = qEnvironmentVariable("QUORVANE_BENCH_SHOP_FILE");
-        if (!seeded.isEmpty() && !QFile::copy(seeded, dir.filePath(QStringLiteral("quorvane.sqlite"))))
+        const QString kept = qEnvironmentVariable("QUORVANE_BENCH_SHOP_FILE");
+        const bool seed = kept.isEmpty() || !QFile::exists(kept);
+        if (!seed && !QFile::copy(kept, dir.filePath(QStringLiteral("quorvane.sqlite"))))
             throw std::runtime_error("cannot copy the seeded shop");
         container = std::make_unique<state::ProviderContainer>();
         db::AppDatabase *database = container->read(databaseProvider);
-        const bool seed = seeded.isEmpty();
         bench::runTask(database->transaction([&](db::Transaction &tx) {
             tx.connection().exec(QStringLiteral("DELETE FROM users WHERE id = 'u1'"));
             bench::addOwner(tx, shape.businessId);
@@ -56,6 +57,8 @@ struct Shop {
             }
             return 0;
         }));
+        if (seed && !kept.isEmpty())
+            bench::runTask(database->customSelect(QStringLiteral("VACUUM INTO ?"), {kept}));
         bench::signInOffline(*container);
         container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
     }

@@ -1,5 +1,6 @@
 #include "widgets/clamped_label.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -50,22 +51,27 @@ void ClampedLabel::paintEvent(QPaintEvent *)
 
 QStringList ClampedLabel::shownLines(int width) const
 {
-    if (text().isEmpty() || width <= 0)
+    return clampedLines(text(), font(), width, _maxLines);
+}
+
+QStringList clampedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
         return {QString()};
     QStringList lines;
-    QTextLayout layout(text(), font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == _maxLines - 1) {
-            const QString rest = text().mid(line.textStart()).simplified();
-            lines << fontMetrics().elidedText(rest, Qt::ElideRight, width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;

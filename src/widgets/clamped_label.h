@@ -26,4 +26,9 @@ private:
     int _maxLines;
 };
 
+// The lines a text takes in `font` at `width`, at most `maxLines`, broken
+// and ended as a ClampedLabel shows them: for widgets that paint such a text
+// themselves.
+QStringList clampedLines(const QString &text, const QFont &font, int width, int maxLines);
+
 } // namespace qv::ui

@@ -5,15 +5,20 @@
 #include "core/database/app_database.h"
 #include "providers/detailed_report_provider.h"
 #include "screens/reports/detailed_reports_screen.h"
+#include "widgets/style/palette.h"
+#include "widgets/style/theme.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 
 using namespace qv;
 using namespace qv::test;
 using ui::DetailedReportsScreen;
+using ui::Theme;
+namespace colors = ui::colors;
 
 namespace {
 
@@ -25,6 +30,16 @@ QString textsIn(const QWidget *root)
         for (const QLabel *label : root->findChildren<QLabel *>())
             texts << label->text();
     return texts.join(QLatin1Char('\n'));
+}
+
+// Every cell's text of a painted row of the table, one per line.
+QString cellsOf(const QWidget *row)
+{
+    if (const auto *frame = qobject_cast<const ui::TableRowFrame *>(row))
+        return frame->texts().join(QLatin1Char('\n'));
+    if (const auto *button = qobject_cast<const ui::TableRowButton *>(row))
+        return button->texts().join(QLatin1Char('\n'));
+    return {};
 }
 
 class DetailedReportTest : public ReportsTest {
@@ -193,12 +208,13 @@ TEST_F(DetailedReportTest, TheScreenFiltersAndOpensAnOrder)
         return ids;
     };
     const auto totalsText = [&] {
-        return textsIn(driver().find(QStringLiteral("detailedTotals")));
+        return cellsOf(driver().find(QStringLiteral("detailedTotals")));
     };
     ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"o5", "o3", "o1"}; })) << shownIds().join(',').toStdString();
     EXPECT_TRUE(totalsText().contains(QStringLiteral("TOTALS (3)")));
     EXPECT_TRUE(totalsText().contains(QStringLiteral("₱410.00")));
-    auto *cancelled = driver().findByText<QLabel>(QStringLiteral("QV-O3"))->parentWidget()->parentWidget();
+    auto *cancelled = detailedRowShowing(screen, QStringLiteral("QV-O3"));
+    ASSERT_TRUE(cancelled);
     EXPECT_EQ(cancelled->property("band").toString(), QStringLiteral("cancelled"));
 
     auto *method = screen->findChild<QComboBox *>(QStringLiteral("detailedMethod"));
@@ -212,7 +228,9 @@ TEST_F(DetailedReportTest, TheScreenFiltersAndOpensAnOrder)
 
     method->setCurrentIndex(0);
     ASSERT_TRUE(waitUntil([&] { return shownIds() == QStringList{"o1", "o2"}; }));
-    click(qobject_cast<QPushButton *>(driver().findByText<QLabel>(QStringLiteral("QV-O1"))->parentWidget()->parentWidget()));
+    auto *o1 = detailedRowShowing(screen, QStringLiteral("QV-O1"));
+    ASSERT_TRUE(o1);
+    click(o1);
     ASSERT_TRUE(waitUntil([&] { return driver().dialog() != nullptr; }));
     const QString dialog = textsIn(driver().dialog());
     for (const char *text : {"Order QV-O1", "COMPLETED", "Maria Santos", "Pending", "Total Weight", "7.5 kg",
@@ -224,6 +242,67 @@ TEST_F(DetailedReportTest, TheScreenFiltersAndOpensAnOrder)
     EXPECT_EQ(dates.at(0)->text(), QStringLiteral("Mar 10, 2026 • 09:00 AM"));
     EXPECT_TRUE(driver().click(QStringLiteral("Close")));
     EXPECT_TRUE(waitUntil([&] { return driver().dialog() == nullptr; }));
+}
+
+// A long name or list of services takes two lines, the second ended with an
+// ellipsis, and a row is as tall whatever it holds; its texts are painted in
+// the colours of the theme shown, and follow a change of theme.
+TEST_F(DetailedReportTest, ARowClampsLongTextsAndPaintsInTheTheme)
+{
+    Theme::apply(false);
+    const auto lightAgain = qScopeGuard([] { Theme::apply(false); });
+    useBranch(0);
+    const QString customer = QStringLiteral("Maria Santos dela Cruz-Villanueva de los Reyes y Mendoza");
+    const QString maria = addCustomer(customer);
+    sale({.id = "l1", .status = status(OrderStatus::completed), .total = 5000, .at = on(6, 3), .customerId = maria});
+    for (const char *name : {"Wash & Fold", "Dry Clean Premium", "Ironing", "Steam Press", "Stain Removal"})
+        seeds.orderService("l1", QString::fromUtf8(name), QStringLiteral("per_load"), 1, 1000);
+    sale({.id = "l2", .at = on(6, 2)});
+    auto *screen = host(new DetailedReportsScreen(*container, monthOf(6).start, monthOf(6).end));
+    ASSERT_TRUE(waitUntil([&] { return detailedRowShowing(screen, QStringLiteral("QV-L2")) != nullptr; }));
+    auto *row = detailedRowShowing(screen, QStringLiteral("QV-L1"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->accessibleName().contains(customer)) << row->accessibleName().toStdString();
+    EXPECT_EQ(row->height(), detailedRowShowing(screen, QStringLiteral("QV-L2"))->height());
+
+    struct Cell {
+        const char *what;
+        int index;
+        int x; // where the cell starts in the row
+        int width;
+    };
+    const Cell name{"customer", 4, 480, 140};
+    const Cell services{"services", 7, 780, 160};
+    const Cell number{"order number", 2, 280, 100};
+    const Cell status{"status", 9, 1100, 90};
+    for (const Cell &cell : {name, services}) {
+        SCOPED_TRACE(cell.what);
+        const QStringList lines = row->shownLines(cell.index);
+        ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(row->texts().at(cell.index).startsWith(lines.at(0)));
+        EXPECT_TRUE(lines.at(1).endsWith(QChar(0x2026))) << lines.at(1).toStdString();
+    }
+
+    // How many pixels of a cell are painted in `color` exactly.
+    const auto pixelsIn = [&](const Cell &cell, const QColor &color) {
+        const QImage image = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int found = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = cell.x; x < cell.x + cell.width; ++x)
+                found += image.pixelColor(x, y) == color ? 1 : 0;
+        return found;
+    };
+    const QColor green = QColor::fromRgba(colors::green);
+    const QColor lightText = Theme::colors(false).onSurface;
+    const QColor darkText = Theme::colors(true).onSurface;
+    EXPECT_GT(pixelsIn(number, lightText), 0);
+    EXPECT_GT(pixelsIn(status, green), 0);
+
+    Theme::apply(true);
+    settle();
+    EXPECT_EQ(pixelsIn(number, lightText), 0);
+    EXPECT_GT(pixelsIn(number, darkText), 0);
+    EXPECT_GT(pixelsIn(status, green), 0);
 }
 
 // More orders than a page, several created in the same second: each page
@@ -322,5 +401,5 @@ TEST_F(DetailedReportPagesTest, TheScreenReadsPagesAsItScrollsAndEndsWithTheTota
     // The bands alternate across the pages.
     for (int i = 0; i < bands.size(); ++i)
         EXPECT_EQ(bands.at(i), i % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even")) << i;
-    EXPECT_TRUE(textsIn(driver().find(QStringLiteral("detailedTotals"))).contains(QStringLiteral("TOTALS (%1)").arg(kOrders)));
+    EXPECT_TRUE(cellsOf(driver().find(QStringLiteral("detailedTotals"))).contains(QStringLiteral("TOTALS (%1)").arg(kOrders)));
 }

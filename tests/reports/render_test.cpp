@@ -63,8 +63,8 @@ TEST_F(ReportsRenderTest, DetailedTableAndOrderDialog)
         EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_right_") + name).isNull());
         table->horizontalScrollBar()->setValue(0);
 
-        auto *row = qobject_cast<QPushButton *>(
-            driver().findByText<QLabel>(QStringLiteral("QV-R1"))->parentWidget()->parentWidget());
+        auto *row = detailedRowShowing(navigator.get(), QStringLiteral("QV-R1"));
+        ASSERT_TRUE(row);
         click(row);
         ASSERT_TRUE(waitUntil([this] { return driver().dialog() != nullptr; }));
         EXPECT_FALSE(render(navigator.get(), QStringLiteral("detailed_report_dialog_") + name).isNull());

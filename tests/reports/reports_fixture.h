@@ -7,6 +7,7 @@
 #include "core/database/tables/shifts.h"
 #include "providers/branch_provider.h"
 #include "providers/report_provider.h"
+#include "widgets/table_row.h"
 
 namespace qv::test {
 
@@ -19,6 +20,15 @@ inline QDateTime on(int month, int day, int hour = 10, int minute = 0)
 inline ReportPeriod monthOf(int month)
 {
     return {on(month, 1, 0), on(month + 1, 1, 0)};
+}
+
+// The shown order row of the Detailed table with a cell reading `text`.
+inline ui::TableRowButton *detailedRowShowing(const QWidget *root, const QString &text)
+{
+    for (auto *row : root->findChildren<ui::TableRowButton *>(QStringLiteral("detailedRow")))
+        if (row->isVisible() && row->texts().contains(text))
+            return row;
+    return nullptr;
 }
 
 // A signed-in owner of two branches, no branch chosen, with orders,

@@ -5,7 +5,6 @@
 #include "core/utils/money_utils.h"
 #include "providers/detailed_report_provider.h"
 #include "widgets/async_body.h"
-#include "widgets/clamped_label.h"
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/fonts.h"
@@ -16,10 +15,10 @@
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
+#include "widgets/table_row.h"
 #include "widgets/text_roles.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -62,8 +61,9 @@ constexpr std::array<Column, 16> kColumns{{
 constexpr int kTableWidth = 1880;
 constexpr int kLabelSpan = 1190; // the first ten columns
 
-// A cell's text colour, selected by the reports style rules.
-enum class Tone { normal, hint, green, orange, redAccent };
+// A text's colour: painted in the table's cells, selected by the reports
+// style rules in the order dialog.
+using Tone = CellTone;
 
 QString toneName(Tone tone)
 {
@@ -76,7 +76,8 @@ QString toneName(Tone tone)
         return QStringLiteral("orange");
     case Tone::redAccent:
         return QStringLiteral("redAccent");
-    case Tone::normal:
+    case Tone::text:
+    case Tone::onPrimary:
         break;
     }
     return QStringLiteral("normal");
@@ -107,53 +108,11 @@ QString orDash(const std::optional<QDateTime> &when)
     return when ? DateUtils::formatDateTime(*when) : QStringLiteral("-");
 }
 
-// The text of a cell of an order's row: room for two lines whatever it
-// holds, so the row's height never depends on its texts and laying out the
-// table shapes none of them.
-class RowCellText : public ClampedLabel {
-public:
-    RowCellText(const QString &text, QWidget *parent)
-        : ClampedLabel(text, 2, parent)
-    {
-    }
-    bool hasHeightForWidth() const override { return false; }
-    QSize sizeHint() const override { return minimumSizeHint(); }
-    QSize minimumSizeHint() const override
-    {
-        const QMargins margins = contentsMargins();
-        return {1, 2 * fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
-    }
-};
-
-// One fixed-width cell with thin right and bottom borders; its text takes
-// at most two lines (`inRow`: always the room for two).
-QFrame *cell(const QString &text, int width, QWidget *parent, bool bold = false, Tone tone = Tone::normal,
-             bool right = false, bool inRow = false)
+// A cell of the table: amounts on one line against the right edge, other
+// texts on two lines at most.
+TableCell cell(const QString &text, int width, bool bold = false, Tone tone = Tone::text, bool right = false)
 {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("detailedCell"));
-    frame->setFixedWidth(width);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(space::small, space::small, space::small, space::small);
-    // Amounts stay on one line, right-aligned; other texts take two lines at most.
-    QLabel *label = right  ? new QLabel(text, frame)
-                    : inRow ? new RowCellText(text, frame)
-                            : new ClampedLabel(text, 2, frame);
-    label->setObjectName(QStringLiteral("detailedCellText"));
-    label->setFont(bold ? Fonts::sub(fontSize::small, QFont::Bold) : textFont(TextRole::small));
-    label->setProperty("cellTone", toneName(tone));
-    label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    layout->addWidget(label);
-    return frame;
-}
-
-QHBoxLayout *tableRow(QWidget *row)
-{
-    row->setFixedWidth(kTableWidth);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
+    return {text, width, bold ? Fonts::sub(fontSize::small, QFont::Bold) : textFont(TextRole::small), tone, right};
 }
 
 // Shows the dialog until it closes (it then deletes itself).
@@ -384,11 +343,11 @@ struct DetailedReportsScreen::Impl {
 
     QWidget *buildHeader(QWidget *parent)
     {
-        auto *row = new QFrame(parent);
-        row->setObjectName(QStringLiteral("detailedHeader"));
-        QHBoxLayout *layout = tableRow(row);
+        std::vector<TableCell> cells;
         for (const Column &c : kColumns)
-            layout->addWidget(cell(QString::fromLatin1(c.header), c.width, row, true, Tone::normal, c.money));
+            cells.push_back(cell(QString::fromLatin1(c.header), c.width, true, Tone::onPrimary, c.money));
+        auto *row = new TableRowFrame(std::move(cells), 0, parent);
+        row->setObjectName(QStringLiteral("detailedHeader"));
         return row;
     }
 
@@ -397,26 +356,17 @@ struct DetailedReportsScreen::Impl {
         const DetailedReportRow &r = rows.at(std::size_t(index));
         const db::Order &o = r.order;
         const bool cancelled = isCancelled(o);
-        auto *row = new ContentButton(parent);
-        row->setObjectName(QStringLiteral("detailedRow"));
-        row->setProperty("orderId", o.id);
-        row->setProperty("band", cancelled ? QStringLiteral("cancelled")
-                                           : (index % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even")));
-        row->setCursor(Qt::PointingHandCursor);
-        QHBoxLayout *layout = tableRow(row);
-        // Room for two lines in every cell, so a long date is never cut to one.
-        const int twoLines = QFontMetrics(textFont(TextRole::small)).lineSpacing() * 2 + 2 * space::small + 1;
-        const auto add = [&](int col, const QString &text, bool bold = false, Tone tone = Tone::normal) {
+        std::vector<TableCell> cells;
+        cells.reserve(kColumns.size());
+        const auto add = [&](int col, const QString &text, bool bold = false, Tone tone = Tone::text) {
             const Column &c = kColumns[std::size_t(col)];
-            QFrame *shown = cell(text, c.width, row, bold, tone, c.money, true);
-            shown->setMinimumHeight(twoLines);
-            layout->addWidget(shown);
+            cells.push_back(cell(text, c.width, bold, tone, c.money));
         };
         add(0, DateUtils::formatDateTime(o.createdAt));
         add(1, orDash(o.releaseDate));
         add(2, o.orderNumber, true);
         add(3, o.claimNumber);
-        add(4, r.customerName.value_or(QStringLiteral("Unknown")), false, cancelled ? Tone::hint : Tone::normal);
+        add(4, r.customerName.value_or(QStringLiteral("Unknown")), false, cancelled ? Tone::hint : Tone::text);
         add(5, o.orderType.toUpper());
         add(6, r.weightText());
         add(7, r.servicesText());
@@ -428,22 +378,30 @@ struct DetailedReportsScreen::Impl {
         add(13, r.latestPaymentText());
         add(14, o.paymentStatus.toUpper(), false, payStatusTone(o));
         add(15, MoneyUtils::format(o.balance), true, balanceTone(o.balance));
+        // One painted widget per order, room for two lines in every cell (so
+        // a long date is never cut to one): a screenful of rows is built and
+        // styled within a frame's time.
+        auto *row = new TableRowButton(std::move(cells), 2, parent);
+        row->setObjectName(QStringLiteral("detailedRow"));
+        row->setProperty("orderId", o.id);
+        row->setProperty("band", cancelled ? QStringLiteral("cancelled")
+                                           : (index % 2 == 1 ? QStringLiteral("odd") : QStringLiteral("even")));
+        row->setCursor(Qt::PointingHandCursor);
         QObject::connect(row, &QPushButton::clicked, self, [this, index] { openDetails(index); });
         return row;
     }
 
     QWidget *buildTotals(QWidget *parent)
     {
-        auto *row = new QFrame(parent);
-        row->setObjectName(QStringLiteral("detailedTotals"));
-        QHBoxLayout *layout = tableRow(row);
         const db::DetailedReportTotals &t = *totals;
-        layout->addWidget(cell(QStringLiteral("TOTALS (%1)").arg(t.count), kLabelSpan, row, true));
-        layout->addWidget(cell(MoneyUtils::format(t.totalAmount), 100, row, true, Tone::normal, true));
-        layout->addWidget(cell(MoneyUtils::format(t.amountPaid), 100, row, true, Tone::normal, true));
+        std::vector<TableCell> cells{cell(QStringLiteral("TOTALS (%1)").arg(t.count), kLabelSpan, true),
+                                     cell(MoneyUtils::format(t.totalAmount), 100, true, Tone::text, true),
+                                     cell(MoneyUtils::format(t.amountPaid), 100, true, Tone::text, true)};
         for (const int width : {100, 160, 110})
-            layout->addWidget(cell(QString(), width, row, true));
-        layout->addWidget(cell(MoneyUtils::format(t.balance), 120, row, true, balanceTone(t.balance), true));
+            cells.push_back(cell(QString(), width, true));
+        cells.push_back(cell(MoneyUtils::format(t.balance), 120, true, balanceTone(t.balance), true));
+        auto *row = new TableRowFrame(std::move(cells), 0, parent);
+        row->setObjectName(QStringLiteral("detailedTotals"));
         return row;
     }
 
@@ -477,7 +435,7 @@ struct DetailedReportsScreen::Impl {
         lines->setContentsMargins(0, 0, space::small, 0);
         lines->setSpacing(space::small);
         const auto line = [&](const QString &label, const QString &value, bool bold = false,
-                              Tone tone = Tone::normal) {
+                              Tone tone = Tone::text) {
             auto *row = new QHBoxLayout;
             row->addWidget(textLabel(label, TextRole::body, TextTone::hint, content));
             row->addStretch(1);

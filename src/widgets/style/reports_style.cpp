@@ -35,19 +35,16 @@ QWidget#salesTrendChart { qproperty-barColor: %teal%; qproperty-bestColor: %ambe
 /* detailed table */
 QFrame#detailedFilterBar { background: %card%; border-bottom: 1px solid %divider%; }
 QFrame#detailedFilterBar QLabel { background: transparent; }
-QFrame#detailedCell { background: transparent; border: none; border-right: 1px solid %divider%; border-bottom: 1px solid %divider%; }
-QLabel#detailedCellText { background: transparent; color: %onSurface%; }
 QFrame#detailedHeader { background: %primary%; }
-QFrame#detailedHeader QLabel#detailedCellText { color: white; }
 QPushButton#detailedRow { background: %card%; border: none; border-radius: 0; padding: 0; text-align: left; }
 QPushButton#detailedRow[band="odd"] { background: %divider%; }
 QPushButton#detailedRow[band="cancelled"] { background: %cancelledWash%; }
 QPushButton#detailedRow:hover { background: %hover%; }
 QFrame#detailedTotals { background: %primaryWash%; }
-QLabel#detailedCellText[cellTone="hint"], QLabel#detailedDialogValue[cellTone="hint"] { color: %hint%; }
-QLabel#detailedCellText[cellTone="green"], QLabel#detailedDialogValue[cellTone="green"] { color: %green%; }
-QLabel#detailedCellText[cellTone="orange"], QLabel#detailedDialogValue[cellTone="orange"] { color: %orange%; }
-QLabel#detailedCellText[cellTone="redAccent"], QLabel#detailedDialogValue[cellTone="redAccent"] { color: %redAccent%; }
+QLabel#detailedDialogValue[cellTone="hint"] { color: %hint%; }
+QLabel#detailedDialogValue[cellTone="green"] { color: %green%; }
+QLabel#detailedDialogValue[cellTone="orange"] { color: %orange%; }
+QLabel#detailedDialogValue[cellTone="redAccent"] { color: %redAccent%; }
 QFrame#detailedOrderDialog QLabel { background: transparent; }
 QLabel#detailedDialogTitle { color: %onSurface%; }
 QLabel#detailedStatusBadge { color: white; border-radius: %radius.small%; padding: 3px %space.small%; font-weight: bold; background: %orange%; }
