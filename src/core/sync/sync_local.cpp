@@ -321,6 +321,83 @@ void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
     fillDefaults(table, map, Json(now.toMSecsSinceEpoch()));
 }
 
+namespace {
+
+// Stores rows of one inbound table (local JSON form) in the open transaction.
+ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWriter write, bool soft,
+                             qint64 inFlightItem, const std::vector<Json> &rows)
+{
+    ApplyResult result;
+    db::Connection &connection = tx.connection();
+    const StockWatch stock = watchStock(tx, table, rows);
+    const QHash<QString, QueuedWork> queued = queuedWork(connection, table, inFlightItem);
+    const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
+    QSet<QString> ordersToCheck;
+    const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
+        + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
+              .arg(codes::syncStatus::pending);
+    // What the file held before the batch; a row the batch wrote already
+    // (an id twice) is looked up again.
+    const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
+    std::optional<db::OrderSearchBatch> search;
+    if (table == QLatin1String("orders"))
+        search.emplace(connection);
+    QSet<QString> written;
+    for (const Json &map : rows) {
+        const QString id = idOf(map);
+        if (id.isEmpty()) {
+            ++result.skipped;
+            continue;
+        }
+        const auto work = queued.constFind(id);
+        // A deletion made here and not yet pushed wins.
+        if (work != queued.constEnd() && work->deletion) {
+            ++result.kept;
+            continue;
+        }
+        try {
+            // An id that is not text was not in the batch's look-up.
+            const auto idValue = map.find("id");
+            const bool again = written.contains(id) || !idValue->is_string();
+            const bool pendingDelete = soft
+                && (again ? !connection.run(pendingDeleteSql, {id}).rows.empty() : stored.value(id, false));
+            if (pendingDelete) {
+                ++result.kept;
+                continue;
+            }
+            const bool mayBeStored = !soft || again || stored.contains(id);
+            // The row is stored, so the other computer's change stands;
+            // what this one changed and has not pushed yet stands too.
+            db::OrderSearchBatch *searchBatch = search ? &*search : nullptr;
+            if (work != queued.constEnd())
+                write(tx, withQueuedChanges(map, *work), mayBeStored, searchBatch);
+            else
+                write(tx, map, mayBeStored, searchBatch);
+            written.insert(id);
+            ++result.stored;
+            if (touchesPaidAmounts)
+                ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
+        } catch (const std::exception &e) {
+            ++result.failed;
+            qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
+        }
+    }
+    if (search)
+        search->finish();
+    // Two computers that take payments of one order at once each send
+    // the figures they know of, and the later one can carry an older paid
+    // amount; the payments themselves are never lost, so the figures
+    // follow them.
+    for (const QString &orderId : paidBelowPayments(connection, ordersToCheck)) {
+        if (db::raisePaidToPayments(tx, orderId))
+            qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
+    }
+    db::settleInboundStock(tx, stock.before, stock.items);
+    return result;
+}
+
+} // namespace
+
 QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows,
                                           qint64 inFlightItem)
 {
@@ -331,73 +408,7 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
     const bool soft = isSoftDeleteTable(table);
 
     auto body = [table, write, soft, inFlightItem, rows = std::move(rows)](db::Transaction &tx) {
-        ApplyResult result;
-        db::Connection &connection = tx.connection();
-        const StockWatch stock = watchStock(tx, table, rows);
-        const QHash<QString, QueuedWork> queued = queuedWork(connection, table, inFlightItem);
-        const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
-        QSet<QString> ordersToCheck;
-        const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
-            + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
-                  .arg(codes::syncStatus::pending);
-        // What the file held before the batch; a row the batch wrote already
-        // (an id twice) is looked up again.
-        const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
-        std::optional<db::OrderSearchBatch> search;
-        if (table == QLatin1String("orders"))
-            search.emplace(connection);
-        QSet<QString> written;
-        for (const Json &map : rows) {
-            const QString id = idOf(map);
-            if (id.isEmpty()) {
-                ++result.skipped;
-                continue;
-            }
-            const auto work = queued.constFind(id);
-            // A deletion made here and not yet pushed wins.
-            if (work != queued.constEnd() && work->deletion) {
-                ++result.kept;
-                continue;
-            }
-            try {
-                // An id that is not text was not in the batch's look-up.
-                const auto idValue = map.find("id");
-                const bool again = written.contains(id) || !idValue->is_string();
-                const bool pendingDelete = soft
-                    && (again ? !connection.run(pendingDeleteSql, {id}).rows.empty() : stored.value(id, false));
-                if (pendingDelete) {
-                    ++result.kept;
-                    continue;
-                }
-                const bool mayBeStored = !soft || again || stored.contains(id);
-                // The row is stored, so the other computer's change stands;
-                // what this one changed and has not pushed yet stands too.
-                db::OrderSearchBatch *searchBatch = search ? &*search : nullptr;
-                if (work != queued.constEnd())
-                    write(tx, withQueuedChanges(map, *work), mayBeStored, searchBatch);
-                else
-                    write(tx, map, mayBeStored, searchBatch);
-                written.insert(id);
-                ++result.stored;
-                if (touchesPaidAmounts)
-                    ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
-            } catch (const std::exception &e) {
-                ++result.failed;
-                qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
-            }
-        }
-        if (search)
-            search->finish();
-        // Two computers that take payments of one order at once each send
-        // the figures they know of, and the later one can carry an older paid
-        // amount; the payments themselves are never lost, so the figures
-        // follow them.
-        for (const QString &orderId : paidBelowPayments(connection, ordersToCheck)) {
-            if (db::raisePaidToPayments(tx, orderId))
-                qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
-        }
-        db::settleInboundStock(tx, stock.before, stock.items);
-        return result;
+        return storeInboundRows(tx, table, write, soft, inFlightItem, rows);
     };
     auto task = database.transaction(std::move(body));
     const ApplyResult result = co_await std::move(task);
@@ -407,20 +418,33 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
 QCoro::Task<ApplyResult> storePulledRows(db::AppDatabase &database, QString table, Json rows, QDateTime now,
                                          qint64 inFlightItem)
 {
+    const auto found = builders().find(table);
+    if (found == builders().end() || rows.empty())
+        co_return ApplyResult{};
+    const UpsertWriter write = found->second;
+    const bool soft = isSoftDeleteTable(table);
     const Json nowValue = now.toMSecsSinceEpoch();
-    std::vector<Json> converted;
-    converted.reserve(rows.size());
-    for (Json &row : rows) {
-        try {
-            Json map = convertSupabaseToLocal(std::move(row), InboundDates::EpochMillis);
-            map["syncStatus"] = codes::syncStatus::synced.latin1();
-            fillDefaults(table, map, nowValue);
-            converted.push_back(std::move(map));
-        } catch (const std::exception &e) {
-            qCWarning(lcSyncLocal).noquote() << "Skipped a pulled row of" << table << idOf(row) << "-" << e.what();
+    // Converted on the database thread: the caller's thread is free for the
+    // next page, and the rows are made and freed on one thread.
+    auto body = [table, write, soft, inFlightItem, nowValue, rows = std::move(rows)](db::Transaction &tx) mutable {
+        std::vector<Json> converted;
+        converted.reserve(rows.size());
+        for (Json &row : rows) {
+            try {
+                Json map = convertSupabaseToLocal(std::move(row), InboundDates::EpochMillis);
+                map["syncStatus"] = codes::syncStatus::synced.latin1();
+                fillDefaults(table, map, nowValue);
+                converted.push_back(std::move(map));
+            } catch (const std::exception &e) {
+                qCWarning(lcSyncLocal).noquote() << "Skipped a pulled row of" << table << idOf(row) << "-" << e.what();
+            }
         }
-    }
-    auto task = applyInboundRows(database, table, std::move(converted), inFlightItem);
+        rows = Json();
+        if (converted.empty())
+            return ApplyResult{};
+        return storeInboundRows(tx, table, write, soft, inFlightItem, converted);
+    };
+    auto task = database.transaction(std::move(body));
     const ApplyResult result = co_await std::move(task);
     co_return result;
 }
