@@ -11,7 +11,10 @@
 // each page (converted, then written on the database thread into the
 // program's file with its indexes and search triggers); BM_FloorStore writes
 // them with one raw prepared insert per row into a bare table. x_floor is the
-// engine's time over the floor's; the goal is 3 or less.
+// engine's time over the floor's; the goal is 3 or less. BM_SchemaFloorStore
+// makes the same raw inserts into the program's file (its indexes, the search
+// index filled per page): x_schema_floor is the engine's time over that, its
+// own work apart from what the file's indexes cost anyone.
 //
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -192,10 +195,13 @@ QCoro::Task<int> fetchPages(QNetworkAccessManager *network, Fixture *f, std::fun
 }
 
 // The floor's table: a bare orders table in a file of its own, stored into
-// with one raw prepared insert per row and one transaction per page.
+// with one raw prepared insert per row and one transaction per page. With
+// `programFile`, the table is the program's own, in its file made as the
+// program makes it (every index, the search index filled once per page as
+// the engine does): what the same raw inserts cost against what is stored.
 class FloorTable {
 public:
-    explicit FloorTable(const QString &path)
+    explicit FloorTable(const QString &path, bool programFile = false)
     {
         const auto &columns = qv::db::Order::shape().columns;
         QStringList names, marks;
@@ -205,8 +211,15 @@ public:
             _keys.push_back(column.sqlName.toStdString());
             _dateTimes.push_back(column.kind == qv::db::Kind::DateTime);
         }
-        sqlite3_open(path.toUtf8().constData(), &_db);
-        sqlite3_exec(_db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (programFile) {
+            _program = std::make_unique<qv::db::Connection>(path);
+            qv::db::runMigration(*_program, qv::db::Migration::standard());
+            _db = _program->handle();
+            _program->setTriggersEnabled(false);
+        } else {
+            sqlite3_open(path.toUtf8().constData(), &_db);
+            sqlite3_exec(_db, qv::db::Order::shape().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
         _sql = QStringLiteral("INSERT OR REPLACE INTO orders (%1) VALUES (%2)")
                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                    .toUtf8();
@@ -214,16 +227,27 @@ public:
     ~FloorTable()
     {
         sqlite3_finalize(_insert);
-        sqlite3_close(_db);
+        sqlite3_finalize(_search);
+        if (!_program)
+            sqlite3_close(_db);
     }
     FloorTable(const FloorTable &) = delete;
     FloorTable &operator=(const FloorTable &) = delete;
 
-    void prepare() { sqlite3_prepare_v2(_db, _sql.constData(), -1, &_insert, nullptr); }
+    void prepare()
+    {
+        sqlite3_prepare_v2(_db, _sql.constData(), -1, &_insert, nullptr);
+        if (_program)
+            sqlite3_prepare_v2(_db,
+                               "INSERT INTO orders_search (rowid, order_number, claim_number) "
+                               "SELECT rowid, order_number, claim_number FROM orders WHERE rowid >= ?",
+                               -1, &_search, nullptr);
+    }
 
     void storePage(const json &rows)
     {
         sqlite3_exec(_db, "BEGIN", nullptr, nullptr, nullptr);
+        const sqlite3_int64 firstRow = sqlite3_last_insert_rowid(_db) + 1;
         for (const json &row : rows) {
             for (size_t c = 0; c < _keys.size(); ++c) {
                 const int index = int(c) + 1;
@@ -244,12 +268,19 @@ public:
             sqlite3_step(_insert);
             sqlite3_reset(_insert);
         }
+        if (_search) {
+            sqlite3_bind_int64(_search, 1, firstRow);
+            sqlite3_step(_search);
+            sqlite3_reset(_search);
+        }
         sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
 private:
+    std::unique_ptr<qv::db::Connection> _program;
     sqlite3 *_db = nullptr;
     sqlite3_stmt *_insert = nullptr;
+    sqlite3_stmt *_search = nullptr;
     QByteArray _sql;
     std::vector<std::string> _keys;
     std::vector<bool> _dateTimes;
@@ -340,9 +371,9 @@ const std::vector<json> &fetchedPages()
 
 // The floor's own work: the fetched pages stored into a FloorTable in a
 // file made anew. Returns the milliseconds.
-double floorStoreMs(const QString &path)
+double floorStoreMs(const QString &path, bool programFile = false)
 {
-    FloorTable table(path);
+    FloorTable table(path, programFile);
     QElapsedTimer timer;
     timer.start();
     table.prepare();
@@ -351,18 +382,22 @@ double floorStoreMs(const QString &path)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The floor's own work, the median of five, for the ratio.
-double floorStoreBaselineMs()
+// A floor's own work, the median of five, for the ratios.
+double floorStoreBaselineMs(bool programFile = false)
 {
-    static const double baseline = [] {
+    static const auto medianOf = [](bool program) {
         QTemporaryDir dir;
         std::vector<double> runs;
         for (int i = 0; i < 5; ++i)
-            runs.push_back(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(i))));
+            runs.push_back(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(i)), program));
         std::sort(runs.begin(), runs.end());
         return runs[runs.size() / 2];
-    }();
-    return baseline;
+    };
+    static const double bare = medianOf(false);
+    if (!programFile)
+        return bare;
+    static const double program = medianOf(true);
+    return program;
 }
 
 void BM_FloorStore(benchmark::State &state)
@@ -373,6 +408,24 @@ void BM_FloorStore(benchmark::State &state)
     for (auto _ : state)
         state.SetIterationTime(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(round++))) / 1e3);
     state.SetItemsProcessed(state.iterations() * kOrders);
+}
+
+// The same raw inserts into the program's file: what its indexes and search
+// index cost on their own, whoever stores the rows.
+void BM_SchemaFloorStore(benchmark::State &state)
+{
+    fetchedPages();
+    const double floorMs = floorStoreBaselineMs();
+    QTemporaryDir dir;
+    int round = 0;
+    double timedMs = 0;
+    for (auto _ : state) {
+        const double ms = floorStoreMs(dir.filePath(QStringLiteral("schema-floor-%1.sqlite").arg(round++)), true);
+        timedMs += ms;
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.SetItemsProcessed(state.iterations() * kOrders);
+    state.counters["x_floor"] = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations())) / floorMs;
 }
 
 // What the engine does with each page of a pull (SyncEngine::pullTable):
@@ -402,14 +455,17 @@ void BM_EngineStore(benchmark::State &state)
             state.SkipWithError("the store did not keep every order");
     }
     state.SetItemsProcessed(state.iterations() * kOrders);
+    const double perRun = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["floor_ms"] = floorMs;
-    state.counters["x_floor"] = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations())) / floorMs;
+    state.counters["x_floor"] = perRun / floorMs;
+    state.counters["x_schema_floor"] = perRun / floorStoreBaselineMs(true);
 }
 
 BENCHMARK(BM_FetchOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorPull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorStore)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SchemaFloorStore)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_EngineStore)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -362,3 +362,26 @@ TEST_F(NoticeTest, StatementsRunInArrivalOrder)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(readInteger(r.rows[size_t(i)][0]), i);
 }
+
+// The order-number indexes hold qv_lower of every stored number, so it must
+// give what it always gave, whichever way it takes to get there.
+TEST(LowerFunction, GivesTheFullLowerCaseOfQString)
+{
+    Connection c(QStringLiteral(":memory:"));
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("QV-SHOP-20240315-101010-2"),
+        QStringLiteral("abc [\\]^_`{|}~ 09 @AZ"),
+        QStringLiteral("Ann NIÑO"),
+        QStringLiteral("ÀÉÎ plain after"),
+        QString(64, QLatin1Char('Q')),
+        QString(65, QLatin1Char('Q')),
+        QString(63, QLatin1Char('Q')) + QStringLiteral("Ñ"),
+        QStringLiteral("NUL") + QChar(0) + QStringLiteral("INSIDE"),
+    };
+    for (const QString &text : texts) {
+        const QueryResult result = c.run(QStringLiteral("SELECT qv_lower(?)"), {text});
+        EXPECT_EQ(readText(result.rows.at(0).at(0)), text.toLower()) << text.toStdString();
+    }
+    EXPECT_TRUE(isNull(c.run(QStringLiteral("SELECT qv_lower(NULL)")).rows.at(0).at(0)));
+}

@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/database/migration.h"
 #include "core/database/order_search.h"
+#include "core/sync/sync_local.h"
+#include "db_fixture.h"
 #include "core/utils/data_paths.h"
 #include "support/await.h"
 #include "support/temp_data_dir.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <map>
 
 namespace qv::db {
 namespace {
@@ -123,6 +127,94 @@ TEST(OrderSearchTriggers, OnlyTheIndexsOwnAreKnown)
     EXPECT_FALSE(isOrderSearchTrigger(QStringLiteral("own"), QStringLiteral("orders"), insert));
     EXPECT_FALSE(isOrderSearchTrigger(QStringLiteral("orders_search_insert"), QStringLiteral("orders"),
                                       QString(insert).replace(QStringLiteral("new.claim_number"), QStringLiteral("new.id"))));
+}
+
+// Pulled pages store their orders with the index's triggers off and add
+// the index entries after each page; the index must come out as the
+// triggers would have left it.
+class PulledOrderSearchTest : public test::DbTest {
+protected:
+    // An order as the backend sends it.
+    static Json cloudOrder(const char *id, const char *number, const char *claim)
+    {
+        return Json{{"id", id},           {"business_id", "b"},     {"order_number", number},  {"claim_number", claim},
+                    {"customer_id", "c"}, {"order_type", "walkin"}, {"status", "received"},    {"priority", "normal"},
+                    {"total_amount", 100}, {"amount_paid", 0},      {"balance", 100},          {"payment_status", "unpaid"},
+                    {"delivery_fee", 0},  {"created_at", 1700000000000LL}, {"updated_at", 1700000000000LL},
+                    {"created_by", "u"},  {"is_deleted", false}};
+    }
+    sync::ApplyResult store(Json page)
+    {
+        return await(sync::storePulledRows(*db, QStringLiteral("orders"), std::move(page), QDateTime::currentDateTime()));
+    }
+    // The index checked against the orders it indexes, entry by entry.
+    void expectIndexMatchesOrders()
+    {
+        EXPECT_NO_THROW(sql(QStringLiteral("INSERT INTO orders_search (orders_search, rank) VALUES ('integrity-check', 1)")));
+    }
+    // The ids of the orders the index finds for a text, by its MATCH.
+    QStringList found(const QString &text)
+    {
+        QStringList ids;
+        for (const auto &row : sql(QStringLiteral("SELECT o.id FROM orders_search s JOIN orders o ON o.rowid = s.rowid "
+                                                  "WHERE orders_search MATCH ? ORDER BY o.id"),
+                                   {orderSearchMatch(text)})
+                                   .rows)
+            ids << readText(row.at(0));
+        return ids;
+    }
+};
+
+TEST_F(PulledOrderSearchTest, TheIndexFollowsEveryPageAsItsTriggersWould)
+{
+    EXPECT_EQ(store(Json::array({cloudOrder("a", "QV-A-0001", "CLAIM-AAA"), cloudOrder("b", "QV-B-0002", "CLAIM-BBB"),
+                                 cloudOrder("c", "QV-C-0003", "CLAIM-CCC")}))
+                  .stored,
+              3);
+    expectIndexMatchesOrders();
+
+    // Rows stored before and changed, a row twice in one page, a number that
+    // is taken here, and a row that cannot be stored.
+    Json broken = cloudOrder("x", "QV-X-0009", "CLAIM-XXX");
+    broken.erase("customer_id");
+    const sync::ApplyResult second = store(Json::array(
+        {cloudOrder("b", "QV-B-0002", "CLAIM-BXB"), cloudOrder("d", "QV-D-0004", "CLAIM-DDD"), broken,
+         cloudOrder("d", "QV-D-0004", "CLAIM-DXD"), cloudOrder("a", "QV-A-0001", "CLAIM-AAA"),
+         cloudOrder("e", "QV-A-0001", "CLAIM-EEE")}));
+    EXPECT_EQ(second.stored, 5);
+    EXPECT_EQ(second.failed, 1);
+    expectIndexMatchesOrders();
+
+    const std::map<QString, QStringList> expected{
+        {QStringLiteral("CLAIM-BXB"), {QStringLiteral("b")}}, {QStringLiteral("CLAIM-BBB"), {}},
+        {QStringLiteral("CLAIM-DXD"), {QStringLiteral("d")}}, {QStringLiteral("CLAIM-DDD"), {}},
+        {QStringLiteral("CLAIM-AAA"), {QStringLiteral("a")}}, {QStringLiteral("QV-A-0001"), {QStringLiteral("a"), QStringLiteral("e")}},
+        {QStringLiteral("QV-A-0001-2"), {QStringLiteral("e")}}, {QStringLiteral("QV-X-0009"), {}},
+    };
+    for (const auto &[text, ids] : expected)
+        EXPECT_EQ(found(text), ids) << text.toStdString();
+
+    // The triggers are on again for the writes that follow.
+    sql(QStringLiteral("INSERT INTO orders (id, business_id, order_number, claim_number, customer_id, created_by) "
+                       "VALUES ('f', 'b', 'QV-F-0006', 'CLAIM-FFF', 'c', 'u')"));
+    sql(QStringLiteral("UPDATE orders SET claim_number = 'CLAIM-AYA' WHERE id = 'a'"));
+    expectIndexMatchesOrders();
+    EXPECT_EQ(found(QStringLiteral("CLAIM-FFF")), QStringList{QStringLiteral("f")});
+    EXPECT_EQ(found(QStringLiteral("CLAIM-AYA")), QStringList{QStringLiteral("a")});
+}
+
+// Turning triggers off would skip every trigger of the file, so a file with
+// one that is not the index's keeps them all running row by row.
+TEST_F(PulledOrderSearchTest, AFileWithATriggerOfItsOwnKeepsEveryTriggerRunning)
+{
+    sql(QStringLiteral("CREATE TABLE seen (id TEXT)"));
+    sql(QStringLiteral("CREATE TRIGGER own AFTER INSERT ON orders BEGIN INSERT INTO seen VALUES (new.id); END"));
+    EXPECT_EQ(store(Json::array({cloudOrder("a", "QV-A-0001", "CLAIM-AAA"), cloudOrder("b", "QV-B-0002", "CLAIM-BBB")}))
+                  .stored,
+              2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM seen")), 2);
+    expectIndexMatchesOrders();
+    EXPECT_EQ(found(QStringLiteral("CLAIM-BBB")), QStringList{QStringLiteral("b")});
 }
 
 } // namespace

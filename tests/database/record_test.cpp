@@ -189,6 +189,64 @@ TEST_F(RecordTest, JsonDatesAsMillisecondsOrIsoText)
     EXPECT_EQ(Gadget::fromJson(base).createdAt.toMSecsSinceEpoch(), ms + 8 * 3600 * 1000);
 }
 
+// What a bulk store binds, read straight from the JSON, is what the row read
+// from it would bind, and a value the row refuses is refused alike.
+TEST_F(RecordTest, ColumnsReadStraightFromJsonAreThoseOfTheRowReadFromIt)
+{
+    const Json base = Gadget{.id = "a", .businessId = "b", .createdAt = QDateTime::currentDateTime()}.toJson();
+    const struct {
+        const char *what;
+        const char *key;
+        Json value;
+    } cases[] = {
+        {"milliseconds", "createdAt", 1767225600999LL},
+        {"milliseconds as the parser gives them (unsigned)", "createdAt", Json::parse("1767225600999")},
+        {"milliseconds before 1970", "createdAt", -1500},
+        {"milliseconds far ahead", "createdAt", 253402300799000LL},
+        {"the epoch", "createdAt", 0},
+        {"ISO text with a zone", "createdAt", "2026-01-01T10:00:00+02:00"},
+        {"local ISO text", "createdAt", "2026-01-01 08:00:00"},
+        {"a date alone", "createdAt", "2026-01-01"},
+        {"a null in a nullable column", "label", nullptr},
+        {"a text", "label", "Blue"},
+        {"a whole number in a real column", "weight", 2},
+        {"a negative count", "count", -4},
+        {"a count the parser gives unsigned", "count", Json::parse("18446744073709551615")},
+        {"a boolean", "isDeleted", true},
+        {"refused: a real in an integer column", "count", 2.0},
+        {"refused: a null in a column that is not nullable", "syncStatus", nullptr},
+        {"refused: a number for a boolean", "isDeleted", 1},
+        {"refused: a number for a text", "id", 7},
+        {"refused: a text that is no date", "createdAt", "not a date"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Json map = base;
+        map[c.key] = c.value;
+        std::optional<ColumnMap> fromRow;
+        std::string rowFailure;
+        try {
+            fromRow = Gadget::fromJson(map).toColumns(true);
+        } catch (const JsonReadException &e) {
+            rowFailure = e.what();
+        }
+        if (fromRow) {
+            EXPECT_EQ(rowColumnsFromJson<Gadget>(map), *fromRow);
+        } else {
+            try {
+                rowColumnsFromJson<Gadget>(map);
+                ADD_FAILURE() << "read although the row refuses it: " << rowFailure;
+            } catch (const JsonReadException &e) {
+                EXPECT_EQ(std::string(e.what()), rowFailure);
+            }
+        }
+    }
+    Json missing = base;
+    missing.erase("businessId");
+    EXPECT_THROW(rowColumnsFromJson<Gadget>(missing), JsonReadException);
+    EXPECT_THROW(rowColumnsFromJson<Gadget>(Json::array()), JsonReadException);
+}
+
 TEST_F(RecordTest, TextFormsAndCopyWith)
 {
     const Gadget g{.id = "a", .businessId = "b", .label = std::nullopt, .count = 3, .weight = 2.0,

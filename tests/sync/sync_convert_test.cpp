@@ -108,6 +108,30 @@ TEST(ConvertSupabaseToLocal, KeysAndValues)
         EXPECT_EQ(SyncEngine::_convertSupabaseToLocal(c.row), c.expected) << c.name;
 }
 
+// A pulled page hands its rows over: the moved form gives what the copy
+// gives, and a row it refuses is left as it came, for the log to name it.
+TEST(ConvertSupabaseToLocal, AMovedRowConvertsAsACopy)
+{
+    const json rows[] = {
+        json{{"id", "o1"}, {"business_id", "b"}, {"order_number", "QV-1"}, {"created_at", 1709258707042LL},
+             {"updated_at", "1709258707042"}, {"release_date", nullptr}, {"estimated_completion_date", "2024-03-01"},
+             {"special_instructions", "Fold neatly"}, {"is_deleted", false}, {"total_amount", 150}},
+        json{{"order_number", "a"}, {"orderNumber", "b"}, {"_at", 5}, {"x_", "y"}, {"a__b", 1}, {"tax_rate", 0.5}},
+        json::array(),
+    };
+    for (const json &row : rows) {
+        for (const auto dates : {sync::InboundDates::EpochMillis, sync::InboundDates::LocalText}) {
+            json moved = row;
+            EXPECT_EQ(sync::convertSupabaseToLocal(std::move(moved), dates), sync::convertSupabaseToLocal(row, dates))
+                << row.dump();
+        }
+    }
+    const json refused{{"id", "o2"}, {"name", "Kept whole"}, {"created_at", std::numeric_limits<qint64>::max()}};
+    json moved = refused;
+    EXPECT_THROW(sync::convertSupabaseToLocal(std::move(moved), sync::InboundDates::EpochMillis), std::out_of_range);
+    EXPECT_EQ(moved, refused);
+}
+
 TEST(ConvertSupabaseToLocal, DateOutOfRangeFails)
 {
     EXPECT_THROW(SyncEngine::_convertSupabaseToLocal(json{{"created_at", std::numeric_limits<qint64>::max()}}),

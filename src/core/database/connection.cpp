@@ -16,7 +16,23 @@ void unicodeLower(sqlite3_context *context, int, sqlite3_value **args)
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
-    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(args[0])).toLower().toUtf8();
+    const int size = sqlite3_value_bytes(args[0]);
+    // Plain ASCII, as order numbers and claim codes are: A to Z is all that
+    // changes, and the indexes over them call this for every stored row.
+    char ascii[64];
+    if (size <= int(sizeof ascii)) {
+        bool plain = true;
+        for (int i = 0; i < size && plain; ++i) {
+            const char c = text[i];
+            plain = (c & 0x80) == 0;
+            ascii[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        }
+        if (plain) {
+            sqlite3_result_text(context, ascii, size, SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray lower = QString::fromUtf8(text, size).toLower().toUtf8();
     sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
 }
 } // namespace
@@ -292,6 +308,14 @@ QStringList Connection::columnNames(const QString &table)
 }
 
 void Connection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE;")); }
+void Connection::setTriggersEnabled(bool enabled)
+{
+    int now = 0;
+    const int rc = sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled ? 1 : 0, &now);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
 void Connection::commit() { exec(QStringLiteral("COMMIT;")); }
 void Connection::rollback()
 {

@@ -59,6 +59,10 @@ public:
     bool tableExists(const QString &table);
     QStringList columnNames(const QString &table);
 
+    // Turns the file's triggers off or on for this connection only; the
+    // statements prepared so far are compiled again at their next run.
+    void setTriggersEnabled(bool enabled);
+
     void begin();
     void commit();
     void rollback();

@@ -120,6 +120,68 @@ void ensureOrderSearch(Connection &c)
     }
 }
 
+OrderSearchBatch::OrderSearchBatch(Connection &connection)
+    : _connection(connection)
+{
+    // Turning triggers off skips every trigger of the file, so only when
+    // there are none but the index's.
+    const QueryResult triggers =
+        connection.run(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'"));
+    for (const auto &row : triggers.rows) {
+        if (isNull(row.at(2)) || !isOrderSearchTrigger(readText(row.at(0)), readText(row.at(1)), readText(row.at(2))))
+            return;
+    }
+    connection.setTriggersEnabled(false);
+    _paused = true;
+}
+
+OrderSearchBatch::~OrderSearchBatch()
+{
+    if (!_paused)
+        return;
+    try {
+        _connection.setTriggersEnabled(true);
+    } catch (...) {
+    }
+}
+
+void OrderSearchBatch::inserted(qint64 rowid)
+{
+    if (_paused)
+        _rows.insert(rowid);
+}
+
+void OrderSearchBatch::changing(qint64 rowid, const QString &orderNumber, const QString &claimNumber)
+{
+    // A row inserted or changed since has no entry yet; its entry is added
+    // at the finish from what it holds then.
+    if (!_paused || _rows.contains(rowid))
+        return;
+    _connection.run(QStringLiteral("INSERT INTO orders_search (orders_search, rowid, order_number, claim_number) "
+                                   "VALUES ('delete', ?, ?, ?)"),
+                    {rowid, orderNumber, claimNumber});
+    _rows.insert(rowid);
+}
+
+void OrderSearchBatch::finish()
+{
+    if (!_paused)
+        return;
+    if (!_rows.isEmpty()) {
+        QStringList ids;
+        ids.reserve(_rows.size());
+        for (const qint64 rowid : std::as_const(_rows))
+            ids << QString::number(rowid);
+        _connection.run(QStringLiteral("INSERT INTO orders_search (rowid, order_number, claim_number) "
+                                       "SELECT rowid, order_number, claim_number FROM orders "
+                                       "WHERE rowid IN (SELECT value FROM json_each(?))"),
+                        {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
+        _rows.clear();
+    }
+    _connection.setTriggersEnabled(true);
+    _paused = false;
+}
+
 QString orderSearchMatch(const QString &query)
 {
     if (query.contains(QChar(0)))

@@ -5,6 +5,7 @@
 // content, so the texts are not stored twice), kept by triggers.
 #include "core/database/connection.h"
 
+#include <QSet>
 #include <QString>
 
 namespace qv::db {
@@ -19,6 +20,35 @@ void ensureOrderSearch(Connection &connection);
 // Whether a trigger of the schema (its name, table and statement) is one of
 // the index's own, exactly as made here.
 bool isOrderSearchTrigger(const QString &name, const QString &table, const QString &sql);
+
+// Many orders stored in one transaction with the index's triggers off: each
+// trigger run is a statement of its own for the index, which then writes a
+// segment per row. The rows' entries go in with one statement at finish().
+// Only while the file's triggers are all the index's own; otherwise the
+// triggers keep working row by row and the calls below do nothing.
+class OrderSearchBatch {
+public:
+    explicit OrderSearchBatch(Connection &connection);
+    // Turns the triggers back on; what was not finished is meant to be
+    // rolled back with its transaction.
+    ~OrderSearchBatch();
+    OrderSearchBatch(const OrderSearchBatch &) = delete;
+    OrderSearchBatch &operator=(const OrderSearchBatch &) = delete;
+
+    // An order row inserted since.
+    void inserted(qint64 rowid);
+    // An order row about to have its order number or claim code written,
+    // with what it holds now.
+    void changing(qint64 rowid, const QString &orderNumber, const QString &claimNumber);
+    // Adds the entries of the rows inserted or changed, as they are now, and
+    // turns the triggers back on.
+    void finish();
+
+private:
+    Connection &_connection;
+    bool _paused = false;
+    QSet<qint64> _rows;
+};
 
 // The MATCH text that finds every order whose order number or claim code
 // can hold `query`: each distinct three-character run of it as a quoted

@@ -111,6 +111,53 @@ Row rowFromJson(const Json &map)
     return row;
 }
 
+// One JSON value as rowFromJson reads it, as it is bound: a date-time given
+// as milliseconds goes straight to its stored seconds (the instant does not
+// depend on the zone), any other value through its typed reader.
+template <typename T>
+SqlValue jsonToSql(const Json &v, const char *field)
+{
+    if constexpr (std::is_same_v<T, QDateTime>) {
+        // 1970 to 2100: far from the ends of what a local date-time can hold.
+        constexpr qint64 kPlainRangeEnd = 4102444800000LL;
+        if (v.is_number_unsigned()) {
+            if (const quint64 ms = v.get<quint64>(); ms < quint64(kPlainRangeEnd))
+                return qint64(ms) / 1000;
+        } else if (v.is_number_integer()) {
+            if (const qint64 ms = v.get<qint64>(); ms >= 0 && ms < kPlainRangeEnd)
+                return ms / 1000;
+        }
+    }
+    return toSql(JsonReader<T>::read(v, field));
+}
+
+// The column map of rowFromJson(map).toColumns(true) (nulls written), read
+// straight from the JSON: the same values and failures without the row and
+// its date-times between, for rows stored in bulk.
+template <RowRecord Row>
+ColumnMap rowColumnsFromJson(const Json &map)
+{
+    if (!map.is_object())
+        throw JsonReadException(std::string("Expected a JSON object for ") + Row::className());
+    const auto &cols = Row::shape().columns;
+    ColumnMap columns;
+    columns.reserve(cols.size());
+    const Row types{};
+    forEachIndexed(types.tie(), [&](size_t i, const auto &field) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        const auto it = map.find(cols[i].key);
+        const bool missing = it == map.end() || it->is_null();
+        if constexpr (IsOptional<T>::value) {
+            columns.emplace_back(int(i), missing ? SqlValue{} : jsonToSql<typename T::value_type>(*it, cols[i].key.c_str()));
+        } else {
+            if (missing)
+                throw JsonReadException("Field '" + cols[i].key + "': null is not a valid value");
+            columns.emplace_back(int(i), jsonToSql<T>(*it, cols[i].key.c_str()));
+        }
+    });
+    return columns;
+}
+
 template <RowRecord Row>
 QString rowToString(const Row &row)
 {

@@ -1,6 +1,7 @@
 #include "core/sync/sync_convert.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace qv::sync {
 
@@ -102,28 +103,91 @@ Json sanitizeForSupabase(const Json &payload)
     return out;
 }
 
-Json convertSupabaseToLocal(const Json &row, InboundDates dates)
+namespace {
+
+// camelCase over the UTF-8 key itself: every pulled row passes here.
+std::string camelKey(const std::string &column)
+{
+    std::string out;
+    out.reserve(column.size());
+    for (size_t i = 0; i < column.size(); ++i) {
+        const char c = column[i];
+        if (c == '_' && i + 1 < column.size() && column[i + 1] >= 'a' && column[i + 1] <= 'z') {
+            out += char(column[i + 1] - 'a' + 'A');
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+bool isDateColumn(const std::string &column)
+{
+    return column.ends_with("_at") || column.ends_with("_date");
+}
+
+// The milliseconds of a date column's value, if it holds a whole number.
+// Throws for one that no ISO-8601 date can hold (years 1 to 9999).
+std::optional<qint64> checkedMillis(const std::string &column, const Json &value)
+{
+    const auto ms = wholeNumber(value);
+    if (ms) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).date();
+        if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+            throw std::out_of_range("Field '" + column + "': date out of range");
+    }
+    return ms;
+}
+
+// `Source` is const for a copy and mutable for the values to be moved.
+template <typename Source>
+Json convertRow(Source &row, InboundDates dates)
 {
     Json out = Json::object();
     if (!row.is_object())
         return out;
+    // Room for what the caller adds (the sync mark, defaults): growing the
+    // object copies every key and value, as its keys are const.
+    out.template get_ref<Json::object_t &>().reserve(row.size() + 8);
     for (auto it = row.begin(); it != row.end(); ++it) {
-        const QString column = QString::fromStdString(it.key());
-        const std::string key = camelCase(column).toStdString();
-        const bool dateColumn = column.endsWith(QLatin1String("_at")) || column.endsWith(QLatin1String("_date"));
-        if (dateColumn) {
-            if (const auto ms = wholeNumber(it.value())) {
-                // ISO-8601 text holds years 1 to 9999 only.
-                const QDate day = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).date();
-                if (!day.isValid() || day.year() < 1 || day.year() > 9999)
-                    throw std::out_of_range("Field '" + it.key() + "': date out of range");
+        const std::string &column = it.key();
+        const std::string key = camelKey(column);
+        if (isDateColumn(column)) {
+            if (const auto ms = checkedMillis(column, it.value())) {
                 out[key] = dates == InboundDates::LocalText ? Json(localIsoText(*ms).toStdString()) : Json(*ms);
                 continue;
             }
         }
-        out[key] = it.value();
+        if constexpr (std::is_const_v<Source>)
+            out[key] = it.value();
+        else
+            out[key] = std::move(it.value());
     }
     return out;
+}
+
+} // namespace
+
+Json convertSupabaseToLocal(const Json &row, InboundDates dates)
+{
+    return convertRow(row, dates);
+}
+
+Json convertSupabaseToLocal(Json &&row, InboundDates dates)
+{
+    // Checked before anything is moved, so a row that fails is left whole.
+    if (row.is_object()) {
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            if (isDateColumn(it.key()))
+                checkedMillis(it.key(), it.value());
+        }
+    }
+    return convertRow(row, dates);
 }
 
 } // namespace qv::sync

@@ -44,5 +44,7 @@ enum class InboundDates {
 // milliseconds, see InboundDates); every other value is copied. Throws
 // std::out_of_range for milliseconds no date can hold.
 Json convertSupabaseToLocal(const Json &row, InboundDates dates = InboundDates::LocalText);
+// The same, moving the values out of `row`; a row that throws is left whole.
+Json convertSupabaseToLocal(Json &&row, InboundDates dates = InboundDates::LocalText);
 
 } // namespace qv::sync

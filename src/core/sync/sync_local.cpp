@@ -1,6 +1,7 @@
 #include "core/sync/sync_local.h"
 
 #include "core/constants/codes.h"
+#include "core/database/order_search.h"
 #include "core/database/order_writes.h"
 #include "core/database/stock_book.h"
 
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <map>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcSyncLocal, "qv.sync", QtInfoMsg)
 
@@ -17,16 +19,16 @@ namespace qv::sync {
 namespace {
 
 // Stores one inbound row in the open transaction; `mayBeStored` is false
-// when no row of its id is in the file.
-using UpsertWriter = void (*)(db::Transaction &tx, const Json &map, bool mayBeStored);
+// when no row of its id is in the file. `search` is the batch's order search
+// index (orders only).
+using UpsertWriter = void (*)(db::Transaction &tx, const Json &map, bool mayBeStored, db::OrderSearchBatch *search);
 
 // Insert, or replace every column of the row with the same id (nulls too).
 template <typename Row>
-void upsertOf(db::Transaction &tx, const Json &map, bool)
+void upsertOf(db::Transaction &tx, const Json &map, bool, db::OrderSearchBatch *)
 {
-    const Row row = Row::fromJson(map);
-    const db::ColumnMap columns = row.toColumns(true);
-    db::checkIntegrity(Row::shape(), columns, [&] { return row.toString(); }, true);
+    const db::ColumnMap columns = db::rowColumnsFromJson<Row>(map);
+    db::checkIntegrity(Row::shape(), columns, [&] { return Row::fromJson(map).toString(); }, true);
     tx.run(db::insertStatement(Row::shape(), columns, db::InsertMode::OnConflictUpdate));
 }
 
@@ -35,32 +37,44 @@ void upsertOf(db::Transaction &tx, const Json &map, bool)
 // another computer whose number is taken here is stored under that number
 // with a suffix (its printed number still finds it); a later change of it
 // must not write the other computer's number back.
-void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored)
+void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, db::OrderSearchBatch *search)
 {
-    db::Order row = db::Order::fromJson(map);
-    db::checkIntegrity(db::Order::shape(), row.toColumns(true), [&] { return row.toString(); }, true);
-    const bool known = mayBeStored
-        && !tx.connection().run(QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"id\" = ? LIMIT 1"), {row.id}).rows.empty();
-    if (known) {
-        const int idColumn = db::Order::shape().indexOfSql(QStringLiteral("id"));
-        const int numberColumn = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
+    static const int idColumn = db::Order::shape().indexOfSql(QStringLiteral("id"));
+    static const int numberColumn = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
+    db::ColumnMap columns = db::rowColumnsFromJson<db::Order>(map);
+    db::checkIntegrity(db::Order::shape(), columns, [&] { return db::Order::fromJson(map).toString(); }, true);
+    // Every column is in the map, in column order.
+    const QString id = db::readText(columns.at(size_t(idColumn)).second);
+    const db::QueryResult stored = mayBeStored
+        ? tx.connection().run(QStringLiteral("SELECT rowid, \"order_number\", \"claim_number\" FROM \"orders\" "
+                                             "WHERE \"id\" = ? LIMIT 1"),
+                              {id})
+        : db::QueryResult{};
+    if (!stored.rows.empty()) {
         db::ColumnMap changes;
-        for (auto &entry : row.toColumns(true)) {
+        for (auto &entry : columns) {
             if (entry.first != idColumn && entry.first != numberColumn)
                 changes.push_back(std::move(entry));
         }
-        const db::Expr sameId{QStringLiteral("\"id\" = ?"), {row.id}};
+        const auto &old = stored.rows.front();
+        if (search)
+            search->changing(db::readInteger(old.at(0)), db::readText(old.at(1)), db::readText(old.at(2)));
+        const db::Expr sameId{QStringLiteral("\"id\" = ?"), {id}};
         if (auto update = db::updateStatement(db::Order::shape(), changes, sameId))
             tx.run(*update);
         return;
     }
-    const QString number = db::freeOrderNumberFor(tx, row.orderNumber);
-    if (number != row.orderNumber) {
-        qCInfo(lcSyncLocal).noquote() << "Order" << row.id << "came numbered" << row.orderNumber
-                                      << "which an order here holds; stored as" << number;
-        row.orderNumber = number;
+    db::SqlValue &numberValue = columns.at(size_t(numberColumn)).second;
+    const QString number = db::readText(numberValue);
+    const QString free = db::freeOrderNumberFor(tx, number);
+    if (free != number) {
+        qCInfo(lcSyncLocal).noquote() << "Order" << id << "came numbered" << number
+                                      << "which an order here holds; stored as" << free;
+        numberValue = free;
     }
-    tx.run(db::insertStatement(db::Order::shape(), row.toColumns(true), db::InsertMode::Plain));
+    const db::QueryResult inserted = tx.run(db::insertStatement(db::Order::shape(), columns, db::InsertMode::Plain));
+    if (search)
+        search->inserted(inserted.lastInsertId);
 }
 
 const std::map<QString, UpsertWriter> &builders()
@@ -279,9 +293,12 @@ bool isInboundTable(const QString &table)
     return builders().count(table) > 0;
 }
 
-void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
+namespace {
+
+// `nowValue` is taken once for a page: each reading of a local time's
+// milliseconds looks the zone up again.
+void fillDefaults(const QString &table, Json &map, const Json &nowValue)
 {
-    const Json nowValue = now.toMSecsSinceEpoch();
     for (const char *key : {"createdAt", "updatedAt", "paymentDate", "expenseDate", "clockIn"}) {
         const auto it = map.find(key);
         if (it == map.end() || it->is_null())
@@ -297,6 +314,90 @@ void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
     }
 }
 
+} // namespace
+
+void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
+{
+    fillDefaults(table, map, Json(now.toMSecsSinceEpoch()));
+}
+
+namespace {
+
+// Stores rows of one inbound table (local JSON form) in the open transaction.
+ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWriter write, bool soft,
+                             qint64 inFlightItem, const std::vector<Json> &rows)
+{
+    ApplyResult result;
+    db::Connection &connection = tx.connection();
+    const StockWatch stock = watchStock(tx, table, rows);
+    const QHash<QString, QueuedWork> queued = queuedWork(connection, table, inFlightItem);
+    const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
+    QSet<QString> ordersToCheck;
+    const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
+        + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
+              .arg(codes::syncStatus::pending);
+    // What the file held before the batch; a row the batch wrote already
+    // (an id twice) is looked up again.
+    const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
+    std::optional<db::OrderSearchBatch> search;
+    if (table == QLatin1String("orders"))
+        search.emplace(connection);
+    QSet<QString> written;
+    for (const Json &map : rows) {
+        const QString id = idOf(map);
+        if (id.isEmpty()) {
+            ++result.skipped;
+            continue;
+        }
+        const auto work = queued.constFind(id);
+        // A deletion made here and not yet pushed wins.
+        if (work != queued.constEnd() && work->deletion) {
+            ++result.kept;
+            continue;
+        }
+        try {
+            // An id that is not text was not in the batch's look-up.
+            const auto idValue = map.find("id");
+            const bool again = written.contains(id) || !idValue->is_string();
+            const bool pendingDelete = soft
+                && (again ? !connection.run(pendingDeleteSql, {id}).rows.empty() : stored.value(id, false));
+            if (pendingDelete) {
+                ++result.kept;
+                continue;
+            }
+            const bool mayBeStored = !soft || again || stored.contains(id);
+            // The row is stored, so the other computer's change stands;
+            // what this one changed and has not pushed yet stands too.
+            db::OrderSearchBatch *searchBatch = search ? &*search : nullptr;
+            if (work != queued.constEnd())
+                write(tx, withQueuedChanges(map, *work), mayBeStored, searchBatch);
+            else
+                write(tx, map, mayBeStored, searchBatch);
+            written.insert(id);
+            ++result.stored;
+            if (touchesPaidAmounts)
+                ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
+        } catch (const std::exception &e) {
+            ++result.failed;
+            qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
+        }
+    }
+    if (search)
+        search->finish();
+    // Two computers that take payments of one order at once each send
+    // the figures they know of, and the later one can carry an older paid
+    // amount; the payments themselves are never lost, so the figures
+    // follow them.
+    for (const QString &orderId : paidBelowPayments(connection, ordersToCheck)) {
+        if (db::raisePaidToPayments(tx, orderId))
+            qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
+    }
+    db::settleInboundStock(tx, stock.before, stock.items);
+    return result;
+}
+
+} // namespace
+
 QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows,
                                           qint64 inFlightItem)
 {
@@ -307,67 +408,7 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
     const bool soft = isSoftDeleteTable(table);
 
     auto body = [table, write, soft, inFlightItem, rows = std::move(rows)](db::Transaction &tx) {
-        ApplyResult result;
-        db::Connection &connection = tx.connection();
-        const StockWatch stock = watchStock(tx, table, rows);
-        const QHash<QString, QueuedWork> queued = queuedWork(connection, table, inFlightItem);
-        const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
-        QSet<QString> ordersToCheck;
-        const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
-            + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
-                  .arg(codes::syncStatus::pending);
-        // What the file held before the batch; a row the batch wrote already
-        // (an id twice) is looked up again.
-        const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
-        QSet<QString> written;
-        for (const Json &map : rows) {
-            const QString id = idOf(map);
-            if (id.isEmpty()) {
-                ++result.skipped;
-                continue;
-            }
-            const auto work = queued.constFind(id);
-            // A deletion made here and not yet pushed wins.
-            if (work != queued.constEnd() && work->deletion) {
-                ++result.kept;
-                continue;
-            }
-            try {
-                // An id that is not text was not in the batch's look-up.
-                const auto idValue = map.find("id");
-                const bool again = written.contains(id) || !idValue->is_string();
-                const bool pendingDelete = soft
-                    && (again ? !connection.run(pendingDeleteSql, {id}).rows.empty() : stored.value(id, false));
-                if (pendingDelete) {
-                    ++result.kept;
-                    continue;
-                }
-                const bool mayBeStored = !soft || again || stored.contains(id);
-                // The row is stored, so the other computer's change stands;
-                // what this one changed and has not pushed yet stands too.
-                if (work != queued.constEnd())
-                    write(tx, withQueuedChanges(map, *work), mayBeStored);
-                else
-                    write(tx, map, mayBeStored);
-                written.insert(id);
-                ++result.stored;
-                if (touchesPaidAmounts)
-                    ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
-            } catch (const std::exception &e) {
-                ++result.failed;
-                qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
-            }
-        }
-        // Two computers that take payments of one order at once each send
-        // the figures they know of, and the later one can carry an older paid
-        // amount; the payments themselves are never lost, so the figures
-        // follow them.
-        for (const QString &orderId : paidBelowPayments(connection, ordersToCheck)) {
-            if (db::raisePaidToPayments(tx, orderId))
-                qCInfo(lcSyncLocal).noquote() << "Order" << orderId << "came with less paid than its payments; raised";
-        }
-        db::settleInboundStock(tx, stock.before, stock.items);
-        return result;
+        return storeInboundRows(tx, table, write, soft, inFlightItem, rows);
     };
     auto task = database.transaction(std::move(body));
     const ApplyResult result = co_await std::move(task);
@@ -377,19 +418,33 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
 QCoro::Task<ApplyResult> storePulledRows(db::AppDatabase &database, QString table, Json rows, QDateTime now,
                                          qint64 inFlightItem)
 {
-    std::vector<Json> converted;
-    converted.reserve(rows.size());
-    for (const Json &row : rows) {
-        try {
-            Json map = convertSupabaseToLocal(row, InboundDates::EpochMillis);
-            map["syncStatus"] = codes::syncStatus::synced.latin1();
-            fillInboundDefaults(table, map, now);
-            converted.push_back(std::move(map));
-        } catch (const std::exception &e) {
-            qCWarning(lcSyncLocal).noquote() << "Skipped a pulled row of" << table << idOf(row) << "-" << e.what();
+    const auto found = builders().find(table);
+    if (found == builders().end() || rows.empty())
+        co_return ApplyResult{};
+    const UpsertWriter write = found->second;
+    const bool soft = isSoftDeleteTable(table);
+    const Json nowValue = now.toMSecsSinceEpoch();
+    // Converted on the database thread: the caller's thread is free for the
+    // next page, and the rows are made and freed on one thread.
+    auto body = [table, write, soft, inFlightItem, nowValue, rows = std::move(rows)](db::Transaction &tx) mutable {
+        std::vector<Json> converted;
+        converted.reserve(rows.size());
+        for (Json &row : rows) {
+            try {
+                Json map = convertSupabaseToLocal(std::move(row), InboundDates::EpochMillis);
+                map["syncStatus"] = codes::syncStatus::synced.latin1();
+                fillDefaults(table, map, nowValue);
+                converted.push_back(std::move(map));
+            } catch (const std::exception &e) {
+                qCWarning(lcSyncLocal).noquote() << "Skipped a pulled row of" << table << idOf(row) << "-" << e.what();
+            }
         }
-    }
-    auto task = applyInboundRows(database, table, std::move(converted), inFlightItem);
+        rows = Json();
+        if (converted.empty())
+            return ApplyResult{};
+        return storeInboundRows(tx, table, write, soft, inFlightItem, converted);
+    };
+    auto task = database.transaction(std::move(body));
     const ApplyResult result = co_await std::move(task);
     co_return result;
 }
