@@ -98,13 +98,17 @@ QString lineLeaves(const LineTally &t)
              firstLineAfterLeaving(t));
 }
 
+// An order's lines are found by their order (the unary + keeps SQLite off
+// the index by business and name, which it would walk whole for the
+// grouping).
+
 // The lines of an order row (`new`) join its group; `when` a further
 // condition on the row.
 QString orderLinesJoin(const LineTally &t, const QString &when)
 {
     return QStringLiteral("INSERT INTO %1 (business_id, has_branch, branch_id, name, line_count, quantity, first_line) "
                           "SELECT %3, l.%2, count(*), sum(l.quantity), min(l.rowid) FROM %4 l "
-                          "WHERE l.order_id = new.id AND l.business_id = new.business_id AND %5 GROUP BY l.%2 %6")
+                          "WHERE l.order_id = new.id AND +l.business_id = new.business_id AND %5 GROUP BY l.%2 %6")
         .arg(t.tally, t.name, groupOf(QStringLiteral("new")), t.lines, when, addToGroup());
 }
 
@@ -112,7 +116,7 @@ QString orderLinesJoin(const LineTally &t, const QString &when)
 QString orderLinesLeave(const LineTally &t, const QString &when)
 {
     const QString linesOfOld =
-        QStringLiteral("%1 l WHERE l.order_id = old.id AND l.business_id = old.business_id").arg(t.lines);
+        QStringLiteral("%1 l WHERE l.order_id = old.id AND +l.business_id = old.business_id").arg(t.lines);
     return QStringLiteral("UPDATE %1 SET line_count = %1.line_count - g.line_count, quantity = %1.quantity - g.quantity "
                           "FROM (SELECT l.%2 AS name, count(*) AS line_count, sum(l.quantity) AS quantity FROM %3 "
                           "GROUP BY l.%2) AS g WHERE %4 AND %1.name = g.name AND %5; "
