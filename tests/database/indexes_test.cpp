@@ -69,8 +69,13 @@ TEST_F(IndexTest, AnIndexThatAWiderOneReplacedIsDroppedWhenTheFileOpens)
     await(db->customSelect("SELECT 1"));
     db.reset();
     {
+        // Replaced by wider ones, or read by the analytics before they kept tallies.
         Connection c(path());
         c.exec("CREATE INDEX \"idx_orders_business_created\" ON \"orders\" (\"business_id\", \"created_at\");");
+        c.exec("CREATE INDEX \"idx_orders_uncounted\" ON \"orders\" (\"business_id\", \"id\") WHERE is_deleted <> 0;");
+        c.exec("CREATE INDEX \"idx_orders_counted_branch\" ON \"orders\" (\"business_id\", \"branch_id\", \"id\");");
+        c.exec("CREATE INDEX \"idx_order_add_ons_business_product\" ON \"order_add_ons\" (\"business_id\", "
+               "\"product_name\", \"quantity\");");
     }
     db = std::make_unique<AppDatabase>(openConnection());
     await(db->customSelect("SELECT 1"));

@@ -114,7 +114,8 @@ TEST(OrderSearchTriggers, OnlyTheIndexsOwnAreKnown)
     Connection c(QStringLiteral(":memory:"));
     createAllTables(c);
     createAllIndexes(c);
-    const QueryResult made = c.run(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'"));
+    const QueryResult made = c.run(QStringLiteral(
+        "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'orders\\_search%' ESCAPE '\\'"));
     ASSERT_EQ(made.rows.size(), 3u);
     for (const auto &row : made.rows)
         EXPECT_TRUE(isOrderSearchTrigger(readText(row[0]), readText(row[1]), readText(row[2]))) << readText(row[0]).toStdString();

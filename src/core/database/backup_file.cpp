@@ -1,5 +1,6 @@
 #include "core/database/backup_file.h"
 
+#include "core/database/analytics_tallies.h"
 #include "core/database/migration.h"
 #include "core/database/order_search.h"
 #include "core/database/schema.h"
@@ -180,11 +181,13 @@ void checkRestoreFile(const QString &path, const QString &shownPath)
 
     // A trigger runs at the next write, the upgrade's own included, and a
     // view is code too: the only ones a file of this program holds are the
-    // order search's triggers, exactly as this program makes them.
+    // order search's and the analytics tallies' triggers, exactly as this
+    // program makes them.
     if (!file.column("SELECT name FROM sqlite_master WHERE type = 'view'").isEmpty())
         refuse(notOurs(QStringLiteral("it holds a view this program does not make.")));
     for (const QStringList &trigger : file.rows("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'")) {
-        if (!isOrderSearchTrigger(trigger.value(0), trigger.value(1), trigger.value(2)))
+        if (!isOrderSearchTrigger(trigger.value(0), trigger.value(1), trigger.value(2))
+            && !isAnalyticsTallyTrigger(trigger.value(0), trigger.value(1), trigger.value(2)))
             refuse(notOurs(QStringLiteral("it holds a trigger this program does not make.")));
     }
 }

@@ -1,5 +1,6 @@
 #include "core/database/migration.h"
 
+#include "core/database/analytics_tallies.h"
 #include "core/database/order_search.h"
 #include "core/database/schema.h"
 #include "core/database/stock_book.h"
@@ -26,14 +27,17 @@ void createAllTables(Connection &connection)
 
 void createAllIndexes(Connection &connection)
 {
-    // Indexes that wider ones of another name replaced.
-    for (const char *retired : {"idx_orders_business_created", "idx_orders_business_branch_created"})
+    // Indexes that wider ones of another name replaced, and those the
+    // analytics read before they kept their tallies.
+    for (const char *retired : {"idx_orders_business_created", "idx_orders_business_branch_created",
+                                "idx_orders_uncounted", "idx_orders_counted_branch", "idx_order_add_ons_business_product"})
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(QLatin1String(retired)));
     for (const TableDescription *table : schemaTables()) {
         for (const QString &statement : table->indexStatements())
             connection.exec(statement);
     }
     ensureOrderSearch(connection);
+    ensureAnalyticsTallies(connection);
 }
 
 namespace {

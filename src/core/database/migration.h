@@ -26,8 +26,8 @@ struct Migration {
 // Creates the tables that are missing.
 void createAllTables(Connection &connection);
 // Creates the indexes that are missing (IF NOT EXISTS), and the order
-// search index when the file lacks it; drops the indexes that others
-// replaced.
+// search index and the analytics tallies when the file lacks them; drops the
+// indexes that others replaced.
 void createAllIndexes(Connection &connection);
 // The upgrade of older files to the current version.
 void upgradeSchema(Connection &connection, int from, int to);

@@ -177,10 +177,12 @@ protected:
         std::map<QString, QStringList> tables;
         // The search index's own tables hold what the orders hold, in its
         // format (some without rowid); the orders are compared themselves.
-        for (const auto &t : sql("SELECT name FROM sqlite_master WHERE type = 'table' "
+        // A table without rowid (the analytics tallies) reads in key order.
+        for (const auto &t : sql("SELECT name, sql LIKE '%WITHOUT ROWID' FROM sqlite_master WHERE type = 'table' "
                                  "AND name NOT LIKE 'orders\\_search\\_%' ESCAPE '\\' ORDER BY name").rows) {
             const QString name = db::readText(t.front());
-            const QString select = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name);
+            const bool keyed = db::readInteger(t.at(1)) != 0;
+            const QString select = QStringLiteral("SELECT * FROM \"%1\"%2").arg(name, keyed ? QString() : QStringLiteral(" ORDER BY rowid"));
             QStringList rows;
             for (const auto &row : await(database().customSelect(select)).rows) {
                 QStringList cells;

@@ -18,9 +18,10 @@ QString unpaidOrdersCondition()
     return QStringLiteral("is_deleted = 0 AND balance > 0 AND status <> '%1'").arg(enumName(OrderStatus::cancelled));
 }
 
-QString uncountedOrdersCondition()
+QString uncountedOrdersCondition(const QString &prefix)
 {
-    return QStringLiteral("(is_deleted <> 0 OR status = '%1')").arg(enumName(OrderStatus::cancelled));
+    const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');
+    return QStringLiteral("(%1is_deleted <> 0 OR %1status = '%2')").arg(p, enumName(OrderStatus::cancelled));
 }
 
 // A business's or branch's orders by date hold what the sales figures read
@@ -45,11 +46,6 @@ QV_DEFINE_TABLE_DESCRIPTION(Order, OrdersCompanion, "orders", QV_ORDERS_COLUMNS,
                       partialIndexOn("idx_orders_branch_open", {"business_id", "branch_id", "customer_id", "created_at"},
                                      openOrdersCondition()),
                       partialIndexOn("idx_orders_branch_unpaid", {"business_id", "branch_id", "created_at", "balance"},
-                                     unpaidOrdersCondition()),
-                      partialIndexOn("idx_orders_uncounted", {"business_id", "id", "branch_id", "total_amount"},
-                                     uncountedOrdersCondition()),
-                      // The counted ones by id, so a branch's are merged with its lines.
-                      partialIndexOn("idx_orders_counted_branch", {"business_id", "branch_id", "id"},
-                                     QStringLiteral("NOT ") + uncountedOrdersCondition())})
+                                     unpaidOrdersCondition())})
 
 } // namespace qv::db

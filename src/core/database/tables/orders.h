@@ -56,8 +56,8 @@ QString openStatusCondition(const QString &prefix = {});
 // unpaid list and its count read.
 QString unpaidOrdersCondition();
 // "(is_deleted <> 0 OR status = 'cancelled')": the few orders that count in
-// no sales figure, the condition of the partial index the analytics read to
-// take them out of whole-business sums.
-QString uncountedOrdersCondition();
+// no sales figure, with the columns under `prefix` (an alias, or `old` and
+// `new` in a trigger).
+QString uncountedOrdersCondition(const QString &prefix = {});
 
 } // namespace qv::db
