@@ -130,8 +130,8 @@ TEST(OrderSearchTriggers, OnlyTheIndexsOwnAreKnown)
                                       QString(insert).replace(QStringLiteral("new.claim_number"), QStringLiteral("new.id"))));
 }
 
-// Pulled pages store their orders with the index's triggers off and add
-// the index entries after each page; the index must come out as the
+// Pulled pages store their orders with the index's triggers taken out and
+// add the index entries after each page; the index must come out as the
 // triggers would have left it.
 class PulledOrderSearchTest : public test::DbTest {
 protected:
@@ -143,6 +143,16 @@ protected:
                     {"total_amount", 100}, {"amount_paid", 0},      {"balance", 100},          {"payment_status", "unpaid"},
                     {"delivery_fee", 0},  {"created_at", 1700000000000LL}, {"updated_at", 1700000000000LL},
                     {"created_by", "u"},  {"is_deleted", false}};
+    }
+    // A page made big enough to go through one batch: fillers named
+    // `prefix` and a number after the rows given.
+    static Json padded(Json page, const char *prefix)
+    {
+        for (std::size_t i = 0; i < kOrderSearchBatchRows; ++i) {
+            const std::string id = prefix + std::to_string(i);
+            page.push_back(cloudOrder(id.c_str(), ("QV-" + id).c_str(), ("CLAIM-" + id).c_str()));
+        }
+        return page;
     }
     sync::ApplyResult store(Json page)
     {
@@ -168,21 +178,23 @@ protected:
 
 TEST_F(PulledOrderSearchTest, TheIndexFollowsEveryPageAsItsTriggersWould)
 {
-    EXPECT_EQ(store(Json::array({cloudOrder("a", "QV-A-0001", "CLAIM-AAA"), cloudOrder("b", "QV-B-0002", "CLAIM-BBB"),
-                                 cloudOrder("c", "QV-C-0003", "CLAIM-CCC")}))
+    EXPECT_EQ(store(padded(Json::array({cloudOrder("a", "QV-A-0001", "CLAIM-AAA"), cloudOrder("b", "QV-B-0002", "CLAIM-BBB"),
+                                        cloudOrder("c", "QV-C-0003", "CLAIM-CCC")}),
+                           "fill"))
                   .stored,
-              3);
+              3 + int(kOrderSearchBatchRows));
     expectIndexMatchesOrders();
+    EXPECT_EQ(found(QStringLiteral("CLAIM-fill7")), QStringList{QStringLiteral("fill7")});
 
     // Rows stored before and changed, a row twice in one page, a number that
     // is taken here, and a row that cannot be stored.
     Json broken = cloudOrder("x", "QV-X-0009", "CLAIM-XXX");
     broken.erase("customer_id");
-    const sync::ApplyResult second = store(Json::array(
+    const sync::ApplyResult second = store(padded(Json::array(
         {cloudOrder("b", "QV-B-0002", "CLAIM-BXB"), cloudOrder("d", "QV-D-0004", "CLAIM-DDD"), broken,
          cloudOrder("d", "QV-D-0004", "CLAIM-DXD"), cloudOrder("a", "QV-A-0001", "CLAIM-AAA"),
-         cloudOrder("e", "QV-A-0001", "CLAIM-EEE")}));
-    EXPECT_EQ(second.stored, 5);
+         cloudOrder("e", "QV-A-0001", "CLAIM-EEE")}), "more"));
+    EXPECT_EQ(second.stored, 5 + int(kOrderSearchBatchRows));
     EXPECT_EQ(second.failed, 1);
     expectIndexMatchesOrders();
 
@@ -204,18 +216,21 @@ TEST_F(PulledOrderSearchTest, TheIndexFollowsEveryPageAsItsTriggersWould)
     EXPECT_EQ(found(QStringLiteral("CLAIM-AYA")), QStringList{QStringLiteral("a")});
 }
 
-// Turning triggers off would skip every trigger of the file, so a file with
-// one that is not the index's keeps them all running row by row.
-TEST_F(PulledOrderSearchTest, AFileWithATriggerOfItsOwnKeepsEveryTriggerRunning)
+// Only the index's triggers are taken out for a batch: another trigger on
+// the orders (the analytics tallies are kept so) runs for every row.
+TEST_F(PulledOrderSearchTest, AnotherTriggerRunsForEveryRowOfABatch)
 {
     sql(QStringLiteral("CREATE TABLE seen (id TEXT)"));
     sql(QStringLiteral("CREATE TRIGGER own AFTER INSERT ON orders BEGIN INSERT INTO seen VALUES (new.id); END"));
-    EXPECT_EQ(store(Json::array({cloudOrder("a", "QV-A-0001", "CLAIM-AAA"), cloudOrder("b", "QV-B-0002", "CLAIM-BBB")}))
+    const int rows = 2 + int(kOrderSearchBatchRows);
+    EXPECT_EQ(store(padded(Json::array({cloudOrder("a", "QV-A-0001", "CLAIM-AAA"), cloudOrder("b", "QV-B-0002", "CLAIM-BBB")}),
+                           "fill"))
                   .stored,
-              2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM seen")), 2);
+              rows);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM seen")), rows);
     expectIndexMatchesOrders();
     EXPECT_EQ(found(QStringLiteral("CLAIM-BBB")), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'orders_search_%'")), 3);
 }
 
 } // namespace

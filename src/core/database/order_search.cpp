@@ -120,18 +120,19 @@ void ensureOrderSearch(Connection &c)
     }
 }
 
-OrderSearchBatch::OrderSearchBatch(Connection &connection)
+OrderSearchBatch::OrderSearchBatch(Connection &connection, std::size_t rows)
     : _connection(connection)
 {
-    // Turning triggers off skips every trigger of the file, so only when
-    // there are none but the index's.
-    const QueryResult triggers =
-        connection.run(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'"));
-    for (const auto &row : triggers.rows) {
-        if (isNull(row.at(2)) || !isOrderSearchTrigger(readText(row.at(0)), readText(row.at(1)), readText(row.at(2))))
-            return;
-    }
-    connection.setTriggersEnabled(false);
+    // Dropping and making the triggers again changes the schema, which costs
+    // more than a few rows' trigger runs; an index not as made here is left
+    // to its own triggers.
+    if (rows < kOrderSearchBatchRows || !hasEverything(connection))
+        return;
+    // Only the index's own triggers: every other trigger of the file keeps
+    // running row by row. Inside the caller's transaction, so a rollback
+    // brings them back with everything else.
+    for (const QString &trigger : kTriggers)
+        connection.exec(QStringLiteral("DROP TRIGGER \"%1\";").arg(trigger));
     _paused = true;
 }
 
@@ -140,8 +141,25 @@ OrderSearchBatch::~OrderSearchBatch()
     if (!_paused)
         return;
     try {
-        _connection.setTriggersEnabled(true);
+        restoreTriggers();
     } catch (...) {
+    }
+}
+
+void OrderSearchBatch::restoreTriggers()
+{
+    _paused = false;
+    // After a rollback the triggers are back already.
+    const QueryResult found = _connection.run(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name IN "
+        "('orders_search_insert', 'orders_search_delete', 'orders_search_update')"));
+    QSet<QString> present;
+    for (const auto &row : found.rows)
+        present.insert(readText(row.at(0)));
+    const QStringList statements = triggerStatements();
+    for (qsizetype i = 0; i < kTriggers.size(); ++i) {
+        if (!present.contains(kTriggers.at(i)))
+            _connection.exec(statements.at(i));
     }
 }
 
@@ -178,8 +196,7 @@ void OrderSearchBatch::finish()
                         {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
         _rows.clear();
     }
-    _connection.setTriggersEnabled(true);
-    _paused = false;
+    restoreTriggers();
 }
 
 QString orderSearchMatch(const QString &query)

@@ -6,6 +6,7 @@
 #include "core/database/connection.h"
 
 #include <QSet>
+#include <cstddef>
 #include <QString>
 
 namespace qv::db {
@@ -21,16 +22,21 @@ void ensureOrderSearch(Connection &connection);
 // the index's own, exactly as made here.
 bool isOrderSearchTrigger(const QString &name, const QString &table, const QString &sql);
 
-// Many orders stored in one transaction with the index's triggers off: each
-// trigger run is a statement of its own for the index, which then writes a
-// segment per row. The rows' entries go in with one statement at finish().
-// Only while the file's triggers are all the index's own; otherwise the
-// triggers keep working row by row and the calls below do nothing.
+// At least this many orders stored at once go through one batch; fewer
+// are left to the triggers.
+inline constexpr std::size_t kOrderSearchBatchRows = 64;
+
+// Many orders stored in one transaction with the index's triggers taken out:
+// each trigger run is a statement of its own for the index, which then
+// writes a segment per row. The rows' entries go in with one statement at
+// finish(), and the triggers are made again. Only for `rows` of at least
+// kOrderSearchBatchRows and an index as made here; otherwise the triggers
+// keep working row by row and the calls below do nothing.
 class OrderSearchBatch {
 public:
-    explicit OrderSearchBatch(Connection &connection);
-    // Turns the triggers back on; what was not finished is meant to be
-    // rolled back with its transaction.
+    OrderSearchBatch(Connection &connection, std::size_t rows);
+    // Makes the triggers again; what was not finished is meant to be rolled
+    // back with its transaction.
     ~OrderSearchBatch();
     OrderSearchBatch(const OrderSearchBatch &) = delete;
     OrderSearchBatch &operator=(const OrderSearchBatch &) = delete;
@@ -45,6 +51,8 @@ public:
     void finish();
 
 private:
+    void restoreTriggers();
+
     Connection &_connection;
     bool _paused = false;
     QSet<qint64> _rows;

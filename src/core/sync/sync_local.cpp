@@ -341,7 +341,7 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWr
     const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
     std::optional<db::OrderSearchBatch> search;
     if (table == QLatin1String("orders"))
-        search.emplace(connection);
+        search.emplace(connection, rows.size());
     QSet<QString> written;
     for (const Json &map : rows) {
         const QString id = idOf(map);
