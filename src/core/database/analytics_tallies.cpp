@@ -1,6 +1,7 @@
 #include "core/database/analytics_tallies.h"
 
 #include "core/database/connection.h"
+#include "core/database/order_search.h"
 #include "core/database/tables/orders.h"
 
 #include <QStringList>
@@ -227,16 +228,6 @@ void fill(Connection &c)
                .arg(QLatin1String(kBranchSales), QStringLiteral("NOT ") + uncountedOrdersCondition()));
 }
 
-// A statement as SQLite keeps it in the schema: without the closing
-// semicolon, and here with every run of spaces made one.
-QString normalised(QString sql)
-{
-    sql = sql.simplified();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    return sql.trimmed();
-}
-
 // Whether every table and trigger is there exactly as made here.
 bool hasEverything(Connection &c)
 {
@@ -257,14 +248,14 @@ bool hasEverything(Connection &c)
         const QString table = readText(row.at(2));
         if (isNull(row.at(3)))
             return false;
-        const QString sql = normalised(readText(row.at(3)));
+        const QString sql = normalisedStatement(readText(row.at(3)));
         bool matches = false;
         for (const Table &t : wantedTables)
             matches = matches || (t.name == name && type == QLatin1String("table") && table == name
-                                  && sql == normalised(t.statement));
+                                  && sql == normalisedStatement(t.statement));
         for (const Trigger &t : wantedTriggers)
             matches = matches || (t.name == name && type == QLatin1String("trigger") && table == t.table
-                                  && sql == normalised(t.statement));
+                                  && sql == normalisedStatement(t.statement));
         if (!matches)
             return false;
     }
@@ -292,7 +283,7 @@ bool isAnalyticsTallyTrigger(const QString &name, const QString &table, const QS
 {
     for (const Trigger &t : triggers()) {
         if (t.name == name)
-            return table == t.table && normalised(sql) == normalised(t.statement);
+            return table == t.table && normalisedStatement(sql) == normalisedStatement(t.statement);
     }
     return false;
 }

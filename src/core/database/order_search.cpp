@@ -36,16 +36,6 @@ QStringList triggerStatements()
     };
 }
 
-// A statement as SQLite keeps it in the schema: without the closing
-// semicolon, and here with every run of spaces made one.
-QString normalised(QString sql)
-{
-    sql = sql.simplified();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    return sql.trimmed();
-}
-
 // Whether the index and its three triggers are there exactly as made here:
 // a trigger of the same name that does something else is not ours.
 bool hasEverything(Connection &c)
@@ -65,7 +55,7 @@ bool hasEverything(Connection &c)
         const bool isTable = at == 0;
         if (at < 0 || type != (isTable ? QLatin1String("table") : QLatin1String("trigger"))
             || readText(row.at(2)) != (isTable ? kTable : QStringLiteral("orders")) || isNull(row.at(3))
-            || normalised(readText(row.at(3))) != normalised(expected.at(at)))
+            || normalisedStatement(readText(row.at(3))) != normalisedStatement(expected.at(at)))
             return false;
     }
     return true;
@@ -90,10 +80,19 @@ void dropSearchTable(Connection &c)
 
 } // namespace
 
+QString normalisedStatement(QString sql)
+{
+    sql = sql.simplified();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql.trimmed();
+}
+
 bool isOrderSearchTrigger(const QString &name, const QString &table, const QString &sql)
 {
     const qsizetype at = kTriggers.indexOf(name);
-    return at >= 0 && table == QLatin1String("orders") && normalised(sql) == normalised(triggerStatements().at(at));
+    return at >= 0 && table == QLatin1String("orders")
+        && normalisedStatement(sql) == normalisedStatement(triggerStatements().at(at));
 }
 
 void ensureOrderSearch(Connection &c)

@@ -18,6 +18,11 @@ namespace qv::db {
 // has them as made here is left alone.
 void ensureOrderSearch(Connection &connection);
 
+// A statement as SQLite keeps it in the schema: without the closing
+// semicolon, and here with every run of spaces made one, so a schema entry
+// can be compared with the statement that made it.
+QString normalisedStatement(QString sql);
+
 // Whether a trigger of the schema (its name, table and statement) is one of
 // the index's own, exactly as made here.
 bool isOrderSearchTrigger(const QString &name, const QString &table, const QString &sql);
