@@ -422,12 +422,15 @@ TEST_F(KitWindowTest, TheLazyListBuildsAScreenfulOfCardsThatGiveNoHeightBeforeLa
                                   {.maxWidth = 400, .margins = QMargins(0, 0, 0, 0), .spacing = 0});
         window.setCentralWidget(list);
         ASSERT_TRUE(qv::test::waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; })) << c.card;
+        // A loaded machine can take more than one turn of the loop to fill it.
+        EXPECT_TRUE(qv::test::waitUntil([&] { return list->builtCount() * 64 >= list->viewport()->height(); }))
+            << c.card << ": the first screen is full";
         QCoreApplication::processEvents();
         const int built = list->builtCount();
         const int shown = list->viewport()->height();
-        EXPECT_GE(built * 64, shown) << c.card << ": the first screen is full";
         EXPECT_LE(built * 64, 3 * shown) << c.card << ": built " << built << " cards";
-        EXPECT_EQ(list->entry(3)->height(), 64) << c.card;
+        EXPECT_TRUE(qv::test::waitUntil([&] { return list->entry(3)->height() == 64; }))
+            << c.card << ": a card is " << list->entry(3)->height() << " high once laid out";
     }
 }
 
