@@ -5,6 +5,8 @@
 
 #include "core/database/analytics_tallies.h"
 #include "core/database/migration.h"
+#include "core/database/order_search.h"
+#include "core/sync/sync_local.h"
 
 #include <QFile>
 
@@ -149,6 +151,70 @@ TEST_F(AnalyticsTalliesTest, EveryWriteKeepsTheTalliesAsTheRowsCountThem)
         expectCounted();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(kServiceTallies))), 0);
+}
+
+// An order as the backend sends it.
+Json cloudOrder(const std::string &id, const char *business, const char *branch, qint64 total,
+                const char *status = "received")
+{
+    return Json{{"id", id},
+                {"business_id", business},
+                {"branch_id", branch ? Json(branch) : Json(nullptr)},
+                {"order_number", "QV-" + id},
+                {"claim_number", "CLAIM-" + id},
+                {"customer_id", "c"},
+                {"order_type", "walkin"},
+                {"status", status},
+                {"priority", "normal"},
+                {"total_amount", total},
+                {"amount_paid", 0},
+                {"balance", total},
+                {"payment_status", "unpaid"},
+                {"delivery_fee", 0},
+                {"created_at", 1700000000000LL},
+                {"updated_at", 1700000000000LL},
+                {"created_by", "u"},
+                {"is_deleted", false}};
+}
+
+// A pulled page big enough to be stored in one batch counts its orders in
+// after the page instead of row by row; the tallies must come out as the
+// triggers would have left them, and the trigger must be back for what
+// follows.
+TEST_F(AnalyticsTalliesTest, APulledPageCountsItsOrdersAsTheTriggersWould)
+{
+    for (const QString &statement :
+         {order("o1", "b1", "br1", 100), order("o2", "b1", "br1", 200), service("s1", "b1", "o1", "Wash"),
+          // Lines that came before their orders, as a pull of another table
+          // or realtime can bring them.
+          service("s2", "b1", "p1", "Wash", 2), service("s3", "b1", "p1", "Dry"), service("s4", "b1", "p2", "Wash"),
+          addOn("a1", "b1", "p1", "Soap", 3), addOn("a2", "b1", "p3", "Soap", 1), service("s5", "b1", "p4", "Press"),
+          service("s6", "b2", "p5", "Wash")})
+        sql(statement);
+
+    Json page = Json::array({
+        cloudOrder("p1", "b1", "br1", 1000), cloudOrder("p2", "b1", "br2", 2000),
+        cloudOrder("p3", "b1", nullptr, 4000), cloudOrder("p4", "b1", "br1", 8000, "cancelled"),
+        cloudOrder("p5", "b2", "br1", 16000),
+        // Stored here before: cancelled, and moved to another branch.
+        cloudOrder("o1", "b1", "br1", 100, "cancelled"), cloudOrder("o2", "b1", "br2", 200),
+        // Inserted, then changed further down the same page.
+        cloudOrder("p6", "b1", "br1", 32000),
+    });
+    for (std::size_t i = 0; i < kOrderSearchBatchRows; ++i)
+        page.push_back(cloudOrder("fill" + std::to_string(i), "b1", i % 2 ? "br1" : "br2", 10));
+    page.push_back(cloudOrder("p2", "b1", "br2", 2000, "cancelled"));
+    page.push_back(cloudOrder("p6", "b1", "br2", 64000));
+    const int rows = int(page.size());
+    const sync::ApplyResult stored =
+        await(sync::storePulledRows(*db, QStringLiteral("orders"), std::move(page), QDateTime::currentDateTime()));
+    EXPECT_EQ(stored.stored, rows);
+    expectCounted();
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'analytics_orders_insert'")), 1);
+    sql(order("q1", "b1", "br1", 5));
+    sql(service("s7", "b1", "q1", "Wash"));
+    expectCounted();
 }
 
 TEST_F(AnalyticsTalliesTest, AFileWithoutThemOrWithThemChangedCountsThemAnewWhenItOpens)

@@ -144,6 +144,34 @@ QString branchSaleLeaves(const QString &when)
         .arg(QLatin1String(kBranchSales), when);
 }
 
+// The rows of a batch, as the text of a JSON array (?1).
+QString batchRows() { return QStringLiteral("rowid IN (SELECT value FROM json_each(?1))"); }
+
+// The lines of the counted orders among a batch's rows join their groups,
+// as the insert trigger would have added them row by row.
+QString batchLinesJoin(const LineTally &t)
+{
+    return QStringLiteral("INSERT INTO %1 (business_id, has_branch, branch_id, name, line_count, quantity, first_line) "
+                          "SELECT %3, l.%2, count(*), sum(l.quantity), min(l.rowid) FROM orders o JOIN %4 l "
+                          "ON l.order_id = o.id AND +l.business_id = o.business_id WHERE o.%5 AND %6 "
+                          "GROUP BY 1, 2, 3, 4 %7")
+        .arg(t.tally, t.name, groupOf(QStringLiteral("o")), t.lines, batchRows(), counted(QStringLiteral("o")),
+             addToGroup());
+}
+
+QString batchSalesJoin()
+{
+    return QStringLiteral("INSERT INTO %1 (business_id, branch_id, total_sales, order_count) "
+                          "SELECT business_id, branch_id, sum(total_amount), count(*) FROM orders WHERE %2 "
+                          "AND branch_id IS NOT NULL AND %3 GROUP BY business_id, branch_id "
+                          "ON CONFLICT (business_id, branch_id) DO UPDATE SET "
+                          "total_sales = total_sales + excluded.total_sales, "
+                          "order_count = order_count + excluded.order_count;")
+        .arg(QLatin1String(kBranchSales), batchRows(), QStringLiteral("NOT ") + uncountedOrdersCondition());
+}
+
+const QString kOrdersInsertTrigger = QStringLiteral("analytics_orders_insert");
+
 struct Trigger {
     QString name;
     QString table;
@@ -173,7 +201,7 @@ std::vector<Trigger> triggers()
     const QString oldCounts = counted(QStringLiteral("old"));
     const QString newCounts = counted(QStringLiteral("new"));
     const QString always = QStringLiteral("1");
-    made.push_back({QStringLiteral("analytics_orders_insert"), QStringLiteral("orders"),
+    made.push_back({kOrdersInsertTrigger, QStringLiteral("orders"),
                     QStringLiteral("CREATE TRIGGER analytics_orders_insert AFTER INSERT ON orders WHEN %1 BEGIN %2 %3 %4 END;")
                         .arg(newCounts, branchSaleJoins(always), orderLinesJoin(kServices, always),
                              orderLinesJoin(kAddOns, always))});
@@ -310,6 +338,81 @@ void ensureAnalyticsTallies(Connection &c)
         c.exec(QStringLiteral("ROLLBACK TO analytics_tallies; RELEASE analytics_tallies;"));
         throw;
     }
+}
+
+AnalyticsTallyBatch::AnalyticsTallyBatch(Connection &connection, std::size_t rows)
+    : _connection(connection)
+{
+    // Dropping and making the trigger again changes the schema, which costs
+    // more than a few rows' trigger runs; tallies not as made here are left
+    // to their own triggers.
+    if (rows < kOrderSearchBatchRows || !hasEverything(connection))
+        return;
+    // Inside the caller's transaction, so a rollback brings it back with
+    // everything else.
+    connection.exec(QStringLiteral("DROP TRIGGER \"%1\";").arg(kOrdersInsertTrigger));
+    _paused = true;
+}
+
+AnalyticsTallyBatch::~AnalyticsTallyBatch()
+{
+    if (!_paused)
+        return;
+    try {
+        restoreTrigger();
+    } catch (...) {
+    }
+}
+
+void AnalyticsTallyBatch::restoreTrigger()
+{
+    _paused = false;
+    // After a rollback the trigger is back already.
+    if (!_connection.run(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1"),
+                         {kOrdersInsertTrigger})
+             .rows.empty())
+        return;
+    for (const Trigger &t : triggers()) {
+        if (t.name == kOrdersInsertTrigger)
+            _connection.exec(t.statement);
+    }
+}
+
+void AnalyticsTallyBatch::inserted(qint64 rowid)
+{
+    if (_paused)
+        _rows.insert(rowid);
+}
+
+void AnalyticsTallyBatch::changing(qint64 rowid)
+{
+    // The update triggers take out what the row counted for before, so
+    // what it was inserted with must be in by then.
+    if (_paused && _rows.contains(rowid))
+        countInserted();
+}
+
+void AnalyticsTallyBatch::countInserted()
+{
+    if (_rows.isEmpty())
+        return;
+    QStringList ids;
+    ids.reserve(_rows.size());
+    for (const qint64 rowid : std::as_const(_rows))
+        ids << QString::number(rowid);
+    const QString rows = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+    _connection.run(batchSalesJoin(), {rows});
+    for (const LineTally *t : {&kServices, &kAddOns})
+        _connection.run(batchLinesJoin(*t), {rows});
+    _rows.clear();
+}
+
+void AnalyticsTallyBatch::finish()
+{
+    if (!_paused)
+        return;
+    countInserted();
+    restoreTrigger();
 }
 
 } // namespace qv::db

@@ -7,7 +7,10 @@
 // business, counts for nothing), and per branch the sales and number of
 // its counted orders. Triggers on the orders and the two line tables keep
 // them; they live in this file only and are never synced.
+#include <QSet>
 #include <QString>
+
+#include <cstddef>
 
 namespace qv::db {
 
@@ -32,5 +35,39 @@ void ensureAnalyticsTallies(Connection &connection);
 // Whether a trigger of the schema (its name, table and statement) is one of
 // the tallies' own, exactly as made here.
 bool isAnalyticsTallyTrigger(const QString &name, const QString &table, const QString &sql);
+
+// Many orders inserted in one transaction with the tallies' insert trigger
+// on the orders taken out: its three statements ran for every row, most of
+// a pulled page's time. The inserted rows are counted in with one statement
+// a tally at finish(). Every other trigger keeps running, so an update of
+// an order inserted since must be announced with changing() first: its
+// count goes in before the update trigger takes it out again. Only for
+// `rows` of at least kOrderSearchBatchRows and tallies as made here; otherwise the
+// trigger keeps working row by row and the calls below do nothing.
+class AnalyticsTallyBatch {
+public:
+    AnalyticsTallyBatch(Connection &connection, std::size_t rows);
+    // Makes the trigger again; what was not finished is meant to be rolled
+    // back with its transaction.
+    ~AnalyticsTallyBatch();
+    AnalyticsTallyBatch(const AnalyticsTallyBatch &) = delete;
+    AnalyticsTallyBatch &operator=(const AnalyticsTallyBatch &) = delete;
+
+    // An order row inserted since.
+    void inserted(qint64 rowid);
+    // An order row about to be updated.
+    void changing(qint64 rowid);
+    // Counts the rows inserted in, as they are now, and turns the trigger
+    // back on.
+    void finish();
+
+private:
+    void countInserted();
+    void restoreTrigger();
+
+    Connection &_connection;
+    bool _paused = false;
+    QSet<qint64> _rows;
+};
 
 } // namespace qv::db

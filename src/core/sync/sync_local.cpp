@@ -1,6 +1,7 @@
 #include "core/sync/sync_local.h"
 
 #include "core/constants/codes.h"
+#include "core/database/analytics_tallies.h"
 #include "core/database/order_search.h"
 #include "core/database/order_writes.h"
 #include "core/database/stock_book.h"
@@ -18,14 +19,32 @@ namespace qv::sync {
 
 namespace {
 
+// What a batch of orders keeps for its end instead of running triggers row
+// by row: the search index's entries and the analytics tallies.
+struct OrderBatch {
+    db::OrderSearchBatch search;
+    db::AnalyticsTallyBatch tallies;
+
+    OrderBatch(db::Connection &connection, std::size_t rows)
+        : search(connection, rows)
+        , tallies(connection, rows)
+    {
+    }
+    void finish()
+    {
+        search.finish();
+        tallies.finish();
+    }
+};
+
 // Stores one inbound row in the open transaction; `mayBeStored` is false
-// when no row of its id is in the file. `search` is the batch's order search
-// index (orders only).
-using UpsertWriter = void (*)(db::Transaction &tx, const Json &map, bool mayBeStored, db::OrderSearchBatch *search);
+// when no row of its id is in the file. `batch` is the orders' batch (orders
+// only).
+using UpsertWriter = void (*)(db::Transaction &tx, const Json &map, bool mayBeStored, OrderBatch *batch);
 
 // Insert, or replace every column of the row with the same id (nulls too).
 template <typename Row>
-void upsertOf(db::Transaction &tx, const Json &map, bool, db::OrderSearchBatch *)
+void upsertOf(db::Transaction &tx, const Json &map, bool, OrderBatch *)
 {
     const db::ColumnMap columns = db::rowColumnsFromJson<Row>(map);
     db::checkIntegrity(Row::shape(), columns, [&] { return Row::fromJson(map).toString(); }, true);
@@ -37,7 +56,7 @@ void upsertOf(db::Transaction &tx, const Json &map, bool, db::OrderSearchBatch *
 // another computer whose number is taken here is stored under that number
 // with a suffix (its printed number still finds it); a later change of it
 // must not write the other computer's number back.
-void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, db::OrderSearchBatch *search)
+void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, OrderBatch *batch)
 {
     static const int idColumn = db::Order::shape().indexOfSql(QStringLiteral("id"));
     static const int numberColumn = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
@@ -57,8 +76,11 @@ void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, db::Ord
                 changes.push_back(std::move(entry));
         }
         const auto &old = stored.rows.front();
-        if (search)
-            search->changing(db::readInteger(old.at(0)), db::readText(old.at(1)), db::readText(old.at(2)));
+        if (batch) {
+            const qint64 rowid = db::readInteger(old.at(0));
+            batch->search.changing(rowid, db::readText(old.at(1)), db::readText(old.at(2)));
+            batch->tallies.changing(rowid);
+        }
         const db::Expr sameId{QStringLiteral("\"id\" = ?"), {id}};
         if (auto update = db::updateStatement(db::Order::shape(), changes, sameId))
             tx.run(*update);
@@ -73,8 +95,10 @@ void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, db::Ord
         numberValue = free;
     }
     const db::QueryResult inserted = tx.run(db::insertStatement(db::Order::shape(), columns, db::InsertMode::Plain));
-    if (search)
-        search->inserted(inserted.lastInsertId);
+    if (batch) {
+        batch->search.inserted(inserted.lastInsertId);
+        batch->tallies.inserted(inserted.lastInsertId);
+    }
 }
 
 const std::map<QString, UpsertWriter> &builders()
@@ -339,9 +363,9 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWr
     // What the file held before the batch; a row the batch wrote already
     // (an id twice) is looked up again.
     const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
-    std::optional<db::OrderSearchBatch> search;
+    std::optional<OrderBatch> batch;
     if (table == QLatin1String("orders"))
-        search.emplace(connection, rows.size());
+        batch.emplace(connection, rows.size());
     QSet<QString> written;
     for (const Json &map : rows) {
         const QString id = idOf(map);
@@ -368,11 +392,11 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWr
             const bool mayBeStored = !soft || again || stored.contains(id);
             // The row is stored, so the other computer's change stands;
             // what this one changed and has not pushed yet stands too.
-            db::OrderSearchBatch *searchBatch = search ? &*search : nullptr;
+            OrderBatch *orderBatch = batch ? &*batch : nullptr;
             if (work != queued.constEnd())
-                write(tx, withQueuedChanges(map, *work), mayBeStored, searchBatch);
+                write(tx, withQueuedChanges(map, *work), mayBeStored, orderBatch);
             else
-                write(tx, map, mayBeStored, searchBatch);
+                write(tx, map, mayBeStored, orderBatch);
             written.insert(id);
             ++result.stored;
             if (touchesPaidAmounts)
@@ -382,8 +406,8 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWr
             qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
         }
     }
-    if (search)
-        search->finish();
+    if (batch)
+        batch->finish();
     // Two computers that take payments of one order at once each send
     // the figures they know of, and the later one can carry an older paid
     // amount; the payments themselves are never lost, so the figures
