@@ -103,6 +103,8 @@ TEST(ConvertSupabaseToLocal, KeysAndValues)
          json{{"lastOrderDate", nullptr}, {"showDate", true}}},
         {"a movement's date is copied unchanged", json{{"date", ms}}, json{{"date", ms}}},
         {"digits under other columns stay text", json{{"phone", "09171234567"}}, json{{"phone", "09171234567"}}},
+        {"a key sent in both forms keeps the later value", json{{"order_number", "a"}, {"orderNumber", "b"}},
+         json{{"orderNumber", "b"}}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SyncEngine::_convertSupabaseToLocal(c.row), c.expected) << c.name;
@@ -132,10 +134,23 @@ TEST(ConvertSupabaseToLocal, AMovedRowConvertsAsACopy)
     EXPECT_EQ(moved, refused);
 }
 
-TEST(ConvertSupabaseToLocal, DateOutOfRangeFails)
+// Years 1 to 9999 of UTC, to the millisecond.
+TEST(ConvertSupabaseToLocal, DatesOutsideTheYearsOfISOTextFail)
 {
-    EXPECT_THROW(SyncEngine::_convertSupabaseToLocal(json{{"created_at", std::numeric_limits<qint64>::max()}}),
-                 std::out_of_range);
+    const struct {
+        qint64 ms;
+        bool fits;
+    } cases[] = {
+        {-62135596800000LL, true},  {-62135596800001LL, false}, {253402300799999LL, true},
+        {253402300800000LL, false}, {std::numeric_limits<qint64>::max(), false}, {std::numeric_limits<qint64>::min(), false},
+    };
+    for (const auto &c : cases) {
+        const json row{{"created_at", c.ms}};
+        if (c.fits)
+            EXPECT_NO_THROW(sync::convertSupabaseToLocal(row, sync::InboundDates::EpochMillis)) << c.ms;
+        else
+            EXPECT_THROW(SyncEngine::_convertSupabaseToLocal(row), std::out_of_range) << c.ms;
+    }
 }
 
 // Every instant goes out as milliseconds and comes back as the same instant,

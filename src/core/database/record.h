@@ -143,16 +143,24 @@ ColumnMap rowColumnsFromJson(const Json &map)
     ColumnMap columns;
     columns.reserve(cols.size());
     const Row types{};
+    // A row converted from the backend holds its keys in column order, so
+    // the key is looked for where its column is before the object is walked.
+    const auto &object = map.get_ref<const Json::object_t &>();
     forEachIndexed(types.tie(), [&](size_t i, const auto &field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        const auto it = map.find(cols[i].key);
-        const bool missing = it == map.end() || it->is_null();
+        const Json *value = nullptr;
+        if (i < object.size() && (object.begin() + std::ptrdiff_t(i))->first == cols[i].key) {
+            value = &(object.begin() + std::ptrdiff_t(i))->second;
+        } else if (const auto it = map.find(cols[i].key); it != map.end()) {
+            value = &*it;
+        }
+        const bool missing = !value || value->is_null();
         if constexpr (IsOptional<T>::value) {
-            columns.emplace_back(int(i), missing ? SqlValue{} : jsonToSql<typename T::value_type>(*it, cols[i].key.c_str()));
+            columns.emplace_back(int(i), missing ? SqlValue{} : jsonToSql<typename T::value_type>(*value, cols[i].key.c_str()));
         } else {
             if (missing)
                 throw JsonReadException("Field '" + cols[i].key + "': null is not a valid value");
-            columns.emplace_back(int(i), jsonToSql<T>(*it, cols[i].key.c_str()));
+            columns.emplace_back(int(i), jsonToSql<T>(*value, cols[i].key.c_str()));
         }
     });
     return columns;

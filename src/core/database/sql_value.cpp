@@ -109,7 +109,8 @@ QString jsonReadText(const Json &v, const char *field)
 {
     if (!v.is_string())
         typeError(v, field, "a string");
-    return QString::fromStdString(v.get<std::string>());
+    const std::string &text = v.get_ref<const std::string &>();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 qint64 jsonReadInteger(const Json &v, const char *field)

@@ -1,7 +1,9 @@
 #include "core/sync/sync_convert.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 namespace qv::sync {
 
@@ -135,12 +137,13 @@ bool isDateColumn(const std::string &column)
 // Throws for one that no ISO-8601 date can hold (years 1 to 9999).
 std::optional<qint64> checkedMillis(const std::string &column, const Json &value)
 {
+    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59.999Z: compared as
+    // numbers, since every pulled date passes here.
+    constexpr qint64 first = -62135596800000LL;
+    constexpr qint64 last = 253402300799999LL;
     const auto ms = wholeNumber(value);
-    if (ms) {
-        const QDate day = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).date();
-        if (!day.isValid() || day.year() < 1 || day.year() > 9999)
-            throw std::out_of_range("Field '" + column + "': date out of range");
-    }
+    if (ms && (*ms < first || *ms > last))
+        throw std::out_of_range("Field '" + column + "': date out of range");
     return ms;
 }
 
@@ -153,20 +156,32 @@ Json convertRow(Source &row, InboundDates dates)
         return out;
     // Room for what the caller adds (the sync mark, defaults): growing the
     // object copies every key and value, as its keys are const.
-    out.template get_ref<Json::object_t &>().reserve(row.size() + 8);
+    auto &object = out.template get_ref<Json::object_t &>();
+    object.reserve(row.size() + 8);
+    // camelCase is one-to-one over keys without capitals, so such a row's
+    // keys go in without a look-up each (an object's look-up is a walk).
+    bool distinct = true;
+    for (auto it = row.cbegin(); it != row.cend() && distinct; ++it)
+        distinct = std::none_of(it.key().begin(), it.key().end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const auto put = [&](std::string key, Json value) {
+        if (distinct)
+            static_cast<std::vector<Json::object_t::value_type> &>(object).emplace_back(std::move(key), std::move(value));
+        else
+            out[key] = std::move(value);
+    };
     for (auto it = row.begin(); it != row.end(); ++it) {
         const std::string &column = it.key();
-        const std::string key = camelKey(column);
+        std::string key = camelKey(column);
         if (isDateColumn(column)) {
             if (const auto ms = checkedMillis(column, it.value())) {
-                out[key] = dates == InboundDates::LocalText ? Json(localIsoText(*ms).toStdString()) : Json(*ms);
+                put(std::move(key), dates == InboundDates::LocalText ? Json(localIsoText(*ms).toStdString()) : Json(*ms));
                 continue;
             }
         }
         if constexpr (std::is_const_v<Source>)
-            out[key] = it.value();
+            put(std::move(key), it.value());
         else
-            out[key] = std::move(it.value());
+            put(std::move(key), std::move(it.value()));
     }
     return out;
 }
