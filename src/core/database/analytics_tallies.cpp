@@ -342,45 +342,22 @@ void ensureAnalyticsTallies(Connection &c)
 
 AnalyticsTallyBatch::AnalyticsTallyBatch(Connection &connection, std::size_t rows)
     : _connection(connection)
+    , _trigger(connection)
 {
     // Dropping and making the trigger again changes the schema, which costs
     // more than a few rows' trigger runs; tallies not as made here are left
     // to their own triggers.
     if (rows < kOrderSearchBatchRows || !hasEverything(connection))
         return;
-    // Inside the caller's transaction, so a rollback brings it back with
-    // everything else.
-    connection.exec(QStringLiteral("DROP TRIGGER \"%1\";").arg(kOrdersInsertTrigger));
-    _paused = true;
-}
-
-AnalyticsTallyBatch::~AnalyticsTallyBatch()
-{
-    if (!_paused)
-        return;
-    try {
-        restoreTrigger();
-    } catch (...) {
-    }
-}
-
-void AnalyticsTallyBatch::restoreTrigger()
-{
-    _paused = false;
-    // After a rollback the trigger is back already.
-    if (!_connection.run(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1"),
-                         {kOrdersInsertTrigger})
-             .rows.empty())
-        return;
     for (const Trigger &t : triggers()) {
         if (t.name == kOrdersInsertTrigger)
-            _connection.exec(t.statement);
+            _trigger.pause({{t.name, t.statement}});
     }
 }
 
 void AnalyticsTallyBatch::inserted(qint64 rowid)
 {
-    if (_paused)
+    if (_trigger.paused())
         _rows.insert(rowid);
 }
 
@@ -388,7 +365,7 @@ void AnalyticsTallyBatch::changing(qint64 rowid)
 {
     // The update triggers take out what the row counted for before, so
     // what it was inserted with must be in by then.
-    if (_paused && _rows.contains(rowid))
+    if (_trigger.paused() && _rows.contains(rowid))
         countInserted();
 }
 
@@ -409,10 +386,10 @@ void AnalyticsTallyBatch::countInserted()
 
 void AnalyticsTallyBatch::finish()
 {
-    if (!_paused)
+    if (!_trigger.paused())
         return;
     countInserted();
-    restoreTrigger();
+    _trigger.restore();
 }
 
 } // namespace qv::db

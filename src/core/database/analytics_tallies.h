@@ -7,6 +7,8 @@
 // business, counts for nothing), and per branch the sales and number of
 // its counted orders. Triggers on the orders and the two line tables keep
 // them; they live in this file only and are never synced.
+#include "core/database/paused_triggers.h"
+
 #include <QSet>
 #include <QString>
 
@@ -46,10 +48,9 @@ bool isAnalyticsTallyTrigger(const QString &name, const QString &table, const QS
 // trigger keeps working row by row and the calls below do nothing.
 class AnalyticsTallyBatch {
 public:
+    // Destroyed unfinished, it makes the trigger again; what was not
+    // finished is meant to be rolled back with its transaction.
     AnalyticsTallyBatch(Connection &connection, std::size_t rows);
-    // Makes the trigger again; what was not finished is meant to be rolled
-    // back with its transaction.
-    ~AnalyticsTallyBatch();
     AnalyticsTallyBatch(const AnalyticsTallyBatch &) = delete;
     AnalyticsTallyBatch &operator=(const AnalyticsTallyBatch &) = delete;
 
@@ -63,10 +64,9 @@ public:
 
 private:
     void countInserted();
-    void restoreTrigger();
 
     Connection &_connection;
-    bool _paused = false;
+    PausedTriggers _trigger;
     QSet<qint64> _rows;
 };
 

@@ -121,6 +121,7 @@ void ensureOrderSearch(Connection &c)
 
 OrderSearchBatch::OrderSearchBatch(Connection &connection, std::size_t rows)
     : _connection(connection)
+    , _triggers(connection)
 {
     // Dropping and making the triggers again changes the schema, which costs
     // more than a few rows' trigger runs; an index not as made here is left
@@ -128,43 +129,17 @@ OrderSearchBatch::OrderSearchBatch(Connection &connection, std::size_t rows)
     if (rows < kOrderSearchBatchRows || !hasEverything(connection))
         return;
     // Only the index's own triggers: every other trigger of the file keeps
-    // running row by row. Inside the caller's transaction, so a rollback
-    // brings them back with everything else.
-    for (const QString &trigger : kTriggers)
-        connection.exec(QStringLiteral("DROP TRIGGER \"%1\";").arg(trigger));
-    _paused = true;
-}
-
-OrderSearchBatch::~OrderSearchBatch()
-{
-    if (!_paused)
-        return;
-    try {
-        restoreTriggers();
-    } catch (...) {
-    }
-}
-
-void OrderSearchBatch::restoreTriggers()
-{
-    _paused = false;
-    // After a rollback the triggers are back already.
-    const QueryResult found = _connection.run(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name IN "
-        "('orders_search_insert', 'orders_search_delete', 'orders_search_update')"));
-    QSet<QString> present;
-    for (const auto &row : found.rows)
-        present.insert(readText(row.at(0)));
+    // running row by row.
+    QList<PausedTriggers::Trigger> paused;
     const QStringList statements = triggerStatements();
-    for (qsizetype i = 0; i < kTriggers.size(); ++i) {
-        if (!present.contains(kTriggers.at(i)))
-            _connection.exec(statements.at(i));
-    }
+    for (qsizetype i = 0; i < kTriggers.size(); ++i)
+        paused.push_back({kTriggers.at(i), statements.at(i)});
+    _triggers.pause(std::move(paused));
 }
 
 void OrderSearchBatch::inserted(qint64 rowid)
 {
-    if (_paused)
+    if (_triggers.paused())
         _rows.insert(rowid);
 }
 
@@ -172,7 +147,7 @@ void OrderSearchBatch::changing(qint64 rowid, const QString &orderNumber, const 
 {
     // A row inserted or changed since has no entry yet; its entry is added
     // at the finish from what it holds then.
-    if (!_paused || _rows.contains(rowid))
+    if (!_triggers.paused() || _rows.contains(rowid))
         return;
     _connection.run(QStringLiteral("INSERT INTO orders_search (orders_search, rowid, order_number, claim_number) "
                                    "VALUES ('delete', ?, ?, ?)"),
@@ -182,7 +157,7 @@ void OrderSearchBatch::changing(qint64 rowid, const QString &orderNumber, const 
 
 void OrderSearchBatch::finish()
 {
-    if (!_paused)
+    if (!_triggers.paused())
         return;
     if (!_rows.isEmpty()) {
         QStringList ids;
@@ -195,7 +170,7 @@ void OrderSearchBatch::finish()
                         {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
         _rows.clear();
     }
-    restoreTriggers();
+    _triggers.restore();
 }
 
 QString orderSearchMatch(const QString &query)

@@ -4,6 +4,7 @@
 // with the trigram tokenizer over the orders table's own columns (external
 // content, so the texts are not stored twice), kept by triggers.
 #include "core/database/connection.h"
+#include "core/database/paused_triggers.h"
 
 #include <QSet>
 #include <cstddef>
@@ -39,10 +40,9 @@ inline constexpr std::size_t kOrderSearchBatchRows = 64;
 // keep working row by row and the calls below do nothing.
 class OrderSearchBatch {
 public:
+    // Destroyed unfinished, it makes the triggers again; what was not
+    // finished is meant to be rolled back with its transaction.
     OrderSearchBatch(Connection &connection, std::size_t rows);
-    // Makes the triggers again; what was not finished is meant to be rolled
-    // back with its transaction.
-    ~OrderSearchBatch();
     OrderSearchBatch(const OrderSearchBatch &) = delete;
     OrderSearchBatch &operator=(const OrderSearchBatch &) = delete;
 
@@ -56,10 +56,8 @@ public:
     void finish();
 
 private:
-    void restoreTriggers();
-
     Connection &_connection;
-    bool _paused = false;
+    PausedTriggers _triggers;
     QSet<qint64> _rows;
 };
 
