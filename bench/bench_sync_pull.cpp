@@ -11,10 +11,11 @@
 // each page (converted, then written on the database thread into the
 // program's file with its indexes and search triggers); BM_FloorStore writes
 // them with one raw prepared insert per row into a bare table. x_floor is the
-// engine's time over the floor's; the goal is 3 or less. BM_SchemaFloorStore
-// makes the same raw inserts into the program's file (its indexes, the search
-// index filled per page): x_schema_floor is the engine's time over that, its
-// own work apart from what the file's indexes cost anyone.
+// engine's time over the floor's. BM_SchemaFloorStore makes the same raw
+// inserts into the program's file (its indexes, the search index filled per
+// page), the least any store into that file costs; its own x_floor is what
+// the file's indexes alone cost over a bare table. x_schema_floor is the
+// engine's time over it: the engine's own work, held to 3 or less.
 //
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
