@@ -126,13 +126,20 @@ QString orderLinesLeave(const LineTally &t, const QString &when)
         .arg(t.tally, t.name, linesOfOld, inGroupOf(t.tally, QStringLiteral("old")), when, firstLineAfterLeaving(t));
 }
 
+// A branch met again adds to its row: `orders` is how many orders come.
+QString addToBranch(const QString &orders)
+{
+    return QStringLiteral("ON CONFLICT (business_id, branch_id) DO UPDATE SET "
+                          "total_sales = total_sales + excluded.total_sales, order_count = order_count + %1;")
+        .arg(orders);
+}
+
 QString branchSaleJoins(const QString &when)
 {
     return QStringLiteral("INSERT INTO %1 (business_id, branch_id, total_sales, order_count) "
                           "SELECT new.business_id, new.branch_id, new.total_amount, 1 WHERE new.branch_id IS NOT NULL "
-                          "AND %2 ON CONFLICT (business_id, branch_id) DO UPDATE SET "
-                          "total_sales = total_sales + excluded.total_sales, order_count = order_count + 1;")
-        .arg(QLatin1String(kBranchSales), when);
+                          "AND %2 %3")
+        .arg(QLatin1String(kBranchSales), when, addToBranch(QStringLiteral("1")));
 }
 
 QString branchSaleLeaves(const QString &when)
@@ -144,30 +151,34 @@ QString branchSaleLeaves(const QString &when)
         .arg(QLatin1String(kBranchSales), when);
 }
 
-// The rows of a batch, as the text of a JSON array (?1).
-QString batchRows() { return QStringLiteral("rowid IN (SELECT value FROM json_each(?1))"); }
+// Orders counted in at once: every stored order, into empty tallies, or
+// a batch's rows (?1, the text of a JSON array of rowids), added to what
+// the tallies hold as the insert trigger would have added them row by row.
+enum class CountedIn { everything, batch };
 
-// The lines of the counted orders among a batch's rows join their groups,
-// as the insert trigger would have added them row by row.
-QString batchLinesJoin(const LineTally &t)
+// The lines of the counted orders (`o`) join their groups.
+QString countedLinesJoin(const LineTally &t, CountedIn which)
 {
+    const bool batch = which == CountedIn::batch;
     return QStringLiteral("INSERT INTO %1 (business_id, has_branch, branch_id, name, line_count, quantity, first_line) "
-                          "SELECT %3, l.%2, count(*), sum(l.quantity), min(l.rowid) FROM orders o JOIN %4 l "
-                          "ON l.order_id = o.id AND +l.business_id = o.business_id WHERE o.%5 AND %6 "
-                          "GROUP BY 1, 2, 3, 4 %7")
-        .arg(t.tally, t.name, groupOf(QStringLiteral("o")), t.lines, batchRows(), counted(QStringLiteral("o")),
-             addToGroup());
+                          "SELECT %3, l.%2, count(*), sum(l.quantity), min(l.rowid) FROM %4 l JOIN orders o "
+                          "ON o.id = l.order_id AND o.business_id = +l.business_id WHERE %5%6 GROUP BY 1, 2, 3, 4 %7")
+        .arg(t.tally, t.name, groupOf(QStringLiteral("o")), t.lines,
+             batch ? QStringLiteral("o.rowid IN (SELECT value FROM json_each(?1)) AND ") : QString(),
+             counted(QStringLiteral("o")), batch ? addToGroup() : QStringLiteral(";"));
 }
 
-QString batchSalesJoin()
+// The counted orders join their branch's sales.
+QString countedSalesJoin(CountedIn which)
 {
+    const bool batch = which == CountedIn::batch;
     return QStringLiteral("INSERT INTO %1 (business_id, branch_id, total_sales, order_count) "
-                          "SELECT business_id, branch_id, sum(total_amount), count(*) FROM orders WHERE %2 "
-                          "AND branch_id IS NOT NULL AND %3 GROUP BY business_id, branch_id "
-                          "ON CONFLICT (business_id, branch_id) DO UPDATE SET "
-                          "total_sales = total_sales + excluded.total_sales, "
-                          "order_count = order_count + excluded.order_count;")
-        .arg(QLatin1String(kBranchSales), batchRows(), QStringLiteral("NOT ") + uncountedOrdersCondition());
+                          "SELECT business_id, branch_id, sum(total_amount), count(*) FROM orders WHERE %2"
+                          "branch_id IS NOT NULL AND %3 GROUP BY business_id, branch_id %4")
+        .arg(QLatin1String(kBranchSales),
+             batch ? QStringLiteral("rowid IN (SELECT value FROM json_each(?1)) AND ") : QString(),
+             counted(QString()),
+             batch ? addToBranch(QStringLiteral("excluded.order_count")) : QStringLiteral(";"));
 }
 
 const QString kOrdersInsertTrigger = QStringLiteral("analytics_orders_insert");
@@ -244,16 +255,9 @@ std::vector<Table> tables()
 // Counts every tally from the rows stored.
 void fill(Connection &c)
 {
-    for (const LineTally *t : {&kServices, &kAddOns}) {
-        c.exec(QStringLiteral("INSERT INTO %1 (business_id, has_branch, branch_id, name, line_count, quantity, first_line) "
-                              "SELECT %3, l.%2, count(*), sum(l.quantity), min(l.rowid) FROM %4 l JOIN orders o "
-                              "ON o.id = l.order_id AND o.business_id = l.business_id WHERE %5 GROUP BY 1, 2, 3, 4;")
-                   .arg(t->tally, t->name, groupOf(QStringLiteral("o")), t->lines, counted(QStringLiteral("o"))));
-    }
-    c.exec(QStringLiteral("INSERT INTO %1 (business_id, branch_id, total_sales, order_count) "
-                          "SELECT business_id, branch_id, sum(total_amount), count(*) FROM orders "
-                          "WHERE branch_id IS NOT NULL AND %2 GROUP BY business_id, branch_id;")
-               .arg(QLatin1String(kBranchSales), QStringLiteral("NOT ") + uncountedOrdersCondition()));
+    for (const LineTally *t : {&kServices, &kAddOns})
+        c.exec(countedLinesJoin(*t, CountedIn::everything));
+    c.exec(countedSalesJoin(CountedIn::everything));
 }
 
 // Whether every table and trigger is there exactly as made here.
@@ -320,8 +324,7 @@ void ensureAnalyticsTallies(Connection &c)
 {
     if (hasEverything(c))
         return;
-    c.exec(QStringLiteral("SAVEPOINT analytics_tallies;"));
-    try {
+    c.inSavepoint(QStringLiteral("analytics_tallies"), [&] {
         // A part without the rest, or a part made by something else, cannot
         // be trusted to match the rows: all of it is made and counted anew.
         for (const Trigger &t : triggers())
@@ -333,11 +336,7 @@ void ensureAnalyticsTallies(Connection &c)
         fill(c);
         for (const Trigger &t : triggers())
             c.exec(t.statement);
-        c.exec(QStringLiteral("RELEASE analytics_tallies;"));
-    } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK TO analytics_tallies; RELEASE analytics_tallies;"));
-        throw;
-    }
+    });
 }
 
 AnalyticsTallyBatch::AnalyticsTallyBatch(Connection &connection, std::size_t rows)
@@ -378,9 +377,9 @@ void AnalyticsTallyBatch::countInserted()
     for (const qint64 rowid : std::as_const(_rows))
         ids << QString::number(rowid);
     const QString rows = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
-    _connection.run(batchSalesJoin(), {rows});
+    _connection.run(countedSalesJoin(CountedIn::batch), {rows});
     for (const LineTally *t : {&kServices, &kAddOns})
-        _connection.run(batchLinesJoin(*t), {rows});
+        _connection.run(countedLinesJoin(*t, CountedIn::batch), {rows});
     _rows.clear();
 }
 

@@ -269,6 +269,18 @@ QueryResult Connection::runKept(const QString &sql, const std::vector<SqlValue> 
     return result;
 }
 
+void Connection::inSavepoint(const QString &name, const std::function<void()> &body)
+{
+    exec(QStringLiteral("SAVEPOINT \"%1\";").arg(name));
+    try {
+        body();
+        exec(QStringLiteral("RELEASE \"%1\";").arg(name));
+    } catch (...) {
+        exec(QStringLiteral("ROLLBACK TO \"%1\"; RELEASE \"%1\";").arg(name));
+        throw;
+    }
+}
+
 void Connection::exec(const QString &sql)
 {
     char *error = nullptr;

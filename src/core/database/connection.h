@@ -45,6 +45,9 @@ public:
     void forEachRow(const Statement &statement, const std::function<void(const RowCursor &)> &onRow);
     // Runs one or more statements without parameters.
     void exec(const QString &sql);
+    // Runs `body` inside a savepoint of this name: released when it
+    // returns, rolled back to (and the failure passed on) when it throws.
+    void inSavepoint(const QString &name, const std::function<void()> &body);
     // A read whose result is kept until a row of the file changes (a write
     // through this connection, a commit by another, a rollback), so readers
     // that follow the same write share one run.

@@ -99,8 +99,7 @@ void ensureOrderSearch(Connection &c)
 {
     if (hasEverything(c))
         return;
-    c.exec(QStringLiteral("SAVEPOINT order_search;"));
-    try {
+    c.inSavepoint(QStringLiteral("order_search"), [&] {
         // A part without the rest, or a part made by something else, cannot
         // be trusted to match the orders.
         for (const QString &trigger : kTriggers)
@@ -112,11 +111,7 @@ void ensureOrderSearch(Connection &c)
         for (const QString &statement : triggerStatements())
             c.exec(statement);
         c.exec(QStringLiteral("INSERT INTO orders_search (orders_search) VALUES ('rebuild');"));
-        c.exec(QStringLiteral("RELEASE order_search;"));
-    } catch (...) {
-        c.exec(QStringLiteral("ROLLBACK TO order_search; RELEASE order_search;"));
-        throw;
-    }
+    });
 }
 
 OrderSearchBatch::OrderSearchBatch(Connection &connection, std::size_t rows)

@@ -86,6 +86,22 @@ Json rowToJson(const Row &row)
     return out;
 }
 
+// The value of column `i` (its JSON key `key`) in a row's object, or null
+// when the key is absent. A row converted from the backend holds its keys in
+// column order, so the key is looked for where its column is before the
+// object is walked.
+inline const Json *columnValue(const Json &map, size_t i, const std::string &key)
+{
+    const auto &object = map.get_ref<const Json::object_t &>();
+    if (i < object.size()) {
+        const auto at = object.begin() + std::ptrdiff_t(i);
+        if (at->first == key)
+            return &at->second;
+    }
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
 template <RowRecord Row>
 Row rowFromJson(const Json &map)
 {
@@ -95,17 +111,17 @@ Row rowFromJson(const Json &map)
     Row row;
     forEachIndexed(row.tie(), [&](size_t i, auto &field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        const auto it = map.find(cols[i].key);
-        const bool missing = it == map.end() || it->is_null();
+        const Json *value = columnValue(map, i, cols[i].key);
+        const bool missing = !value || value->is_null();
         if constexpr (IsOptional<T>::value) {
             if (missing)
                 field = std::nullopt;
             else
-                field = JsonReader<typename T::value_type>::read(*it, cols[i].key.c_str());
+                field = JsonReader<typename T::value_type>::read(*value, cols[i].key.c_str());
         } else {
             if (missing)
                 throw JsonReadException("Field '" + cols[i].key + "': null is not a valid value");
-            field = JsonReader<T>::read(*it, cols[i].key.c_str());
+            field = JsonReader<T>::read(*value, cols[i].key.c_str());
         }
     });
     return row;
@@ -143,17 +159,9 @@ ColumnMap rowColumnsFromJson(const Json &map)
     ColumnMap columns;
     columns.reserve(cols.size());
     const Row types{};
-    // A row converted from the backend holds its keys in column order, so
-    // the key is looked for where its column is before the object is walked.
-    const auto &object = map.get_ref<const Json::object_t &>();
     forEachIndexed(types.tie(), [&](size_t i, const auto &field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        const Json *value = nullptr;
-        if (i < object.size() && (object.begin() + std::ptrdiff_t(i))->first == cols[i].key) {
-            value = &(object.begin() + std::ptrdiff_t(i))->second;
-        } else if (const auto it = map.find(cols[i].key); it != map.end()) {
-            value = &*it;
-        }
+        const Json *value = columnValue(map, i, cols[i].key);
         const bool missing = !value || value->is_null();
         if constexpr (IsOptional<T>::value) {
             columns.emplace_back(int(i), missing ? SqlValue{} : jsonToSql<typename T::value_type>(*value, cols[i].key.c_str()));

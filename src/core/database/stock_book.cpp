@@ -123,8 +123,7 @@ void ensureOpeningStock(Connection &connection)
     }
     if (items.isEmpty())
         return;
-    connection.exec(QStringLiteral("SAVEPOINT opening_stock;"));
-    try {
+    connection.inSavepoint(QStringLiteral("opening_stock"), [&] {
         for (const QString &id : std::as_const(items)) {
             const InventoryItem item = requireItem(tx, id);
             const QueryResult moved = read(
@@ -137,11 +136,7 @@ void ensureOpeningStock(Connection &connection)
             movement.date = item.createdAt;
             tx.insertSynced(movement, op::create);
         }
-        connection.exec(QStringLiteral("RELEASE opening_stock;"));
-    } catch (...) {
-        connection.exec(QStringLiteral("ROLLBACK TO opening_stock; RELEASE opening_stock;"));
-        throw;
-    }
+    });
 }
 
 } // namespace qv::db
