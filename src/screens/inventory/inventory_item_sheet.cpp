@@ -217,10 +217,11 @@ QCoro::Task<> InventoryItemSheet::choosePhoto(bool camera)
 {
     QPointer<InventoryItemSheet> self(this);
     auto choosing = choosePicture(this, _container, camera);
-    const std::optional<QString> picked = co_await std::move(choosing);
+    const std::optional<PickedPicture> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
-    _picked = *picked;
+    _picked = picked->path;
+    _pickedPhoto = picked->photo;
     _photoRemoved = false;
     showPhoto();
 }
@@ -228,6 +229,7 @@ QCoro::Task<> InventoryItemSheet::choosePhoto(bool camera)
 void InventoryItemSheet::removePhoto()
 {
     _picked.clear();
+    _pickedPhoto.reset();
     _photoRemoved = true;
     showPhoto();
 }
@@ -285,6 +287,7 @@ QCoro::Task<> InventoryItemSheet::save()
         }
         if (!self)
             co_return;
+        _pickedPhoto.reset();  // re-encoded into the data folder by now
         finishSheet(this, true);
     } catch (...) {
         const QString reason = errorText(std::current_exception());

@@ -455,7 +455,8 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
 {
     QPointer<ShopScreen> self(this);
     auto choosing = choosePicture(this, _container, camera);
-    const std::optional<QString> picked = co_await std::move(choosing);
+    // A camera photo's file goes when `picked` does, once re-encoded below.
+    const std::optional<PickedPicture> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
     // Made a JPEG of quality 85 once, here: a ".jpg" then always holds a JPEG,
@@ -465,7 +466,7 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
         _pickedCopies = std::make_unique<QTemporaryDir>();
     const QString copy = _pickedCopies->filePath(
         QStringLiteral("%1_%2.jpg").arg(QLatin1String(shop::shopImageKind(image).storageKind)).arg(++_pickedCount));
-    auto encoding = saveAsJpegAway(*picked, copy, 85);
+    auto encoding = saveAsJpegAway(picked->path, copy, 85);
     const JpegCopy outcome = co_await std::move(encoding);
     if (!self)
         co_return;
