@@ -54,8 +54,8 @@ TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
         EXPECT_EQ(allowed, c.allowed) << statement.toStdString() << "\n" << result.error.toStdString();
         // A counter role's write of the sales is refused as the other
         // guards refuse, so the program's push drops it as refused for rights.
-        if (!c.allowed && isCounterRole(c.actor) && writersOf(c.table) == Writers::Everyone
-            && c.action != Action::Select) {
+        if (!c.allowed && isCounterRole(c.actor) && syncedTables().contains(c.table)
+            && writersOf(c.table) == Writers::Everyone && c.action != Action::Select) {
             EXPECT_EQ(result.sqlState, QStringLiteral("42501")) << result.error.toStdString();
         }
     }
@@ -142,8 +142,8 @@ TEST_F(StandInContractTest, EveryAccessCaseOfTheContractHolds)
             answerCode = std::to_string(e.httpStatus()) + " " + e.code().toStdString();
         }
         EXPECT_EQ(allowed, c.allowed) << refusal.toStdString();
-        if (!c.allowed && isCounterRole(c.actor) && writersOf(c.table) == Writers::Everyone
-            && c.action != Action::Select) {
+        if (!c.allowed && isCounterRole(c.actor) && syncedTables().contains(c.table)
+            && writersOf(c.table) == Writers::Everyone && c.action != Action::Select) {
             EXPECT_EQ(answerCode, "403 42501") << refusal.toStdString();
         }
     }

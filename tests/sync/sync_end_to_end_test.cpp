@@ -95,10 +95,11 @@ TEST_F(SyncEndToEnd, DuplicatesAndADroppedSocketStillConverge)
     const auto rows = server->rows(QStringLiteral("orders"));
     server->seedRows(QStringLiteral("orders"), rows, true);
     server->seedRows(QStringLiteral("orders"), rows, true);
-    const QString third = ringUpOrder(*a, QStringLiteral("QV-3"));
-    ASSERT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {third}) == 1; }));
+    // B's order deleted by the owner on A (the staff member on B may not).
+    const QString third = ringUpOrder(*b, QStringLiteral("QV-3"));
+    ASSERT_TRUE(waitUntil([&] { return a->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {third}) == 1; }));
     server->dropRealtimeSockets();
-    softDelete(*b, QStringLiteral("orders"), third);
+    softDelete(*a, QStringLiteral("orders"), third);
     ringUpOrder(*b, QStringLiteral("QV-4"));
     // And another order pushed again unchanged.
     db::SelectOptions others;
@@ -107,8 +108,8 @@ TEST_F(SyncEndToEnd, DuplicatesAndADroppedSocketStillConverge)
     await(a->engine().addToSyncQueue(QStringLiteral("UPDATE"), again.toJson(), again.id, QStringLiteral("orders")));
     if (!converged(20000))
         explainDifference();
-    EXPECT_EQ(a->scalar("SELECT COUNT(*) FROM orders"), 4);
-    EXPECT_EQ(a->scalar("SELECT is_deleted FROM orders WHERE id = ?", {third}), 1);
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM orders"), 4);
+    EXPECT_EQ(b->scalar("SELECT is_deleted FROM orders WHERE id = ?", {third}), 1);
 }
 
 TEST_F(SyncEndToEnd, SoftDeletesConvergeWhenDeletesDoNotTravel)
@@ -118,11 +119,12 @@ TEST_F(SyncEndToEnd, SoftDeletesConvergeWhenDeletesDoNotTravel)
     const QString orderId = ringUpOrder(*a, QStringLiteral("QV-1"));
     const auto regular = a->write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Regular")));
     ASSERT_TRUE(converged());
-    softDelete(*b, QStringLiteral("orders"), orderId);
-    softDelete(*a, QStringLiteral("customers"), regular.id);
+    // Orders are deleted by owners and managers; customers by anyone.
+    softDelete(*a, QStringLiteral("orders"), orderId);
+    softDelete(*b, QStringLiteral("customers"), regular.id);
     EXPECT_TRUE(waitUntil([&] {
-        return a->scalar("SELECT is_deleted FROM orders WHERE id = ?", {orderId}) == 1
-            && b->scalar("SELECT is_deleted FROM customers WHERE id = ?", {regular.id}) == 1;
+        return b->scalar("SELECT is_deleted FROM orders WHERE id = ?", {orderId}) == 1
+            && a->scalar("SELECT is_deleted FROM customers WHERE id = ?", {regular.id}) == 1;
     }, 15000));
     EXPECT_TRUE(converged());
 }
