@@ -34,6 +34,8 @@ begin
             or (state = 'unpaid' and paid = 0));
 end
 $$;
+revoke execute on function public.order_figures_agree(jsonb) from public, anon;
+grant execute on function public.order_figures_agree(jsonb) to authenticated, service_role;
 
 -- Whether a counter role may write `n` over `o` (null: an insert; `n` null:
 -- a delete) in one of the sales tables. Rows as JSON, so one rule reads
@@ -100,6 +102,8 @@ begin
     return true;
 end
 $$;
+revoke execute on function public.counter_may_write(text, jsonb, jsonb) from public, anon;
+grant execute on function public.counter_may_write(text, jsonb, jsonb) to authenticated, service_role;
 
 create function public.guard_counter_sales()
 returns trigger
