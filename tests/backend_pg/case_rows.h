@@ -38,7 +38,7 @@ struct ContractWorld {
 struct CaseRows {
     QString targetId;                          // the row the statement aims at
     std::optional<nlohmann::ordered_json> seed;  // written by the service first
-    nlohmann::ordered_json body;               // insert and upsert: the row sent; update: the values
+    nlohmann::ordered_json body;               // insert, upsert, create: the row sent; update: the values
 };
 
 // A row of the sales as the program writes it: an order of 100.00 (a 5.00
