@@ -143,6 +143,32 @@ struct ProgramContext {
                           ->updateStatus(orderId, status, state().businessId, state().localUserId);
         await(std::move(change));
     }
+    // A new unpaid order of the same customer and lines ("Repeat Order").
+    void repeat(const QString &orderId)
+    {
+        state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
+        db::SelectOptions byId;
+        byId.where = database().orders().id.eq(orderId);
+        const db::Order order = await(database().selectFirst<db::Order>(byId)).value();
+        auto again = container->notifier(orderListProvider)
+                         ->createQuickRepeatOrder(order, state().businessId, state().localUserId);
+        await(std::move(again));
+    }
+    // What the order list offers owners and managers only.
+    void cancel(const QString &orderId)
+    {
+        state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
+        auto change = container->notifier(orderListProvider)
+                          ->cancelOrder(orderId, state().businessId, state().localUserId, QStringLiteral("Mistake"));
+        await(std::move(change));
+    }
+    void deleteOrder(const QString &orderId)
+    {
+        state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
+        auto remove = container->notifier(orderListProvider)
+                          ->deleteOrder(orderId, state().businessId, state().localUserId);
+        await(std::move(remove));
+    }
     // The customer form saved: what it opened with and what it saves.
     void editCustomer(const QString &id, const CustomerValues &saved, const CustomerValues &opened)
     {
@@ -173,8 +199,9 @@ protected:
     {
         SyncTest::SetUp();
         employeeId = server->createUser(kEmployeeEmail, QString::fromLatin1(password), json{{"full_name", "Sam Staff"}});
+        membershipId = Ids::uuidV4();
         server->seedRows(QStringLiteral("business_members"),
-                         json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                         json{{"id", membershipId.toStdString()}, {"business_id", businessId.toStdString()},
                               {"user_id", employeeId.toStdString()}, {"role", "staff"}});
     }
     void TearDown() override
@@ -277,6 +304,7 @@ protected:
     }
 
     QString employeeId;
+    QString membershipId;
     std::unique_ptr<ProgramContext> a;
     std::unique_ptr<ProgramContext> b;
 };
