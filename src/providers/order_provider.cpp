@@ -146,7 +146,10 @@ QCoro::Task<> OrderListNotifier::updateReleaseDate(QString orderId, QDateTime re
 QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString businessId, QString employeeId)
 {
     const db::BranchChoice branch = branchChoice();
-    auto body = [=](db::Transaction &tx) { db::writeRepeatOrder(tx, order, businessId, employeeId, branch); };
+    auto body = [=](db::Transaction &tx) {
+        db::requireLiveBranch(tx, branch.activeBranchId, branch.assignedBranchId);
+        db::writeRepeatOrder(tx, order, businessId, employeeId, branch);
+    };
     co_await counted(std::move(body));
 }
 

@@ -82,13 +82,4 @@ void requireLiveBranch(Transaction &tx, const QString &branchId, const QString &
         throw BranchError(kBranchDeleted);
 }
 
-void requireLiveBranchOfOrder(Transaction &tx, const QString &orderId)
-{
-    SelectOptions query;
-    query.where = Col(QStringLiteral("id")).eq(orderId);
-    const std::optional<Order> order = tx.selectFirst<Order>(query);
-    if (order && order->branchId)
-        requireLiveBranch(tx, *order->branchId);
-}
-
 } // namespace qv::db

@@ -46,12 +46,10 @@ inline const QString kBranchDeleted = QStringLiteral("This branch has been delet
 // not here (yet) is not deleted: its row may still be on its way.
 bool isDeletedBranch(Transaction &tx, const QString &branchId);
 
-// Throws kBranchDeleted when a new order, payment, expense or shift would
-// go into a deleted branch (each id that is not empty is checked); rows
-// queued or pulled are written elsewhere and never pass here.
+// Throws kBranchDeleted when a new order, expense or shift would go into a
+// deleted branch (each id that is not empty is checked); rows queued or
+// pulled are written elsewhere and never pass here. A payment is not
+// checked: it is owed on an order that exists, whatever its branch.
 void requireLiveBranch(Transaction &tx, const QString &branchId, const QString &otherBranchId = {});
-
-// The same for a payment: the branch of the order it is for.
-void requireLiveBranchOfOrder(Transaction &tx, const QString &orderId);
 
 } // namespace qv::db

@@ -5,6 +5,7 @@
 #include "core/database/activity_log.h"
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
+#include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
 
@@ -86,9 +87,11 @@ void restoreStock(Transaction &tx, const Order &order, const QString &reasonText
     }
 }
 
-QString resolveBranch(Transaction &tx, const QString &businessId, const BranchChoice &choice, bool &found)
+// The active branch, else the assigned one, else the business's first live
+// branch; with none, the order is refused: an order of no branch is listed
+// nowhere and its balance could be collected from no screen.
+QString branchFor(Transaction &tx, const QString &businessId, const BranchChoice &choice)
 {
-    found = true;
     if (!choice.activeBranchId.isEmpty())
         return choice.activeBranchId;
     if (!choice.assignedBranchId.isEmpty())
@@ -97,18 +100,9 @@ QString resolveBranch(Transaction &tx, const QString &businessId, const BranchCh
         tx, QStringLiteral("SELECT \"id\" FROM \"branches\" WHERE \"business_id\" = ? AND \"is_deleted\" = 0 "
                            "ORDER BY rowid LIMIT 1"),
         {businessId});
-    if (first.rows.empty()) {
-        found = false;
-        return {};
-    }
+    if (first.rows.empty())
+        throw OrderError(orders::kNoOrderBranch);
     return readText(first.rows.front().front());
-}
-
-std::optional<QString> branchFor(Transaction &tx, const QString &businessId, const BranchChoice &choice)
-{
-    bool found = false;
-    const QString id = resolveBranch(tx, businessId, choice, found);
-    return found ? std::optional<QString>(id) : std::nullopt;
 }
 
 bool orderNumberTaken(Transaction &tx, const QString &number)
@@ -299,7 +293,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
 {
     const QDateTime now = Clock::now();
     const QString prefix = numberPrefix(in.businessId);
-    const std::optional<QString> branchId = branchFor(tx, in.businessId, in.branch);
+    const QString branchId = branchFor(tx, in.businessId, in.branch);
 
     // The customer: found, or made from what was typed.
     QString customerId;
@@ -329,7 +323,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
     OrdersCompanion row;
     row.id = orderId;
     row.businessId = in.businessId;
-    row.branchId = branchId;
+    row.branchId = std::optional<QString>(branchId);
     row.orderNumber = orderNumber;
     row.claimNumber = claimCode;
     row.customerId = customerId;
@@ -494,7 +488,7 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
     OrdersCompanion row;
     row.id = orderId;
     row.businessId = businessId;
-    row.branchId = branchFor(tx, businessId, branch);
+    row.branchId = std::optional<QString>(branchFor(tx, businessId, branch));
     row.orderNumber = orderNumber;
     row.claimNumber = claimCode;
     row.customerId = old.customerId;

@@ -154,7 +154,13 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     discountLayout->addWidget(_adjustmentCtrl);
     section->addWidget(_discountBody);
     body->addWidget(_discountSection);
-    connect(_discountCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    // A minus sign is refused under the field as it is typed, and never counted;
+    // the adjustment keeps its sign.
+    _discountCtrl->setValidator(orders::unsignedAmountRefusal);
+    connect(_discountCtrl, &AppInput::textChanged, this, [this] {
+        _discountCtrl->validate();
+        _refreshFigures();
+    });
     connect(_adjustmentCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
     connect(_discountTypeCtrl, &QComboBox::currentIndexChanged, this, [this](int) {
         _discountType = _discountTypeCtrl->currentData().toString();
@@ -428,7 +434,17 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     const auto negative = [](const auto *field) { return field && amountTextIsNegative(field->text()); };
     const bool delivery = _orderType == codes::orderType::delivery;
     if (negative(_amountReceivedCtrl) || negative(_discountCtrl) || (delivery && negative(_deliveryFeeCtrl))) {
+        // The discount's own refusal shows under it, its section open.
+        if (negative(_discountCtrl) && !_discountExpanded) {
+            _discountExpanded = true;
+            _refreshPayment();
+        }
+        _discountCtrl->validate();
         _showError(negativeAmountMessage());
+        co_return;
+    }
+    if (const auto refusal = _branchRefusal()) {
+        _showError(*refusal);
         co_return;
     }
     _setSaving(true);

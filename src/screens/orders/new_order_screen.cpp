@@ -2,9 +2,11 @@
 
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
+#include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/order_provider.h"
@@ -189,6 +191,26 @@ void NewOrderScreen::_startLoading()
         false);
     // Keeps the order writer alive while the page is open.
     _ordersSubscription = _container.listen(orderListProvider, [](const auto &) {}, false);
+    // Whether the business has a live branch for the order to go to; told at
+    // once when none does, so no sale is half taken.
+    _branchesSubscription = _container.listen(
+        branchListProvider,
+        [self](const state::AsyncValue<std::vector<db::Branch>> &value) {
+            if (!self || !value.hasValue() || value.isLoading())
+                return;
+            const bool first = !self->_anyLiveBranch.has_value();
+            self->_anyLiveBranch = !value.value().empty();
+            if (first && self->_branchRefusal()) {
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self && self->_branchRefusal())
+                            self->_showError(*self->_branchRefusal());
+                    },
+                    Qt::QueuedConnection);
+            }
+        },
+        true);
 }
 
 void NewOrderScreen::_servicesLoaded(std::vector<db::ShopService> services)
@@ -363,7 +385,12 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     delivery->addWidget(_deliveryFeeCtrl);
     _deliveryFields->setVisible(false);
     body->addWidget(_deliveryFields);
-    connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    // A minus sign is refused under the field as it is typed, and never counted.
+    _deliveryFeeCtrl->setValidator(orders::unsignedAmountRefusal);
+    connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] {
+        _deliveryFeeCtrl->validate();
+        _refreshFigures();
+    });
     // Switching away hides the two fields and keeps what they hold.
     connect(type, &SegmentedChoice::valueChanged, this, [this](const QString &value) {
         _orderType = value;
@@ -613,7 +640,7 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     _bagsCtrl->setFixedWidth(64);
     _bagsCtrl->setAlignment(Qt::AlignCenter);
     _bagsCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
-    keepNumberText(_bagsCtrl);
+    keepWholeNumber(_bagsCtrl);
     auto *bagsPlus = roundIconButton(QStringLiteral("add_circle"), colors::primary, iconSize::xlarge,
                                      QStringLiteral("bagsPlusButton"), _laundryCard);
     bagsRow->addWidget(bagsMinus);
@@ -855,8 +882,24 @@ void NewOrderScreen::_continueToPay()
         _setStage(true);
 }
 
+std::optional<QString> NewOrderScreen::_branchRefusal() const
+{
+    const ActiveBranchState branch = _container.read(activeBranchProvider);
+    // While the list is still on its way the write itself is the guard.
+    if (orders::hasOrderBranch(branch.activeBranchId, branch.assignedBranchId, _anyLiveBranch.value_or(true)))
+        return std::nullopt;
+    return orders::kNoOrderBranch;
+}
+
 bool NewOrderScreen::_validateOrder()
 {
+    // Before anything is paid: a sale with no branch to go to is not taken.
+    if (const auto refusal = _branchRefusal()) {
+        _showError(*refusal);
+        return false;
+    }
+    if (_deliveryFeeCtrl)
+        _deliveryFeeCtrl->validate();
     if (const auto failure = orders::firstFailedCheck(inputs())) {
         _showError(*failure);
         return false;

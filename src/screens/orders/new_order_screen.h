@@ -99,6 +99,8 @@ private:
     void _typeServiceQuantity(const QString &serviceId, qint64 quantity);
     void _continueToPay();
     bool _validateOrder();
+    // Why no sale can be taken for want of a branch, or nothing.
+    std::optional<QString> _branchRefusal() const;
     void _showError(const QString &message);
     QCoro::Task<> _pickCompletionDate();
     QCoro::Task<> _showAddOnsPicker();
@@ -138,6 +140,8 @@ private:
     std::vector<db::Customer> _customers;
     std::vector<db::Customer> _suggestions;
     std::optional<QString> _pickedCustomerId;
+    // Whether the business has a live branch; unknown until its list comes.
+    std::optional<bool> _anyLiveBranch;
     std::vector<db::ShopService> _services;
     std::vector<db::InventoryItem> _inventoryItems;
     orders::ChosenQuantities _selectedServices;
@@ -199,6 +203,7 @@ private:
     state::Subscription _settingsSubscription;
     state::Subscription _authSubscription;
     state::Subscription _ordersSubscription;
+    state::Subscription _branchesSubscription;
 };
 
 } // namespace qv::ui

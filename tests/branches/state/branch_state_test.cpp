@@ -311,7 +311,7 @@ TEST_F(BranchStateTest, ADeletedActiveBranchIsLeftOnlyWhenItsLocalRowSaysSo)
     EXPECT_EQ(active().activeBranchId, a);
 }
 
-TEST_F(BranchStateTest, NothingNewIsWrittenIntoADeletedBranch)
+TEST_F(BranchStateTest, NothingNewGoesIntoADeletedBranchButItsBalancesAreTaken)
 {
     const QString a = branchIds[0];
     const QString b = branchIds[1];
@@ -346,14 +346,9 @@ TEST_F(BranchStateTest, NothingNewIsWrittenIntoADeletedBranch)
         EXPECT_EQ(failure, c.refused ? db::kBranchDeleted : QString());
     }
 
-    // A payment on an order of the deleted branch is refused and writes nothing.
-    QString failure;
-    try {
-        await(container->notifier(paymentNotifierProvider)
-                  ->recordPayment(5000, business, QStringLiteral("cash"), order, wednesday));
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    EXPECT_EQ(failure, db::kBranchDeleted);
-    EXPECT_TRUE(await(database().select<db::Payment>()).empty());
+    // A payment on an order of the deleted branch is still taken: the balance
+    // is owed whatever became of the branch.
+    await(container->notifier(paymentNotifierProvider)
+              ->recordPayment(5000, business, QStringLiteral("cash"), order, wednesday));
+    EXPECT_EQ(await(database().select<db::Payment>()).size(), 1u);
 }
