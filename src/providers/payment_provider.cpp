@@ -1,5 +1,6 @@
 #include "providers/payment_provider.h"
 
+#include "core/database/app_database.h"
 #include "core/database/order_writes.h"
 #include "providers/sync_provider.h"
 #include "providers/auth_provider.h"

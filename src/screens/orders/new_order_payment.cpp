@@ -144,8 +144,15 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _discountTypeCtrl->setToolTip(QStringLiteral("Type"));
     _discountTypeCtrl->addItem(QStringLiteral("Fixed ₱"), QString(codes::discountType::fixed));
     _discountTypeCtrl->addItem(QStringLiteral("Percent %"), QString(codes::discountType::percent));
+    // The type stays beside the field's box when the field's error opens
+    // under it: it is centred in a column as tall as the box alone.
+    auto *typeColumn = new QWidget(_discountBody);
+    typeColumn->setFixedHeight(_discountCtrl->sizeHint().height());
+    auto *typeLayout = new QVBoxLayout(typeColumn);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    typeLayout->addWidget(_discountTypeCtrl, 0, Qt::AlignVCenter);
     discountRow->addWidget(_discountCtrl, 2);
-    discountRow->addWidget(_discountTypeCtrl, 1, Qt::AlignVCenter);
+    discountRow->addWidget(typeColumn, 1, Qt::AlignTop);
     discountLayout->addLayout(discountRow);
     _adjustmentCtrl = new AppInput(QStringLiteral("Manual Adjustment (+/-)"), _discountBody);
     _adjustmentCtrl->setObjectName(QStringLiteral("adjustmentField"));

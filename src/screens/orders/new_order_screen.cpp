@@ -2,7 +2,6 @@
 
 #include "core/constants/codes.h"
 #include "core/constants/enums.h"
-#include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
@@ -191,24 +190,23 @@ void NewOrderScreen::_startLoading()
         false);
     // Keeps the order writer alive while the page is open.
     _ordersSubscription = _container.listen(orderListProvider, [](const auto &) {}, false);
-    // Whether the business has a live branch for the order to go to; told at
-    // once when none does, so no sale is half taken.
+    // Followed so the order has a branch to go to; when it has none the clerk
+    // is told as the page opens, before a sale is half taken.
     _branchesSubscription = _container.listen(
         branchListProvider,
         [self](const state::AsyncValue<std::vector<db::Branch>> &value) {
-            if (!self || !value.hasValue() || value.isLoading())
+            if (!self || !value.hasValue() || value.isLoading() || self->_branchesKnown)
                 return;
-            const bool first = !self->_anyLiveBranch.has_value();
-            self->_anyLiveBranch = !value.value().empty();
-            if (first && self->_branchRefusal()) {
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self && self->_branchRefusal())
-                            self->_showError(*self->_branchRefusal());
-                    },
-                    Qt::QueuedConnection);
-            }
+            self->_branchesKnown = true;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    if (const auto refusal = self->_branchRefusal())
+                        self->_showError(*refusal);
+                },
+                Qt::QueuedConnection);
         },
         true);
 }
@@ -884,11 +882,7 @@ void NewOrderScreen::_continueToPay()
 
 std::optional<QString> NewOrderScreen::_branchRefusal() const
 {
-    const ActiveBranchState branch = _container.read(activeBranchProvider);
-    // While the list is still on its way the write itself is the guard.
-    if (orders::hasOrderBranch(branch.activeBranchId, branch.assignedBranchId, _anyLiveBranch.value_or(true)))
-        return std::nullopt;
-    return orders::kNoOrderBranch;
+    return newOrderBranchRefusal(_container);
 }
 
 bool NewOrderScreen::_validateOrder()

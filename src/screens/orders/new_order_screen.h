@@ -129,6 +129,8 @@ private:
     bool _notesExpanded = false;
     bool _summaryExpanded = false;
     bool _discountExpanded = false;
+    // The branch list has come, and with it the notice of no branch if due.
+    bool _branchesKnown = false;
 
     QString _orderType = codes::orderType::walkin;
     QString _category = enumName(LaundryCategory::regularClothes);
@@ -140,8 +142,6 @@ private:
     std::vector<db::Customer> _customers;
     std::vector<db::Customer> _suggestions;
     std::optional<QString> _pickedCustomerId;
-    // Whether the business has a live branch; unknown until its list comes.
-    std::optional<bool> _anyLiveBranch;
     std::vector<db::ShopService> _services;
     std::vector<db::InventoryItem> _inventoryItems;
     orders::ChosenQuantities _selectedServices;

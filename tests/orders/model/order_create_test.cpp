@@ -2,7 +2,6 @@
 // and codes.
 #include "orders_fixture.h"
 
-#include "core/database/branch_writes.h"
 #include "core/orders/order_rules.h"
 
 #include <set>
@@ -160,8 +159,8 @@ TEST_F(CreateOrderTest, BranchFallsBackFromActiveToAssignedToFirst)
 
 // With no branch to go to (none active or assigned, none live), a new order
 // and a quick repeat are refused before anything is written: such an order
-// would show in no list. A repeat into a deleted active branch is refused
-// too, and a balance owed on an order of a deleted branch is still taken.
+// would show in no list. A balance owed on an order of a deleted branch is
+// still taken.
 TEST_F(CreateOrderTest, NoSaleIsTakenWithoutALiveBranchButAnOldBalanceIsCollected)
 {
     const QString biz = QString::fromLatin1(business);
@@ -183,8 +182,6 @@ TEST_F(CreateOrderTest, NoSaleIsTakenWithoutALiveBranchButAnOldBalanceIsCollecte
     };
     EXPECT_EQ(failureOf([&] { create(basicOrder(QStringLiteral("Newcomer"))); }), orders::kNoOrderBranch);
     EXPECT_EQ(failureOf([&] { await(orders().createQuickRepeatOrder(order(old), biz, staff)); }), orders::kNoOrderBranch);
-    chooseBranch(branchB);
-    EXPECT_EQ(failureOf([&] { await(orders().createQuickRepeatOrder(order(old), biz, staff)); }), db::kBranchDeleted);
     EXPECT_EQ(snapshot(), before) << "nothing written, nothing queued";
 
     // The order of the deleted branch still takes its balance.

@@ -750,7 +750,13 @@ TEST_F(NewOrderScreenTest, EachBoxShowsWhatTheOrderIsCharged)
             click("segment_delivery");
             type("deliveryAddressField", "12 Mabini St");
             input = find<AppInput>("deliveryFeeField");
-            ASSERT_TRUE(ScreenDriver::typeInto(input, typed));
+            if (typed.startsWith(QChar(0x2212))) {
+                // No key types it: it comes pasted.
+                input->setText({});
+                input->lineEdit()->insert(typed);
+            } else {
+                ASSERT_TRUE(ScreenDriver::typeInto(input, typed));
+            }
             break;
         case Box::discount:
         case Box::adjustment:
