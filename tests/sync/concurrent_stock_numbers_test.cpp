@@ -238,11 +238,7 @@ TEST_F(ConcurrentCounters, ItemsStoredBeforeGetTheSameOpeningMovementOnEveryComp
 
 TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComputer)
 {
-    // One branch, whose orders the search lists.
-    server->seedRows(QStringLiteral("branches"),
-                     json::array({json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
-                                       {"name", "Main"}, {"address", ""}, {"created_at", "2026-01-05T08:00:00.000Z"},
-                                       {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}}}));
+    // The shop's one branch (the fixture's), whose orders the search lists.
     startBoth();
     ScopedClock clock(pinnedSecond());
     // Neither order reaches the cloud before both computers have numbered theirs.
