@@ -53,6 +53,9 @@ private:
 
     state::ProviderContainer &_container;
     std::optional<db::InventoryItem> _item;
+    // The fields as the sheet opened them, read as a save reads them, so a
+    // save sends only what was changed.
+    db::InventoryFields _opened;
     QString _picked;
     bool _photoRemoved = false;
     bool _saving = false;
