@@ -312,7 +312,7 @@ TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComput
                 auto scan = lookupScannedOrder(*scannedOn.at->container, shown);
                 const OrderScan found = await(std::move(scan));
                 if (found.order) {
-                    EXPECT_EQ(found.order->id, order) << "opened another order";
+                    EXPECT_EQ(found.order->id.toStdString(), order.toStdString()) << "opened another order";
                     continue;
                 }
                 QSet<QString> listed;
