@@ -121,13 +121,13 @@ TEST_F(OrderScanTest, ANumberSharedWithAnotherOrderListsThemAllByTheirBase)
             << search->shownIds().join(", ").toStdString();
     }
     // The list with its customers, in each look.
-    scan(base + QStringLiteral("-2"));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<OrderSearchDelegate *>(top()) != nullptr; }));
     renderLooks(
         QStringLiteral("scan_shared_number"),
         [&](const Look &look) -> QWidget * {
             resizeTo(look.width);
-            auto *search = qobject_cast<OrderSearchDelegate *>(top());
+            scan(base + QStringLiteral("-2"));
+            OrderSearchDelegate *search = nullptr;
+            waitUntil([&] { return (search = qobject_cast<OrderSearchDelegate *>(top())) != nullptr; });
             if (!search || !waitUntil([&] { return search->builtCards() == 2; }))
                 return nullptr;
             return navigator.get();
