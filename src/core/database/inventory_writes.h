@@ -52,8 +52,6 @@ struct InventoryFields {
     double minStockLevel = 0;
     qint64 sellingPrice = 0;
     std::optional<QString> imagePath = std::nullopt;
-
-    friend bool operator==(const InventoryFields &, const InventoryFields &) = default;
 };
 
 // A new item of the business in `branchId` (none: every branch), queued as
