@@ -454,6 +454,7 @@ struct Scene {
     QString customerId;
     QString customerName;
     QString laterOrderId;  // an order one of the writes makes
+    QString itemId;        // a stock item of 20 pieces at 2000, "Softener"
 };
 
 // How the first write's request meets the backend.
@@ -481,6 +482,13 @@ json normalised(json value)
 
 TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
 {
+    // B: a manager, who may also rename, re-price and delete stock items.
+    for (json member : server->rows(QStringLiteral("business_members"))) {
+        if (member["user_id"] == employeeId.toStdString()) {
+            member["role"] = "manager";
+            server->seedRows(QStringLiteral("business_members"), member);
+        }
+    }
     startBoth();
     using Act = std::function<void(ProgramContext &, Scene &)>;
     struct Conflict {
@@ -494,6 +502,12 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
     };
     const DevMatch ordersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
     const DevMatch customersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/customers")};
+    const DevMatch itemsPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/inventory_items")};
+    const auto adjustStock = [](double change) {
+        return [change](ProgramContext &at, Scene &scene) { at.adjustStock(scene.itemId, change); };
+    };
+    const db::InventoryFields softener{.name = QStringLiteral("Softener"), .unit = QStringLiteral("piece"),
+                                       .currentQty = 20, .sellingPrice = 2000};
     const auto status = [](const char *value) {
         return [value](ProgramContext &at, Scene &scene) { at.setStatus(scene.orderId, QString::fromLatin1(value)); };
     };
@@ -543,6 +557,23 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
          },
          {{"orders", &Scene::laterOrderId, "status", "washing"},
           {"orders", &Scene::laterOrderId, "amount_paid", 2000}}},
+        {"a stock adjustment landing after the other computer renamed and re-priced the item", adjustStock(-3),
+         Hold::Request, itemsPatched, 0,
+         [softener](ProgramContext &at, Scene &scene) {
+             db::InventoryFields saved = softener;
+             saved.name = QStringLiteral("Softener XL");
+             saved.sellingPrice = 3000;
+             at.editItem(scene.itemId, saved, softener);
+         },
+         {{"inventory_items", &Scene::itemId, "name", "Softener XL"},
+          {"inventory_items", &Scene::itemId, "selling_price", 3000},
+          {"inventory_items", &Scene::itemId, "current_qty", 17},
+          {"inventory_items", &Scene::itemId, "is_deleted", 0}}},
+        {"a stock adjustment made offline while the other computer deleted the item", adjustStock(5), Hold::Offline,
+         itemsPatched, 300, [](ProgramContext &at, Scene &scene) { at.deleteItem(scene.itemId); },
+         {{"inventory_items", &Scene::itemId, "is_deleted", 1},
+          {"inventory_items", &Scene::itemId, "name", "Softener"},
+          {"inventory_items", &Scene::itemId, "current_qty", 25}}},
     };
 
     int n = 0;
@@ -552,6 +583,7 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         scene.customerName = QStringLiteral("Customer %1").arg(++n);
         scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
         scene.customerId = a->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {scene.orderId});
+        scene.itemId = a->addItem(softener.name, softener.currentQty, softener.sellingPrice);
         ASSERT_TRUE(agree()) << "before";
 
         server->resetRequestCounts();

@@ -11,6 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/database_provider.h"
+#include "providers/inventory_provider.h"
 #include "providers/order_provider.h"
 #include "providers/payment_provider.h"
 #include "providers/sync_provider.h"
@@ -179,6 +180,30 @@ struct ProgramContext {
     void deleteCustomer(const QString &id)
     {
         auto remove = container->notifier(customerNotifierProvider)->deleteCustomer(id);
+        await(std::move(remove));
+    }
+    // The stock book's operations, as the item screens call them.
+    QString addItem(const QString &name, double qty, qint64 price)
+    {
+        db::InventoryFields fields{.name = name, .unit = QStringLiteral("piece"), .currentQty = qty,
+                                   .sellingPrice = price};
+        auto add = container->notifier(inventoryNotifierProvider)->addItem(std::nullopt, fields);
+        return await(std::move(add)).id;
+    }
+    void adjustStock(const QString &itemId, double change)
+    {
+        auto adjust = container->notifier(inventoryNotifierProvider)->adjustStock(itemId, QStringLiteral("count"), change);
+        await(std::move(adjust));
+    }
+    // The item sheet saved: what it saves and what it opened with.
+    void editItem(const QString &itemId, const db::InventoryFields &saved, const db::InventoryFields &opened)
+    {
+        auto edit = container->notifier(inventoryNotifierProvider)->updateItem(itemId, saved, opened);
+        await(std::move(edit));
+    }
+    void deleteItem(const QString &itemId)
+    {
+        auto remove = container->notifier(inventoryNotifierProvider)->deleteItems({itemId});
         await(std::move(remove));
     }
     // Pushes until the queue is empty (a failed item waits for the next run).

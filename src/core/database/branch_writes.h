@@ -4,9 +4,12 @@
 // transaction on the database thread (AppDatabase::syncedWrite): the row and
 // its queue item commit together or not at all.
 
+#include "core/branches/branch_rules.h"
 #include "core/database/app_database.h"
 
 #include <QString>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -27,11 +30,13 @@ public:
 Branch writeNewBranch(Transaction &tx, const QString &businessId, const QString &name, const QString &address);
 
 // Writes the trimmed name and address, the time and the pending mark of the
-// business's branch with this id, and queues the row as read back
-// ("UPDATE"). Throws when the business has no such branch, having written
-// nothing.
+// business's branch with this id, and queues what it wrote ("UPDATE").
+// Given what the form opened with, only a text that differs from it is
+// written and queued, so another computer's change of the other stands;
+// when neither differs, nothing is written. Throws when the business has no
+// such branch, having written nothing.
 Branch writeBranchUpdate(Transaction &tx, const QString &businessId, const QString &id, const QString &name,
-                         const QString &address);
+                         const QString &address, const std::optional<branches::BranchTexts> &opened = std::nullopt);
 
 // Marks the business's branch deleted and pending, its update time
 // unchanged, and queues `shown` (the branch as the screen showed it) with

@@ -112,6 +112,7 @@ TemplateEditor::TemplateEditor(const Look &look, const QString &initialText, Sav
     : QFrame(parent)
     , _look(look)
     , _save(std::move(onSave))
+    , _opened(initialText)
 {
     setProperty("formCard", true);
     auto *column = new QVBoxLayout(this);
@@ -164,9 +165,12 @@ QCoro::Task<> TemplateEditor::save()
         co_return;
     _button->setLoading(true);
     const QString title = _look.title;
+    const QString text = _field->text();
     try {
-        auto saving = _save(_field->text());
+        auto saving = _save(text, _opened);
         const TemplateSave outcome = co_await saving;
+        if (self && outcome != TemplateSave::noBusiness)
+            self->_opened = text;
         if (self) {
             switch (outcome) {
             case TemplateSave::synced:
@@ -245,10 +249,10 @@ QWidget *NotificationTemplateScreen::buildContent(const NotificationTemplates &t
     QPointer<NotificationTemplateNotifier> guard(notifier);
     for (const EditorRow &row : editorRows) {
         const TemplateKind kind = row.kind;
-        TemplateEditor::SaveAction save = [guard, kind](QString text) -> QCoro::Task<TemplateSave> {
+        TemplateEditor::SaveAction save = [guard, kind](QString text, QString opened) -> QCoro::Task<TemplateSave> {
             if (!guard)
                 throw std::runtime_error("The templates are closed.");
-            return guard->saveTemplate(kind, std::move(text));
+            return guard->saveTemplate(kind, std::move(text), std::move(opened));
         };
         auto *editor = new TemplateEditor({.title = QString::fromLatin1(row.title),
                                            .description = QString::fromLatin1(row.description),

@@ -128,6 +128,15 @@ InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std:
         _unit->setText(_item->unit);
         _min->setText(inventory::editorNumberText(_item->minStockLevel));
         _price->setText(inventory::editorNumberText(double(_item->sellingPrice) / 100.0));
+        _opened = {.name = _item->name,
+                   .unit = _item->unit,
+                   .currentQty = _item->currentQty,
+                   .minStockLevel = _item->minStockLevel,
+                   .sellingPrice = _item->sellingPrice};
+        db::InventoryFields shown;
+        if (!readFields(shown))
+            _opened = shown;
+        _opened.imagePath = _item->imagePath;
     } else {
         _unit->setText(QStringLiteral("piece"));
     }
@@ -276,8 +285,7 @@ QCoro::Task<> InventoryItemSheet::save()
         if (!_picked.isEmpty())
             fields.imagePath = notifier->storePhoto(_picked);
         if (_item) {
-            const bool quantityChanged = fields.currentQty != _item->currentQty;
-            auto updating = notifier->updateItem(_item->id, fields, quantityChanged, _item->imagePath);
+            auto updating = notifier->updateItem(_item->id, fields, _opened);
             co_await std::move(updating);
         } else {
             const QString branch = _container.read(activeBranchProvider).activeBranchId;

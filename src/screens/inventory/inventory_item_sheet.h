@@ -55,6 +55,9 @@ private:
 
     state::ProviderContainer &_container;
     std::optional<db::InventoryItem> _item;
+    // The fields as the sheet opened them, read as a save reads them, so a
+    // save sends only what was changed.
+    db::InventoryFields _opened;
     QString _picked;
     // A camera photo's file, kept until the item is saved or the sheet closes.
     std::shared_ptr<const CameraPhoto> _pickedPhoto;

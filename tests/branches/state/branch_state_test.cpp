@@ -181,6 +181,29 @@ TEST_F(BranchStateTest, AnEditWritesTheTextsTimeAndMarkAndQueuesTheRowReadBack)
                                       {"updatedAt", ms(edited)}}));
 }
 
+TEST_F(BranchStateTest, AnEditSendsOnlyTheTextsThatDifferFromWhatTheFormOpenedWith)
+{
+    const QString a = branchIds[0];
+    markSynced(a);
+    const auto before = storedBranch(a);
+    ASSERT_TRUE(before);
+    const branches::BranchTexts opened{before->name, before->address.value_or(QString())};
+    ScopedClock clock(at(3, 5, 14, 30));
+
+    // Saved as opened: nothing written or queued.
+    await(notifier().updateBranch(a, opened.name, opened.address, opened));
+    EXPECT_EQ(storedBranch(a)->updatedAt, before->updatedAt);
+    EXPECT_EQ(storedBranch(a)->syncStatus, "synced");
+    EXPECT_TRUE(queuedOf(a).empty());
+
+    // Only the address changed: the name is not sent over another computer's.
+    await(notifier().updateBranch(a, opened.name, QStringLiteral("12 Rizal St."), opened));
+    const auto items = queuedOf(a);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].payload.contains("name"));
+    EXPECT_EQ(items[0].payload["address"], "12 Rizal St.");
+}
+
 TEST_F(BranchStateTest, ADeleteIsSoftAndQueuesTheCardsBranchWithItsUpdateTimeUntouched)
 {
     const QString a = branchIds[0];
