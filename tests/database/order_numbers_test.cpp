@@ -87,7 +87,8 @@ TEST_F(OrderNumbersTest, ANumberNamesItsOrderAndItsSuffixedFormsOnly)
         // Any branch; not a deleted order, another business's or the next second's.
         {kNumber, {"mine", "theirs", "third"}},
         {kNumber.toLower(), {"mine", "theirs", "third"}},
-        {kNumber + "-2", {"theirs"}},
+        // A suffixed form names its whole family.
+        {kNumber + "-2", {"mine", "theirs", "third"}},
         {"QV-biz1-20261215-111111", {"lone"}},
         {"QV-biz1-20261215-101501", {"later"}},
         {"QV-biz1-20261215-10150", {}},
@@ -95,7 +96,7 @@ TEST_F(OrderNumbersTest, ANumberNamesItsOrderAndItsSuffixedFormsOnly)
     };
     for (const auto &c : cases) {
         QStringList ids;
-        for (const Order &order : await(ordersHoldingNumber(*db, c.number, QStringLiteral("biz"))))
+        for (const Order &order : await(numberFamilyOf(*db, c.number, QStringLiteral("biz"))).live)
             ids << order.id;
         EXPECT_EQ(ids, c.holders) << c.number.toStdString();
     }

@@ -52,14 +52,6 @@ bool isNumberOrSuffixed(const QString &stored, const QString &number)
     });
 }
 
-QCoro::Task<std::vector<Order>> ordersHoldingNumber(AppDatabase &database, QString number, QString businessId)
-{
-    auto read = database.select<Order>(ordersNumberedOf(database.orders(), number, businessId));
-    std::vector<Order> rows = co_await std::move(read);
-    std::erase_if(rows, [&](const Order &order) { return !isNumberOrSuffixed(order.orderNumber, number); });
-    co_return rows;
-}
-
 QCoro::Task<NumberFamily> numberFamilyOf(AppDatabase &database, QString number, QString businessId)
 {
     NumberFamily family;

@@ -26,10 +26,6 @@ SelectOptions ordersNumberedOf(const OrdersTable &table, const QString &number, 
 // digits after "-"; letter case (A to Z) ignored.
 bool isNumberOrSuffixed(const QString &stored, const QString &number);
 
-// The business's live orders, any branch, whose number is `number` or it
-// with a suffix, in stored order.
-QCoro::Task<std::vector<Order>> ordersHoldingNumber(AppDatabase &database, QString number, QString businessId);
-
 // The orders a scanned or typed number may name. The suffix of a number is
 // given on arrival, separately on each computer, so the same order may
 // carry different suffixes on two computers, and a suffixed number shown on
