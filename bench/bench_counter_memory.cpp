@@ -1,6 +1,8 @@
 // The resident memory (VmRSS) of the program over the shared shop of three
-// years (bench_shop.h: 100,000 orders with their lines and payments, or
-// QUORVANE_BENCH_ORDERS, in one branch, chosen) once every screen has been
+// years up to today (bench_shop.h's FullShop: 100,000 orders with their
+// lines and payments, or QUORVANE_BENCH_ORDERS, in one branch, chosen, with
+// its expenses, stock items and movements, shifts and audit lines, so every
+// report tab has rows to show) once every screen has been
 // opened in turn, each shown until it has its content, then closed, in a
 // 1280 by 800 window, offscreen: the order list on each of its tabs, the
 // order search (a text with many hits), an order's details, its receipt
@@ -28,25 +30,7 @@ using namespace qv;
 
 namespace {
 
-int shopOrders()
-{
-    bool ok = false;
-    const int orders = qEnvironmentVariableIntValue("QUORVANE_BENCH_ORDERS", &ok);
-    return ok && orders > 0 ? orders : 100000;
-}
-
-struct Shop : bench::ShopDatabase {
-    explicit Shop(const bench::ShopShape &shape)
-        : ShopDatabase(shape.businessId, [shape](db::Transaction &tx) {
-            bench::seedShop(tx, shape);
-            bench::seedOrderLines(tx, shape);
-        })
-    {
-        container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
-    }
-};
-
-std::unique_ptr<Shop> shop;
+std::unique_ptr<bench::FullShop> shop;
 
 // Every screen the menus open (nav_entries.cpp), by name.
 const char *const kMenuScreens[] = {
@@ -169,10 +153,7 @@ int main(int argc, char **argv)
     bench::useProgramSettings();
     QApplication app(argc, argv);
     ui::Theme::apply(false);
-    bench::ShopShape shape;
-    shape.orders = shopOrders();
-    shape.customers = std::max(50, shape.orders / 20);
-    shop = std::make_unique<Shop>(shape);
+    shop = std::make_unique<bench::FullShop>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,12 +2,14 @@
 //
 // BM_ColdStart/<what>: a cold start, from launching a process to its first
 // picture (the process says "first paint" on its standard output when it
-// draws; see widgets/first_paint.h): 0 a bare Qt window (this program with
-// --bare-window: an application, a window with a label, nothing else), 1 the
+// draws; see widgets/first_paint.h): 0 the floor, a bare Qt window
+// (bench_bare_window beside this program: its own small program linking
+// Qt Widgets alone, an application and a window with a label), 1 the
 // program on an empty data folder (the database file is created on the
 // way), 2 the program on a data folder whose database holds 100,000 orders
 // and a user with a PIN. The program is build/src/quorvane beside this
-// folder's build, or $QUORVANE_PROGRAM.
+// folder's build, or $QUORVANE_PROGRAM. x_bare_window is the program's
+// median over the floor's (taken once, the median of ten launches).
 //
 // BM_StartupEmptyDataFolder and BM_Startup100kOrders: a warm start inside
 // this process, to the first screen: from making the root container (sync
@@ -25,14 +27,11 @@
 #include "providers/database_provider.h"
 #include "providers/first_screen_provider.h"
 #include "services/printer_service.h"
-#include "widgets/first_paint.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QMainWindow>
 #include <QProcess>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -40,9 +39,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -200,35 +201,49 @@ QString programPath()
     return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quorvane") : given;
 }
 
+QString bareWindowPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The floor's cold start, the median of ten launches, taken once.
+double bareWindowSeconds()
+{
+    static const double seconds = [] {
+        QTemporaryDir empty;
+        std::vector<double> runs;
+        for (int i = 0; i < 10; ++i)
+            runs.push_back(launchToFirstPaint(bareWindowPath(), {}, empty.path()));
+        return medianOf(runs);
+    }();
+    return seconds;
+}
+
 void BM_ColdStart(benchmark::State &state)
 {
     const int what = int(state.range(0));
     QTemporaryDir dir;
     if (what == 2)
         fillDatabase(dir.path());
+    std::vector<double> runs;
     for (auto _ : state) {
         QTemporaryDir empty;
         const QString folder = what == 2 ? dir.path() : empty.path();
-        const double seconds = what == 0
-                                   ? launchToFirstPaint(QCoreApplication::applicationFilePath(),
-                                                        {QStringLiteral("--bare-window")}, folder)
-                                   : launchToFirstPaint(programPath(), {}, folder);
+        const double seconds = what == 0 ? launchToFirstPaint(bareWindowPath(), {}, folder)
+                                         : launchToFirstPaint(programPath(), {}, folder);
+        runs.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    const char *names[] = {"bare Qt window", "program, empty data folder", "program, 100,000 orders"};
+    if (what != 0)
+        state.counters["x_bare_window"] = medianOf(runs) / bareWindowSeconds();
+    const char *names[] = {"bare Qt window (floor)", "program, empty data folder", "program, 100,000 orders"};
     state.SetLabel(names[what]);
-}
-
-// A bare Qt window that says when it first painted, and closes.
-int bareWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setCentralWidget(new QLabel(QStringLiteral("Quorvane")));
-    window.resize(1200, 800);
-    window.show();
-    new qv::ui::FirstPaintExit(&window);
-    return app.exec();
 }
 
 BENCHMARK(BM_ColdStart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3);
@@ -239,8 +254,6 @@ BENCHMARK(BM_Startup100kOrders)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--bare-window") == 0)
-        return bareWindow(argc, argv);
     // As the program does: a fixed TZ spares local-time conversions a
     // look at /etc/localtime each time.
     if (qEnvironmentVariableIsEmpty("TZ"))
