@@ -58,9 +58,7 @@ Open openOnce(ui::Navigator &window, state::ProviderContainer &container)
     bench::runEventsFor(1000);
     open.blockMs = blocks.stop();
     open.widgets = int(screen->findChildren<QWidget *>().size());
-    window.pop(QVariant());
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::closeTop(window);
     return open;
 }
 
@@ -68,10 +66,7 @@ void BM_OrderListOpen(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     ui::Navigator window;
-    window.resize(1280, 800);
-    window.setHome(new QWidget);
-    window.show();
-    bench::runEventsFor(200);
+    bench::showWindow(window);
     std::vector<Open> opens;
     for (auto _ : state) {
         opens.push_back(openOnce(window, *f.container));

@@ -63,10 +63,7 @@ void BM_ReportTabs(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     ui::Navigator window;
-    window.resize(1280, 800);
-    window.setHome(new QWidget);
-    window.show();
-    bench::runEventsFor(200);
+    bench::showWindow(window);
     std::vector<double> blocks;
     std::vector<double> paints;
     std::array<double, kTabs> tabBlock{};
@@ -100,9 +97,7 @@ void BM_ReportTabs(benchmark::State &state)
             tabBlock[std::size_t(tab)] = std::max(tabBlock[std::size_t(tab)], blocks.back());
         }
         state.SetIterationTime(double(total.nsecsElapsed()) / 1e9);
-        window.pop(QVariant());
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench::closeTop(window);
     }
     state.counters["block_max_ms"] = *std::max_element(blocks.begin(), blocks.end());
     state.counters["block_median_ms"] = bench::medianOf(blocks);

@@ -153,6 +153,23 @@ inline bool isWithin(QObject *o, QWidget *ancestor)
     return false;
 }
 
+// Shows `window` at 1280 by 800 with an empty home page, to push screens on.
+inline void showWindow(ui::Navigator &window)
+{
+    window.resize(1280, 800);
+    window.setHome(new QWidget);
+    window.show();
+    runEventsFor(200);
+}
+
+// Closes the screen on top of `window` and lets it be deleted.
+inline void closeTop(ui::Navigator &window)
+{
+    window.pop(QVariant());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The median of `values` (0 when there are none).
 inline double medianOf(std::vector<double> values)
 {
