@@ -9,7 +9,10 @@
 // way), 2 the program on a data folder whose database holds 100,000 orders
 // and a user with a PIN. The program is build/src/quorvane beside this
 // folder's build, or $QUORVANE_PROGRAM. x_bare_window is the program's
-// median over the floor's (taken once, the median of ten launches).
+// median over the floor's (taken once, the median of ten launches);
+// cpu_ms is the median CPU time of a launch (to its exit, right after the
+// picture), and x_bare_window_cpu the same over the floor's: on a busy
+// machine the wall time mostly measures the others' load.
 //
 // BM_StartupEmptyDataFolder and BM_Startup100kOrders: a warm start inside
 // this process, to the first screen: from making the root container (sync
@@ -38,6 +41,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <memory>
@@ -164,8 +168,25 @@ void BM_Startup100kOrders(benchmark::State &state)
     }
 }
 
+// One launch: the wall time to its first picture, and the CPU time the
+// process used from launch to exit (it exits right after that picture;
+// steadier than the wall time on a busy machine).
+struct Launch {
+    double seconds = 0;
+    double cpuMs = 0;
+};
+
+// CPU time of the children this process has waited for, in ms.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
+        + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
 // The launch of `program` with `arguments` until it says it painted.
-double launchToFirstPaint(const QString &program, const QStringList &arguments, const QString &dataFolder)
+Launch launchToFirstPaint(const QString &program, const QStringList &arguments, const QString &dataFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -178,6 +199,7 @@ double launchToFirstPaint(const QString &program, const QStringList &arguments, 
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
@@ -190,9 +212,11 @@ double launchToFirstPaint(const QString &program, const QStringList &arguments, 
         if (said.contains("first paint"))
             painted = double(clock.nsecsElapsed()) / 1e9;
     }
-    if (!process.waitForFinished(20000))
+    if (!process.waitForFinished(20000)) {
         process.kill();
-    return painted;
+        process.waitForFinished();
+    }
+    return Launch{painted, childrenCpuMs() - cpuBefore};
 }
 
 QString programPath()
@@ -212,17 +236,21 @@ double medianOf(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The floor's cold start, the median of ten launches, taken once.
-double bareWindowSeconds()
+// The floor's cold start, the medians of ten launches, taken once.
+const Launch &bareWindow()
 {
-    static const double seconds = [] {
+    static const Launch floor = [] {
         QTemporaryDir empty;
-        std::vector<double> runs;
-        for (int i = 0; i < 10; ++i)
-            runs.push_back(launchToFirstPaint(bareWindowPath(), {}, empty.path()));
-        return medianOf(runs);
+        std::vector<double> seconds;
+        std::vector<double> cpu;
+        for (int i = 0; i < 10; ++i) {
+            const Launch launch = launchToFirstPaint(bareWindowPath(), {}, empty.path());
+            seconds.push_back(launch.seconds);
+            cpu.push_back(launch.cpuMs);
+        }
+        return Launch{medianOf(seconds), medianOf(cpu)};
     }();
-    return seconds;
+    return floor;
 }
 
 void BM_ColdStart(benchmark::State &state)
@@ -232,16 +260,21 @@ void BM_ColdStart(benchmark::State &state)
     if (what == 2)
         fillDatabase(dir.path());
     std::vector<double> runs;
+    std::vector<double> cpu;
     for (auto _ : state) {
         QTemporaryDir empty;
         const QString folder = what == 2 ? dir.path() : empty.path();
-        const double seconds = what == 0 ? launchToFirstPaint(bareWindowPath(), {}, folder)
-                                         : launchToFirstPaint(programPath(), {}, folder);
-        runs.push_back(seconds);
-        state.SetIterationTime(seconds);
+        const Launch launch = what == 0 ? launchToFirstPaint(bareWindowPath(), {}, folder)
+                                        : launchToFirstPaint(programPath(), {}, folder);
+        runs.push_back(launch.seconds);
+        cpu.push_back(launch.cpuMs);
+        state.SetIterationTime(launch.seconds);
     }
-    if (what != 0)
-        state.counters["x_bare_window"] = medianOf(runs) / bareWindowSeconds();
+    state.counters["cpu_ms"] = medianOf(cpu);
+    if (what != 0) {
+        state.counters["x_bare_window"] = medianOf(runs) / bareWindow().seconds;
+        state.counters["x_bare_window_cpu"] = medianOf(cpu) / bareWindow().cpuMs;
+    }
     const char *names[] = {"bare Qt window (floor)", "program, empty data folder", "program, 100,000 orders"};
     state.SetLabel(names[what]);
 }
