@@ -10,8 +10,10 @@
 // tabs, the Detailed one too).
 //   BM_CounterScreensMemory: counters rss_start_MB (the shop open, signed
 //   in, no screen yet), rss_peak_MB (the most with one screen open) and
-//   rss_MB (every screen opened and closed again). Goal: rss_MB at most
-//   150 MB at 100,000 orders.
+//   rss_MB (every screen opened and closed again); today_orders and
+//   month_expenses show that the report tabs have rows (the month's are
+//   from its first day to the clock). Goal: rss_MB at most 150 MB at
+//   100,000 orders.
 #include "bench_shop.h"
 #include "screen_open_support.h"
 #include "screens/frame/nav_entries.h"
@@ -58,6 +60,16 @@ bool anyVisible(QWidget *screen, const char *name)
             return true;
     }
     return false;
+}
+
+// Rows of `table` whose `column` falls from `from` to the clock.
+double rowsSince(const char *table, const char *column, const QDateTime &from)
+{
+    db::AppDatabase *db = shop->container->read(databaseProvider);
+    const auto rows = bench::runTask(db->customSelect(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(QLatin1String(table), QLatin1String(column)),
+        {db::toSql(from), db::toSql(Clock::now())}));
+    return double(db::readInteger(rows.rows.at(0).at(0)));
 }
 
 QString newestOrderId()
@@ -139,6 +151,10 @@ void BM_CounterScreensMemory(benchmark::State &state)
         }
         runFor(300);
     }
+    const QDate today = Clock::now().date();
+    state.counters["today_orders"] = rowsSince("orders", "created_at", QDateTime(today, QTime(0, 0)));
+    state.counters["month_expenses"] =
+        rowsSince("expenses", "expense_date", QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
     state.counters["rss_start_MB"] = start;
     state.counters["rss_peak_MB"] = peak;
     state.counters["rss_MB"] = bench::residentMegabytes();
