@@ -1,5 +1,6 @@
 #include "core/database/inventory_writes.h"
 
+#include "core/database/require_row.h"
 #include "core/database/stock_book.h"
 
 #include "core/constants/codes.h"
@@ -15,12 +16,7 @@ namespace {
 
 InventoryItem requireItem(Transaction &tx, const QString &id)
 {
-    SelectOptions query;
-    query.where = Col(QStringLiteral("id")).eq(id);
-    std::optional<InventoryItem> row = tx.selectFirst<InventoryItem>(query);
-    if (!row)
-        throw InventoryError(QStringLiteral("Inventory item not found."));
-    return *row;
+    return requireRow<InventoryItem>(tx, id, InventoryError(QStringLiteral("Inventory item not found.")));
 }
 
 // The row with this id whose stock still allows `change`: a restock always does.

@@ -5,6 +5,7 @@
 #include "core/database/activity_log.h"
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
+#include "core/database/require_row.h"
 #include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
@@ -41,10 +42,7 @@ std::optional<Row> byId(Transaction &tx, const QString &id)
 
 Order requireOrder(Transaction &tx, const QString &orderId)
 {
-    auto order = byId<Order>(tx, orderId);
-    if (!order)
-        throw OrderError(QStringLiteral("Order not found."));
-    return *order;
+    return requireRow<Order>(tx, orderId, OrderError(QStringLiteral("Order not found.")));
 }
 
 Order reread(Transaction &tx, const QString &orderId)
