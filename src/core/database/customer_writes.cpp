@@ -2,6 +2,7 @@
 
 #include "core/constants/codes.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_line_text.h"
 
 namespace qv::db {
 
@@ -27,7 +28,7 @@ Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QStr
     if (businessId.isEmpty())
         throw CustomerError(QStringLiteral("No business is signed in."));
     const QDateTime now = Clock::now();
-    auto row = CustomersCompanion::insert(businessId, name.trimmed());
+    auto row = CustomersCompanion::insert(businessId, oneLineName(name));
     row.id = Ids::uuidV4();
     row.phone = std::optional<QString>(phone.trimmed());
     row.address = std::optional<QString>(address.trimmed());
@@ -41,7 +42,7 @@ Customer writeCustomerUpdate(Transaction &tx, const QString &id, const CustomerV
 {
     CustomersCompanion changes;
     if (!opened || values.name != opened->name)
-        changes.name = values.name;
+        changes.name = oneLineName(values.name);
     if (!opened || values.phone != opened->phone)
         changes.phone = values.phone;
     if (!opened || values.address != opened->address)

@@ -20,6 +20,7 @@
 #include "widgets/list_page.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
+#include "widgets/popup_menu.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/palette.h"
@@ -676,7 +677,7 @@ void ServicesScreen::openMenu(QToolButton *anchor, const db::ShopService &servic
     remove->setData(QStringLiteral("delete"));
     connect(edit, &QAction::triggered, this, [this, service] { openSheet(service); });
     connect(remove, &QAction::triggered, this, [this, service] { confirmDelete(service); });
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    popupInWindow(menu, anchor);
 }
 
 void ServicesScreen::openSheet(const std::optional<db::ShopService> &service)
