@@ -19,6 +19,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/fonts.h"
+#include "widgets/breakable_text.h"
 #include "widgets/page_scroll.h"
 #include "widgets/popup_menu.h"
 #include "widgets/snack_bar.h"
@@ -465,7 +466,7 @@ void ServicesScreen::render()
 void ServicesScreen::renderSummary(const std::vector<db::ShopService> &services)
 {
     _totalValue->setText(QString::number(services.size()));
-    _averageValue->setText(MoneyUtils::format(catalogue::averagePrice(services)));
+    _averageValue->setText(breakableFigure(MoneyUtils::format(catalogue::averagePrice(services))));
     _typesValue->setText(QString::number(catalogue::activeTypeCount(services)));
 }
 
