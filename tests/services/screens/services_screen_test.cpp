@@ -3,6 +3,7 @@
 #include "services_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include <set>
@@ -281,6 +282,34 @@ TEST_F(ServicesScreenTest, TheLargestPriceKeepsThePageInsideTheWindow)
         EXPECT_EQ(QString(average->text()).remove(QChar(0x200B)), full);
         EXPECT_LT(average->minimumSizeHint().width(), average->fontMetrics().horizontalAdvance(full));
         EXPECT_LE(average->mapTo(screen, QPoint(average->width(), 0)).x(), width);
+    }
+}
+
+// A card's menu opens inside the window, even where the card's menu button
+// sits at the window's right edge.
+TEST_F(ServicesScreenTest, TheCardMenuOpensInsideTheWindow)
+{
+    signIn();
+    const QString id = addService({.name = QStringLiteral("Wash & Fold")});
+    show();
+    for (const int width : {360, 500, 1280}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        ASSERT_TRUE(waitUntil([&] { return card(id) != nullptr; }));
+        ASSERT_TRUE(ScreenDriver::click(card(id)->findChild<QToolButton *>(QStringLiteral("serviceMenuButton"))));
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QMenu *m : top()->findChildren<QMenu *>(QStringLiteral("serviceMenu")))
+                if (m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        }));
+        const QRect window(navigator->mapToGlobal(QPoint(0, 0)), navigator->size());
+        EXPECT_TRUE(window.contains(menu->geometry()))
+            << "menu at " << menu->x() << "," << menu->y() << " " << menu->width() << "x" << menu->height()
+            << ", window at " << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        menu->close();
+        settle();
     }
 }
 
