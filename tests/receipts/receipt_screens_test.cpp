@@ -12,6 +12,7 @@
 #include "support/screen_harness.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace qv;
@@ -200,6 +201,39 @@ TEST_F(ReceiptScreensTest, PreviewMoneyRowsAddUp)
         EXPECT_EQ(rowValue("rowDeliveryFee"), QString::fromUtf8(c.feeRow)) << c.total << "/" << c.fee;
         EXPECT_EQ(rowValue("rowTotal"), MoneyUtils::format(c.total)) << c.total << "/" << c.fee;
     }
+}
+
+// A delivery order's preview in every look, scrolled to its money rows.
+TEST_F(ReceiptScreensTest, PreviewOfADeliveryOrderInEveryLook)
+{
+    addSettings();
+    OrderFields fields;
+    fields.total = 6100;
+    fields.paid = 1000;
+    fields.balance = 5100;
+    fields.deliveryFee = 3000;
+    fields.type = QStringLiteral("delivery");
+    const QString orderId = addOrder(addCustomer(), fields);
+    addService(orderId, QStringLiteral("Wash & Fold"), QStringLiteral("per_load"), 1, 3100);
+    openPreview(orderId);
+    renderLooks(
+        QStringLiteral("receipt_preview_delivery"),
+        [&](const Look &look) -> QWidget * {
+            navigator->resize(look.width, 800);
+            settle();
+            QWidget *row = navigator->top()->findChild<QWidget *>(QStringLiteral("rowDeliveryFee"));
+            if (!row)
+                return nullptr;
+            for (QWidget *w = row->parentWidget(); w; w = w->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                    scroll->ensureWidgetVisible(row, 0, 200);
+                    break;
+                }
+            }
+            settle();
+            return navigator.get();
+        },
+        {}, {360});
 }
 
 TEST_F(ReceiptScreensTest, PreviewFollowsTheSwitchesAndDefaults)
