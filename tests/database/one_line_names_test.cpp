@@ -81,7 +81,7 @@ TEST_F(OneLineNamesTest, EveryNameIsSavedOnOneLineAndAddressesKeepTheirLines)
          }},
         {"edited stock item",
          [&](Transaction &tx) {
-             return Saved{writeEditedInventoryItem(tx, item.id, {.name = name}, false, {}).item.name, {}};
+             return Saved{writeEditedInventoryItem(tx, item.id, {.name = name}, {.name = item.name}, {}).item.name, {}};
          }},
     };
     for (const auto &[what, write] : writes) {
