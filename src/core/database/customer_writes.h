@@ -30,11 +30,11 @@ Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QStr
                           const QString &address);
 
 // Writes the name (on one line), phone and address (none stores NULL), the
-// time and the pending mark, and queues what it wrote ("UPDATE"). Given what the form
-// opened with, only the fields that differ from it are written and queued,
-// so another computer's change of the others stands; when none differs,
-// nothing is written. Throws when no row has the id, having written and
-// queued nothing.
+// time and the pending mark, and queues what it wrote ("UPDATE"). Given
+// what the form opened with, only the fields that differ from it are written
+// and queued, so another computer's change of the others stands; when none
+// differs, nothing is written. Throws when no row has the id, having
+// written and queued nothing.
 Customer writeCustomerUpdate(Transaction &tx, const QString &id, const CustomerValues &values,
                              const std::optional<CustomerValues> &opened = std::nullopt);
 
