@@ -2,6 +2,7 @@
 
 #include "core/constants/enums.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_line_text.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_steps.h"
 #include "providers/settings_provider.h"
@@ -88,7 +89,7 @@ QCoro::Task<> AuthNotifier::setUpFirstShop(QString shopName, QString ownerName, 
     QPointer<AuthNotifier> guard(this);
     FirstShop shop;
     shop.businessId = businessId;
-    shop.shopName = shopName;
+    shop.shopName = oneLineName(shopName);
     shop.ownerName = ownerName;
     shop.contactNumber = contactNumber;
     shop.address = address;

@@ -23,9 +23,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// Fills only the table's required, unique e-mail column of a PIN user.
-const QString offlineEmailDomain = QStringLiteral("offline.quorvane.local");
-
 struct Session {
     QString businessId;
     bool offline = false;
@@ -258,8 +255,7 @@ QCoro::Task<> EmployeeNotifier::addOfflineEmployee(QString fullName, QString rol
     if (name.isEmpty() || !isFourDigitPin(code))
         throw EmployeeRefusal(QStringLiteral("Name and 4-digit PIN are required"));
     const QString businessId = _ref.read(authProvider).businessId;
-    auto user = db::UsersCompanion::insert(
-        name, QStringLiteral("offline_") + Ids::uuidV4() + QLatin1Char('@') + offlineEmailDomain, role);
+    auto user = db::UsersCompanion::insert(name, offlineAccountEmail(Ids::uuidV4()), role);
     user.id = Ids::uuidV4();
     user.businessId = businessId;
     auto inserting = insertPinUser(_database, std::move(user), code);

@@ -40,4 +40,11 @@ QString breakableText(const QString &text)
     return out;
 }
 
+QString breakableFigure(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
+    return out;
+}
+
 } // namespace qv::ui

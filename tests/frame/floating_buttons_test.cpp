@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "screens/frame/dashboard_screen.h"
+#include "widgets/style/scales.h"
 
 #include <QPushButton>
 
@@ -77,3 +78,31 @@ TEST_F(FloatingButtonsTest, APagesButtonStandsClearOfTheRoundNewOrderButton)
 }
 
 } // namespace
+
+// The Expenses page's plus looks like the round "New Order" plus, so on a
+// wide window it stands beside it on its line, not stacked on it.
+TEST_F(FloatingButtonsTest, TheExpensesPlusStandsBesideTheRoundPlus)
+{
+    for (const int width : {1280, 700}) {
+        SCOPED_TRACE(width);
+        signInLocal(QStringLiteral("owner"));
+        DashboardScreenOptions quiet;
+        quiet.backgroundSync = [](state::ProviderContainer &) {};
+        auto *frame = host(new DashboardScreen(*container, quiet), width, 640);
+        frame->setOverlayScreen(QStringLiteral("ExpenseListScreen"));
+        settle();
+        QPushButton *plus = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            plus = frame->findChild<QPushButton *>(QStringLiteral("addExpenseFab"));
+            return plus && plus->isVisible();
+        }));
+        settle();
+        EXPECT_EQ(plus->toolTip(), "Add Expense");
+        EXPECT_EQ(plus->accessibleName(), "Add Expense");
+        const QRect round = inWindow(frame->newOrderButton());
+        const QRect mine = inWindow(plus);
+        EXPECT_LT(mine.right() + space::regular, round.left()) << "left of the round button, with room between";
+        EXPECT_EQ(mine.center().y(), round.center().y()) << "on its line";
+        EXPECT_TRUE(QRect(QPoint(0, 0), navigator->size()).contains(mine));
+    }
+}

@@ -125,6 +125,16 @@ TEST_F(RenderTest, TheOwnersFrameUnderMyAccount)
     });
 }
 
+// The Expenses page's own plus button beside the frame's round one.
+TEST_F(RenderTest, TheOwnersExpensesPage)
+{
+    signInSeeded(QStringLiteral("owner"));
+    shootBoth(QStringLiteral("frame_owner_expenses"), [&] { return frame(); }, [&] {
+        qobject_cast<DashboardScreen *>(navigator->home())->setOverlayScreen(QStringLiteral("ExpenseListScreen"));
+        waitUntil([&] { return navigator->findChild<QWidget *>(QStringLiteral("addExpenseFab")) != nullptr; });
+    }, {360});
+}
+
 TEST_F(RenderTest, TheOwnersOrdersTab)
 {
     signInSeeded(QStringLiteral("owner"));

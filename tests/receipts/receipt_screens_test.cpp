@@ -5,12 +5,14 @@
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_preview_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
+#include "core/utils/money_utils.h"
 #include "widgets/common_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 #include "support/screen_harness.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace qv;
@@ -167,6 +169,71 @@ TEST_F(ReceiptScreensTest, PreviewCardDiffersFromThePaper)
     EXPECT_EQ(rowValue("rowDeliveryFee"), "₱50.00");
     EXPECT_EQ(rowValue("rowCustomer"), "Walk-in Customer");
     EXPECT_TRUE(texts().contains("No items recorded"));
+}
+
+// The total holds the delivery fee; where the fee has its own row the
+// subtotal leaves it out, so subtotal and fee add up to the total.
+TEST_F(ReceiptScreensTest, PreviewMoneyRowsAddUp)
+{
+    const struct {
+        qint64 total;
+        qint64 fee;
+        const char *subtotal;
+        const char *feeRow;
+    } cases[] = {
+        {6100, 3000, "₱31.00", "₱30.00"}, // a delivery order: 31 + 30 = 61
+        {6100, 0, "₱61.00", ""},          // no fee row: the subtotal is the total
+        {3000, 3000, "₱0.00", "₱30.00"},  // the fee is the whole total
+        {2000, 3000, "₱0.00", "₱30.00"},  // a synced row whose fee exceeds its total never goes below zero
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        OrderFields fields;
+        fields.number = QStringLiteral("QV-%1").arg(++n);
+        fields.claim = QStringLiteral("Claim%1").arg(n);
+        fields.total = c.total;
+        fields.paid = c.total;
+        fields.balance = 0;
+        fields.deliveryFee = c.fee;
+        fields.type = QStringLiteral("delivery");
+        openPreview(addOrder(addCustomer(), fields));
+        EXPECT_EQ(rowValue("rowSubtotal"), QString::fromUtf8(c.subtotal)) << c.total << "/" << c.fee;
+        EXPECT_EQ(rowValue("rowDeliveryFee"), QString::fromUtf8(c.feeRow)) << c.total << "/" << c.fee;
+        EXPECT_EQ(rowValue("rowTotal"), MoneyUtils::format(c.total)) << c.total << "/" << c.fee;
+    }
+}
+
+// A delivery order's preview in every look, scrolled to its money rows.
+TEST_F(ReceiptScreensTest, PreviewOfADeliveryOrderInEveryLook)
+{
+    addSettings();
+    OrderFields fields;
+    fields.total = 6100;
+    fields.paid = 1000;
+    fields.balance = 5100;
+    fields.deliveryFee = 3000;
+    fields.type = QStringLiteral("delivery");
+    const QString orderId = addOrder(addCustomer(), fields);
+    addService(orderId, QStringLiteral("Wash & Fold"), QStringLiteral("per_load"), 1, 3100);
+    openPreview(orderId);
+    renderLooks(
+        QStringLiteral("receipt_preview_delivery"),
+        [&](const Look &look) -> QWidget * {
+            navigator->resize(look.width, 800);
+            settle();
+            QWidget *row = navigator->top()->findChild<QWidget *>(QStringLiteral("rowDeliveryFee"));
+            if (!row)
+                return nullptr;
+            for (QWidget *w = row->parentWidget(); w; w = w->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                    scroll->ensureWidgetVisible(row, 0, 200);
+                    break;
+                }
+            }
+            settle();
+            return navigator.get();
+        },
+        {}, {360});
 }
 
 TEST_F(ReceiptScreensTest, PreviewFollowsTheSwitchesAndDefaults)

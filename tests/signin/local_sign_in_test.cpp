@@ -233,7 +233,8 @@ TEST_F(LocalSignInTest, FirstRunSetupMakesOneShopOneOwnerAndTheMainBranch)
 {
     start(newClient());
     settled();
-    await(auth().startOfflineSession("Bubbles Laundry", "Ana Cruz", "09171234567", "12 Rizal St", "1357", "biz-new"));
+    // A shop name pasted over two lines is saved on one.
+    await(auth().startOfflineSession("Bubbles\r\nLaundry", "Ana Cruz", "09171234567", "12 Rizal St", "1357", "biz-new"));
 
     const AuthState state = authState();
     EXPECT_EQ(state.error, "");

@@ -6,6 +6,8 @@
 #include "widgets/common_widgets.h"
 #include "widgets/modal_overlay.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -220,6 +222,44 @@ TEST(AppInput, PhoneFieldsTakeWhatAPhoneNumberHolds)
     name.show();
     QTest::keyClicks(name.lineEdit(), QStringLiteral("Ana 2"));
     EXPECT_EQ(name.text(), QStringLiteral("Ana 2"));
+}
+
+// A paste keeps what a phone number holds of it, a line break or tab
+// becoming a space, where it lands; a paste with nothing the field takes is
+// refused, and a stored number with letters still takes a paste as it is.
+TEST(AppInput, PhonePasteKeepsWhatTheFieldTakes)
+{
+    struct Case {
+        const char16_t *stored;
+        int selectFrom; // the pasted text replaces the stored text from here to `selectTo`
+        int selectTo;
+        const char16_t *pasted;
+        const char16_t *shown;
+    };
+    const Case cases[] = {
+        {u"", 0, 0, u"0918 555\n1234", u"0918 555 1234"},
+        {u"", 0, 0, u"0918\r\n555\t1234", u"0918 555 1234"},
+        {u"", 0, 0, u"Tel: +63 (918) 555-1234\n", u" +63 (918) 555-1234 "},
+        {u"0918", 4, 4, u" 555\n1234", u"0918 555 1234"},
+        {u"0918 1234", 5, 5, u"555\n", u"0918 555 1234"}, // in the middle
+        {u"0918 0000", 5, 9, u"555\n1234", u"0918 555 1234"}, // over a selection
+        {u"0918", 4, 4, u"abc", u"0918"},                    // nothing it takes: refused
+        {u"0918", 0, 4, u"n/a", u"0918"},                    // not even the selection goes
+        {u"CALL ME", 7, 7, u" 0918\n555", u"CALL ME 0918\n555"}, // a stored text takes an edit as it is
+    };
+    for (const Case &c : cases) {
+        const QString pasted = QString::fromUtf16(c.pasted);
+        SCOPED_TRACE(QString::fromUtf16(c.stored).toStdString() + " <- " + pasted.toStdString());
+        AppInput phone("Phone");
+        phone.setKeyboardType(InputKind::phone);
+        phone.show();
+        phone.setText(QString::fromUtf16(c.stored));
+        phone.lineEdit()->setFocus();
+        phone.lineEdit()->setSelection(c.selectFrom, c.selectTo - c.selectFrom);
+        QGuiApplication::clipboard()->setText(pasted);
+        phone.lineEdit()->paste();
+        EXPECT_EQ(phone.text(), QString::fromUtf16(c.shown));
+    }
 }
 
 // A field is drawn dark in a dark theme, but stays light on the sign-in

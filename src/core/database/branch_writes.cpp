@@ -2,6 +2,7 @@
 
 #include "core/constants/codes.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_line_text.h"
 
 namespace qv::db {
 
@@ -31,7 +32,7 @@ Branch writeNewBranch(Transaction &tx, const QString &businessId, const QString 
     if (businessId.isEmpty())
         throw BranchError(QStringLiteral("No business is signed in."));
     const QDateTime now = Clock::now();
-    auto row = BranchesCompanion::insert(businessId, name.trimmed());
+    auto row = BranchesCompanion::insert(businessId, oneLineName(name));
     row.id = Ids::uuidV4();
     row.address = std::optional<QString>(address.trimmed());
     row.createdAt = now;
@@ -45,7 +46,7 @@ Branch writeBranchUpdate(Transaction &tx, const QString &businessId, const QStri
     const Branch current = requireBranch(tx, businessId, id);
     BranchesCompanion changes;
     if (!opened || name.trimmed() != opened->name.trimmed())
-        changes.name = name.trimmed();
+        changes.name = oneLineName(name);
     if (!opened || address.trimmed() != opened->address.trimmed())
         changes.address = std::optional<QString>(address.trimmed());
     if (changes.toColumns().empty())

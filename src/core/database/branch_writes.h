@@ -25,16 +25,17 @@ public:
     }
 };
 
-// A new branch of the business with the name and address trimmed (an empty
-// address is stored as the empty text), queued as "CREATE".
+// A new branch of the business with the name on one line (oneLineName) and
+// the address trimmed (an empty address is stored as the empty text),
+// queued as "CREATE".
 Branch writeNewBranch(Transaction &tx, const QString &businessId, const QString &name, const QString &address);
 
-// Writes the trimmed name and address, the time and the pending mark of the
-// business's branch with this id, and queues what it wrote ("UPDATE").
-// Given what the form opened with, only a text that differs from it is
-// written and queued, so another computer's change of the other stands;
-// when neither differs, nothing is written. Throws when the business has no
-// such branch, having written nothing.
+// Writes the name on one line and the trimmed address, the time and the
+// pending mark of the business's branch with this id, and queues what it
+// wrote ("UPDATE"). Given what the form opened with, only a text that
+// differs from it is written and queued, so another computer's change of
+// the other stands; when neither differs, nothing is written. Throws when
+// the business has no such branch, having written nothing.
 Branch writeBranchUpdate(Transaction &tx, const QString &businessId, const QString &id, const QString &name,
                          const QString &address, const std::optional<branches::BranchTexts> &opened = std::nullopt);
 

@@ -3,6 +3,7 @@
 #include "core/database/require_row.h"
 #include "core/constants/codes.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_line_text.h"
 
 namespace qv::db {
 
@@ -23,7 +24,7 @@ Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QStr
     if (businessId.isEmpty())
         throw CustomerError(QStringLiteral("No business is signed in."));
     const QDateTime now = Clock::now();
-    auto row = CustomersCompanion::insert(businessId, name.trimmed());
+    auto row = CustomersCompanion::insert(businessId, oneLineName(name));
     row.id = Ids::uuidV4();
     row.phone = std::optional<QString>(phone.trimmed());
     row.address = std::optional<QString>(address.trimmed());
@@ -37,7 +38,7 @@ Customer writeCustomerUpdate(Transaction &tx, const QString &id, const CustomerV
 {
     CustomersCompanion changes;
     if (!opened || values.name != opened->name)
-        changes.name = values.name;
+        changes.name = oneLineName(values.name);
     if (!opened || values.phone != opened->phone)
         changes.phone = values.phone;
     if (!opened || values.address != opened->address)

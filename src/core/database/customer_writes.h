@@ -23,17 +23,18 @@ public:
     }
 };
 
-// A new customer of the business, name, phone and address trimmed (a blank
-// phone or address is stored as the empty text), queued as "CREATE".
+// A new customer of the business, phone and address trimmed (a blank phone
+// or address is stored as the empty text) and the name on one line
+// (oneLineName), queued as "CREATE".
 Customer writeNewCustomer(Transaction &tx, const QString &businessId, const QString &name, const QString &phone,
                           const QString &address);
 
-// Writes the name, phone and address (none stores NULL), the time and the
-// pending mark, and queues what it wrote ("UPDATE"). Given what the form
-// opened with, only the fields that differ from it are written and queued,
-// so another computer's change of the others stands; when none differs,
-// nothing is written. Throws when no row has the id, having written and
-// queued nothing.
+// Writes the name (on one line), phone and address (none stores NULL), the
+// time and the pending mark, and queues what it wrote ("UPDATE"). Given
+// what the form opened with, only the fields that differ from it are written
+// and queued, so another computer's change of the others stands; when none
+// differs, nothing is written. Throws when no row has the id, having
+// written and queued nothing.
 Customer writeCustomerUpdate(Transaction &tx, const QString &id, const CustomerValues &values,
                              const std::optional<CustomerValues> &opened = std::nullopt);
 

@@ -6,6 +6,7 @@
 #include "core/constants/codes.h"
 #include "core/inventory/stock_rules.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_line_text.h"
 
 
 namespace qv::db {
@@ -64,7 +65,7 @@ InventoryItem writeNewInventoryItem(Transaction &tx, const QString &businessId,
                                     const std::optional<QString> &branchId, const InventoryFields &fields)
 {
     const QDateTime now = Clock::now();
-    auto row = InventoryItemsCompanion::insert(businessId, fields.name);
+    auto row = InventoryItemsCompanion::insert(businessId, oneLineName(fields.name));
     row.id = Ids::uuidV4();
     row.branchId = branchId;
     row.currentQty = fields.currentQty;
@@ -92,7 +93,7 @@ StockAdjustment writeEditedInventoryItem(Transaction &tx, const QString &itemId,
     // computer's change of the rest (or its deletion) stands.
     InventoryItemsCompanion changes;
     if (fields.name != opened.name)
-        changes.name = fields.name;
+        changes.name = oneLineName(fields.name);
     if (fields.unit != opened.unit)
         changes.unit = fields.unit;
     if (fields.minStockLevel != opened.minStockLevel)

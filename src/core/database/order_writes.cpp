@@ -8,6 +8,7 @@
 #include "core/database/require_row.h"
 #include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_line_text.h"
 #include "core/utils/random_source.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ std::optional<Customer> findCustomer(Transaction &tx, const QString &businessId,
         if (picked)
             return picked;
     }
-    const QString wanted = typedName.trimmed();
+    const QString wanted = oneLineName(typedName);
     const auto matches = [&wanted](const SqlValue &name) {
         return readText(name).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
     };
@@ -303,7 +304,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
         tx.update(seen, Col(QStringLiteral("id")).eq(customerId));
         customerChanges = seen;
     } else {
-        auto made = CustomersCompanion::insert(in.businessId, in.customerName);
+        auto made = CustomersCompanion::insert(in.businessId, oneLineName(in.customerName));
         made.id = Ids::uuidV4();
         made.phone = std::optional<QString>(in.phone);
         made.address = std::optional<QString>(in.address);

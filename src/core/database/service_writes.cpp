@@ -1,6 +1,7 @@
 #include "core/database/service_writes.h"
 
 #include "core/constants/codes.h"
+#include "core/utils/one_line_text.h"
 
 namespace qv::db {
 
@@ -27,7 +28,7 @@ typename Row::CompanionType changesBetween(const Row &opened, const Row &edited)
 ShopService writeNewService(Transaction &tx, const QString &id, const QString &businessId,
                             const catalogue::ServiceFields &fields)
 {
-    ShopServicesCompanion row = ShopServicesCompanion::insert(businessId, fields.name);
+    ShopServicesCompanion row = ShopServicesCompanion::insert(businessId, oneLineName(fields.name));
     row.id = id;
     row.branchId = fields.branchId;
     row.price = fields.price;
@@ -41,7 +42,7 @@ ShopService writeNewService(Transaction &tx, const QString &id, const QString &b
 ShopService withFields(ShopService service, const catalogue::ServiceFields &fields)
 {
     service.branchId = fields.branchId;
-    service.name = fields.name;
+    service.name = oneLineName(fields.name);
     service.price = fields.price;
     service.pricingType = fields.pricingType;
     service.minCharge = fields.minCharge;

@@ -2,6 +2,7 @@
 
 #include "core/constants/codes.h"
 #include "core/sync/sync_convert.h"
+#include "core/utils/one_line_text.h"
 
 #include <QDebug>
 #include <QDir>
@@ -42,7 +43,7 @@ nlohmann::ordered_json jsonText(const std::optional<QString> &text)
 ShopProfileValues shopProfileValues(const ShopProfileForm &form)
 {
     return {
-        .shopName = form.shopName.trimmed(),
+        .shopName = oneLineName(form.shopName),
         .address = orNull(form.address),
         .phone = orNull(form.phone),
         .currency = form.currency.trimmed(),

@@ -37,8 +37,9 @@ struct ShopProfileForm {
     QString mayaNumber;
 };
 
-// The texts as stored: all trimmed; a blank address, phone or receipt header
-// is null, any other blank field is stored as the empty text.
+// The texts as stored: all trimmed, the shop name on one line; a blank
+// address, phone or receipt header is null, any other blank field is stored
+// as the empty text.
 struct ShopProfileValues {
     QString shopName;
     std::optional<QString> address;

@@ -8,6 +8,8 @@ namespace qv {
 
 namespace {
 
+const char *const kOfflineEmailDomain = "offline.quorvane.local";
+
 bool isRole(const QString &code, UserRole role)
 {
     return code == enumName(role);
@@ -44,6 +46,17 @@ bool isFourDigitPin(const QString &typed)
 {
     const QString pin = typed.trimmed();
     return pin.size() == 4 && std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString offlineAccountEmail(const QString &id)
+{
+    return QStringLiteral("offline_") + id + QLatin1Char('@') + QLatin1String(kOfflineEmailDomain);
+}
+
+bool isOfflineAccountEmail(const QString &email)
+{
+    return email.startsWith(QLatin1String("offline_"))
+           && email.endsWith(QLatin1Char('@') + QLatin1String(kOfflineEmailDomain));
 }
 
 QString roleAfter(EmployeeAction action)

@@ -36,6 +36,12 @@ QString employeeInitial(const QString &fullName);
 // A local user's PIN as typed: exactly 4 digits once trimmed.
 bool isFourDigitPin(const QString &typed);
 
+// A PIN user made offline has no e-mail address of its own: its required,
+// unique e-mail column holds "offline_<id>@" and a fixed domain, which no
+// card shows.
+QString offlineAccountEmail(const QString &id);
+bool isOfflineAccountEmail(const QString &email);
+
 // ---- who may do what ----
 
 // The person looking at the list.

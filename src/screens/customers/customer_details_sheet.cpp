@@ -17,6 +17,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/list_page.h"
+#include "widgets/popup_menu.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -247,7 +248,6 @@ QWidget *CustomerDetailsSheet::buildHeader(QWidget *parent)
     menuButton->setIconSize(QSize(iconSize::regular, iconSize::regular));
     menuButton->setToolTip(QStringLiteral("More"));
     menuButton->setAccessibleName(QStringLiteral("More"));
-    menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setCursor(Qt::PointingHandCursor);
     auto *menu = new QMenu(menuButton);
     QAction *edit = menu->addAction(materialIcon(QStringLiteral("edit"), palette().color(QPalette::WindowText), 18),
@@ -258,7 +258,9 @@ QWidget *CustomerDetailsSheet::buildHeader(QWidget *parent)
     remove->setObjectName(QStringLiteral("deleteCustomerAction"));
     connect(edit, &QAction::triggered, this, [this] { editCustomer(); });
     connect(remove, &QAction::triggered, this, [this] { confirmDelete(); });
-    menuButton->setMenu(menu);
+    // Opened by hand, not as the button's own menu, so it stays inside a
+    // narrow window.
+    connect(menuButton, &QToolButton::clicked, menu, [menu, menuButton] { popupInWindow(menu, menuButton); });
     menuRow->addWidget(menuButton);
     column->addLayout(menuRow);
 

@@ -1,6 +1,7 @@
 #include "screens/employees/employee_list_screen.h"
 
 #include "core/constants/enums.h"
+#include "core/staff/employee_rules.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/employee_provider.h"
@@ -335,11 +336,13 @@ QWidget *EmployeeListScreen::buildCard(const EmployeeDto &employee, QWidget *par
     branch->setProperty("unassigned", !named);
     tagFlow->addWidget(branch);
     text->addWidget(tags);
-    auto *email = new ElidedLabel(employee.email, card);
-    email->setObjectName(QStringLiteral("employeeEmail"));
-    email->setFont(textFont(TextRole::small));
-    setTextTone(email, TextTone::hint);
-    text->addWidget(email);
+    if (!isOfflineAccountEmail(employee.email)) {
+        auto *email = new ElidedLabel(employee.email, card);
+        email->setObjectName(QStringLiteral("employeeEmail"));
+        email->setFont(textFont(TextRole::small));
+        setTextTone(email, TextTone::hint);
+        text->addWidget(email);
+    }
     text->addStretch(1);
     row->addLayout(text, 1);
 

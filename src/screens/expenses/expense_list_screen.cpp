@@ -21,6 +21,7 @@
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
+#include "widgets/window_widths.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -300,7 +301,17 @@ void ExpenseListScreen::resizeEvent(QResizeEvent *event)
 
 void ExpenseListScreen::placeFab()
 {
-    placeFloatingButton(_fab);
+    // This plus looks like the frame's round "New Order" plus: rather than
+    // stand on it in the corner, it keeps to the list's right edge and, on a
+    // wide window, left of the round button's corner.
+    int right = std::max(space::regular, (width() - kListMaxWidth) / 2 + space::regular);
+    int floor = -1;
+    if (window()->width() > windowWidth::wideAbove
+        && window()->findChild<QWidget *>(QString::fromLatin1(roundButton::objectName))) {
+        right = std::max(right, roundButton::cornerReach + space::xlarge);
+        floor = height() - roundButton::margin + space::regular; // on the round button's line
+    }
+    placeFloatingButton(_fab, floor, right);
 }
 
 void ExpenseListScreen::changeEvent(QEvent *event)

@@ -5,6 +5,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/money_utils.h"
+#include "core/utils/one_line_text.h"
 #include "providers/auth_provider.h"
 #include "screens/orders/new_order_widgets.h"
 #include "screens/orders/record_payment_dialog.h"
@@ -128,7 +129,7 @@ void NewOrderScreen::addCustomAddOn(const QString &name, const QString &priceTex
             item.id += QStringLiteral("-") + QString::number(_inventoryItems.size());
     }
     item.businessId = _container.read(authProvider).businessId;
-    item.name = name.trimmed();
+    item.name = oneLineName(name);
     item.currentQty = 9999;
     item.unit = QStringLiteral("item");
     item.minStockLevel = 0;

@@ -402,8 +402,12 @@ void RecordPaymentDialog::refresh()
     QString problem;
     const std::optional<qint64> amount = paymentAmountOf(_amount->text(), &problem);
     // The text may already carry the peso sign (quick amounts); no second one then.
-    _prefix->setVisible(!_amount->text().trimmed().startsWith(QStringLiteral("₱")));
-    _amount->setTextMargins(_prefix->isVisible() ? _prefix->sizeHint().width() : 0, 0, 0, 0);
+    const bool prefixed = !_amount->text().trimmed().startsWith(QStringLiteral("₱"));
+    _prefix->setVisible(prefixed);
+    // Read from the choice, not from isVisible(): before the dialog first
+    // shows no child is visible, and the margin left at 0 put the hint
+    // under the peso sign.
+    _amount->setTextMargins(prefixed ? _prefix->sizeHint().width() : 0, 0, 0, 0);
     _amountProblem->setText(amount ? QString() : problem);
     _amountProblem->setVisible(!amount);
     const qint64 value = amount.value_or(0);

@@ -29,6 +29,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 namespace {
@@ -392,9 +394,13 @@ QWidget *ReceiptPreviewScreen::buildReceiptCard()
         }
     }
     layout->addWidget(divider());
+    // The total already holds the fee: where the fee shows as its own row,
+    // the subtotal leaves it out so the rows add up.
+    const bool feeShown = order.deliveryFee > 0;
+    const qint64 subtotal = feeShown ? std::max<qint64>(0, order.totalAmount - order.deliveryFee) : order.totalAmount;
     if (on("showSubtotal"))
-        layout->addWidget(infoRow(QStringLiteral("rowSubtotal"), QStringLiteral("Subtotal"), MoneyUtils::format(order.totalAmount)));
-    if (order.deliveryFee > 0)
+        layout->addWidget(infoRow(QStringLiteral("rowSubtotal"), QStringLiteral("Subtotal"), MoneyUtils::format(subtotal)));
+    if (feeShown)
         layout->addWidget(infoRow(QStringLiteral("rowDeliveryFee"), QStringLiteral("Delivery Fee"), MoneyUtils::format(order.deliveryFee)));
     if (on("showTotal"))
         layout->addWidget(infoRow(QStringLiteral("rowTotal"), QStringLiteral("Total"), MoneyUtils::format(order.totalAmount), kDark, true));

@@ -19,7 +19,9 @@
 #include "widgets/flow_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/fonts.h"
+#include "widgets/breakable_text.h"
 #include "widgets/page_scroll.h"
+#include "widgets/popup_menu.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/style/palette.h"
@@ -464,7 +466,7 @@ void ServicesScreen::render()
 void ServicesScreen::renderSummary(const std::vector<db::ShopService> &services)
 {
     _totalValue->setText(QString::number(services.size()));
-    _averageValue->setText(MoneyUtils::format(catalogue::averagePrice(services)));
+    _averageValue->setText(breakableFigure(MoneyUtils::format(catalogue::averagePrice(services))));
     _typesValue->setText(QString::number(catalogue::activeTypeCount(services)));
 }
 
@@ -676,7 +678,7 @@ void ServicesScreen::openMenu(QToolButton *anchor, const db::ShopService &servic
     remove->setData(QStringLiteral("delete"));
     connect(edit, &QAction::triggered, this, [this, service] { openSheet(service); });
     connect(remove, &QAction::triggered, this, [this, service] { confirmDelete(service); });
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    popupInWindow(menu, anchor);
 }
 
 void ServicesScreen::openSheet(const std::optional<db::ShopService> &service)

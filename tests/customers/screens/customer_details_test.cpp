@@ -9,6 +9,7 @@
 #include "widgets/style/palette.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QToolButton>
 
 using namespace qv;
@@ -111,6 +112,29 @@ TEST_F(CustomerDetailsTest, FiguresAndHistoryCoverEveryBranchAndStatus)
     click(qobject_cast<QAbstractButton *>(historyCard(ids[1])));
     EXPECT_TRUE(waitUntil([&] { return navigator->findChild<CustomerDetailsSheet *>() == nullptr; }));
     EXPECT_EQ(top()->property("screenName").toString(), "OrderDetailScreen");
+}
+
+// The sheet's menu opens inside the window, though its button sits at the
+// window's right edge on a narrow one.
+TEST_F(CustomerDetailsTest, TheMenuOpensInsideTheWindow)
+{
+    signInShop();
+    const QString ana = seeds.customer({.name = QStringLiteral("Ana"), .business = business});
+    for (const int width : {360, 500, 1280}) {
+        SCOPED_TRACE(width);
+        CustomerDetailsSheet *sheet = openDetails(showList(width), ana);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(driver().click(QStringLiteral("customerMenuButton")));
+        auto *menu = sheet->findChild<QMenu *>();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        const QRect window(navigator->mapToGlobal(QPoint(0, 0)), navigator->size());
+        EXPECT_TRUE(window.contains(menu->geometry()))
+            << "menu at " << menu->x() << "," << menu->y() << " " << menu->width() << "x" << menu->height()
+            << ", window at " << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        menu->close();
+        settle();
+    }
 }
 
 TEST_F(CustomerDetailsTest, EditingShowsTheNewValuesAndDeletingUnlists)

@@ -185,6 +185,16 @@ TEST(EmployeeList, RoleLabelsAndInitials)
     EXPECT_EQ(employeeInitial(""), "?");
 }
 
+// Only the address made up for an offline PIN user counts as one; a real
+// address that merely looks alike does not.
+TEST(EmployeeList, OfflineAccountEmails)
+{
+    const QString made = offlineAccountEmail(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
+    EXPECT_TRUE(isOfflineAccountEmail(made));
+    for (const char *real : {"ana@example.com", "offline_ana@example.com", "ana@offline.quorvane.local", "", "0917 000 1111"})
+        EXPECT_FALSE(isOfflineAccountEmail(QString::fromLatin1(real))) << real;
+}
+
 TEST(EmployeeHours, PeriodStarts)
 {
     const QDateTime now(QDate(2026, 3, 18), QTime(2, 0)); // a Wednesday, 02:00

@@ -125,6 +125,10 @@ TEST_F(OfflineEmployeesTest, AddingAPinUserStoresThePinHashed)
     EXPECT_EQ(stored->role, "delivery");
     EXPECT_EQ(stored->businessId, business);
     EXPECT_TRUE(stored->email.startsWith("offline_"));
+    // The made-up address only fills the column: the card shows none, while
+    // a user with a real one keeps it.
+    EXPECT_EQ(card(added->userId)->findChild<QWidget *>("employeeEmail"), nullptr);
+    EXPECT_EQ(cardText(manager, "employeeEmail"), business + "-Mia@example.com");
     ASSERT_TRUE(stored->pinCode);
     EXPECT_NE(*stored->pinCode, "0427");
     EXPECT_FALSE(PinHash::isLegacy(*stored->pinCode));

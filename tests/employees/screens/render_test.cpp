@@ -33,8 +33,13 @@ protected:
         };
         int n = 0;
         for (const auto &p : people) {
+            // Bea was added here with a PIN: her address is the made-up one.
+            const QString email = QString::fromUtf8(p.name) == QStringLiteral("Bea")
+                ? offlineAccountEmail(QStringLiteral("5f0c7e52-8d7b-4c55-a0f2-6a3f29d1b7e4"))
+                : QStringLiteral("%1-person%2@a-rather-long-domain-name.example.com").arg(business).arg(n + 1);
+            ++n;
             ids << seeds.user({.fullName = QString::fromUtf8(p.name),
-                               .email = QStringLiteral("%1-person%2@a-rather-long-domain-name.example.com").arg(business).arg(++n),
+                               .email = email,
                                .role = QString::fromLatin1(p.role),
                                .business = business});
         }

@@ -258,3 +258,26 @@ TEST_F(RecordPaymentTest, TheDialogKeepsThePagesColoursOutsideThePage)
             << "dark " << dark;
     }
 }
+
+// The peso sign stands in the field's text margin, so the "0.00" hint and
+// the amount begin after it, from the moment the dialog opens; an amount
+// that carries its own sign (a quick amount) has neither.
+TEST_F(RecordPaymentTest, ThePesoSignNeverCoversTheHintOrTheAmount)
+{
+    openDialog(addOrderWith(QStringLiteral("ready"), 25000));
+    auto *field = find<QLineEdit>("paymentAmountField");
+    auto *prefix = find<QLabel>("amountPrefix");
+    const auto clearOfTheSign = [&] {
+        return prefix->isVisible() && field->textMargins().left() >= prefix->sizeHint().width()
+               && field->textMargins().left() >= prefix->fontMetrics().horizontalAdvance(prefix->text());
+    };
+    EXPECT_EQ(field->placeholderText(), "0.00");
+    EXPECT_TRUE(clearOfTheSign()) << "as opened: margin " << field->textMargins().left();
+    type(QStringLiteral("300"));
+    EXPECT_TRUE(clearOfTheSign());
+    click("quickAmount500");
+    EXPECT_FALSE(prefix->isVisible());
+    EXPECT_EQ(field->textMargins().left(), 0);
+    field->clear();
+    EXPECT_TRUE(clearOfTheSign()) << "emptied again";
+}

@@ -122,6 +122,7 @@ TEST_F(DetailRenderTest, PaymentDialog)
     await(database().insert(shop));
     openDetail(addOrderWith(QStringLiteral("ready"), 25000));
     click("paymentAction");
+    shoot(QStringLiteral("payment-dialog-empty")); // as opened: the peso sign beside the "0.00" hint
     click("method_gcash");
     find<QLineEdit>("paymentAmountField")->setText(QStringLiteral("300"));
     shoot(QStringLiteral("payment-dialog"));

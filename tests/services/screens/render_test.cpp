@@ -80,6 +80,16 @@ TEST_F(ServicesRenderTest, PriceList)
         {}, {360});
 }
 
+// The largest price a field takes, in the figures, on a card and as a
+// minimum charge: the page keeps to the window.
+TEST_F(ServicesRenderTest, PriceListOfTheLargestPrice)
+{
+    signIn();
+    addService({.name = QStringLiteral("Comforter (King Size, Heavy Duty)"), .price = 9999999999999,
+                .pricingType = QStringLiteral("per_item"), .minCharge = 9999999999999, .minWeight = 5});
+    renderLooks(QStringLiteral("services_largest_price"), [&](const Look &look) { return showAt(look); }, {}, {360});
+}
+
 TEST_F(ServicesRenderTest, ServiceSheet)
 {
     signIn();

@@ -3,6 +3,7 @@
 #include "services_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include <set>
@@ -239,6 +240,76 @@ TEST_F(ServicesScreenTest, CardsShowTheirNameAndPriceAtEveryWidth)
             }
         }
         EXPECT_EQ(int(columns.size()), c.columns);
+    }
+}
+
+// The largest price a field takes widens nothing: the figures, the search
+// field and the cards stay inside the page at every width, with enough
+// services that the narrow page scrolls.
+TEST_F(ServicesScreenTest, TheLargestPriceKeepsThePageInsideTheWindow)
+{
+    signIn();
+    addService({.name = QStringLiteral("Comforter"), .price = 9999999999999, .pricingType = QStringLiteral("per_item"),
+                .minCharge = 9999999999999, .minWeight = 5});
+    for (int i = 0; i < 14; ++i)
+        addService({.name = QStringLiteral("Wash %1").arg(i), .price = 9999999999999});
+    ServicesScreen *screen = show();
+    for (const int width : {1280, 1000, 999, 500, 360}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        EXPECT_EQ(screen->width(), width);
+        QStringList parts = {QStringLiteral("servicesSummary"), QStringLiteral("servicesSearch"),
+                             QStringLiteral("serviceStatCard")};
+        for (const QString &id : screen->shownServiceIds())
+            ASSERT_TRUE(card(id));
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            const QString name = w->objectName();
+            if (!w->isVisibleTo(screen) || !(parts.contains(name) || name == QStringLiteral("serviceCard")))
+                continue;
+            // Inside the part of the page that scrolls, or beside it: never past its right edge.
+            const QWidget *viewport = w->parentWidget();
+            while (viewport && viewport->objectName() != QStringLiteral("qt_scrollarea_viewport"))
+                viewport = viewport->parentWidget();
+            ASSERT_TRUE(viewport);
+            const QRect at(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            EXPECT_LE(at.right(), viewport->width() - 1) << name.toStdString() << " reaches " << at.right();
+        }
+        // The figure shows in full, wrapping between its digit groups
+        // rather than asking its row for the width of the whole amount.
+        auto *average = find<QLabel>(QStringLiteral("statAverage"));
+        ASSERT_TRUE(average);
+        const QString full = QString::fromUtf8("₱99,999,999,999.99");
+        EXPECT_EQ(QString(average->text()).remove(QChar(0x200B)), full);
+        EXPECT_LT(average->minimumSizeHint().width(), average->fontMetrics().horizontalAdvance(full));
+        EXPECT_LE(average->mapTo(screen, QPoint(average->width(), 0)).x(), width);
+    }
+}
+
+// A card's menu opens inside the window, even where the card's menu button
+// sits at the window's right edge.
+TEST_F(ServicesScreenTest, TheCardMenuOpensInsideTheWindow)
+{
+    signIn();
+    const QString id = addService({.name = QStringLiteral("Wash & Fold")});
+    show();
+    for (const int width : {360, 500, 1280}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        ASSERT_TRUE(waitUntil([&] { return card(id) != nullptr; }));
+        ASSERT_TRUE(ScreenDriver::click(card(id)->findChild<QToolButton *>(QStringLiteral("serviceMenuButton"))));
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QMenu *m : top()->findChildren<QMenu *>(QStringLiteral("serviceMenu")))
+                if (m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        }));
+        const QRect window(navigator->mapToGlobal(QPoint(0, 0)), navigator->size());
+        EXPECT_TRUE(window.contains(menu->geometry()))
+            << "menu at " << menu->x() << "," << menu->y() << " " << menu->width() << "x" << menu->height()
+            << ", window at " << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        menu->close();
+        settle();
     }
 }
 

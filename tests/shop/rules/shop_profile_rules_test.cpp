@@ -76,6 +76,20 @@ TEST(ShopProfileRulesTest, EveryTextIsTrimmed)
                                          .mayaNumber = "09181234567"}));
 }
 
+// The shop's name is one line wherever it shows; the address and the
+// receipt's header and footer keep the lines they were typed on.
+TEST(ShopProfileRulesTest, TheNameIsJoinedOntoOneLineTheOtherTextsKeepTheirLines)
+{
+    const ShopProfileValues values = shopProfileValues({.shopName = "Suds\n\tLaundry\r\n",
+                                                        .address = "1 Rizal Ave\nQuezon City",
+                                                        .receiptHeader = "Welcome\nOpen daily",
+                                                        .receiptFooter = "Thanks\nCome again"});
+    EXPECT_EQ(values.shopName, "Suds Laundry");
+    EXPECT_EQ(values.address, QString("1 Rizal Ave\nQuezon City"));
+    EXPECT_EQ(values.receiptHeader, QString("Welcome\nOpen daily"));
+    EXPECT_EQ(values.receiptFooter, "Thanks\nCome again");
+}
+
 TEST(ShopProfileRulesTest, PayloadKeysComeInTheirOrderWithCreatedAtOnlyForACreate)
 {
     const ShopImagePaths images{QString("/data/biz_logos.jpg"), std::nullopt, QString("https://x/maya.jpg")};
