@@ -9,11 +9,13 @@
 //   frame, 1 the order list, 2 new order, 3 shop profile, 4 backup,
 //   5 expenses, 6 reports. paint_ms: from making the screen to its first
 //   picture with content; block_ms: the longest block from making it until
-//   a second after that picture.
+//   a second after that picture; block_cpu_ms: the most CPU time the UI
+//   thread spent in one block (on a busy machine the wall time of a block
+//   holds the time other processes had the core).
 //   BM_Reopen/<screen>: the same screens opened again, five times.
 //   BM_ReportTabSwitches: 50 switches among Daily, Weekly and Monthly, each
 //   left a third of a second; block_max_ms and block_median_ms per switch,
-//   paint_median_ms to the chosen tab's picture.
+//   paint_median_ms to the chosen tab's picture; block_cpu_max_ms as above.
 // Goals: paint_ms at most 200, block_ms at most 50.
 #include "bench_shop.h"
 #include "bench_support.h"
@@ -30,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace qv;
 
@@ -64,8 +67,11 @@ public:
         _timer.setInterval(2);
         connect(&_timer, &QTimer::timeout, this, [this] {
             const qint64 now = _clock.nsecsElapsed();
+            const qint64 cpu = threadCpu();
             _longest = std::max(_longest, now - _last);
+            _busiest = std::max(_busiest, cpu - _lastCpu);
             _last = now;
+            _lastCpu = cpu;
         });
     }
     void start()
@@ -73,22 +79,37 @@ public:
         _clock.start();
         _last = 0;
         _longest = 0;
+        _lastCpu = threadCpu();
+        _busiest = 0;
         _timer.start();
     }
+    // The most CPU time the UI thread spent between two ticks, in ms: the
+    // longest block as an idle machine would see it.
+    double busiest() const { return std::max(0.0, double(_busiest) / 1e6); }
     // The longest gap, less the timer's own interval, in ms.
     double stop()
     {
         const qint64 now = _clock.nsecsElapsed();
         _longest = std::max(_longest, now - _last);
+        _busiest = std::max(_busiest, threadCpu() - _lastCpu);
         _timer.stop();
         return std::max(0.0, double(_longest) / 1e6 - 2.0);
     }
 
 private:
+    static qint64 threadCpu()
+    {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
+    }
+
     QTimer _timer;
     QElapsedTimer _clock;
     qint64 _last = 0;
     qint64 _longest = 0;
+    qint64 _lastCpu = 0;
+    qint64 _busiest = 0;
 };
 
 void runFor(int ms)
@@ -130,7 +151,13 @@ bool isWithin(QObject *o, QWidget *screen)
 
 // Opens screen `index` once: the time to its first picture with content
 // and the longest block until a second after it.
-std::pair<double, double> openOnce(ui::Navigator &window, int index)
+struct Opened {
+    double paint = 0;
+    double block = 0;
+    double blockCpu = 0;
+};
+
+Opened openOnce(ui::Navigator &window, int index)
 {
     Fixture &f = Fixture::get();
     const Screen &s = kScreens[index];
@@ -158,7 +185,7 @@ std::pair<double, double> openOnce(ui::Navigator &window, int index)
     window.pop(QVariant());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return {paint, block};
+    return {paint, block, beat.busiest()};
 }
 
 ui::Navigator &window()
@@ -178,14 +205,14 @@ void BM_FirstOpen(benchmark::State &state)
 {
     Fixture::get();
     ui::Navigator &w = window();
-    double paint = 0;
-    double block = 0;
+    Opened opened;
     for (auto _ : state) {
-        std::tie(paint, block) = openOnce(w, int(state.range(0)));
-        state.SetIterationTime(paint / 1e3);
+        opened = openOnce(w, int(state.range(0)));
+        state.SetIterationTime(opened.paint / 1e3);
     }
-    state.counters["paint_ms"] = paint;
-    state.counters["block_ms"] = block;
+    state.counters["paint_ms"] = opened.paint;
+    state.counters["block_ms"] = opened.block;
+    state.counters["block_cpu_ms"] = opened.blockCpu;
     state.SetLabel(kScreens[state.range(0)].name);
 }
 
@@ -196,14 +223,18 @@ void BM_Reopen(benchmark::State &state)
     (void)openOnce(w, int(state.range(0)));
     std::vector<double> paints;
     std::vector<double> blocks;
+    std::vector<double> cpus;
     for (auto _ : state) {
-        const auto [paint, block] = openOnce(w, int(state.range(0)));
-        paints.push_back(paint);
-        blocks.push_back(block);
-        state.SetIterationTime(paint / 1e3);
+        const Opened opened = openOnce(w, int(state.range(0)));
+        paints.push_back(opened.paint);
+        blocks.push_back(opened.block);
+        cpus.push_back(opened.blockCpu);
+        state.SetIterationTime(opened.paint / 1e3);
     }
     std::sort(paints.begin(), paints.end());
     std::sort(blocks.begin(), blocks.end());
+    std::sort(cpus.begin(), cpus.end());
+    state.counters["block_cpu_median_ms"] = cpus[cpus.size() / 2];
     state.counters["paint_median_ms"] = paints[paints.size() / 2];
     state.counters["block_median_ms"] = blocks[blocks.size() / 2];
     state.counters["block_max_ms"] = blocks.back();
@@ -215,6 +246,7 @@ void BM_ReportTabSwitches(benchmark::State &state)
     Fixture &f = Fixture::get();
     ui::Navigator &w = window();
     std::vector<double> blocks;
+    std::vector<double> cpus;
     std::vector<double> paints;
     for (auto _ : state) {
         auto *screen = new ui::ReportScreen(*f.container, true);
@@ -240,6 +272,7 @@ void BM_ReportTabSwitches(benchmark::State &state)
             paints.push_back(double(clock.nsecsElapsed()) / 1e6);
             runFor(330);
             blocks.push_back(beat.stop());
+            cpus.push_back(beat.busiest());
         }
         w.pop(QVariant());
         QCoreApplication::processEvents();
@@ -247,9 +280,11 @@ void BM_ReportTabSwitches(benchmark::State &state)
     }
     std::sort(paints.begin(), paints.end());
     std::sort(blocks.begin(), blocks.end());
+    std::sort(cpus.begin(), cpus.end());
     state.counters["paint_median_ms"] = paints[paints.size() / 2];
     state.counters["block_median_ms"] = blocks[blocks.size() / 2];
     state.counters["block_max_ms"] = blocks.back();
+    state.counters["block_cpu_max_ms"] = cpus.back();
 }
 
 } // namespace

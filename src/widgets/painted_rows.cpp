@@ -25,6 +25,7 @@ PaintedRows::PaintedRows(QFont labelFont, QFont valueFont, int padding, int gap,
     , _valueColor(palette().color(QPalette::WindowText))
     , _dividerColor(palette().color(QPalette::Mid))
 {
+    measureLines();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -38,6 +39,16 @@ void PaintedRows::setRows(std::vector<PaintedRow> rows)
     forget();
     updateGeometry();
     update();
+}
+
+// One line's height as a label measures it (a little more than the font's).
+void PaintedRows::measureLines()
+{
+    const auto line = [](const QFont &font) {
+        return QFontMetrics(font).boundingRect(QRect(0, 0, kTallText, kTallText), kTextFlags, QStringLiteral("Xg")).height();
+    };
+    _labelLine = line(_labelFont);
+    _valueLine = line(_valueFont);
 }
 
 void PaintedRows::forget()
@@ -70,9 +81,9 @@ int PaintedRows::rowHeight(const PaintedRow &row, int width) const
     const int room = labelWidth(row, width);
     // Most rows take one line: measured without laying out their text.
     const int text = labels.horizontalAdvance(row.label) <= room
-                         ? labels.height()
+                         ? _labelLine
                          : labels.boundingRect(QRect(0, 0, room, kTallText), kTextFlags, row.label).height();
-    return std::max(text, QFontMetrics(_valueFont).height()) + 2 * _padding;
+    return std::max(text, _valueLine) + 2 * _padding;
 }
 
 const PaintedRows::Layout &PaintedRows::layoutAt(int width) const

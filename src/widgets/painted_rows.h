@@ -66,11 +66,14 @@ private:
     int rowHeight(const PaintedRow &row, int width) const;
     int labelWidth(const PaintedRow &row, int width) const;
     void forget();
+    void measureLines();
 
     QFont _labelFont;
     QFont _valueFont;
     int _padding;
     int _gap;
+    int _labelLine = 0;
+    int _valueLine = 0;
     std::vector<PaintedRow> _rows;
     // The widths asked last (a scroll area asks with and without its bar).
     mutable Layout _layouts[2];

@@ -46,9 +46,9 @@ void setReportTone(QWidget *label, const char *tone)
     const QString name = QString::fromLatin1(tone);
     if (label->property("reportTone").toString() == name)
         return;
-    const bool styled = label->property("reportTone").isValid();
     label->setProperty("reportTone", name);
-    if (styled) {
+    // A label not polished yet takes its rules when it is.
+    if (label->testAttribute(Qt::WA_WState_Polished)) {
         label->style()->unpolish(label);
         label->style()->polish(label);
     }
