@@ -142,44 +142,11 @@ const QString &screenSheet(int styles, bool dark)
     return found->second;
 }
 
-// Gives a root made without a parent its rules when it is first polished,
-// by then in its place. Set at once, every widget under the root would be
-// polished by them when the root is put in its place (a screen is made
-// before it is pushed), then again when it is shown.
-class SheetWhenPolished : public QObject {
-public:
-    explicit SheetWhenPolished(QWidget *root)
-        : QObject(root)
-    {
-        root->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Polish)
-            return false;
-        auto *root = static_cast<QWidget *>(watched);
-        root->removeEventFilter(this);
-        const QVariant styles = root->property(screenStyleProperty);
-        // A theme applied meanwhile has set them already.
-        if (appliedOnce() && styles.isValid() && root->styleSheet().isEmpty())
-            root->setStyleSheet(screenSheet(styles.toInt(), applied()));
-        deleteLater();
-        return false;
-    }
-};
-
 void setScreenStyles(QWidget *root, int styles)
 {
     root->setProperty(screenStyleProperty, styles);
-    if (!appliedOnce())
-        return;
-    if (!root->parentWidget() && !root->testAttribute(Qt::WA_WState_Polished) && root->styleSheet().isEmpty()) {
-        new SheetWhenPolished(root);
-        return;
-    }
-    root->setStyleSheet(screenSheet(styles, applied()));
+    if (appliedOnce())
+        root->setStyleSheet(screenSheet(styles, applied()));
 }
 
 } // namespace
