@@ -301,6 +301,12 @@ GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QH
     buildMore(eager < 0 ? -1 : std::max(eager, 1));
 }
 
+void GroupedOrderCard::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    holdRoom();
+}
+
 void GroupedOrderCard::buildMore(int count)
 {
     if (isComplete())
@@ -318,8 +324,8 @@ void GroupedOrderCard::buildMore(int count)
         indent->setContentsMargins(space::medium, 0, 0, 0);
         indent->addWidget(card);
         _column->insertLayout(at++, indent);
-        if (_cardStep == 0)
-            _cardStep = card->sizeHint().height() + _column->spacing();
+        if (!_firstCard)
+            _firstCard = card;
         if (isVisible())
             card->show();
     }
@@ -327,10 +333,12 @@ void GroupedOrderCard::buildMore(int count)
 }
 
 // The cards not built yet keep their room, every compact card being as
-// tall as the first (the spacer itself takes no spacing).
+// tall as the first (the spacer itself takes no spacing). Measured again
+// once shown: its style rules make it taller than it was made.
 void GroupedOrderCard::holdRoom()
 {
-    const int height = int(_orders.size() - _built) * _cardStep;
+    const int step = _firstCard ? _firstCard->sizeHint().height() + _column->spacing() : 0;
+    const int height = int(_orders.size() - _built) * step;
     if (_room->sizeHint().height() == height)
         return;
     _room->changeSize(0, std::max(height, 0), QSizePolicy::Minimum, QSizePolicy::Fixed);

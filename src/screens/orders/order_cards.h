@@ -92,6 +92,9 @@ Q_SIGNALS:
     void tapped(const QString &orderId);
     void longPressed(const QString &orderId);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void holdRoom();
 
@@ -101,7 +104,7 @@ private:
     std::size_t _built = 0;
     QVBoxLayout *_column = nullptr;
     QSpacerItem *_room = nullptr;
-    int _cardStep = 0;
+    QWidget *_firstCard = nullptr;
 };
 
 } // namespace qv::ui
