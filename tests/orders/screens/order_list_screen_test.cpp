@@ -433,7 +433,8 @@ TEST_F(OrderListScreenTest, AGroupOfManyOrdersGetsEveryOrderInItsPlace)
     // The single order below the group keeps its place while the group fills.
     OrderCard *below = cardOf(screen, single);
     ASSERT_TRUE(below);
-    const int heightBefore = card->height();
+    // What the card asks for, the room of the orders still to come included.
+    const int heightBefore = card->sizeHint().height();
     ASSERT_TRUE(waitUntil([&] { return card->isComplete(); }));
     settle();
     QStringList inside;
@@ -442,7 +443,8 @@ TEST_F(OrderListScreenTest, AGroupOfManyOrdersGetsEveryOrderInItsPlace)
             inside << order->orderId();
     }
     EXPECT_EQ(inside, group);
-    EXPECT_NEAR(card->height(), heightBefore, 2);
+    EXPECT_NEAR(card->sizeHint().height(), heightBefore, 2);
+    EXPECT_EQ(card->height(), card->sizeHint().height());
     // Laid out top to bottom in that order.
     const auto orders = card->findChildren<OrderCard *>();
     for (int i = 1; i < orders.size(); ++i)
