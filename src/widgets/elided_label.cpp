@@ -14,7 +14,8 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setText(text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    updateToolTip();
+    // The tooltip waits for the label's first size (a resize comes before
+    // it is shown): measured now, the text would be measured twice.
 }
 
 void ElidedLabel::setFullText(const QString &text)

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 
 // Resources of a static library must be pulled in by name.
 static void initFontResources()
@@ -65,15 +66,24 @@ QFont Fonts::icons(qreal pixelSize)
 
 QPixmap materialIconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    // Drawn once per look: shaping the ligature is costly, and a list draws
+    // the same few icons on every card.
+    const QString key = QStringLiteral("qv-icon:%1:%2:%3:%4").arg(name).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(Fonts::icons(size));
-    painter.setPen(color);
-    // The font turns the name into its glyph through a ligature.
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(Fonts::icons(size));
+        painter.setPen(color);
+        // The font turns the name into its glyph through a ligature.
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name);
+    }
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

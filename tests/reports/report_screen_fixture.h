@@ -6,6 +6,7 @@
 #include "providers/report_provider.h"
 #include "screens/reports/report_figures.h"
 #include "screens/reports/report_screen.h"
+#include "widgets/painted_rows.h"
 
 #include <QLabel>
 
@@ -108,6 +109,18 @@ protected:
             QLabel *label = value->parentWidget()->findChildren<QLabel *>().value(0);
             rows << label->text() + QStringLiteral(": ") + value->text();
         }
+        return rows;
+    }
+
+    // "label: value" of every row of the shown expense list, in its order.
+    QStringList expenseRows() const
+    {
+        QStringList rows;
+        auto *list = driver().find<ui::PaintedRows>(QStringLiteral("expenseList"));
+        if (!list)
+            return rows;
+        for (const ui::PaintedRow &row : list->rows())
+            rows << row.label + QStringLiteral(": ") + row.value;
         return rows;
     }
 };

@@ -4,11 +4,14 @@
 #include "reports/report_screen_fixture.h"
 
 #include "core/utils/data_paths.h"
+#include "core/utils/money_utils.h"
 #include "screens/reports/report_charts.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QCalendarWidget>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -200,14 +203,78 @@ TEST_F(ReportScreenTabsTest, DrawerCountsOpenShiftsOpeningAndOnlyCashExpenses)
     EXPECT_EQ(textOf("drawerActual"), "₱1,250.00");
     EXPECT_EQ(textOf("drawerDifference"), "₱390.00");
     EXPECT_EQ(toneOf("drawerDifference"), "redAccent");
-    EXPECT_EQ(rowsNamed("expenseEntry"),
+    EXPECT_EQ(expenseRows(),
               QStringList({"Detergent: ₱50.00", "Water refill: ₱30.00", "Expense: ₱10.00"}));
     EXPECT_EQ(textOf("expensesNote"), "3 entries");
 
-    // The drawer follows a shift closed while the page is shown.
+    // The drawer follows a shift closed while the page is shown, in the
+    // rows it has.
+    QWidget *difference = driver().find("drawerDifference");
     addCountedShift(at(4, 15), 0, at(4, 17), 39000);
     ASSERT_TRUE(waitUntil([&] { return textOf("drawerDifference") == "₱0.00"; }));
     EXPECT_EQ(toneOf("drawerDifference"), "green");
+    EXPECT_EQ(driver().find("drawerDifference"), difference);
+}
+
+// A month of expenses: every row in the order read, a long description
+// wrapped whole, all of them reached through the page's own scroll.
+TEST_F(ReportScreenTabsTest, ExpenseListHoldsEveryRowWholeInThePageScroll)
+{
+    signInWith(QStringLiteral("owner"));
+    ScopedClock clock(at(4, 18));
+    fixAllFigures(at(4, 18), {});
+    const QString longText = QStringLiteral("Meralco bill for February, the main branch, the back room and the "
+                                            "dryer annex, paid at the counter after the second notice came");
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        const QString text = i == 75 ? longText : QStringLiteral("Receipt %1").arg(i);
+        addExpense(1000 + i, enumName(PaymentMethod::cash), at(4, 8).addSecs(i * 60), text);
+        expected << text + QStringLiteral(": ") + MoneyUtils::format(1000 + i);
+    }
+    showReports(360);
+    ASSERT_TRUE(waitUntil([&] { return expenseRows().size() == 150; }));
+    EXPECT_EQ(expenseRows(), expected);
+    EXPECT_EQ(textOf("expensesNote"), "150 entries");
+    EXPECT_FALSE(driver().shows("noExpenses"));
+
+    auto *list = driver().find<PaintedRows>("expenseList");
+    ASSERT_TRUE(list);
+    settle();
+    EXPECT_GT(list->labelLines(75), 1);
+    EXPECT_EQ(list->labelLines(74), 1);
+    EXPECT_GT(list->rowRect(75).height(), list->rowRect(74).height());
+    // No box of its own: the list is as tall as its rows, in the page.
+    EXPECT_EQ(list->height(), list->heightForWidth(list->width()));
+    EXPECT_EQ(list->rowRect(149).bottom(), list->height() - 1);
+    QAbstractScrollArea *scroll = nullptr;
+    for (QWidget *w = list->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QAbstractScrollArea *>(w);
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->objectName(), "reportContent");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    const QRect last(list->mapTo(scroll->viewport(), list->rowRect(149).topLeft()), list->rowRect(149).size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(last)) << last.y() << " " << scroll->viewport()->height();
+
+    // A new expense joins the same list.
+    addExpense(99900, enumName(PaymentMethod::gcash), at(4, 17), QStringLiteral("Late delivery fuel"));
+    ASSERT_TRUE(waitUntil([&] { return expenseRows().size() == 151; }));
+    EXPECT_EQ(expenseRows().back(), "Late delivery fuel: ₱999.00");
+    EXPECT_EQ(driver().find<PaintedRows>("expenseList"), list);
+}
+
+TEST_F(ReportScreenTabsTest, APeriodWithoutExpensesSaysSo)
+{
+    signInWith(QStringLiteral("owner"));
+    ScopedClock clock(at(4, 18));
+    fixAllFigures(at(4, 18), {});
+    addExpense(5000, enumName(PaymentMethod::cash), at(3, 9), QStringLiteral("The day before"));
+    showReports();
+    ASSERT_TRUE(waitUntil([&] { return driver().shows("noExpenses"); }));
+    EXPECT_EQ(rowsNamed("noExpenses"), QStringList({"No expenses recorded: -"}));
+    EXPECT_EQ(toneOf("noExpenses"), "hint");
+    EXPECT_FALSE(driver().shows("expenseList"));
+    EXPECT_EQ(textOf("expensesNote"), "0 entries");
 }
 
 TEST_F(ReportScreenTabsTest, ChartsCountEveryOrderOfThePeriodCancelledIncluded)

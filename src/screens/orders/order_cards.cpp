@@ -11,6 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -146,11 +148,16 @@ QSize OrderCard::sizeHint() const { return body()->sizeHint(); }
 QSize OrderCard::minimumSizeHint() const { return QSize(0, body()->sizeHint().height()); }
 
 GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QHash<QString, db::Customer> &customerMap,
-                                   bool isSelectionMode, const QSet<QString> &selectedIds, QWidget *parent)
+                                   bool isSelectionMode, const QSet<QString> &selectedIds, QWidget *parent,
+                                   int eager)
     : QFrame(parent)
+    , _orders(group)
+    , _selectedIds(selectedIds)
+    , _selectionMode(isSelectionMode)
 {
     setObjectName(QStringLiteral("groupedOrderCard"));
     auto *column = new QVBoxLayout(this);
+    _column = column;
     column->setContentsMargins(space::medium, space::medium, space::medium, space::medium);
     column->setSpacing(space::small);
 
@@ -193,16 +200,53 @@ GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QH
     divider->setFixedHeight(1);
     column->addWidget(divider);
 
-    for (const db::Order &order : group) {
-        auto *card = new OrderCard(order, std::nullopt, isSelectionMode, selectedIds.contains(order.id), true, this);
+    _room = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addItem(_room);
+    buildMore(eager < 0 ? -1 : std::max(eager, 1));
+}
+
+void GroupedOrderCard::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    holdRoom();
+}
+
+void GroupedOrderCard::buildMore(int count)
+{
+    if (isComplete())
+        return;
+    const std::size_t end = count < 0 ? _orders.size() : std::min(_orders.size(), _built + std::size_t(count));
+    // Before the room held for the cards still to come.
+    int at = _column->indexOf(_room);
+    for (; _built < end; ++_built) {
+        const db::Order &order = _orders[_built];
+        auto *card = new OrderCard(order, std::nullopt, _selectionMode, _selectedIds.contains(order.id), true, this);
         const QString id = order.id;
         connect(card, &OrderCard::tapped, this, [this, id] { Q_EMIT tapped(id); });
         connect(card, &OrderCard::longPressed, this, [this, id] { Q_EMIT longPressed(id); });
         auto *indent = new QHBoxLayout;
         indent->setContentsMargins(space::medium, 0, 0, 0);
         indent->addWidget(card);
-        column->addLayout(indent);
+        _column->insertLayout(at++, indent);
+        if (!_firstCard)
+            _firstCard = card;
+        if (isVisible())
+            card->show();
     }
+    holdRoom();
+}
+
+// The cards not built yet keep their room, every compact card being as
+// tall as the first (the spacer itself takes no spacing). Measured again
+// once shown: its style rules make it taller than it was made.
+void GroupedOrderCard::holdRoom()
+{
+    const int step = _firstCard ? _firstCard->sizeHint().height() + _column->spacing() : 0;
+    const int height = int(_orders.size() - _built) * step;
+    if (_room->sizeHint().height() == height)
+        return;
+    _room->changeSize(0, std::max(height, 0), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _column->invalidate();
 }
 
 } // namespace qv::ui

@@ -12,6 +12,11 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
+class QSpacerItem;
+class QTimer;
+class QVBoxLayout;
+
 namespace qv::ui {
 
 // The card of one order, in the order list, inside a group card (compact)
@@ -45,15 +50,38 @@ private:
 // The open orders of one customer (two or more, oldest first) in one card:
 // the customer's name (or "Walk-in Customer") and phone over one compact
 // OrderCard per order.
+//
+// A group of many orders is built in parts: the first `eager` order cards
+// at once (all with -1), the rest by buildMore, the room they will take
+// held meanwhile so the page below does not move when they arrive.
 class GroupedOrderCard : public QFrame {
     Q_OBJECT
 public:
     GroupedOrderCard(const std::vector<db::Order> &group, const QHash<QString, db::Customer> &customerMap,
-                     bool isSelectionMode, const QSet<QString> &selectedIds, QWidget *parent = nullptr);
+                     bool isSelectionMode, const QSet<QString> &selectedIds, QWidget *parent = nullptr,
+                     int eager = -1);
+
+    // Builds up to `count` more order cards (-1: all of them).
+    void buildMore(int count = -1);
+    bool isComplete() const { return _built >= _orders.size(); }
 
 Q_SIGNALS:
     void tapped(const QString &orderId);
     void longPressed(const QString &orderId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void holdRoom();
+
+    std::vector<db::Order> _orders;
+    QSet<QString> _selectedIds;
+    bool _selectionMode = false;
+    std::size_t _built = 0;
+    QVBoxLayout *_column = nullptr;
+    QSpacerItem *_room = nullptr;
+    QWidget *_firstCard = nullptr;
 };
 
 } // namespace qv::ui

@@ -26,6 +26,7 @@
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -361,10 +363,11 @@ void OrderListScreen::render()
         if (!card)
             card = takeFrom(_spareCards, source);
         if (!card && reach < fold)
-            card = buildCard(source);
+            card = buildCard(source, fold - reach);
         if (card)
             reach += card->sizeHint().height() + _list->spacing();
-        else
+        auto *group = qobject_cast<GroupedOrderCard *>(card.data());
+        if (!card || (group && !group->isComplete()))
             rest = true;
         _cards.push_back(ShownCard{std::move(source), card});
     }
@@ -403,39 +406,72 @@ void OrderListScreen::render()
     _list->setEnabled(true);
     _list->activate();
     renderFooter(page);
-    if (rest && !_restQueued) {
-        _restQueued = true;
-        QMetaObject::invokeMethod(this, &OrderListScreen::buildRest, Qt::QueuedConnection);
-    }
+    if (rest)
+        queueRest();
+}
+
+void OrderListScreen::queueRest()
+{
+    if (_restQueued)
+        return;
+    _restQueued = true;
+    // A timer's turn: the picture and input queued meanwhile go first.
+    QTimer::singleShot(0, this, &OrderListScreen::buildRest);
 }
 
 void OrderListScreen::buildRest()
 {
     _restQueued = false;
+    // A part of a frame's time; the rest at the next turn.
+    constexpr int kBudgetMs = 12;
+    constexpr int kGroupStep = 4;
+    QElapsedTimer spent;
+    spent.start();
     int at = 0;
+    bool left = false;
     _list->setEnabled(false);
     for (ShownCard &shown : _cards) {
+        if (left || spent.elapsed() >= kBudgetMs) {
+            left = left || !shown.card;
+            if (auto *group = qobject_cast<GroupedOrderCard *>(shown.card.data()))
+                left = left || !group->isComplete();
+            if (shown.card)
+                ++at;
+            continue;
+        }
         if (!shown.card) {
-            shown.card = buildCard(shown.source);
+            shown.card = buildCard(shown.source, 0);
             _list->insertWidget(at, shown.card);
             shown.card->show();
+            shown.card->raise();
         }
-        shown.card->raise();
+        if (auto *group = qobject_cast<GroupedOrderCard *>(shown.card.data())) {
+            while (!group->isComplete() && spent.elapsed() < kBudgetMs)
+                group->buildMore(kGroupStep);
+            left = left || !group->isComplete();
+        }
         ++at;
     }
     _list->setEnabled(true);
     _list->activate();
+    if (left)
+        queueRest();
 }
 
-QWidget *OrderListScreen::buildCard(const CardSource &source)
+QWidget *OrderListScreen::buildCard(const CardSource &source, int room)
 {
     if (source.entry.isGroup()) {
+        // About a group's head and each compact order's height: what fills
+        // the room is built now.
+        constexpr int kGroupHead = 72;
+        constexpr int kCompactOrder = 64;
+        const int eager = room < 0 ? -1 : std::max(1, (room - kGroupHead) / kCompactOrder + 1);
         QSet<QString> selected;
         for (std::size_t i = 0; i < source.entry.orders.size(); ++i) {
             if (source.selected[i])
                 selected.insert(source.entry.orders[i].id);
         }
-        auto *card = new GroupedOrderCard(source.entry.orders, _customers, source.selectionMode, selected);
+        auto *card = new GroupedOrderCard(source.entry.orders, _customers, source.selectionMode, selected, nullptr, eager);
         connect(card, &GroupedOrderCard::tapped, this, [this](const QString &id) { tapOrder(id); });
         connect(card, &GroupedOrderCard::longPressed, this, [this](const QString &id) { longPressOrder(id); });
         return card;

@@ -118,9 +118,13 @@ private:
     // Cards of pages shown before (another tab, the page before), hidden and
     // newest first: a switch back to them shows them again, not built anew.
     std::vector<ShownCard> _spareCards;
-    QWidget *buildCard(const CardSource &source);
-    // Builds the cards of the page left for after its first picture.
+    // `room`: the height the card may fill now (-1: all of it); a group
+    // card builds the orders that fill it and leaves the rest for later.
+    QWidget *buildCard(const CardSource &source, int room = -1);
+    // Builds the cards of the page left for after its first picture, a
+    // part of a frame's time at each turn of the event loop.
     void buildRest();
+    void queueRest();
     bool _restQueued = false;
     // The customers of the page shown.
     QHash<QString, db::Customer> _customers;

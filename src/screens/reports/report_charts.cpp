@@ -30,6 +30,16 @@ FillBar::FillBar(double fraction, int height, QWidget *parent)
     setProperty("fraction", _fraction);
 }
 
+void FillBar::setFraction(double fraction)
+{
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (fraction == _fraction)
+        return;
+    _fraction = fraction;
+    setProperty("fraction", _fraction);
+    update();
+}
+
 void FillBar::setFillColor(const QColor &color)
 {
     _fill = color;
@@ -73,6 +83,13 @@ TrendChart::TrendChart(std::vector<reports::TrendBucket> buckets, QWidget *paren
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kBarRow + space::tiny + kLabelRow);
+}
+
+void TrendChart::setBuckets(std::vector<reports::TrendBucket> buckets)
+{
+    _buckets = std::move(buckets);
+    _best = reports::bestBucket(_buckets);
+    update();
 }
 
 void TrendChart::setBarColor(const QColor &color)

@@ -20,6 +20,7 @@ public:
     FillBar(double fraction, int height, QWidget *parent = nullptr);
 
     double fraction() const { return _fraction; }
+    void setFraction(double fraction);
     QColor fillColor() const { return _fill; }
     void setFillColor(const QColor &color);
     QColor trackColor() const { return _track; }
@@ -45,6 +46,7 @@ public:
     explicit TrendChart(std::vector<reports::TrendBucket> buckets, QWidget *parent = nullptr);
 
     const std::vector<reports::TrendBucket> &buckets() const { return _buckets; }
+    void setBuckets(std::vector<reports::TrendBucket> buckets);
     std::optional<int> best() const { return _best; }
     // Each bar's rectangle, in this widget's coordinates.
     std::vector<QRectF> barRects() const;

@@ -8,6 +8,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
 #include "widgets/page_scroll.h"
+#include "widgets/painted_rows.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -41,7 +43,15 @@ constexpr int kKpiMaxHeight = 124;
 // labels by their "reportTone".
 void setReportTone(QWidget *label, const char *tone)
 {
-    label->setProperty("reportTone", QString::fromLatin1(tone));
+    const QString name = QString::fromLatin1(tone);
+    if (label->property("reportTone").toString() == name)
+        return;
+    label->setProperty("reportTone", name);
+    // A label not polished yet takes its rules when it is.
+    if (label->testAttribute(Qt::WA_WState_Polished)) {
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
 }
 
 QFrame *newCard(QWidget *parent, const QString &name, int spacing = space::medium)
@@ -79,15 +89,20 @@ QFrame *divider(QWidget *parent)
 }
 
 // The label on the left, the value on the right: 14 semi-bold, or 16 bold.
-QWidget *rowItem(const QString &label, const QString &value, QWidget *parent, const QString &valueName = {},
-                 bool bold = false, const char *tone = "")
+struct RowItem {
+    QWidget *row;
+    QLabel *name;
+    QLabel *value;
+};
+
+RowItem rowItem(const QString &label, const QString &value, QWidget *parent, const QString &valueName = {},
+                bool bold = false, const char *tone = "")
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("reportRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, space::small, 0, space::small);
     layout->setSpacing(space::medium);
-    // Wrapped, so a long expense description is read whole.
     auto *name = textLabel(label, TextRole::body, row);
     name->setWordWrap(true);
     layout->addWidget(name, 1);
@@ -97,9 +112,10 @@ QWidget *rowItem(const QString &label, const QString &value, QWidget *parent, co
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setReportTone(shown, tone);
     layout->addWidget(shown);
-    return row;
+    return {row, name, shown};
 }
 
+// Rows with a thin line between them.
 void addRows(QVBoxLayout *box, const std::vector<QWidget *> &rows)
 {
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -137,7 +153,12 @@ public:
         layout->addWidget(_note);
     }
 
-    QLabel *note() const { return _note; }
+    void setValue(const QString &value, const char *tone)
+    {
+        _value->setText(value);
+        setReportTone(_value, tone);
+    }
+    void setNote(const QString &note) { _note->setText(note); }
 
     // A month's takings in a narrow box: the figure gets smaller rather than
     // cut or elided.
@@ -175,14 +196,7 @@ public:
         place();
     }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        place();
-    }
-
-private:
+    // Places the boxes again, after their values changed.
     void place()
     {
         if (_boxes.empty())
@@ -205,120 +219,285 @@ private:
             setFixedHeight(height);
     }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
     std::vector<KpiBox *> _boxes;
 };
 
-QWidget *netProfitCard(const DailyReportData &data, const QString &label, QWidget *parent)
+// A card whose rows are laid out in its own column.
+QVBoxLayout *bodyOf(QFrame *card) { return static_cast<QVBoxLayout *>(card->layout()); }
+
+} // namespace
+
+// Every card of the summary, made once; new figures, orders, shifts and
+// expenses change their texts and bars in place.
+struct ReportSummaryView::Cards {
+    QLabel *netProfitCaption = nullptr;
+    QLabel *netProfitAmount = nullptr;
+    QLabel *netProfitLine = nullptr;
+    KpiGrid *grid = nullptr;
+    KpiBox *gross = nullptr;
+    KpiBox *cash = nullptr;
+    KpiBox *receivables = nullptr;
+    KpiBox *expenses = nullptr;
+    KpiBox *orders = nullptr;
+    KpiBox *average = nullptr;
+    TrendChart *trend = nullptr;
+    ElidedLabel *trendFooter = nullptr;
+    QLabel *trendOrders = nullptr;
+    QLabel *collected = nullptr;
+    QLabel *collectedOf = nullptr;
+    FillBar *collectionBar = nullptr;
+    QLabel *collectionNote = nullptr;
+    FillBar *mixBars[3] = {};
+    QLabel *mixCounts[3] = {};
+    QLabel *pickupCount = nullptr;
+    QLabel *pickupAmount = nullptr;
+    QLabel *deliveryCount = nullptr;
+    QLabel *deliveryAmount = nullptr;
+    QLabel *payments[5] = {};
+    QWidget *drawerLoading = nullptr;
+    std::vector<QWidget *> drawerParts;
+    QLabel *drawer[6] = {};
+    QFrame *expenseCard = nullptr;
+    QWidget *noExpenses = nullptr;
+    PaintedRows *expenseList = nullptr;
+};
+
+namespace {
+
+using Cards = ReportSummaryView::Cards;
+
+QFrame *netProfitCard(Cards &cards, QWidget *parent)
 {
     auto *card = newCard(parent, QStringLiteral("netProfitCard"), space::tiny);
-    auto *layout = static_cast<QVBoxLayout *>(card->layout());
+    auto *layout = bodyOf(card);
     layout->setContentsMargins(space::large, space::large, space::large, space::large);
-    auto *head = textLabel(QStringLiteral("NET PROFIT · ") + label.toUpper(), TextRole::overline, card);
-    head->setObjectName(QStringLiteral("netProfitCaption"));
-    head->setWordWrap(true);
-    layout->addWidget(head);
-    auto *amount = textLabel(MoneyUtils::format(data.netProfit), TextRole::moneyLarge, card);
-    amount->setObjectName(QStringLiteral("netProfitAmount"));
-    layout->addWidget(amount);
-    auto *line = textLabel(MoneyUtils::format(data.grossSales) + QStringLiteral(" sales − ")
-                               + MoneyUtils::format(data.totalExpenses) + QStringLiteral(" expenses"),
-                           TextRole::small, card);
-    line->setObjectName(QStringLiteral("netProfitLine"));
-    line->setWordWrap(true);
-    layout->addWidget(line);
+    cards.netProfitCaption = textLabel(QString(), TextRole::overline, card);
+    cards.netProfitCaption->setObjectName(QStringLiteral("netProfitCaption"));
+    cards.netProfitCaption->setWordWrap(true);
+    layout->addWidget(cards.netProfitCaption);
+    cards.netProfitAmount = textLabel(QString(), TextRole::moneyLarge, card);
+    cards.netProfitAmount->setObjectName(QStringLiteral("netProfitAmount"));
+    layout->addWidget(cards.netProfitAmount);
+    cards.netProfitLine = textLabel(QString(), TextRole::small, card);
+    cards.netProfitLine->setObjectName(QStringLiteral("netProfitLine"));
+    cards.netProfitLine->setWordWrap(true);
+    layout->addWidget(cards.netProfitLine);
     return card;
 }
 
-QWidget *collectionCard(const DailyReportData &data, QWidget *parent)
+KpiGrid *kpiGrid(Cards &cards, QWidget *parent)
+{
+    auto *grid = new KpiGrid(parent);
+    const auto box = [&](const char *key, const char *title, const char *note) {
+        auto *made = new KpiBox(QString::fromLatin1(key), QString::fromLatin1(title), QString(),
+                                QString::fromLatin1(note), "", parent);
+        grid->add(made);
+        return made;
+    };
+    cards.gross = box("grossSales", "Gross Sales", "");
+    cards.cash = box("cashCollected", "Cash Collected", "");
+    cards.receivables = box("receivables", "Receivables", "");
+    cards.expenses = box("expenses", "Expenses", "… entries");
+    cards.orders = box("orders", "Orders", "in range");
+    cards.average = box("avgOrder", "Avg / Order", "per transaction");
+    cards.grid = grid;
+    return grid;
+}
+
+QFrame *trendCard(Cards &cards, ReportTab tab, QWidget *parent)
+{
+    auto *card = newCard(parent, QStringLiteral("salesTrendCard"), space::small);
+    auto *layout = bodyOf(card);
+    const QString kind = tab == ReportTab::daily ? QStringLiteral("Hourly") : QStringLiteral("Daily");
+    auto *head = caption(QStringLiteral("Sales Trend · ") + kind, card);
+    head->setObjectName(QStringLiteral("trendCaption"));
+    layout->addWidget(head);
+    cards.trend = new TrendChart({}, card);
+    cards.trend->setObjectName(QStringLiteral("salesTrendChart"));
+    layout->addWidget(cards.trend);
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(space::small);
+    cards.trendFooter = new ElidedLabel(QString(), card);
+    cards.trendFooter->setObjectName(QStringLiteral("trendFooter"));
+    cards.trendFooter->setFont(textFont(TextRole::small));
+    setTextTone(cards.trendFooter, TextTone::hint);
+    footer->addWidget(cards.trendFooter, 1);
+    cards.trendOrders = textLabel(QString(), TextRole::small, TextTone::hint, card);
+    cards.trendOrders->setObjectName(QStringLiteral("trendOrders"));
+    footer->addWidget(cards.trendOrders);
+    layout->addLayout(footer);
+    return card;
+}
+
+QFrame *collectionCard(Cards &cards, QWidget *parent)
 {
     auto *card = newCard(parent, QStringLiteral("collectionCard"), space::small);
-    auto *layout = static_cast<QVBoxLayout *>(card->layout());
+    auto *layout = bodyOf(card);
     layout->addWidget(caption(QStringLiteral("Collection Rate"), card));
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(space::small);
-    auto *collected = textLabel(QStringLiteral("Collected ") + MoneyUtils::format(data.totalCollected),
-                                TextRole::bodyStrong, card);
-    collected->setObjectName(QStringLiteral("collectedText"));
-    collected->setWordWrap(true);
-    amounts->addWidget(collected, 1);
-    auto *of = textLabel(QStringLiteral("of ") + MoneyUtils::format(data.grossSales), TextRole::small, TextTone::hint,
-                         card);
-    of->setObjectName(QStringLiteral("collectedOfText"));
-    amounts->addWidget(of);
+    cards.collected = textLabel(QString(), TextRole::bodyStrong, card);
+    cards.collected->setObjectName(QStringLiteral("collectedText"));
+    cards.collected->setWordWrap(true);
+    amounts->addWidget(cards.collected, 1);
+    cards.collectedOf = textLabel(QString(), TextRole::small, TextTone::hint, card);
+    cards.collectedOf->setObjectName(QStringLiteral("collectedOfText"));
+    amounts->addWidget(cards.collectedOf);
     layout->addLayout(amounts);
-    auto *bar = new FillBar(reports::collectionRate(data.totalCollected, data.grossSales) / 100.0,
-                            kCollectionBarHeight, card);
-    bar->setObjectName(QStringLiteral("collectionBar"));
-    layout->addWidget(bar);
-    const bool settled = data.receivables < 1;
-    auto *note = textLabel(settled ? QStringLiteral("Everything collected ✓")
-                                   : MoneyUtils::format(data.receivables) + QStringLiteral(" still to collect"),
-                           TextRole::small, settled ? TextTone::success : TextTone::danger, card);
-    note->setObjectName(QStringLiteral("collectionNote"));
-    layout->addWidget(note);
+    cards.collectionBar = new FillBar(0, kCollectionBarHeight, card);
+    cards.collectionBar->setObjectName(QStringLiteral("collectionBar"));
+    layout->addWidget(cards.collectionBar);
+    cards.collectionNote = textLabel(QString(), TextRole::small, TextTone::success, card);
+    cards.collectionNote->setObjectName(QStringLiteral("collectionNote"));
+    layout->addWidget(cards.collectionNote);
     return card;
 }
 
-QWidget *statusMixCard(const DailyReportData &data, QWidget *parent)
+QFrame *statusMixCard(Cards &cards, QWidget *parent)
 {
     auto *card = newCard(parent, QStringLiteral("statusMixCard"), space::small);
-    auto *layout = static_cast<QVBoxLayout *>(card->layout());
+    auto *layout = bodyOf(card);
     layout->addWidget(caption(QStringLiteral("Order Status Mix"), card));
-    struct Mix {
-        const char *key;
-        const char *label;
-        qint64 count;
-    };
-    const Mix mixes[] = {{"pending", "Pending", data.pendingCount},
-                         {"completed", "Completed", data.completedCount},
-                         {"cancelled", "Cancelled", data.cancelledCount}};
-    const std::vector<double> fractions =
-        reports::mixFractions({data.pendingCount, data.completedCount, data.cancelledCount});
+    const char *const keys[] = {"pending", "completed", "cancelled"};
+    const char *const labels[] = {"Pending", "Completed", "Cancelled"};
     for (std::size_t i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(space::medium);
-        auto *label = textLabel(QString::fromLatin1(mixes[i].label), TextRole::body, card);
+        auto *label = textLabel(QString::fromLatin1(labels[i]), TextRole::body, card);
         label->setFixedWidth(kMixLabelWidth);
         row->addWidget(label);
-        auto *bar = new FillBar(fractions[i], kMixBarHeight, card);
-        bar->setObjectName(QString::fromLatin1(mixes[i].key) + QStringLiteral("Bar"));
-        bar->setProperty("mix", QString::fromLatin1(mixes[i].key));
+        auto *bar = new FillBar(0, kMixBarHeight, card);
+        bar->setObjectName(QString::fromLatin1(keys[i]) + QStringLiteral("Bar"));
+        bar->setProperty("mix", QString::fromLatin1(keys[i]));
         row->addWidget(bar, 1, Qt::AlignVCenter);
-        auto *count = textLabel(QString::number(mixes[i].count), TextRole::label, card);
-        count->setObjectName(QString::fromLatin1(mixes[i].key) + QStringLiteral("Count"));
+        auto *count = textLabel(QString(), TextRole::label, card);
+        count->setObjectName(QString::fromLatin1(keys[i]) + QStringLiteral("Count"));
         count->setMinimumWidth(28);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(count);
         layout->addLayout(row);
+        cards.mixBars[i] = bar;
+        cards.mixCounts[i] = count;
     }
     return card;
 }
 
-QWidget *paymentCard(const DailyReportData &data, QWidget *parent)
+QFrame *pickupCard(Cards &cards, QWidget *parent)
 {
-    auto *card = newCard(parent, QStringLiteral("paymentCard"), 0);
-    auto *layout = static_cast<QVBoxLayout *>(card->layout());
-    layout->setContentsMargins(space::regular, space::small, space::regular, space::small);
-    addRows(layout, {
-                        rowItem(QStringLiteral("Cash Collected"), MoneyUtils::format(data.cashCollected), card,
-                                QStringLiteral("cashCollectedRow"), false, "green"),
-                        rowItem(QStringLiteral("GCash Collected"), MoneyUtils::format(data.gcashCollected), card,
-                                QStringLiteral("gcashCollectedRow"), false, "blue"),
-                        rowItem(QStringLiteral("Maya Collected"), MoneyUtils::format(data.mayaCollected), card,
-                                QStringLiteral("mayaCollectedRow"), false, "teal"),
-                        rowItem(QStringLiteral("Other Collected"), MoneyUtils::format(data.otherCollected), card,
-                                QStringLiteral("otherCollectedRow")),
-                        rowItem(QStringLiteral("Total Collected"), MoneyUtils::format(data.totalCollected), card,
-                                QStringLiteral("totalCollectedRow"), true),
-                    });
+    auto *card = newCard(parent, QStringLiteral("pickupDeliveryCard"), space::small);
+    auto *layout = bodyOf(card);
+    layout->addWidget(caption(QStringLiteral("Pickup vs Delivery"), card));
+    auto *halves = new QHBoxLayout;
+    halves->setSpacing(space::medium);
+    const auto half = [&](const QString &key, const QString &title, QLabel *&count, QLabel *&amount) {
+        auto *box = new QFrame(card);
+        box->setObjectName(QStringLiteral("typeHalf"));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(space::medium, space::medium, space::medium, space::medium);
+        column->setSpacing(space::hairline);
+        column->addWidget(textLabel(title, TextRole::overline, TextTone::hint, box));
+        count = textLabel(QStringLiteral("0"), TextRole::headline, box);
+        count->setObjectName(key + QStringLiteral("Count"));
+        column->addWidget(count);
+        amount = textLabel(MoneyUtils::format(0), TextRole::small, TextTone::muted, box);
+        amount->setObjectName(key + QStringLiteral("Amount"));
+        column->addWidget(amount);
+        halves->addWidget(box, 1);
+    };
+    half(QStringLiteral("pickup"), QStringLiteral("PICKUP"), cards.pickupCount, cards.pickupAmount);
+    half(QStringLiteral("delivery"), QStringLiteral("DELIVERY"), cards.deliveryCount, cards.deliveryAmount);
+    layout->addLayout(halves);
     return card;
 }
 
-// A card whose body is filled again when its own data arrives.
-QFrame *refillableCard(QWidget *parent, const QString &name, QVBoxLayout *&body, int spacing = space::small)
+// A card of rows between thin lines, hugging its rows.
+QFrame *rowsCard(QWidget *parent, const QString &name)
 {
-    auto *card = newCard(parent, name, spacing);
-    body = static_cast<QVBoxLayout *>(card->layout());
+    auto *card = newCard(parent, name, 0);
+    bodyOf(card)->setContentsMargins(space::regular, space::small, space::regular, space::small);
+    return card;
+}
+
+QFrame *paymentCard(Cards &cards, QWidget *parent)
+{
+    auto *card = rowsCard(parent, QStringLiteral("paymentCard"));
+    const struct {
+        const char *label;
+        const char *name;
+        bool bold;
+        const char *tone;
+    } rows[] = {
+        {"Cash Collected", "cashCollectedRow", false, "green"},
+        {"GCash Collected", "gcashCollectedRow", false, "blue"},
+        {"Maya Collected", "mayaCollectedRow", false, "teal"},
+        {"Other Collected", "otherCollectedRow", false, ""},
+        {"Total Collected", "totalCollectedRow", true, ""},
+    };
+    std::vector<QWidget *> made;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const RowItem row = rowItem(QString::fromLatin1(rows[i].label), QString(), card,
+                                    QString::fromLatin1(rows[i].name), rows[i].bold, rows[i].tone);
+        cards.payments[i] = row.value;
+        made.push_back(row.row);
+    }
+    addRows(bodyOf(card), made);
+    return card;
+}
+
+QFrame *drawerCard(Cards &cards, QWidget *parent)
+{
+    auto *card = rowsCard(parent, QStringLiteral("cashDrawerCard"));
+    cards.drawerLoading = rowItem(QStringLiteral("Loading drawer..."), QString(), card, QStringLiteral("drawerLoading")).row;
+    bodyOf(card)->addWidget(cards.drawerLoading);
+    const struct {
+        const char *label;
+        const char *name;
+        bool bold;
+        const char *tone;
+    } rows[] = {
+        {"Opening Cash", "drawerOpening", false, ""},
+        {"(+) Cash Collected", "drawerCollected", false, "green"},
+        {"(-) Cash Expenses", "drawerExpenses", false, "red"},
+        {"Expected Cash", "drawerExpected", true, ""},
+        {"Actual Closing Cash", "drawerActual", true, ""},
+        {"Difference", "drawerDifference", true, "green"},
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (i > 0) {
+            QFrame *line = divider(card);
+            bodyOf(card)->addWidget(line);
+            cards.drawerParts.push_back(line);
+        }
+        const RowItem row = rowItem(QString::fromLatin1(rows[i].label), QString(), card,
+                                    QString::fromLatin1(rows[i].name), rows[i].bold, rows[i].tone);
+        bodyOf(card)->addWidget(row.row);
+        cards.drawer[i] = row.value;
+        cards.drawerParts.push_back(row.row);
+    }
+    return card;
+}
+
+QFrame *expenseCard(Cards &cards, QWidget *parent)
+{
+    auto *card = rowsCard(parent, QStringLiteral("expenseBreakdownCard"));
+    cards.noExpenses = rowItem(QStringLiteral("No expenses recorded"), QStringLiteral("-"), card,
+                               QStringLiteral("noExpenses"), false, "hint")
+                           .row;
+    bodyOf(card)->addWidget(cards.noExpenses);
+    // One widget draws every row: a month holds hundreds.
+    cards.expenseList = new PaintedRows(textFont(TextRole::body), textFont(TextRole::label), space::small,
+                                        space::medium, card);
+    cards.expenseList->setObjectName(QStringLiteral("expenseList"));
+    bodyOf(card)->addWidget(cards.expenseList);
+    cards.expenseCard = card;
     return card;
 }
 
@@ -430,50 +609,45 @@ void ReportSummaryView::renderFigures()
     }
     _figures = value.value();
     const DailyReportData &data = *_figures;
-    QWidget *column = _column->parentWidget();
-    clearLayout(_column);
+    if (!_cards)
+        buildCards();
+    Cards &c = *_cards;
 
-    _column->addWidget(netProfitCard(data, _label, column));
+    c.netProfitCaption->setText(QStringLiteral("NET PROFIT · ") + _label.toUpper());
+    c.netProfitAmount->setText(MoneyUtils::format(data.netProfit));
+    c.netProfitLine->setText(MoneyUtils::format(data.grossSales) + QStringLiteral(" sales − ")
+                             + MoneyUtils::format(data.totalExpenses) + QStringLiteral(" expenses"));
 
-    auto *grid = new KpiGrid(column);
     const bool settled = data.receivables < 1;
-    KpiBox *boxes[] = {
-        new KpiBox(QStringLiteral("grossSales"), QStringLiteral("Gross Sales"), MoneyUtils::format(data.grossSales),
-                   QString::number(data.orderCount) + QStringLiteral(" orders"), "", column),
-        new KpiBox(QStringLiteral("cashCollected"), QStringLiteral("Cash Collected"),
-                   MoneyUtils::format(data.cashCollected), reports::cashShareText(data.cashCollected, data.grossSales),
-                   "green", column),
-        new KpiBox(QStringLiteral("receivables"), QStringLiteral("Receivables"), MoneyUtils::format(data.receivables),
-                   settled ? QStringLiteral("all settled") : QStringLiteral("still to collect"),
-                   settled ? "green" : "red", column),
-        new KpiBox(QStringLiteral("expenses"), QStringLiteral("Expenses"), MoneyUtils::format(data.totalExpenses),
-                   QString(), "redAccent", column),
-        new KpiBox(QStringLiteral("orders"), QStringLiteral("Orders"), QString::number(data.orderCount),
-                   QStringLiteral("in range"), "", column),
-        new KpiBox(QStringLiteral("avgOrder"), QStringLiteral("Avg / Order"),
-                   MoneyUtils::format(reports::averagePerOrder(data.grossSales, data.orderCount)),
-                   QStringLiteral("per transaction"), "", column),
-    };
-    for (KpiBox *box : boxes)
-        grid->add(box);
-    _expenseCount = boxes[3]->note();
-    _column->addWidget(grid);
+    c.gross->setValue(MoneyUtils::format(data.grossSales), "");
+    c.gross->setNote(QString::number(data.orderCount) + QStringLiteral(" orders"));
+    c.cash->setValue(MoneyUtils::format(data.cashCollected), "green");
+    c.cash->setNote(reports::cashShareText(data.cashCollected, data.grossSales));
+    c.receivables->setValue(MoneyUtils::format(data.receivables), settled ? "green" : "red");
+    c.receivables->setNote(settled ? QStringLiteral("all settled") : QStringLiteral("still to collect"));
+    c.expenses->setValue(MoneyUtils::format(data.totalExpenses), "redAccent");
+    c.orders->setValue(QString::number(data.orderCount), "");
+    c.average->setValue(MoneyUtils::format(reports::averagePerOrder(data.grossSales, data.orderCount)), "");
+    c.grid->place();
 
-    _column->addWidget(refillableCard(column, QStringLiteral("salesTrendCard"), _trendBox));
-    _column->addWidget(collectionCard(data, column));
-    _column->addWidget(statusMixCard(data, column));
-    _column->addWidget(refillableCard(column, QStringLiteral("pickupDeliveryCard"), _pickupBox));
-    _column->addWidget(sectionTitle(QStringLiteral("Payment Methods Collected"), column));
-    _column->addWidget(paymentCard(data, column));
-    _column->addWidget(sectionTitle(QStringLiteral("Cash Drawer"), column));
-    auto *drawer = refillableCard(column, QStringLiteral("cashDrawerCard"), _drawerBox, 0);
-    _drawerBox->setContentsMargins(space::regular, space::small, space::regular, space::small);
-    _column->addWidget(drawer);
-    _column->addWidget(sectionTitle(QStringLiteral("Expenses Breakdown"), column));
-    auto *expenses = refillableCard(column, QStringLiteral("expenseBreakdownCard"), _expenseBox, 0);
-    _expenseBox->setContentsMargins(space::regular, space::small, space::regular, space::small);
-    _column->addWidget(expenses);
-    _column->addStretch(1);
+    c.collected->setText(QStringLiteral("Collected ") + MoneyUtils::format(data.totalCollected));
+    c.collectedOf->setText(QStringLiteral("of ") + MoneyUtils::format(data.grossSales));
+    c.collectionBar->setFraction(reports::collectionRate(data.totalCollected, data.grossSales) / 100.0);
+    c.collectionNote->setText(settled ? QStringLiteral("Everything collected ✓")
+                                      : MoneyUtils::format(data.receivables) + QStringLiteral(" still to collect"));
+    setTextTone(c.collectionNote, settled ? TextTone::success : TextTone::danger);
+
+    const qint64 counts[] = {data.pendingCount, data.completedCount, data.cancelledCount};
+    const std::vector<double> fractions = reports::mixFractions({counts[0], counts[1], counts[2]});
+    for (std::size_t i = 0; i < 3; ++i) {
+        c.mixBars[i]->setFraction(fractions[i]);
+        c.mixCounts[i]->setText(QString::number(counts[i]));
+    }
+
+    const qint64 payments[] = {data.cashCollected, data.gcashCollected, data.mayaCollected, data.otherCollected,
+                               data.totalCollected};
+    for (std::size_t i = 0; i < 5; ++i)
+        c.payments[i]->setText(MoneyUtils::format(payments[i]));
 
     fillTrend();
     fillPickup();
@@ -482,6 +656,26 @@ void ReportSummaryView::renderFigures()
     fillExpenseCount();
     _stack->setCurrentWidget(_content);
     fetchChart();
+}
+
+void ReportSummaryView::buildCards()
+{
+    _cards = std::make_unique<Cards>();
+    Cards &c = *_cards;
+    QWidget *column = _column->parentWidget();
+    _column->addWidget(netProfitCard(c, column));
+    _column->addWidget(kpiGrid(c, column));
+    _column->addWidget(trendCard(c, _tab, column));
+    _column->addWidget(collectionCard(c, column));
+    _column->addWidget(statusMixCard(c, column));
+    _column->addWidget(pickupCard(c, column));
+    _column->addWidget(sectionTitle(QStringLiteral("Payment Methods Collected"), column));
+    _column->addWidget(paymentCard(c, column));
+    _column->addWidget(sectionTitle(QStringLiteral("Cash Drawer"), column));
+    _column->addWidget(drawerCard(c, column));
+    _column->addWidget(sectionTitle(QStringLiteral("Expenses Breakdown"), column));
+    _column->addWidget(expenseCard(c, column));
+    _column->addStretch(1);
 }
 
 void ReportSummaryView::fetchChart()
@@ -509,74 +703,36 @@ void ReportSummaryView::fetchChart()
 
 void ReportSummaryView::fillTrend()
 {
-    if (!_trendBox)
+    if (!_cards)
         return;
-    QWidget *card = _trendBox->parentWidget();
-    clearLayout(_trendBox);
-    const QString kind = _tab == ReportTab::daily ? QStringLiteral("Hourly") : QStringLiteral("Daily");
-    auto *head = caption(QStringLiteral("Sales Trend · ") + kind, card);
-    head->setObjectName(QStringLiteral("trendCaption"));
-    _trendBox->addWidget(head);
     std::vector<reports::TrendBucket> buckets = reports::trendBuckets(_tab, _period, _chart);
-    const QString footerText = reports::trendFooter(_tab, buckets);
-    auto *chart = new TrendChart(std::move(buckets), card);
-    chart->setObjectName(QStringLiteral("salesTrendChart"));
-    _trendBox->addWidget(chart);
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(space::small);
-    auto *best = new ElidedLabel(footerText, card);
-    best->setObjectName(QStringLiteral("trendFooter"));
-    best->setFont(textFont(TextRole::small));
-    setTextTone(best, TextTone::hint);
-    footer->addWidget(best, 1);
-    auto *count = textLabel(QString::number(_chart.size()) + QStringLiteral(" orders"), TextRole::small,
-                            TextTone::hint, card);
-    count->setObjectName(QStringLiteral("trendOrders"));
-    footer->addWidget(count);
-    _trendBox->addLayout(footer);
+    _cards->trendFooter->setText(reports::trendFooter(_tab, buckets));
+    _cards->trend->setBuckets(std::move(buckets));
+    _cards->trendOrders->setText(QString::number(_chart.size()) + QStringLiteral(" orders"));
 }
 
 void ReportSummaryView::fillPickup()
 {
-    if (!_pickupBox)
+    if (!_cards)
         return;
-    QWidget *card = _pickupBox->parentWidget();
-    clearLayout(_pickupBox);
-    _pickupBox->addWidget(caption(QStringLiteral("Pickup vs Delivery"), card));
     const reports::TypeSplit split = reports::splitByType(_chart);
-    auto *halves = new QHBoxLayout;
-    halves->setSpacing(space::medium);
-    const auto half = [&](const QString &key, const QString &title, qint64 count, qint64 amount) {
-        auto *box = new QFrame(card);
-        box->setObjectName(QStringLiteral("typeHalf"));
-        auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(space::medium, space::medium, space::medium, space::medium);
-        layout->setSpacing(space::hairline);
-        layout->addWidget(textLabel(title, TextRole::overline, TextTone::hint, box));
-        auto *number = textLabel(QString::number(count), TextRole::headline, box);
-        number->setObjectName(key + QStringLiteral("Count"));
-        layout->addWidget(number);
-        auto *money = textLabel(MoneyUtils::format(amount), TextRole::small, TextTone::muted, box);
-        money->setObjectName(key + QStringLiteral("Amount"));
-        layout->addWidget(money);
-        halves->addWidget(box, 1);
-    };
-    half(QStringLiteral("pickup"), QStringLiteral("PICKUP"), split.pickupCount, split.pickupAmount);
-    half(QStringLiteral("delivery"), QStringLiteral("DELIVERY"), split.deliveryCount, split.deliveryAmount);
-    _pickupBox->addLayout(halves);
+    _cards->pickupCount->setText(QString::number(split.pickupCount));
+    _cards->pickupAmount->setText(MoneyUtils::format(split.pickupAmount));
+    _cards->deliveryCount->setText(QString::number(split.deliveryCount));
+    _cards->deliveryAmount->setText(MoneyUtils::format(split.deliveryAmount));
 }
 
 void ReportSummaryView::fillDrawer()
 {
-    if (!_drawerBox || !_figures)
+    if (!_cards || !_figures)
         return;
-    QWidget *card = _drawerBox->parentWidget();
-    clearLayout(_drawerBox);
-    if (!_shifts || !_expenses) {
-        _drawerBox->addWidget(rowItem(QStringLiteral("Loading drawer..."), QString(), card,
-                                      QStringLiteral("drawerLoading")));
+    Cards &c = *_cards;
+    const bool ready = _shifts && _expenses;
+    c.drawerLoading->setVisible(!ready);
+    for (QWidget *part : c.drawerParts)
+        part->setVisible(ready);
+    if (!ready)
         return;
-    }
     qint64 cashExpenses = 0;
     const QString cash = enumName(PaymentMethod::cash);
     for (const db::Expense &expense : *_expenses) {
@@ -584,54 +740,39 @@ void ReportSummaryView::fillDrawer()
             cashExpenses += expense.amount;
     }
     const reports::CashDrawer drawer = reports::cashDrawer(*_shifts, _figures->cashCollected, cashExpenses);
-    addRows(_drawerBox,
-            {
-                rowItem(QStringLiteral("Opening Cash"), MoneyUtils::format(drawer.opening), card,
-                        QStringLiteral("drawerOpening")),
-                rowItem(QStringLiteral("(+) Cash Collected"), MoneyUtils::format(drawer.cashCollected), card,
-                        QStringLiteral("drawerCollected"), false, "green"),
-                rowItem(QStringLiteral("(-) Cash Expenses"), MoneyUtils::format(drawer.cashExpenses), card,
-                        QStringLiteral("drawerExpenses"), false, "red"),
-                rowItem(QStringLiteral("Expected Cash"), MoneyUtils::format(drawer.expected), card,
-                        QStringLiteral("drawerExpected"), true),
-                rowItem(QStringLiteral("Actual Closing Cash"), MoneyUtils::format(drawer.actual), card,
-                        QStringLiteral("drawerActual"), true),
-                rowItem(QStringLiteral("Difference"), MoneyUtils::format(drawer.difference), card,
-                        QStringLiteral("drawerDifference"), true, drawer.difference == 0 ? "green" : "redAccent"),
-            });
+    const qint64 values[] = {drawer.opening,  drawer.cashCollected, drawer.cashExpenses,
+                             drawer.expected, drawer.actual,        drawer.difference};
+    for (std::size_t i = 0; i < 6; ++i)
+        c.drawer[i]->setText(MoneyUtils::format(values[i]));
+    setReportTone(c.drawer[5], drawer.difference == 0 ? "green" : "redAccent");
 }
 
 void ReportSummaryView::fillExpenses()
 {
-    if (!_expenseBox)
+    if (!_cards)
         return;
-    QWidget *card = _expenseBox->parentWidget();
-    clearLayout(_expenseBox);
-    card->setVisible(_expenses.has_value());
+    Cards &c = *_cards;
+    c.expenseCard->setVisible(_expenses.has_value());
     if (!_expenses)
         return;
-    if (_expenses->empty()) {
-        _expenseBox->addWidget(rowItem(QStringLiteral("No expenses recorded"), QStringLiteral("-"), card,
-                                       QStringLiteral("noExpenses"), false, "hint"));
-        return;
-    }
-    std::vector<QWidget *> rows;
+    std::vector<PaintedRow> rows;
+    rows.reserve(_expenses->size());
     for (const db::Expense &expense : *_expenses) {
         const QString text = expense.description && !expense.description->isEmpty() ? *expense.description
                                                                                      : QStringLiteral("Expense");
-        QWidget *row = rowItem(text, MoneyUtils::format(expense.amount), card, QStringLiteral("expenseEntry"),
-                               false, "red");
-        rows.push_back(row);
+        rows.push_back({text, MoneyUtils::format(expense.amount)});
     }
-    addRows(_expenseBox, rows);
+    c.noExpenses->setVisible(rows.empty());
+    c.expenseList->setVisible(!rows.empty());
+    c.expenseList->setRows(std::move(rows));
 }
 
 void ReportSummaryView::fillExpenseCount()
 {
-    if (!_expenseCount)
+    if (!_cards)
         return;
-    _expenseCount->setText(_expenses ? QString::number(_expenses->size()) + QStringLiteral(" entries")
-                                     : QStringLiteral("… entries"));
+    _cards->expenses->setNote(_expenses ? QString::number(_expenses->size()) + QStringLiteral(" entries")
+                                        : QStringLiteral("… entries"));
 }
 
 } // namespace qv::ui

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,8 +34,11 @@ public:
     // The shown tab follows its shifts and expenses; a hidden one lets them go.
     void setActive(bool active);
 
+    struct Cards;
+
 private:
     void renderFigures();
+    void buildCards();
     void fetchChart();
     void fillTrend();
     void fillPickup();
@@ -59,11 +63,7 @@ private:
     QLabel *_error = nullptr;
     QWidget *_content = nullptr;
     QVBoxLayout *_column = nullptr;
-    QVBoxLayout *_trendBox = nullptr;
-    QVBoxLayout *_pickupBox = nullptr;
-    QVBoxLayout *_drawerBox = nullptr;
-    QVBoxLayout *_expenseBox = nullptr;
-    QLabel *_expenseCount = nullptr;
+    std::unique_ptr<Cards> _cards;
 
     state::Subscription _figureSubscription;
     state::Subscription _shiftSubscription;

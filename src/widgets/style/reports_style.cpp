@@ -21,6 +21,7 @@ QFrame#kpiBox { background: %card%; border: 1px solid %divider%; border-radius: 
 QFrame#typeHalf { background: %wash%; border: none; border-radius: %radius.button%; }
 QFrame#reportDivider { background: %divider%; border: none; }
 QWidget#reportRow { background: transparent; }
+QWidget#expenseList { qproperty-valueColor: %red%; qproperty-dividerColor: %divider%; }
 QLabel[reportTone="green"] { color: %greenText%; }
 QLabel[reportTone="red"] { color: %red%; }
 QLabel[reportTone="redAccent"] { color: %redAccent%; }

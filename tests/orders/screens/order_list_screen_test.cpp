@@ -410,6 +410,48 @@ TEST_F(OrderListScreenTest, MarkCompletedReportsSuccessAndFailure)
     }));
 }
 
+// A customer with more open orders than a window shows: the group card
+// shows the first of them at once and gets every one, oldest first, in
+// the room it held for them; the card under it does not move meanwhile.
+TEST_F(OrderListScreenTest, AGroupOfManyOrdersGetsEveryOrderInItsPlace)
+{
+    addCustomer(QStringLiteral("Maria Santos"), QStringLiteral("0917 555 0101"));
+    QStringList group;
+    for (int i = 0; i < 24; ++i) {
+        group << create(basicOrder(QStringLiteral("Maria Santos")));
+        now = now.addSecs(60);
+    }
+    now = now.addSecs(-3600);
+    const QString single = create(basicOrder(QStringLiteral("Jose Rizal")));
+
+    OrderListScreen *screen = open();
+    GroupedOrderCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = screen->findChild<GroupedOrderCard *>();
+        return card && card->isVisible();
+    }));
+    // The single order below the group keeps its place while the group fills.
+    OrderCard *below = cardOf(screen, single);
+    ASSERT_TRUE(below);
+    // What the card asks for, the room of the orders still to come included.
+    const int heightBefore = card->sizeHint().height();
+    ASSERT_TRUE(waitUntil([&] { return card->isComplete(); }));
+    settle();
+    QStringList inside;
+    for (auto *order : card->findChildren<OrderCard *>()) {
+        if (order->isVisible())
+            inside << order->orderId();
+    }
+    EXPECT_EQ(inside, group);
+    EXPECT_NEAR(card->sizeHint().height(), heightBefore, 2);
+    EXPECT_EQ(card->height(), card->sizeHint().height());
+    // Laid out top to bottom in that order.
+    const auto orders = card->findChildren<OrderCard *>();
+    for (int i = 1; i < orders.size(); ++i)
+        EXPECT_GT(orders[i]->y(), orders[i - 1]->y());
+    EXPECT_GT(below->mapTo(screen, QPoint()).y(), card->mapTo(screen, QPoint(0, card->height())).y() - 1);
+}
+
 // Draws the list (a group, an owing completed order, a cancelled one), its
 // selection mode and its actions sheet in both themes, wide, narrow and 360 px; the
 // pictures go to QUORVANE_SHOTS_DIR when it is set.
