@@ -65,6 +65,7 @@ void BM_ReportTabs(benchmark::State &state)
     ui::Navigator window;
     bench::showWindow(window);
     std::vector<double> blocks;
+    std::vector<double> cpus;
     std::vector<double> paints;
     std::array<double, kTabs> tabBlock{};
     for (auto _ : state) {
@@ -94,6 +95,7 @@ void BM_ReportTabs(benchmark::State &state)
             paints.push_back(double(clock.nsecsElapsed()) / 1e6);
             bench::runEventsFor(330);
             blocks.push_back(watchBlocks.stop());
+            cpus.push_back(watchBlocks.busiest());
             tabBlock[std::size_t(tab)] = std::max(tabBlock[std::size_t(tab)], blocks.back());
         }
         state.SetIterationTime(double(total.nsecsElapsed()) / 1e9);
@@ -101,6 +103,7 @@ void BM_ReportTabs(benchmark::State &state)
     }
     state.counters["block_max_ms"] = *std::max_element(blocks.begin(), blocks.end());
     state.counters["block_median_ms"] = bench::medianOf(blocks);
+    state.counters["block_cpu_max_ms"] = *std::max_element(cpus.begin(), cpus.end());
     state.counters["paint_median_ms"] = bench::medianOf(paints);
     for (int tab = 0; tab < kTabs; ++tab)
         state.counters[std::string(kTabNames[tab]) + "_block_max_ms"] = tabBlock[std::size_t(tab)];

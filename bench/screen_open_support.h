@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -110,6 +111,8 @@ public:
         _clock.start();
         _last = 0;
         _longest = 0;
+        _lastCpu = threadCpu();
+        _busiest = 0;
         _timer.start();
     }
     // The longest block since start(), in ms.
@@ -119,19 +122,35 @@ public:
         _timer.stop();
         return std::max(0.0, double(_longest) / 1e6 - 2.0);
     }
+    // The most CPU time the UI thread spent in one block, in ms: the longest
+    // block as an idle machine would see it (on a busy one the wall time of
+    // a block holds the time other processes had the core).
+    double busiest() const { return std::max(0.0, double(_busiest) / 1e6); }
 
 private:
+    static qint64 threadCpu()
+    {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
+    }
+
     void tick()
     {
         const qint64 now = _clock.nsecsElapsed();
+        const qint64 cpu = threadCpu();
         _longest = std::max(_longest, now - _last);
+        _busiest = std::max(_busiest, cpu - _lastCpu);
         _last = now;
+        _lastCpu = cpu;
     }
 
     QTimer _timer;
     QElapsedTimer _clock;
     qint64 _last = 0;
     qint64 _longest = 0;
+    qint64 _lastCpu = 0;
+    qint64 _busiest = 0;
 };
 
 // Runs the event loop for `ms`.

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::ui {
