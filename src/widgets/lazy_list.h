@@ -60,9 +60,6 @@ private:
     QWidget *_column = nullptr;
     std::vector<QWidget *> _entries;
     bool _fillQueued = false;
-    // Cards were added and the column has not been laid out with them yet:
-    // what is built cannot be measured until it has.
-    bool _awaitingLayout = false;
 };
 
 } // namespace qv::ui

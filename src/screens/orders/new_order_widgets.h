@@ -21,16 +21,15 @@ class QVBoxLayout;
 
 namespace qv::ui {
 
-// Minus, a number field and plus. The field applies only when submitted;
-// a quantity below 0 becomes 0.
+// Minus, a number field and plus. A number typed into the field applies at
+// once (quantityTyped) and the field shows it as typed until it is left or
+// submitted; a quantity below 0 becomes 0.
 class QtyStepper : public QWidget {
     Q_OBJECT
 public:
     explicit QtyStepper(qint64 qty, QWidget *parent = nullptr);
 
     qint64 quantity() const { return _qty; }
-    // Shows qty without telling anyone; the field follows when its text differs.
-    void setQuantity(qint64 qty);
 
 Q_SIGNALS:
     // Pressed (− or +) or entered: the owner may rebuild the row.

@@ -50,13 +50,11 @@ public:
 private:
     void showTab(int index);
     void refreshPeriods();
-    void followBranch();
     void setExporting(bool exporting);
 
     state::ProviderContainer &_container;
     QDateTime _selectedDate;
     bool _isExporting = false;
-    std::optional<QString> _lastBranchId;
 
     QTabBar *_tabs = nullptr;
     QStackedWidget *_pages = nullptr;
@@ -64,7 +62,6 @@ private:
     QWidget *_detailedSlot = nullptr;
     QToolButton *_exportButton = nullptr;
     Spinner *_exportSpinner = nullptr;
-    state::Subscription _branchSubscription;
 };
 
 } // namespace qv::ui
