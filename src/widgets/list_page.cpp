@@ -1,6 +1,7 @@
 #include "widgets/list_page.h"
 
 #include "widgets/content_button.h"
+#include "widgets/floating_button.h"
 #include "widgets/page_scroll.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -71,6 +72,7 @@ ListPageBase::ListPageBase(QWidget *parent)
     slot->setContentsMargins(0, 0, 0, 0);
     slot->setSpacing(0);
     setContent(content, slot);
+    _ownContent = false;
 }
 
 void ListPageBase::setContent(QWidget *content, QVBoxLayout *listSlot)
@@ -81,6 +83,7 @@ void ListPageBase::setContent(QWidget *content, QVBoxLayout *listSlot)
     }
     _content = content;
     _listSlot = listSlot;
+    _ownContent = true;
     layout()->addWidget(_content);
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(_content, 1);
     _content->setVisible(_shown == AsyncBody::Shown::content);
@@ -96,6 +99,44 @@ void ListPageBase::setColumnsFor(std::function<int(int width)> columnsFor)
 int ListPageBase::columnsAt(int width) const
 {
     return _columnsFor ? std::max(_columnsFor(width), 1) : 1;
+}
+
+void ListPageBase::setFloatingButton(QWidget *button, int roomBelow)
+{
+    if (_floatingButton)
+        _floatingButton->removeEventFilter(this);
+    _floatingButton = button;
+    _roomBelow = button ? roomBelow : 0;
+    if (!button)
+        return;
+    button->installEventFilter(this);
+    if (QWidget *screen = button->parentWidget())
+        screen->installEventFilter(this);
+    placeFloatingButton();
+}
+
+void ListPageBase::placeFloatingButton()
+{
+    if (_floatingButton)
+        qv::ui::placeFloatingButton(_floatingButton);
+}
+
+bool ListPageBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_floatingButton) {
+        const bool screenResized = watched == _floatingButton->parentWidget() && event->type() == QEvent::Resize;
+        const bool buttonShown = watched == _floatingButton && event->type() == QEvent::Show;
+        if (screenResized || buttonShown)
+            placeFloatingButton();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListPageBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        rebuild();
 }
 
 void ListPageBase::resizeEvent(QResizeEvent *event)

@@ -277,7 +277,8 @@ public:
     template <RowRecord Row>
     QCoro::Task<qint64> deleteWhere(const Expr &where)
     {
-        const QueryResult result = co_await run(deleteStatement(Row::shape(), where));
+        Statement statement = deleteStatement(Row::shape(), where);
+        const QueryResult result = co_await run(std::move(statement));
         co_return result.changes;
     }
 
