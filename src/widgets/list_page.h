@@ -187,6 +187,9 @@ public:
         // An entry under the rows that scrolls with them (a pager), shown
         // with the rows only.
         std::function<QWidget *(QWidget *parent)> bottom = {};
+        // Every entry built at once, not as the scroll reaches it: a page of
+        // a few rows whose pager is there to be scrolled to.
+        bool buildAll = false;
         // The failure view for a failure's text; the body's red "Error: …"
         // named `errorName` when not given.
         std::function<QWidget *(const QString &message)> error = {};
@@ -306,6 +309,8 @@ private:
         if (!_parts.listName.isEmpty())
             list->setObjectName(_parts.listName);
         showList(list);
+        if (_parts.buildAll && count > 0)
+            list->entry(count - 1);
     }
 
     Parts _parts;

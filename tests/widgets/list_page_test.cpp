@@ -265,8 +265,9 @@ TEST_F(ListPageTest, ASearchInTheContentThatMatchesNothingKeepsTheFieldShownAndF
     EXPECT_EQ(page->shown(), AsyncBody::Shown::empty);
 }
 
-// A page of the rows (the filter cuts them) with a pager under them: the
-// pager scrolls with the rows and is not shown with the empty view.
+// A page of the rows (the filter cuts them) with a pager under them, built
+// whole: the pager scrolls with the rows and is not shown with the empty
+// view.
 TEST_F(ListPageTest, TheBottomEntryFollowsTheRowsAndLeavesWithThem)
 {
     page->setFilter([](std::vector<int> rows) {
@@ -277,10 +278,12 @@ TEST_F(ListPageTest, TheBottomEntryFollowsTheRowsAndLeavesWithThem)
         .card = [](const int &row, QWidget *parent) -> QWidget * { return new QLabel(QString::number(row), parent); },
         .empty = [] { return new QLabel(QStringLiteral("no rows")); },
         .bottom = [](QWidget *parent) -> QWidget * { return new QLabel(QStringLiteral("pager"), parent); },
+        .buildAll = true,
     });
     page->setRows(HoldersState::of(Ints::data({})), {5, 6, 7});
     ASSERT_EQ(page->shown(), AsyncBody::Shown::content);
     ASSERT_EQ(page->list()->count(), 3);
+    EXPECT_EQ(page->list()->builtCount(), 3);
     EXPECT_EQ(static_cast<QLabel *>(page->list()->entry(1))->text(), "6");
     EXPECT_EQ(static_cast<QLabel *>(page->list()->entry(2))->text(), "pager");
 

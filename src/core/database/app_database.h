@@ -277,8 +277,7 @@ public:
     template <RowRecord Row>
     QCoro::Task<qint64> deleteWhere(const Expr &where)
     {
-        Statement statement = deleteStatement(Row::shape(), where);
-        const QueryResult result = co_await run(std::move(statement));
+        const QueryResult result = co_await run(deleteStatement(Row::shape(), where));
         co_return result.changes;
     }
 

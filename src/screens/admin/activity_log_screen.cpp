@@ -147,6 +147,7 @@ ActivityLogScreen::ActivityLogScreen(state::ProviderContainer &container, bool a
         .card = [this](const ActivityLogWithUser &line, QWidget *parent) { return buildCard(line, parent); },
         .empty = [this] { return buildEmpty(); },
         .bottom = [this](QWidget *parent) { return buildFooter(parent); },
+        .buildAll = true,
         .look = [](int) {
             return ListLook{.maxWidth = kColumnWidth,
                             .margins = QMargins(0, 0, 0, 0),
