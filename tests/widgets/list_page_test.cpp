@@ -68,6 +68,19 @@ protected:
         return texts;
     }
 
+    // A content of the screen's own: a search field over the list.
+    QLineEdit *searchInContent()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *search = new QLineEdit(content);
+        column->addWidget(search);
+        auto *slot = new QVBoxLayout;
+        column->addLayout(slot, 1);
+        page->setContent(content, slot);
+        return search;
+    }
+
     QMainWindow window;
     ListPage<int> *page = nullptr;
     int smallest = 0;
@@ -152,13 +165,7 @@ TEST_F(ListPageTest, TheColumnCountFollowsTheWidthAndTheLastRowKeepsItsCellsWidt
 
 TEST_F(ListPageTest, ASearchFieldInTheContentKeepsTheFocusWhileTheRowsReload)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    auto *search = new QLineEdit(content);
-    column->addWidget(search);
-    auto *slot = new QVBoxLayout;
-    column->addLayout(slot, 1);
-    page->setContent(content, slot);
+    QLineEdit *search = searchInContent();
     page->setRows(HoldersState::of(Ints::data({})), {1, 2, 3});
     ASSERT_TRUE(search->isVisible());
     window.activateWindow();
@@ -238,13 +245,7 @@ TEST_F(ListPageTest, TheDefaultFailureIsNamedAndAnEmptyViewMayStandUnderTheTop)
 // the empty view is for a page whose holders read no row at all.
 TEST_F(ListPageTest, ASearchInTheContentThatMatchesNothingKeepsTheFieldShownAndFocused)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    auto *search = new QLineEdit(content);
-    column->addWidget(search);
-    auto *slot = new QVBoxLayout;
-    column->addLayout(slot, 1);
-    page->setContent(content, slot);
+    QLineEdit *search = searchInContent();
     page->setRows(HoldersState::of(Ints::data({})), {1, 2});
     window.activateWindow();
     QApplication::setActiveWindow(&window);

@@ -152,7 +152,8 @@ ActivityLogScreen::ActivityLogScreen(state::ProviderContainer &container, bool a
             return ListLook{.maxWidth = kColumnWidth,
                             .margins = QMargins(0, 0, 0, 0),
                             .spacing = space::small,
-                            .outer = QMargins(space::regular, space::small, space::regular, space::regular)};
+                            .outer = QMargins(space::regular, space::small, space::regular, space::regular),
+                            .wrappedCards = true};
         },
         .listName = QStringLiteral("activityLogList"),
     });
