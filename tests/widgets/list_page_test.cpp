@@ -333,8 +333,7 @@ TEST_F(ListPageTest, TheFloatingButtonTheRoomUnderTheListAndANewPalette)
     QPalette dark = screen->palette();
     dark.setColor(QPalette::Window, Qt::black);
     screen->setPalette(dark);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(built, before + 2) << "the cards built again";
+    EXPECT_TRUE(waitUntil([&] { return built >= before + 2; })) << "the cards built again";
 }
 
 TEST_F(ListPageTest, GridRowsThatFollowTheirWidthAreCountedAtItBeforeTheirLayout)

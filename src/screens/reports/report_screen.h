@@ -50,11 +50,13 @@ public:
 private:
     void showTab(int index);
     void refreshPeriods();
+    void followBranch();
     void setExporting(bool exporting);
 
     state::ProviderContainer &_container;
     QDateTime _selectedDate;
     bool _isExporting = false;
+    std::optional<QString> _lastBranchId;
 
     QTabBar *_tabs = nullptr;
     QStackedWidget *_pages = nullptr;
@@ -62,6 +64,7 @@ private:
     QWidget *_detailedSlot = nullptr;
     QToolButton *_exportButton = nullptr;
     Spinner *_exportSpinner = nullptr;
+    state::Subscription _branchSubscription;
 };
 
 } // namespace qv::ui
