@@ -73,6 +73,10 @@ ListPageBase::ListPageBase(QWidget *parent)
     slot->setSpacing(0);
     setContent(content, slot);
     _ownContent = false;
+    // The screen's palette change, as a theme's style rules make it, need
+    // not reach the page: the page follows its screen's.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void ListPageBase::setContent(QWidget *content, QVBoxLayout *listSlot)
@@ -123,6 +127,8 @@ void ListPageBase::placeFloatingButton()
 
 bool ListPageBase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::PaletteChange)
+        rebuild();
     if (_floatingButton) {
         const bool screenResized = watched == _floatingButton->parentWidget() && event->type() == QEvent::Resize;
         const bool buttonShown = watched == _floatingButton && event->type() == QEvent::Show;
@@ -135,7 +141,8 @@ bool ListPageBase::eventFilter(QObject *watched, QEvent *event)
 void ListPageBase::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    // A page in a screen follows the screen's change (above), once.
+    if (event->type() == QEvent::PaletteChange && !parentWidget())
         rebuild();
 }
 
