@@ -5,7 +5,6 @@
 #include "core/utils/one_line_text.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_steps.h"
-#include "providers/settings_provider.h"
 
 namespace qv {
 
@@ -24,7 +23,10 @@ struct FirstShop {
 };
 
 // The shop's settings, its owner and its "Main Branch" in one transaction.
-// Not a coroutine: GCC 12 destroys the captures of a lambda temporary in a
+// A plain transaction, not syncedWrite, though settings and branches are
+// synced tables: this shop lives on this computer alone, with no business
+// on the backend to send its rows to (no step of the sign-in queues any),
+// and a queue item would only wait there for ever. Not a coroutine: GCC 12 destroys the captures of a lambda temporary in a
 // co_await expression twice.
 QCoro::Task<> writeFirstShop(db::AppDatabase *database, FirstShop shop)
 {
@@ -104,8 +106,8 @@ QCoro::Task<> AuthNotifier::setUpFirstShop(QString shopName, QString ownerName, 
     if (!guard)
         co_return;
 
+    // The settings holder follows the new business and its row by itself.
     setState(pinDueForNewOwner(businessId, userId, ownerName));
-    _ref.invalidate(shopSettingsProvider);
 }
 
 } // namespace qv

@@ -56,7 +56,8 @@ QCoro::Task<> AuthNotifier::registerBusiness(QString businessName, QString owner
     try {
         // Asked of the backend's lookup: no one may read the addresses.
         const json params = emailParams(email);
-        const json registered = co_await client.rpc(QStringLiteral("registered_email"), params);
+        const QString lookup = QStringLiteral("registered_email");
+        const json registered = co_await client.rpc(lookup, params);
         const std::string kind = registered.is_string() ? registered.get<std::string>() : std::string();
         if (kind == "account")
             throw SignInError(QStringLiteral("This email is already registered. Please log in or use a different email."));

@@ -8,7 +8,6 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
-#include "providers/sync_provider.h"
 
 #include <algorithm>
 
@@ -111,9 +110,8 @@ const state::FutureProvider<QHash<QString, qint64>> customerUnpaidProvider{
 
 using Idle = state::AsyncValue<std::monostate>;
 
-CustomerNotifier::CustomerNotifier(db::AppDatabase *database, SyncEngine *syncEngine)
+CustomerNotifier::CustomerNotifier(db::AppDatabase *database)
     : SyncedWriteNotifier(database)
-    , _syncEngine(syncEngine)
 {
 }
 
@@ -146,8 +144,7 @@ const state::NotifierProvider<CustomerNotifier> customerNotifierProvider{
     "customerNotifierProvider",
     [](state::Ref ref) {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        SyncEngine *engine = ref.watch(syncEngineProvider);
-        return std::make_unique<CustomerNotifier>(database, engine);
+        return std::make_unique<CustomerNotifier>(database);
     },
     state::Lifetime::KeepAlive};
 

@@ -53,7 +53,6 @@ namespace db {
 class AppDatabase;
 class Transaction;
 } // namespace db
-class SyncEngine;
 
 // Adds, edits and soft-deletes customers; each write and its queue item
 // commit together. Its state: idle or done (data), writing (loading) or the
@@ -61,7 +60,7 @@ class SyncEngine;
 // putting it in the state; the screen shows it.
 class CustomerNotifier : public SyncedWriteNotifier {
 public:
-    CustomerNotifier(db::AppDatabase *database, SyncEngine *syncEngine);
+    explicit CustomerNotifier(db::AppDatabase *database);
 
     // A new customer of the business, queued as "CREATE"; gives the row.
     QCoro::Task<db::Customer> addCustomer(QString businessId, QString name, QString phone, QString address);
@@ -75,7 +74,6 @@ public:
     QCoro::Task<> deleteCustomer(QString id);
 
 private:
-    SyncEngine *_syncEngine;
 };
 
 extern const state::NotifierProvider<CustomerNotifier> customerNotifierProvider;

@@ -7,6 +7,9 @@
 #include "providers/database_provider.h"
 
 #include <QDebug>
+#include <QTimer>
+
+#include <chrono>
 
 namespace qv {
 
@@ -15,6 +18,23 @@ namespace {
 QString scopeOf(const db::AppDatabase *database, const QString &businessId, const QString &branchId)
 {
     return QString::number(quintptr(database)) + QLatin1Char('|') + businessId + QLatin1Char('|') + branchId;
+}
+
+// Today's figures end at the next midnight: the holder runs again then, as
+// it does after a write to a table it reads.
+void rebuildAtMidnight(const state::Ref &ref, const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    const QDateTime midnight(local.date().addDays(1), QTime(0, 0), Qt::LocalTime);
+    // A little past it, so that the clock read then is on the new day.
+    const auto wait = std::chrono::milliseconds(std::max<qint64>(local.msecsTo(midnight), 0) + 200);
+    ref.rebuildWhen([wait](std::function<void()> rebuild) -> std::function<void()> {
+        auto *timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, std::move(rebuild));
+        timer->start(wait);
+        return [timer] { timer->deleteLater(); };
+    });
 }
 
 } // namespace
@@ -30,12 +50,14 @@ const state::FutureProvider<DashboardStats> dashboardStatsProvider{
             none.scope = scopeOf(database, businessId, branchId);
             co_return none;
         }
-        auto read = readDashboardStats(*database, businessId, branchId, Clock::now());
+        const QDateTime now = Clock::now();
+        auto read = readDashboardStats(*database, businessId, branchId, now);
         DashboardRead result = co_await read;
         result.stats.scope = scopeOf(database, businessId, branchId);
         if (!ref.mounted())
             co_return DashboardStats{};
         state::rebuildOnTables(ref, database, result.tables);
+        rebuildAtMidnight(ref, now);
         if (result.failure) {
             try {
                 std::rethrow_exception(result.failure);

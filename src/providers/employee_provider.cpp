@@ -177,14 +177,14 @@ const state::FutureProvider<std::vector<EmployeeDto>> employeeListProvider{
 const state::FutureProviderFamily<std::vector<db::Shift>, EmployeeHoursKey> employeeHoursProvider{
     "employeeHoursProvider", [](state::Ref ref, EmployeeHoursKey key) -> QCoro::Task<std::vector<db::Shift>> {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        const QDateTime start = periodStart(key.filter, Clock::now());
-        auto read = state::watchSelect<db::Shift>(ref, database, db::shiftsOfUserAfter(database->shifts(), key.userId, start));
+        auto read = state::watchSelect<db::Shift>(ref, database,
+                                                  db::shiftsOfUserAfter(database->shifts(), key.userId, key.since));
         auto rows = co_await read;
         co_return rows;
     }};
 
 EmployeeNotifier::EmployeeNotifier(db::AppDatabase *database, SupabaseService *service, state::Ref ref)
-    : state::StateNotifier<int>(0)
+    : state::StateNotifier<std::monostate>(std::monostate{})
     , _database(database)
     , _service(service)
     , _ref(ref)
@@ -197,10 +197,11 @@ EmployeeViewer EmployeeNotifier::viewer() const
     return EmployeeViewer{auth.localUserId, auth.role, auth.isOfflineSession};
 }
 
+// The cloud list comes from the backend, which raises no table notice.
 void EmployeeNotifier::changed()
 {
-    setState(state() + 1);
-    _ref.invalidate(employeeListProvider);
+    if (!_ref.read(authProvider).isOfflineSession)
+        _ref.invalidate(employeeListProvider);
 }
 
 namespace {

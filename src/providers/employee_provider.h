@@ -4,12 +4,14 @@
 #include "core/staff/employee_rules.h"
 #include "core/state/container.h"
 
+#include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
 #include <QCoro/QCoroTask>
 
 #include <optional>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 namespace qv {
@@ -26,20 +28,23 @@ class SupabaseService;
 // are written, and when a write invalidates it; dropped when unwatched.
 extern const state::FutureProvider<std::vector<EmployeeDto>> employeeListProvider;
 
-// A person's shifts of one period of the hours sheet.
+// A person's shifts of one period of the hours sheet, the period starting
+// at `since` (periodStart as of the sheet's opening: a sheet opened later
+// reads under a key of its own).
 struct EmployeeHoursKey {
     QString userId;
     DurationFilter filter = DurationFilter::daily;
+    QDateTime since;
     bool operator==(const EmployeeHoursKey &) const = default;
 };
 inline size_t qHash(const EmployeeHoursKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.userId, int(key.filter));
+    return qHashMulti(seed, key.userId, int(key.filter), key.since.toMSecsSinceEpoch());
 }
 
 // The person's shifts recorded on this computer (every business) that
-// clocked in strictly after the period's start as of the build, open ones
-// too; newest first. Follows writes to shifts; dropped when unwatched.
+// clocked in strictly after the key's start, open ones too; newest first.
+// Follows writes to shifts; dropped when unwatched.
 extern const state::FutureProviderFamily<std::vector<db::Shift>, EmployeeHoursKey> employeeHoursProvider;
 
 // The re-typed password did not sign in: the sign-in service refused it.
@@ -78,9 +83,10 @@ struct CloudEmployeeFields {
 
 // Adds, changes and removes the business's people. Every operation checks
 // the permission rules of the signed-in viewer itself (EmployeeRefusal),
-// and every write ends by reading the list again. Offline the local
-// `users` table is written; in the cloud the business's own memberships.
-class EmployeeNotifier : public state::StateNotifier<int> {
+// and it keeps no state. Offline the local `users` table is written (the
+// list follows it by itself); in the cloud the business's own memberships,
+// and every write ends by reading the list again.
+class EmployeeNotifier : public state::StateNotifier<std::monostate> {
 public:
     EmployeeNotifier(db::AppDatabase *database, SupabaseService *service, state::Ref ref);
 

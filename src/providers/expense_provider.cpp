@@ -7,7 +7,6 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
-#include "providers/sync_provider.h"
 
 #include <QPointer>
 
@@ -37,9 +36,8 @@ QString expenseUserId(const AuthState &auth)
 
 using Idle = state::AsyncValue<std::monostate>;
 
-ExpenseNotifier::ExpenseNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
+ExpenseNotifier::ExpenseNotifier(db::AppDatabase *database, state::Ref ref)
     : SyncedWriteNotifier(database)
-    , _syncEngine(syncEngine)
     , _ref(std::move(ref))
 {
 }
@@ -87,8 +85,7 @@ const state::NotifierProvider<ExpenseNotifier> expenseNotifierProvider{
     "expenseNotifierProvider",
     [](state::Ref ref) {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        SyncEngine *engine = ref.watch(syncEngineProvider);
-        return std::make_unique<ExpenseNotifier>(database, engine, ref);
+        return std::make_unique<ExpenseNotifier>(database, ref);
     },
     state::Lifetime::KeepAlive};
 

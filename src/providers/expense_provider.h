@@ -28,7 +28,6 @@ QString expenseUserId(const AuthState &auth);
 namespace db {
 class AppDatabase;
 } // namespace db
-class SyncEngine;
 
 // Records, voids and deletes expenses; each write, its audit line and its
 // queue item commit together. Its state: done (data), recording (loading)
@@ -36,7 +35,7 @@ class SyncEngine;
 // failure; the screen shows it.
 class ExpenseNotifier : public SyncedWriteNotifier {
 public:
-    ExpenseNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref);
+    ExpenseNotifier(db::AppDatabase *database, state::Ref ref);
 
     // Records an expense in the active branch (else the member's, else the
     // business's first branch, else none); refuses an amount of zero or less.
@@ -48,7 +47,6 @@ public:
     QCoro::Task<> deleteExpense(QString id, QString businessId, QString employeeId);
 
 private:
-    SyncEngine *_syncEngine;
     state::Ref _ref;
 };
 

@@ -12,7 +12,6 @@
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 #include "providers/payment_provider.h"
-#include "providers/sync_provider.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,9 +84,8 @@ const state::FutureProvider<std::optional<QString>> mostSoldInventoryProvider{
 
 using Idle = state::AsyncValue<std::monostate>;
 
-InventoryNotifier::InventoryNotifier(db::AppDatabase *database, SyncEngine *syncEngine, db::StockActor actor)
+InventoryNotifier::InventoryNotifier(db::AppDatabase *database, db::StockActor actor)
     : SyncedWriteNotifier(database)
-    , _syncEngine(syncEngine)
     , _actor(std::move(actor))
 {
 }
@@ -177,8 +175,7 @@ const state::NotifierProvider<InventoryNotifier> inventoryNotifierProvider{
     [](state::Ref ref) {
         const AuthState auth = ref.watch(authProvider);
         db::AppDatabase *database = ref.watch(databaseProvider);
-        SyncEngine *engine = ref.watch(syncEngineProvider);
-        return std::make_unique<InventoryNotifier>(database, engine,
+        return std::make_unique<InventoryNotifier>(database,
                                                    db::StockActor{auth.businessId, recorderIdOf(auth)});
     },
     state::Lifetime::KeepAlive};

@@ -36,7 +36,6 @@ extern const state::FutureProvider<std::optional<QString>> mostSoldInventoryProv
 namespace db {
 class AppDatabase;
 } // namespace db
-class SyncEngine;
 
 // Adjusts stock, saves the item sheet and deletes items; each write, its
 // movement and its queue items commit together. Its state: idle or done
@@ -46,7 +45,7 @@ class InventoryNotifier : public SyncedWriteNotifier {
 public:
     // `actor`: the business, and the signed-in account or else the local
     // user, so offline movements still name who made them.
-    InventoryNotifier(db::AppDatabase *database, SyncEngine *syncEngine, db::StockActor actor);
+    InventoryNotifier(db::AppDatabase *database, db::StockActor actor);
 
     // Changes the stock by `change` (negative deducts); refuses a result
     // below zero with "Cannot deduct more than available quantity.".
@@ -70,7 +69,6 @@ public:
 private:
     QCoro::Task<> dropOldPhoto(QString path);
 
-    SyncEngine *_syncEngine;
     db::StockActor _actor;
 };
 

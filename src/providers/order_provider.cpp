@@ -1,6 +1,5 @@
 #include "providers/order_provider.h"
 
-#include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
@@ -54,9 +53,8 @@ std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps)
     return lines;
 }
 
-OrderListNotifier::OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref)
-    : SyncedWriteNotifierOf(database, 0)
-    , _syncEngine(syncEngine)
+OrderListNotifier::OrderListNotifier(db::AppDatabase *database, state::Ref ref)
+    : SyncedWriteNotifierOf(database, std::monostate{})
     , _ref(std::move(ref))
     , _container(&_ref.container())
 {
@@ -66,21 +64,6 @@ db::BranchChoice OrderListNotifier::branchChoice() const
 {
     const ActiveBranchState branch = _container->read(activeBranchProvider);
     return db::BranchChoice{branch.activeBranchId, branch.assignedBranchId};
-}
-
-void OrderListNotifier::afterWrite(const QPointer<OrderListNotifier> &self)
-{
-    if (self)
-        self->setState(self->state() + 1);
-}
-
-template <typename F>
-QCoro::Task<> OrderListNotifier::counted(F body)
-{
-    QPointer<OrderListNotifier> self(this);
-    auto committed = write<void>(std::move(body));
-    co_await committed;
-    afterWrite(self);
 }
 
 QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
@@ -108,40 +91,42 @@ QCoro::Task<QString> OrderListNotifier::createOrder(CreateOrderArgs args)
     order.services = serviceLinesFrom(args.services);
     order.addOns = addOnLinesFrom(args.addOns);
 
-    QPointer<OrderListNotifier> self(this);
     auto body = [order = std::move(order)](db::Transaction &tx) {
         db::requireLiveBranch(tx, order.branch.activeBranchId, order.branch.assignedBranchId);
         return db::writeNewOrder(tx, order);
     };
     auto committed = write<QString>(std::move(body));
     const QString id = co_await committed;
-    afterWrite(self);
     co_return id;
 }
 
 QCoro::Task<> OrderListNotifier::updateStatus(QString orderId, QString newStatus, QString businessId, QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { db::writeStatusChange(tx, orderId, newStatus, businessId, employeeId); };
-    co_await counted(std::move(body));
+    auto committed = write<void>(std::move(body));
+    co_await committed;
 }
 
 QCoro::Task<> OrderListNotifier::cancelOrder(QString orderId, QString businessId, QString employeeId, QString reason)
 {
     auto body = [=](db::Transaction &tx) { db::writeCancel(tx, orderId, businessId, employeeId, reason); };
-    co_await counted(std::move(body));
+    auto committed = write<void>(std::move(body));
+    co_await committed;
 }
 
 QCoro::Task<> OrderListNotifier::deleteOrder(QString orderId, QString businessId, QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { db::writeDelete(tx, orderId, businessId, employeeId); };
-    co_await counted(std::move(body));
+    auto committed = write<void>(std::move(body));
+    co_await committed;
 }
 
 QCoro::Task<> OrderListNotifier::updateReleaseDate(QString orderId, QDateTime releaseDate, QString businessId,
                                                    QString employeeId)
 {
     auto body = [=](db::Transaction &tx) { db::writeReleaseDate(tx, orderId, releaseDate, businessId, employeeId); };
-    co_await counted(std::move(body));
+    auto committed = write<void>(std::move(body));
+    co_await committed;
 }
 
 QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString businessId, QString employeeId)
@@ -151,7 +136,8 @@ QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString
         db::requireLiveBranch(tx, branch.activeBranchId, branch.assignedBranchId);
         db::writeRepeatOrder(tx, order, businessId, employeeId, branch);
     };
-    co_await counted(std::move(body));
+    auto committed = write<void>(std::move(body));
+    co_await committed;
 }
 
 QCoro::Task<QString> OrderListNotifier::generateUniqueClaimCode()
@@ -194,8 +180,7 @@ const state::NotifierProvider<OrderListNotifier> orderListProvider{
     "orderListProvider",
     [](state::Ref ref) {
         db::AppDatabase *database = ref.watch(databaseProvider);
-        SyncEngine *engine = ref.watch(syncEngineProvider);
-        return std::make_unique<OrderListNotifier>(database, engine, ref);
+        return std::make_unique<OrderListNotifier>(database, ref);
     }};
 
 size_t qHash(const OrderListQuery &query, size_t seed)

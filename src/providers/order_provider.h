@@ -21,7 +21,6 @@ namespace db {
 class AppDatabase;
 }
 
-class SyncEngine;
 
 // The arguments of OrderListNotifier::createOrder. Lines are maps:
 //   items:    "category" (text), "weight" (kg), "pricePerKg", "subtotal" (centavos)
@@ -62,14 +61,13 @@ std::vector<db::ServiceLine> serviceLinesFrom(const QList<QVariantMap> &maps);
 std::vector<db::AddOnLine> addOnLinesFrom(const QList<QVariantMap> &maps);
 
 // Every write to an order. Each write commits its rows, its audit line and
-// its queue items together, then refreshes the dashboard figures. Writes
-// throw on failure and then have written nothing. The lists of orders are
-// the holders below: they follow every write to the orders table by
-// themselves, whoever makes it. The state counts the writes this notifier
-// has committed.
-class OrderListNotifier : public SyncedWriteNotifierOf<quint64> {
+// its queue items together; writes throw on failure and then have written
+// nothing. It keeps no state: the lists of orders and the dashboard figures
+// are holders that follow every write to the tables they read by
+// themselves, whoever makes it.
+class OrderListNotifier : public SyncedWriteNotifierOf<std::monostate> {
 public:
-    OrderListNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref);
+    OrderListNotifier(db::AppDatabase *database, state::Ref ref);
 
     // Returns the new order's id.
     QCoro::Task<QString> createOrder(CreateOrderArgs args);
@@ -87,13 +85,7 @@ public:
 
 private:
     db::BranchChoice branchChoice() const;
-    // The common end of every write.
-    static void afterWrite(const QPointer<OrderListNotifier> &self);
-    // A synced write, counted once it committed.
-    template <typename F>
-    QCoro::Task<> counted(F body);
 
-    SyncEngine *_syncEngine;
     state::Ref _ref;
     state::ProviderContainer *_container;
 };

@@ -2,7 +2,6 @@
 
 #include "core/database/app_database.h"
 #include "core/database/order_writes.h"
-#include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 
@@ -15,10 +14,8 @@ QString recorderIdOf(const AuthState &auth)
     return auth.localUserId;
 }
 
-PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref, QString recorderId)
+PaymentNotifier::PaymentNotifier(db::AppDatabase *database, QString recorderId)
     : SyncedWriteNotifier(database)
-    , _syncEngine(syncEngine)
-    , _ref(std::move(ref))
     , _recorderId(std::move(recorderId))
 {
 }
@@ -40,8 +37,7 @@ const state::NotifierProvider<PaymentNotifier> paymentNotifierProvider{
     [](state::Ref ref) {
         const AuthState auth = ref.watch(authProvider);
         db::AppDatabase *database = ref.watch(databaseProvider);
-        SyncEngine *engine = ref.watch(syncEngineProvider);
-        return std::make_unique<PaymentNotifier>(database, engine, ref, recorderIdOf(auth));
+        return std::make_unique<PaymentNotifier>(database, recorderIdOf(auth));
     },
     state::Lifetime::KeepAlive};
 

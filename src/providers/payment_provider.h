@@ -16,7 +16,6 @@ namespace db {
 class AppDatabase;
 }
 
-class SyncEngine;
 struct AuthState;
 
 // Who records a payment: the signed-in backend account, else the local
@@ -27,7 +26,7 @@ QString recorderIdOf(const AuthState &auth);
 // recording (loading) or the last recording's failure (error).
 class PaymentNotifier : public SyncedWriteNotifier {
 public:
-    PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngine, state::Ref ref, QString recorderId);
+    PaymentNotifier(db::AppDatabase *database, QString recorderId);
 
     // Records at most what remains to pay of the order's total (nothing when
     // nothing remains), brings the order's paid amount, balance and payment
@@ -39,8 +38,6 @@ public:
     const QString &recorderId() const { return _recorderId; }
 
 private:
-    SyncEngine *_syncEngine;
-    state::Ref _ref;
     QString _recorderId;
 };
 

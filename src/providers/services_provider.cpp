@@ -49,7 +49,10 @@ QString ServiceNotifier::businessId() const
 
 void reloadServices(state::ProviderContainer &container)
 {
-    container.invalidate(activeServicesProvider);
+    // The service list follows its table by itself; a failed read watches
+    // nothing, so only a failure is read again.
+    if (container.contains(activeServicesProvider) && container.read(activeServicesProvider).hasError())
+        container.invalidate(activeServicesProvider);
     container.invalidate(mostAvailedServicesProvider);
 }
 

@@ -20,9 +20,9 @@ namespace qv {
 // service writes and the screen's refresh) or a change of the sign-in.
 extern const state::FutureProvider<std::vector<db::ServiceStat>> mostAvailedServicesProvider;
 
-// Loads the service list (activeServicesProvider) and the most-availed
-// figures anew: the services screen's refresh and "Retry", and every service
-// write.
+// Loads the most-availed figures anew, and the service list
+// (activeServicesProvider, which follows its table) only after its failure:
+// the services screen's refresh and "Retry", and every service write.
 void reloadServices(state::ProviderContainer &container);
 
 // Adds, edits and removes services of the signed-in business. Each write

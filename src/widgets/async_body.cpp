@@ -30,11 +30,6 @@ AsyncBody::Shown AsyncBody::showPage(QWidget *page, Shown kind)
     return kind;
 }
 
-LazyList *AsyncBody::list() const
-{
-    return _shown == Shown::content ? qobject_cast<LazyList *>(currentWidget()) : nullptr;
-}
-
 QWidget *AsyncBody::loadingView()
 {
     return centredOnPage(new Spinner(this), this);

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "widgets/lazy_list.h"
 
 #include <QStackedWidget>
 
 #include <functional>
-#include <memory>
-#include <variant>
 
 namespace qv::ui {
 
@@ -20,34 +17,17 @@ namespace qv::ui {
 //
 //   _body = new AsyncBody(this);
 //   ...  // on each value of the holder:
-//   _body->show(value, AsyncBody::Parts<std::vector<db::Customer>>{
+//   _body->show(value, AsyncBody::Parts<AnalyticsData>{
 //       .empty = [this] { return buildEmpty(); },
-//       .content = [this](const auto &customers) { return buildList(customers); },
+//       .content = [this](const auto &figures) { return buildFigures(figures); },
 //   });
 //
-// A list gives `entry` instead of `content`: the content is then a
-// `LazyList` of one card per element, built as they come into view, laid out
-// by `list` (a column 760 wide at most by default):
-//
-//   _body->show(value, AsyncBody::Parts<std::vector<db::Customer>>{
-//       .empty = [this] { return buildEmpty(); },
-//       .entry = [this](const db::Customer &c, QWidget *parent) { return buildCard(c, parent); },
-//   });
+// A list of rows stands on a `ListPage` (widgets/list_page.h) instead, whose
+// status views this is.
 class AsyncBody : public QStackedWidget {
     Q_OBJECT
 public:
     enum class Shown { nothing, loading, error, empty, content };
-
-    // The element type of a list value (none for other values).
-    template <typename T>
-    struct ElementOf {
-        using type = std::monostate;
-    };
-    template <typename T>
-        requires requires { typename T::value_type; }
-    struct ElementOf<T> {
-        using type = typename T::value_type;
-    };
 
     template <typename T>
     struct Parts {
@@ -62,10 +42,6 @@ public:
         // The content for an empty value; the content factory when not given.
         std::function<QWidget *()> empty = {};
         std::function<QWidget *(const T &value)> content = {};
-        // List mode, instead of `content`: the card of one element, a child of
-        // `parent`.
-        std::function<QWidget *(const typename ElementOf<T>::type &element, QWidget *parent)> entry = {};
-        ListLook list = {};
     };
 
     explicit AsyncBody(QWidget *parent = nullptr);
@@ -84,15 +60,8 @@ public:
         const T &shownValue = value.value();
         if (parts.empty && isEmpty(shownValue, parts))
             return showPage(parts.empty(), Shown::empty);
-        if constexpr (requires { shownValue.size(); shownValue[0]; }) {
-            if (parts.entry)
-                return showPage(lazyList(shownValue, parts.entry, parts.list), Shown::content);
-        }
         return showPage(parts.content(shownValue), Shown::content);
     }
-
-    // The list shown, if the content is one.
-    LazyList *list() const;
 
     // Replaces the shown page by `page`.
     Shown showPage(QWidget *page, Shown kind);
@@ -116,17 +85,6 @@ private:
     }
 
     void clearPages();
-
-    template <typename T, typename Entry>
-    LazyList *lazyList(const T &value, const Entry &entry, const ListLook &look)
-    {
-        // The cards are built later, from a copy that lives as long as the list.
-        auto elements = std::make_shared<const T>(value);
-        return new LazyList(
-            int(elements->size()),
-            [elements, entry](int index, QWidget *parent) { return entry((*elements)[std::size_t(index)], parent); },
-            look, this);
-    }
 
     Shown _shown = Shown::nothing;
 };

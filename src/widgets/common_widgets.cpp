@@ -661,7 +661,7 @@ EmptyState::EmptyState(const QString &message, const QString &iconName, QWidget 
 
 EmptyState::EmptyState(const EmptyLook &look, QWidget *parent)
     : QWidget(parent)
-    , _message(look.title)
+    , _message(look.title.isEmpty() ? look.hint : look.title)
 {
     setObjectName(QStringLiteral("emptyState"));
     auto *column = new QVBoxLayout(this);
@@ -674,25 +674,29 @@ EmptyState::EmptyState(const EmptyLook &look, QWidget *parent)
     if (look.above > 0)
         column->addStretch(look.above);
 
-    QLabel *icon = look.iconColor.isValid() ? iconLabel(look.icon, look.iconColor, look.iconSize, this)
-                                            : themedIconLabel(look.icon, &ThemeColors::hint, look.iconSize, this);
-    icon->setObjectName(look.iconName.isEmpty() ? QStringLiteral("emptyStateIcon") : look.iconName);
-    if (look.iconBox.isValid())
-        icon->setFixedSize(look.iconBox);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
+    if (!look.icon.isEmpty()) {
+        QLabel *icon = look.iconColor.isValid() ? iconLabel(look.icon, look.iconColor, look.iconSize, this)
+                                                : themedIconLabel(look.icon, &ThemeColors::hint, look.iconSize, this);
+        icon->setObjectName(look.iconName.isEmpty() ? QStringLiteral("emptyStateIcon") : look.iconName);
+        if (look.iconBox.isValid())
+            icon->setFixedSize(look.iconBox);
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+    }
 
-    auto *title = textLabel(look.title, look.titleRole, this);
-    title->setObjectName(QStringLiteral("emptyStateTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(look.titleWraps);
-    column->addWidget(title);
+    if (!look.title.isEmpty()) {
+        auto *title = textLabel(look.title, look.titleRole, this);
+        title->setObjectName(QStringLiteral("emptyStateTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(look.titleWraps);
+        column->addWidget(title);
+    }
 
     if (!look.hint.isEmpty()) {
         auto *hint = textLabel(look.hint, TextRole::body, TextTone::hint, this);
         hint->setObjectName(QStringLiteral("emptyStateHint"));
         hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
+        hint->setWordWrap(look.hintWraps);
         if (look.hintMaxWidth > 0) {
             hint->setMaximumWidth(look.hintMaxWidth);
             column->addWidget(hint, 0, Qt::AlignHCenter);

@@ -170,7 +170,8 @@ private:
 };
 
 // What a page with nothing to show says, and how it stands: an icon, a
-// title, a hint under it and an action, over the middle of the page.
+// title, a hint under it and an action, over the middle of the page. A part
+// left empty (no icon, no title) is left out.
 struct EmptyLook {
     QString icon;
     QString title;
@@ -186,8 +187,10 @@ struct EmptyLook {
     QSize iconBox = {};
     // The title keeps to one line unless it wraps.
     bool titleWraps = true;
-    // The hint wraps at the page's width, or at this width, centred.
+    // The hint wraps at the page's width, or at this width, centred; or
+    // keeps to one line.
     int hintMaxWidth = 0;
+    bool hintWraps = true;
     // The page's margins and the spacing between the parts; the style's
     // when not given.
     std::optional<QMargins> margins = std::nullopt;

@@ -28,8 +28,10 @@ LazyList::LazyList(int count, Build build, const ListLook &look, QWidget *parent
     list->addStretch(1);
     setWidget(centredPage(_column, look.maxWidth, look.outer));
     // The scroll area gives the page no more than its minimum height: cards
-    // keep their own height rather than being squeezed to fit.
-    _column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // keep their own height rather than being squeezed to fit. Wrapped cards
+    // are measured at the column's width instead: their height asked for
+    // without a width is that of a narrow column, far too high.
+    _column->setSizePolicy(QSizePolicy::Expanding, look.wrappedCards ? QSizePolicy::Preferred : QSizePolicy::Minimum);
     _entries.reserve(std::size_t(_count));
 
     _column->installEventFilter(this);

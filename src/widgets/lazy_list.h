@@ -11,11 +11,15 @@ namespace qv::ui {
 
 // Where a list's cards sit: a column at most `maxWidth` wide, centred in the
 // page with `outer` around it, the cards `spacing` apart inside `margins`.
+// `wrappedCards`: every card's height follows its width (wrapped text), so
+// the column is as high as its cards at its width; otherwise each card
+// keeps at least the height it asks for.
 struct ListLook {
     int maxWidth = 760;
     QMargins margins = QMargins(space::regular, space::regular, space::regular, space::regular);
     int spacing = space::medium;
     QMargins outer = {};
+    bool wrappedCards = false;
 };
 
 // A page of cards built as they come into view: the first screenful when the
@@ -60,9 +64,6 @@ private:
     QWidget *_column = nullptr;
     std::vector<QWidget *> _entries;
     bool _fillQueued = false;
-    // Cards were added and the column has not been laid out with them yet:
-    // what is built cannot be measured until it has.
-    bool _awaitingLayout = false;
 };
 
 } // namespace qv::ui

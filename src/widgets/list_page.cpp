@@ -1,6 +1,7 @@
 #include "widgets/list_page.h"
 
 #include "widgets/content_button.h"
+#include "widgets/floating_button.h"
 #include "widgets/page_scroll.h"
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
@@ -71,6 +72,11 @@ ListPageBase::ListPageBase(QWidget *parent)
     slot->setContentsMargins(0, 0, 0, 0);
     slot->setSpacing(0);
     setContent(content, slot);
+    _ownContent = false;
+    // The screen's palette change, as a theme's style rules make it, need
+    // not reach the page: the page follows its screen's.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void ListPageBase::setContent(QWidget *content, QVBoxLayout *listSlot)
@@ -81,6 +87,7 @@ void ListPageBase::setContent(QWidget *content, QVBoxLayout *listSlot)
     }
     _content = content;
     _listSlot = listSlot;
+    _ownContent = true;
     layout()->addWidget(_content);
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(_content, 1);
     _content->setVisible(_shown == AsyncBody::Shown::content);
@@ -96,6 +103,50 @@ void ListPageBase::setColumnsFor(std::function<int(int width)> columnsFor)
 int ListPageBase::columnsAt(int width) const
 {
     return _columnsFor ? std::max(_columnsFor(width), 1) : 1;
+}
+
+void ListPageBase::setFloatingButton(QWidget *button, int roomBelow, std::function<void()> place)
+{
+    if (_floatingButton)
+        _floatingButton->removeEventFilter(this);
+    _floatingButton = button;
+    _placeFloatingButton = std::move(place);
+    _roomBelow = button ? roomBelow : 0;
+    if (!button)
+        return;
+    button->installEventFilter(this);
+    if (QWidget *screen = button->parentWidget())
+        screen->installEventFilter(this);
+    placeFloatingButton();
+}
+
+void ListPageBase::placeFloatingButton()
+{
+    if (_floatingButton && _placeFloatingButton)
+        _placeFloatingButton();
+    else if (_floatingButton)
+        qv::ui::placeFloatingButton(_floatingButton);
+}
+
+bool ListPageBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::PaletteChange)
+        rebuild();
+    if (_floatingButton) {
+        const bool screenResized = watched == _floatingButton->parentWidget() && event->type() == QEvent::Resize;
+        const bool buttonShown = watched == _floatingButton && event->type() == QEvent::Show;
+        if (screenResized || buttonShown)
+            placeFloatingButton();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListPageBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A page in a screen follows the screen's change (above), once.
+    if (event->type() == QEvent::PaletteChange && !parentWidget())
+        rebuild();
 }
 
 void ListPageBase::resizeEvent(QResizeEvent *event)

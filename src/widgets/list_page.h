@@ -66,15 +66,23 @@ inline std::function<std::optional<GridLook>(int columns)> gridFromTwoColumns(Gr
     };
 }
 
+// The room a page keeps free under its list for its floating button.
+inline constexpr int kRoomBelowFloatingButton = 88;
+
 // The untyped part of `ListPage`: the status views, the content that holds
-// the list, and the column count chosen by the page's width.
+// the list, the column count chosen by the page's width, and what every
+// list screen repeats: its floating button kept in its corner, the room
+// kept for it below the list, and the rows built again on a change of
+// palette (their icons are painted in its colours).
 //
 // The content is the page's own widget (a plain column by default, or the
 // screen's through `setContent`, with a search field or figures above the
 // list). It is built once and only the list inside it is made anew, so a
 // search field in it keeps the focus and its text while the rows reload;
-// once shown, it stays while a holder reads again. Loading, a failure and an
-// empty page are shown instead of the content.
+// once shown, it stays while a holder reads again, and a filter that leaves
+// no row shows an empty list under the field (the empty view only when the
+// holders read no row at all). Loading, a failure and an empty page are
+// shown instead of the content.
 class ListPageBase : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +92,19 @@ public:
     // (its last entry).
     void setContent(QWidget *content, QVBoxLayout *listSlot);
     QWidget *content() const { return _content; }
+    // Whether the content is the screen's own (`setContent`).
+    bool ownContent() const { return _ownContent; }
+
+    // The screen's floating button (a child of the screen): kept in the
+    // screen's bottom-right corner (`placeFloatingButton`) whenever the
+    // screen is resized or the button shown, with `roomBelow` px kept free
+    // under the list so the last row can scroll out from under it.
+    // `place` puts the button where the screen wants it (the corner by
+    // default), on each resize of the screen and when the button shows.
+    void setFloatingButton(QWidget *button, int roomBelow = kRoomBelowFloatingButton,
+                           std::function<void()> place = {});
+    int roomBelow() const { return _roomBelow; }
+    void placeFloatingButton();
     // The loading, failure and empty views.
     AsyncBody *body() const { return _body; }
     // The list shown, if any.
@@ -109,10 +130,14 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void showList(LazyList *list);
     // The column count changed.
     virtual void rowsChanged() {}
+    // The palette changed: everything shown is built again.
+    virtual void rebuild() {}
 
 private:
     int columnsAt(int width) const;
@@ -120,6 +145,10 @@ private:
     AsyncBody *_body = nullptr;
     QWidget *_content = nullptr;
     QVBoxLayout *_listSlot = nullptr;
+    bool _ownContent = false;
+    QPointer<QWidget> _floatingButton;
+    std::function<void()> _placeFloatingButton;
+    int _roomBelow = 0;
     QPointer<LazyList> _list;
     std::function<int(int)> _columnsFor;
     int _columns = 1;
@@ -135,10 +164,15 @@ private:
 //   _page->setColumnsFor([](int width) { return width > 600 ? 2 : 1; });
 //   _page->setFilter([this](std::vector<db::Customer> rows) { return matching(rows, _search->text()); });
 //   _page->setParts({.card = ..., .empty = ..., .look = ..., .grid = ...});
+//   _page->setFloatingButton(_fab);
 //   ...  // on each value of the holders:
-//   _page->setRows(HoldersState::of(customers, unpaid), customers.valueOr...);
+//   const HoldersState state = HoldersState::of(customers, unpaid);
+//   _page->setRows(state, state.ready() ? customers.value() : std::vector<db::Customer>{});
 //   ...  // when the search text changes:
 //   _page->refilter();
+//
+// The filter may also cut the rows to a page of them (the activity log's 15
+// a page), with the pager as the `bottom` entry.
 template <typename Row>
 class ListPage : public ListPageBase {
 public:
@@ -148,14 +182,18 @@ public:
         // The card of one row, a child of `parent`.
         std::function<QWidget *(const Row &row, QWidget *parent)> card;
         // The view when no row is left (an entry under `top` when
-        // `emptyUnderTop`); an empty list when not given.
+        // `emptyUnderTop`; with the screen's own content, only when the
+        // holders read no row at all); an empty list when not given.
         std::function<QWidget *()> empty = {};
-        // Whether the empty view shows only when the holders read no row at
-        // all (a filter that leaves none shows an empty list then).
-        bool emptyOnlyWhenNoneRead = false;
         // An entry over the rows that scrolls with them (a total, a header).
         std::function<QWidget *(QWidget *parent)> top = {};
         bool emptyUnderTop = false;
+        // An entry under the rows that scrolls with them (a pager), shown
+        // with the rows only.
+        std::function<QWidget *(QWidget *parent)> bottom = {};
+        // Every entry built at once, not as the scroll reaches it: a page of
+        // a few rows whose pager is there to be scrolled to.
+        bool buildAll = false;
         // The failure view for a failure's text; the body's red "Error: …"
         // named `errorName` when not given.
         std::function<QWidget *(const QString &message)> error = {};
@@ -214,6 +252,7 @@ protected:
         if (_state.ready())
             show();
     }
+    void rebuild() override { refilter(); }
 
 private:
     std::function<QWidget *(const QString &)> errorView()
@@ -230,26 +269,33 @@ private:
 
     void show()
     {
-        const bool none = _parts.emptyOnlyWhenNoneRead ? _read.empty() : _shown->empty();
+        // A search field in the screen's own content stays shown (and keeps
+        // the focus) over a search that matches nothing.
+        const bool none = ownContent() ? _read.empty() : _shown->empty();
         if (none && _parts.empty && !(_parts.top && _parts.emptyUnderTop)) {
             showStatusPage(_parts.empty(), AsyncBody::Shown::empty);
             return;
         }
         const int columns = this->columns();
-        const ListLook look = _parts.look ? _parts.look(columns) : ListLook{};
+        ListLook look = _parts.look ? _parts.look(columns) : ListLook{};
+        look.margins.setBottom(look.margins.bottom() + roomBelow());
         const std::optional<GridLook> grid = _parts.grid ? _parts.grid(columns) : std::nullopt;
         const int perEntry = grid ? std::max(grid->columns, 1) : 1;
         const int rows = int(_shown->size());
         const int top = _parts.top ? 1 : 0;
         const bool emptyEntry = none && _parts.top && _parts.emptyUnderTop && _parts.empty;
-        const int count = top + (emptyEntry ? 1 : (rows + perEntry - 1) / perEntry);
+        const int middle = emptyEntry ? 1 : (rows + perEntry - 1) / perEntry;
+        const int bottom = _parts.bottom && !emptyEntry ? 1 : 0;
+        const int count = top + middle + bottom;
         auto shown = _shown;
         const Parts parts = _parts;
         auto *list = new LazyList(
             count,
-            [shown, parts, grid, perEntry, top, emptyEntry](int index, QWidget *parent) -> QWidget * {
+            [shown, parts, grid, perEntry, top, middle, emptyEntry](int index, QWidget *parent) -> QWidget * {
                 if (index < top)
                     return parts.top(parent);
+                if (index >= top + middle)
+                    return parts.bottom(parent);
                 if (emptyEntry) {
                     QWidget *empty = parts.empty();
                     empty->setParent(parent);
@@ -267,6 +313,8 @@ private:
         if (!_parts.listName.isEmpty())
             list->setObjectName(_parts.listName);
         showList(list);
+        if (_parts.buildAll && count > 0)
+            list->entry(count - 1);
     }
 
     Parts _parts;

@@ -196,32 +196,25 @@ TEST_F(DashboardScreenTest, EveryEntryOfEverySurfaceHasAScreen)
     }
 }
 
-TEST_F(DashboardScreenTest, OnlyTabZeroAndTheNewOrderPageRefreshTheHomeFigures)
+// The figures follow the tables they read (orders, payments, stock: the
+// dashboard figures tests), so no tab and no page reads them again by hand.
+TEST_F(DashboardScreenTest, TabsAndTheNewOrderPageLeaveTheHomeFiguresToTheirTables)
 {
     signInLocal("owner");
     countStatsBuilds();
     showFrame(1280);
     ASSERT_TRUE(waitUntil([&] { return statsBuilds == 1; }));
 
-    for (const char *name : {"sideTab1", "sideTab2", "sideTab4", "sideShiftScreen"})
+    for (const char *name : {"sideTab1", "sideTab2", "sideTab4", "sideShiftScreen", "sideTab0"})
         click(button(name));
-    QTest::qWait(30); // bounded on purpose: no build may follow
-    EXPECT_EQ(statsBuilds, 1) << "other tabs leave the figures";
-
-    click(button("sideTab0"));
-    EXPECT_TRUE(waitUntil([&] { return statsBuilds == 2; })) << "the sidebar's Dashboard";
     resizeTo(500);
     click(button("bottomTab0"));
-    EXPECT_TRUE(waitUntil([&] { return statsBuilds == 3; })) << "the bottom bar's Dashboard";
-
-    // Closing the new-order page, without saving, refreshes too.
     click(frame()->newOrderButton());
     ASSERT_EQ(top()->objectName(), "newOrderScreen");
-    QTest::qWait(30); // bounded on purpose: opening the page refreshes nothing
-    EXPECT_EQ(statsBuilds, 3);
     navigator->pop();
-    EXPECT_TRUE(waitUntil([&] { return statsBuilds == 4; }));
-    EXPECT_EQ(top(), frame());
+    ASSERT_TRUE(waitUntil([&] { return top() == frame(); }));
+    QTest::qWait(30); // bounded on purpose: no build may follow
+    EXPECT_EQ(statsBuilds, 1);
 }
 
 TEST_F(DashboardScreenTest, BadgeAndFiguresFromTheOrders)

@@ -4,7 +4,6 @@
 
 #include "core/sync/sync_local.h"
 #include "support/cloud_rows.h"
-#include "providers/sync_provider.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -230,20 +229,26 @@ TEST_F(InboundTest, DeletesBySoftnessOfTheTable)
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM shop_settings"), 0) << "shop settings are removed here";
 }
 
-TEST(SyncedHolders, RefreshTable)
+// No holder is refreshed by name after rows arrive: each watches the tables
+// it reads, and the rows stored are announced to those watches as any
+// write is.
+TEST_F(InboundTest, ArrivingRowsAreAnnouncedToTheWatchesOfTheirTables)
 {
-    EXPECT_EQ(syncedHolderNames("shop_services"), QStringList());
-    EXPECT_EQ(syncedHolderNames("sms_templates"), QStringList());
-    EXPECT_EQ(syncedHolderNames("branches"), QStringList{"branchListProvider"});
-    EXPECT_EQ(syncedHolderNames("shop_settings"), QStringList{"shopSettingsProvider"});
-    EXPECT_EQ(syncedHolderNames("payments"), QStringList{"orderTabCountsProvider"});
-    EXPECT_EQ(syncedHolderNames("expenses"), (QStringList{"expenseListProvider", "dashboardStatsProvider"}));
-    EXPECT_EQ(syncedHolderNames("customers"), QStringList{"customerListProvider"});
-    EXPECT_EQ(syncedHolderNames("inventory_items"), QStringList{"inventoryListProvider"});
-    // The fixed order in which a full pull refreshes them.
-    EXPECT_EQ(syncedHolderNames("all"),
-              (QStringList{"orderTabCountsProvider", "customerListProvider", "expenseListProvider",
-                           "inventoryListProvider", "shopSettingsProvider", "branchListProvider"}));
+    Computer &c = listening();
+    const struct {
+        const char *table;
+        json row;
+    } cases[] = {
+        {"customers", backendCustomer("c1", "Ana")},
+        {"shop_settings", backendSettings("s1")},
+        {"orders", backendOrder("o1", "N1")},
+    };
+    for (const auto &one : cases) {
+        std::unique_ptr<db::TableWatch> watch = c.database->watchTables({QString::fromLatin1(one.table)});
+        QSignalSpy notices(watch.get(), &db::TableWatch::triggered);
+        arrive(c, QString::fromLatin1(one.table), one.row);
+        EXPECT_TRUE(waitUntil([&] { return !notices.isEmpty(); })) << one.table;
+    }
 }
 
 TEST(SyncTables, SoftDeleteListMatchesTheTables)
@@ -298,6 +303,16 @@ TEST_F(PullTest, EveryPageArrives)
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 2500);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders WHERE sync_status = 'synced'"), 2500);
     EXPECT_GE(server->requestCount(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/orders")}), 3);
+}
+
+TEST_F(PullTest, APulledPageOfOrdersIsAnnouncedToTheWatchesOfItsTables)
+{
+    seedOrders(3);
+    Computer &c = ownerComputer();
+    std::unique_ptr<db::TableWatch> orders = c.database->watchTables({QStringLiteral("orders")});
+    QSignalSpy notices(orders.get(), &db::TableWatch::triggered);
+    ASSERT_TRUE(pull(c));
+    EXPECT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
 }
 
 TEST_F(PullTest, MembersBecomeLocalUsers)

@@ -340,22 +340,16 @@ TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
     // are built, then more as the scroll nears the end, each at its own
     // height, until the last; a card asked for by index is built at once.
     std::vector<int> built;
-    auto *body = new AsyncBody;
-    window.setCentralWidget(body);
-    const AsyncBody::Shown shown = body->show(
-        qv::state::AsyncValue<std::vector<int>>::data(std::vector<int>(1000, 7)),
-        AsyncBody::Parts<std::vector<int>>{
-            .entry = [&built](const int &value, QWidget *parent) {
-                built.push_back(value);
-                auto *card = new QLabel(QString::number(built.size()), parent);
-                card->setFixedHeight(50);
-                return card;
-            },
-            .list = {.maxWidth = 400, .margins = QMargins(0, 0, 0, 0), .spacing = 10},
-        });
-    EXPECT_EQ(shown, AsyncBody::Shown::content);
-    LazyList *list = body->list();
-    ASSERT_NE(list, nullptr);
+    auto *list = new LazyList(
+        1000,
+        [&built](int index, QWidget *parent) {
+            built.push_back(index);
+            auto *card = new QLabel(QString::number(built.size()), parent);
+            card->setFixedHeight(50);
+            return card;
+        },
+        {.maxWidth = 400, .margins = QMargins(0, 0, 0, 0), .spacing = 10});
+    window.setCentralWidget(list);
     EXPECT_EQ(list->count(), 1000);
     ASSERT_TRUE(qv::test::waitUntil([&] { return list->builtCount() > 0 && list->verticalScrollBar()->maximum() > 0; }));
     QCoreApplication::processEvents();
@@ -377,9 +371,9 @@ TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
     EXPECT_EQ(last->y(), 999 * 60);
 
     // A short list is built whole.
-    body->show(qv::state::AsyncValue<std::vector<int>>::data({1, 2, 3}),
-               AsyncBody::Parts<std::vector<int>>{.entry = [](const int &, QWidget *parent) { return new QLabel(parent); }});
-    ASSERT_TRUE(qv::test::waitUntil([&] { return body->list() && body->list()->builtCount() == 3; }));
+    auto *shortList = new LazyList(3, [](int, QWidget *parent) { return new QLabel(parent); });
+    window.setCentralWidget(shortList);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return shortList->builtCount() == 3; }));
 }
 
 TEST_F(KitWindowTest, TheLazyListBuildsAScreenfulOfCardsThatGiveNoHeightBeforeLayout)

@@ -68,6 +68,19 @@ protected:
         return texts;
     }
 
+    // A content of the screen's own: a search field over the list.
+    QLineEdit *searchInContent()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *search = new QLineEdit(content);
+        column->addWidget(search);
+        auto *slot = new QVBoxLayout;
+        column->addLayout(slot, 1);
+        page->setContent(content, slot);
+        return search;
+    }
+
     QMainWindow window;
     ListPage<int> *page = nullptr;
     int smallest = 0;
@@ -152,13 +165,7 @@ TEST_F(ListPageTest, TheColumnCountFollowsTheWidthAndTheLastRowKeepsItsCellsWidt
 
 TEST_F(ListPageTest, ASearchFieldInTheContentKeepsTheFocusWhileTheRowsReload)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    auto *search = new QLineEdit(content);
-    column->addWidget(search);
-    auto *slot = new QVBoxLayout;
-    column->addLayout(slot, 1);
-    page->setContent(content, slot);
+    QLineEdit *search = searchInContent();
     page->setRows(HoldersState::of(Ints::data({})), {1, 2, 3});
     ASSERT_TRUE(search->isVisible());
     window.activateWindow();
@@ -233,19 +240,100 @@ TEST_F(ListPageTest, TheDefaultFailureIsNamedAndAnEmptyViewMayStandUnderTheTop)
     EXPECT_EQ(static_cast<QLabel *>(page->list()->entry(2))->text(), "4");
 }
 
-TEST_F(ListPageTest, AnEmptyViewOnlyWhenNothingIsReadLeavesAnEmptyListToAFilter)
+// The search field stands in the page's own content: a search that matches
+// nothing leaves it shown, with its text and the focus, over an empty list;
+// the empty view is for a page whose holders read no row at all.
+TEST_F(ListPageTest, ASearchInTheContentThatMatchesNothingKeepsTheFieldShownAndFocused)
 {
+    QLineEdit *search = searchInContent();
+    page->setRows(HoldersState::of(Ints::data({})), {1, 2});
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    search->setFocus();
+    QTest::keyClicks(search, "9");
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; }));
+
+    smallest = 10;
+    page->refilter();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->shown(), AsyncBody::Shown::content);
+    EXPECT_EQ(page->list()->count(), 0);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(search->text(), "9");
+
+    page->setRows(HoldersState::of(Ints::data({})), {});
+    EXPECT_EQ(page->shown(), AsyncBody::Shown::empty);
+}
+
+// A page of the rows (the filter cuts them) with a pager under them, built
+// whole: the pager scrolls with the rows and is not shown with the empty
+// view.
+TEST_F(ListPageTest, TheBottomEntryFollowsTheRowsAndLeavesWithThem)
+{
+    page->setFilter([](std::vector<int> rows) {
+        rows.resize(std::min<std::size_t>(rows.size(), 2));
+        return rows;
+    });
     page->setParts({
         .card = [](const int &row, QWidget *parent) -> QWidget * { return new QLabel(QString::number(row), parent); },
         .empty = [] { return new QLabel(QStringLiteral("no rows")); },
-        .emptyOnlyWhenNoneRead = true,
+        .bottom = [](QWidget *parent) -> QWidget * { return new QLabel(QStringLiteral("pager"), parent); },
+        .buildAll = true,
     });
-    smallest = 10;
-    page->setRows(HoldersState::of(Ints::data({})), {1, 2});
+    page->setRows(HoldersState::of(Ints::data({})), {5, 6, 7});
     ASSERT_EQ(page->shown(), AsyncBody::Shown::content);
-    EXPECT_EQ(page->list()->count(), 0);
+    ASSERT_EQ(page->list()->count(), 3);
+    EXPECT_EQ(page->list()->builtCount(), 3);
+    EXPECT_EQ(static_cast<QLabel *>(page->list()->entry(1))->text(), "6");
+    EXPECT_EQ(static_cast<QLabel *>(page->list()->entry(2))->text(), "pager");
+
     page->setRows(HoldersState::of(Ints::data({})), {});
     EXPECT_EQ(page->shown(), AsyncBody::Shown::empty);
+    EXPECT_EQ(page->list(), nullptr);
+}
+
+// What each list screen did for itself: its floating button kept in the
+// corner as the screen is resized or the button shown, the room kept for it
+// under the list, and the cards built again in a new palette.
+TEST_F(ListPageTest, TheFloatingButtonTheRoomUnderTheListAndANewPalette)
+{
+    auto *screen = new QWidget;
+    auto *column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *own = new ListPage<int>(screen);
+    column->addWidget(own);
+    int built = 0;
+    own->setParts({
+        .card = [&built](const int &row, QWidget *parent) -> QWidget * {
+            ++built;
+            return new QLabel(QString::number(row), parent);
+        },
+        .look = [](int) { return ListLook{.margins = QMargins(0, 0, 0, 10)}; },
+    });
+    auto *button = new QPushButton(QStringLiteral("Add"), screen);
+    button->hide();
+    own->setFloatingButton(button, 60);
+    window.setCentralWidget(screen);
+    window.resize(500, 400);
+    own->setRows(HoldersState::of(Ints::data({})), {1, 2});
+    QCoreApplication::processEvents();
+
+    button->show();
+    const auto inCorner = [&] {
+        return button->geometry().right() == screen->width() - 1 - 16
+            && button->geometry().bottom() == screen->height() - 1 - 16;
+    };
+    EXPECT_TRUE(waitUntil(inCorner)) << "placed when shown";
+    window.resize(700, 500);
+    EXPECT_TRUE(waitUntil(inCorner)) << "and when the screen is resized";
+    EXPECT_EQ(own->list()->column()->layout()->contentsMargins().bottom(), 70) << "the look's own 10 and the room";
+
+    const int before = built;
+    QPalette dark = screen->palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    screen->setPalette(dark);
+    EXPECT_TRUE(waitUntil([&] { return built >= before + 2; })) << "the cards built again";
 }
 
 TEST_F(ListPageTest, GridRowsThatFollowTheirWidthAreCountedAtItBeforeTheirLayout)

@@ -13,14 +13,17 @@ namespace qv::backend {
 
 class SupabaseClient;
 
-// A PostgREST-style request on one table, built by chaining:
+// A PostgREST-style request on one table, built by chaining into a named
+// local and then run (never built inside the co_await: GCC 12):
 //
-//   co_await client.from("business_members").select("business_id, role, branch_id")
-//                  .eq("user_id", id).limit(1).execute();
-//   co_await client.from("orders").upsert(row).execute();  // on id, merging duplicates
-//   co_await client.from("orders").update({{"is_deleted", true}}).eq("id", id).execute();
-//   co_await client.from("shop_services").remove().eq("id", id).execute();
-//   co_await client.from("orders").select().gt("id", lastId).order("id").limit(1000).execute();
+//   TableQuery members = client.from("business_members").select("business_id, role, branch_id")
+//                            .eq("user_id", id).limit(1);
+//   const json rows = co_await members.execute();
+//
+// Other chains: client.from("orders").upsert(row) (on id, merging
+// duplicates), client.from("orders").update(changes).eq("id", id),
+// client.from("shop_services").remove().eq("id", id),
+// client.from("orders").select().gt("id", lastId).order("id").limit(1000).
 //
 // Filter values are percent-encoded; column and table names must be plain
 // identifiers. Update and delete refuse to run without a filter.

@@ -74,7 +74,8 @@ QCoro::Task<QString> StorageBucket::runFile(QPointer<SupabaseClient> client, QSt
                                QStringLiteral("Cannot read %1: %2").arg(localFile, file.errorString()));
     QByteArray data = file.readAll();
     file.close();
-    co_return co_await run(client, bucket, path, std::move(data), contentTypeFor(localFile), upsert);
+    const QString contentType = contentTypeFor(localFile);
+    co_return co_await run(client, bucket, path, std::move(data), contentType, upsert);
 }
 
 QCoro::Task<QString> StorageBucket::run(QPointer<SupabaseClient> client, QString bucket, QString path,

@@ -192,7 +192,8 @@ QCoro::Task<std::vector<SyncQueueData>> OrderQueries::getPendingSyncItems()
 QCoro::Task<> OrderQueries::clearSyncItem(qint64 id)
 {
     AppDatabase &db = database();
-    const qint64 removed = co_await db.deleteWhere<SyncQueueData>(db.syncQueue().id.eq(id));
+    const Expr item = db.syncQueue().id.eq(id);
+    const qint64 removed = co_await db.deleteWhere<SyncQueueData>(item);
     Q_UNUSED(removed);
 }
 

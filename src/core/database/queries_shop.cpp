@@ -104,7 +104,8 @@ QCoro::Task<> ShopQueries::clockOut(QString shiftId, qint64 actualCash, qint64 e
     changes.expectedCash = expectedCash;
     changes.actualCash = actualCash;
     changes.notes = std::move(notes);
-    co_await db.update(changes, db.shifts().id.eq(shiftId));
+    const Expr ofShift = db.shifts().id.eq(shiftId);
+    co_await db.update(changes, ofShift);
 }
 
 QCoro::Task<qint64> ShopQueries::cashTakenBetween(QString businessId, std::optional<QString> branchId, QDateTime from,

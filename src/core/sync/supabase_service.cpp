@@ -134,7 +134,8 @@ QCoro::Task<> SupabaseService::createEmployeeFromOwner(QString businessId, QStri
 
     qDebug().noquote() << QStringLiteral("Employee already registered. Linking existing account...");
     const json params = linkParams(employeeEmail, businessId);
-    const json linked = co_await _client.rpc(QStringLiteral("link_existing_employee"), params);
+    const QString link = QStringLiteral("link_existing_employee");
+    const json linked = co_await _client.rpc(link, params);
     Q_UNUSED(linked);
 }
 

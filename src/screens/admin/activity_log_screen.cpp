@@ -2,7 +2,8 @@
 
 #include "core/utils/date_utils.h"
 #include "widgets/app_bar.h"
-#include "widgets/async_body.h"
+#include "widgets/common_widgets.h"
+#include "widgets/list_page.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/page_scroll.h"
@@ -116,12 +117,33 @@ ActivityLogScreen::ActivityLogScreen(state::ProviderContainer &container, bool a
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _searchQuery = text.toLower();
         _currentPage = 1;
-        render();
+        _page->refilter();
     });
 
-    _body = new AsyncBody(this);
-    _body->setObjectName(QStringLiteral("activityLogBody"));
-    layout->addWidget(_body, 1);
+    // The search and sort stand above the page, so they stay usable over a
+    // failure too.
+    _page = new ListPage<ActivityLogWithUser>(this);
+    _page->body()->setObjectName(QStringLiteral("activityLogBody"));
+    _page->setFilter([this](const std::vector<ActivityLogWithUser> &lines) {
+        _shown = activityLogPage(lines, _searchQuery, _sort, _currentPage);
+        _currentPage = _shown.page;
+        return _shown.lines;
+    });
+    _page->setParts({
+        .card = [this](const ActivityLogWithUser &line, QWidget *parent) { return buildCard(line, parent); },
+        .empty = [this] { return buildEmpty(); },
+        .bottom = [this](QWidget *parent) { return buildFooter(parent); },
+        .buildAll = true,
+        .look = [](int) {
+            return ListLook{.maxWidth = kColumnWidth,
+                            .margins = QMargins(0, 0, 0, 0),
+                            .spacing = space::small,
+                            .outer = QMargins(space::regular, space::small, space::regular, space::regular),
+                            .wrappedCards = true};
+        },
+        .listName = QStringLiteral("activityLogList"),
+    });
+    layout->addWidget(_page, 1);
 
     _subscriptions.push_back(_container.listen(activityLogProvider, [this](const auto &) { render(); }, true));
 }
@@ -139,43 +161,22 @@ void ActivityLogScreen::setSort(ActivityLogSort sort)
         for (QAction *action : _sortButton->menu()->actions())
             action->setChecked(action->text() == QString::fromLatin1(sortEntries[int(sort)].label));
     }
-    render();
+    _page->refilter();
 }
 
 void ActivityLogScreen::goToPage(int page)
 {
     _currentPage = page;
-    render();
+    _page->refilter();
 }
 
 void ActivityLogScreen::render()
 {
     const state::AsyncValue<std::vector<ActivityLogWithUser>> value = _container.read(activityLogProvider);
-    _shown = {};
-    if (value.hasValue() && !value.hasError()) {
-        _shown = activityLogPage(value.value(), _searchQuery, _sort, _currentPage);
-        _currentPage = _shown.page;
-    }
-    _body->show(value, AsyncBody::Parts<std::vector<ActivityLogWithUser>>{
-                           .isEmpty = [this](const auto &) { return _shown.matching == 0; },
-                           .empty = [this] { return buildEmpty(); },
-                           .content = [this](const auto &) { return buildContent(); },
-                       });
-}
-
-QWidget *ActivityLogScreen::buildContent()
-{
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("activityLogList"));
-    auto *cards = new QVBoxLayout(column);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(space::small);
-    for (const ActivityLogWithUser &line : _shown.lines)
-        cards->addWidget(buildCard(line, column));
-    cards->addSpacing(space::small);
-    cards->addWidget(buildFooter(column));
-    cards->addStretch(1);
-    return centredPageScroll(column, kColumnWidth, QMargins(space::regular, space::small, space::regular, space::regular));
+    const HoldersState state = HoldersState::of(value);
+    if (!state.ready())
+        _shown = {};
+    _page->setRows(state, state.ready() ? value.value() : std::vector<ActivityLogWithUser>{});
 }
 
 QWidget *ActivityLogScreen::buildCard(const ActivityLogWithUser &line, QWidget *parent)
@@ -215,7 +216,8 @@ QWidget *ActivityLogScreen::buildFooter(QWidget *parent)
     auto *footer = new QWidget(parent);
     footer->setObjectName(QStringLiteral("activityLogFooter"));
     auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(space::tiny, 0, space::tiny, 0);
+    // A gap above it twice the cards' own.
+    row->setContentsMargins(space::tiny, space::small, space::tiny, 0);
     row->setSpacing(space::small);
     auto *total = textLabel(QStringLiteral("Total: %1 logs").arg(_shown.matching), TextRole::body, TextTone::hint,
                             footer);
@@ -241,25 +243,12 @@ QWidget *ActivityLogScreen::buildFooter(QWidget *parent)
 
 QWidget *ActivityLogScreen::buildEmpty()
 {
-    auto *empty = new QWidget;
+    auto *empty = new EmptyState({.icon = QStringLiteral("history"),
+                                  .title = QStringLiteral("No logs found"),
+                                  .hint = QStringLiteral("Try adjusting your search or check back later."),
+                                  .margins = QMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge),
+                                  .spacing = space::medium});
     empty->setObjectName(QStringLiteral("noLogsFound"));
-    auto *column = new QVBoxLayout(empty);
-    column->setContentsMargins(space::xlarge, space::xlarge, space::xlarge, space::xlarge);
-    column->setSpacing(space::medium);
-    column->addStretch(1);
-    auto *icon = themedIconLabel(QStringLiteral("history"), &ThemeColors::hint, iconSize::empty, empty);
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = textLabel(QStringLiteral("No logs found"), TextRole::heading, empty);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    auto *hint = textLabel(QStringLiteral("Try adjusting your search or check back later."), TextRole::body,
-                           TextTone::hint, empty);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
-    column->addStretch(1);
     return empty;
 }
 

@@ -13,7 +13,8 @@ class QToolButton;
 
 namespace qv::ui {
 
-class AsyncBody;
+template <typename Row>
+class ListPage;
 
 // "Activity Logs": the audit trail of the signed-in business, searched by
 // action, user or reason, sorted by date or action, 15 lines a page. The
@@ -30,7 +31,6 @@ public:
 
 private:
     void render();
-    QWidget *buildContent();
     QWidget *buildCard(const ActivityLogWithUser &line, QWidget *parent);
     QWidget *buildFooter(QWidget *parent);
     QWidget *buildEmpty();
@@ -39,7 +39,8 @@ private:
     state::ProviderContainer &_container;
     QLineEdit *_search = nullptr;
     QToolButton *_sortButton = nullptr;
-    AsyncBody *_body = nullptr;
+    // The filter cuts out the page of lines; the pager is the list's last entry.
+    ListPage<ActivityLogWithUser> *_page = nullptr;
     QString _searchQuery;
     ActivityLogSort _sort = ActivityLogSort::dateDesc;
     int _currentPage = 1;

@@ -6,7 +6,6 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_management_provider.h"
 #include "providers/branch_provider.h"
-#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/clamped_label.h"
 #include "widgets/common_widgets.h"
@@ -43,7 +42,6 @@ namespace {
 
 constexpr int kTwoColumnHeight = 180;
 constexpr int kOneColumnHeight = 160;
-constexpr int kFreeBelow = 88;
 constexpr int kMaxAddressLines = 2;
 constexpr int kSmallestFigure = 9;
 
@@ -238,7 +236,7 @@ BranchManagementScreen::BranchManagementScreen(state::ProviderContainer &contain
                 ListLook look;
                 look.maxWidth = QWIDGETSIZE_MAX;
                 look.spacing = space::medium;
-                look.margins = QMargins(space::regular, space::regular, space::regular, kFreeBelow);
+                look.margins = QMargins(space::regular, space::regular, space::regular, 0);
                 return look;
             },
         .grid = [](int columns) -> std::optional<GridLook> {
@@ -257,6 +255,7 @@ BranchManagementScreen::BranchManagementScreen(state::ProviderContainer &contain
     _fab->setFont(textFont(TextRole::bodyStrong));
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { showAddEditBranchDialog(); });
+    _page->setFloatingButton(_fab);
 
     _subscriptions.push_back(
         _container.listen(businessSalesStatsProvider, [this](const auto &) { renderStats(); }, true));
@@ -271,24 +270,6 @@ BranchManagementScreen::~BranchManagementScreen()
 QStringList BranchManagementScreen::shownBranchIds() const
 {
     return _page->shownKeys(&db::Branch::id);
-}
-
-void BranchManagementScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeFab();
-}
-
-void BranchManagementScreen::placeFab()
-{
-    placeFloatingButton(_fab);
-}
-
-void BranchManagementScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _page)
-        renderBranches();
 }
 
 void BranchManagementScreen::renderStats()
@@ -373,7 +354,8 @@ QWidget *BranchManagementScreen::buildEmpty()
     auto *empty = new EmptyState({.icon = QStringLiteral("store"),
                                   .title = QStringLiteral("No Branches Found"),
                                   .hint = QStringLiteral("Create your first branch to get started."),
-                                  .margins = QMargins(space::xlarge, space::xlarge, space::xlarge, kFreeBelow),
+                                  .margins = QMargins(space::xlarge, space::xlarge, space::xlarge,
+                                                      _page->roomBelow()),
                                   .spacing = space::medium});
     empty->setObjectName(QStringLiteral("noBranchesFound"));
     return empty;

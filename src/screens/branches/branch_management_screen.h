@@ -69,14 +69,9 @@ public:
     // Asks, then deletes the branch as its card shows it.
     QCoro::Task<> deleteBranch(db::Branch branch);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     void renderStats();
     void renderBranches();
-    void placeFab();
     QCoro::Task<> saveBranch(QString name, QString address, std::optional<db::Branch> existingBranch);
     QWidget *buildCard(const db::Branch &branch, QWidget *parent);
     QWidget *buildEmpty();

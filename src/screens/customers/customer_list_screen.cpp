@@ -8,7 +8,6 @@
 #include "providers/customer_provider.h"
 #include "screens/customers/customer_details_sheet.h"
 #include "screens/customers/customer_form_sheet.h"
-#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
@@ -40,7 +39,8 @@ namespace {
 
 constexpr int kGridSpacing = 16;
 constexpr int kListSpacing = 12;
-constexpr int kFreeBelow = 80;
+// The add button is one line high: less room under the list than most.
+constexpr int kRoomBelow = 80;
 constexpr int kTileMinHeight = 72;
 // A wide grid's cells are 4.2 times as wide as high.
 constexpr double kCellRatio = 4.2;
@@ -108,7 +108,7 @@ CustomerListScreen::CustomerListScreen(state::ProviderContainer &container, bool
         .look =
             [](int columns) {
                 ListLook look;
-                look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+                look.margins = QMargins(space::regular, space::small, space::regular, 0);
                 look.maxWidth = columns > 1 ? 1200 : look.maxWidth;
                 look.spacing = columns > 1 ? kGridSpacing : kListSpacing;
                 return look;
@@ -129,6 +129,7 @@ CustomerListScreen::CustomerListScreen(state::ProviderContainer &container, bool
     _wide = width() > kWideAbove;
     _barAdd->setVisible(_wide);
     _fab->setVisible(!_wide);
+    _page->setFloatingButton(_fab, kRoomBelow);
 
     _subscriptions.push_back(_container.listen(customerListProvider, [this](const auto &) { render(); }, true));
     _subscriptions.push_back(_container.listen(customerUnpaidProvider, [this](const auto &) { render(); }, true));
@@ -148,19 +149,6 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
         _barAdd->setVisible(_wide);
         _fab->setVisible(!_wide);
     }
-    placeFab();
-}
-
-void CustomerListScreen::placeFab()
-{
-    placeFloatingButton(_fab);
-}
-
-void CustomerListScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _page)
-        render();
 }
 
 void CustomerListScreen::render()

@@ -43,11 +43,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void render();
-    void placeFab();
     QWidget *buildTile(const db::Customer &customer, qint64 unpaid, QWidget *parent);
     QWidget *buildEmpty();
 

@@ -345,7 +345,7 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
             });
         } else if (caption == QLatin1String("Inventory")) {
             connect(tile, &QPushButton::clicked, this, [this] {
-                openAndRefresh(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page));
+                openPage(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page));
             });
         } else {
             const QString target = caption == QLatin1String("Delivery") ? QStringLiteral("DeliveryScreen")
@@ -474,25 +474,18 @@ void HomeContent::openLowStock()
         return;
     const std::vector<db::InventoryItem> &items = _figures.stats.value().lowStockItems;
     if (items.size() == 1)
-        openAndRefresh(new InventoryDetailScreen(_container, items.front().id));
+        openPage(new InventoryDetailScreen(_container, items.front().id));
     else
-        openAndRefresh(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page));
+        openPage(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page));
 }
 
-void HomeContent::openAndRefresh(QWidget *page)
+// The figures follow the stock written there by themselves.
+void HomeContent::openPage(QWidget *page)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(page);
+    else
         delete page;
-        return;
-    }
-    state::ProviderContainer *container = &_container;
-    [](Navigator *nav, QWidget *page, state::ProviderContainer *c) -> QCoro::Task<> {
-        auto closed = nav->push(page);
-        co_await std::move(closed);
-        // Stock may have changed there.
-        c->invalidate(dashboardStatsProvider);
-    }(navigator, page, container);
 }
 
 } // namespace qv::ui

@@ -52,7 +52,7 @@ private:
     void applyWidth();
     void openNotifications();
     void openLowStock();
-    void openAndRefresh(QWidget *page);
+    void openPage(QWidget *page);
 
     state::ProviderContainer &_container;
     HomeFigures _figures;

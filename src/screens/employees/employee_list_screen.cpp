@@ -6,7 +6,6 @@
 #include "providers/branch_provider.h"
 #include "providers/employee_provider.h"
 #include "screens/employees/employee_sheets.h"
-#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
@@ -36,7 +35,6 @@ namespace {
 
 constexpr int kGridSpacing = 16;
 constexpr int kListSpacing = 12;
-constexpr int kFreeBelow = 88;
 constexpr int kCardMinHeight = 96;
 // The grid's cells are 4.5 times as wide as high.
 constexpr double kCellRatio = 4.5;
@@ -111,7 +109,7 @@ EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool
             [](int columns) {
                 ListLook look;
                 look.maxWidth = kMaxWidth;
-                look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+                look.margins = QMargins(space::regular, space::small, space::regular, 0);
                 look.spacing = columns > 1 ? kGridSpacing : kListSpacing;
                 return look;
             },
@@ -128,6 +126,7 @@ EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool
     _fab->setCursor(Qt::PointingHandCursor);
     _fab->hide();
     connect(_fab, &QPushButton::clicked, this, [this] { addEmployee(); });
+    _page->setFloatingButton(_fab);
 
     _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { render(); }));
     _subscriptions.push_back(_container.listen(branchListProvider, [this](const auto &) { renderChips(); }));
@@ -246,24 +245,6 @@ void EmployeeListScreen::renderChips()
     }
 }
 
-void EmployeeListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeFab();
-}
-
-void EmployeeListScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _page)
-        render();
-}
-
-void EmployeeListScreen::placeFab()
-{
-    placeFloatingButton(_fab);
-}
-
 std::optional<EmployeeDto> EmployeeListScreen::rowOf(const QString &userId) const
 {
     for (const EmployeeDto &row : _page->readRows()) {
@@ -278,7 +259,6 @@ void EmployeeListScreen::render()
     renderChips();
     const AuthState auth = _container.read(authProvider);
     _fab->setVisible(auth.role == enumName(UserRole::owner));
-    placeFab();
 
     const auto value = _container.read(employeeListProvider);
     _page->setRows(HoldersState::of(value), value.hasValue() ? value.value() : std::vector<EmployeeDto>{});

@@ -54,14 +54,9 @@ public:
     QCoro::Task<> confirmAction(EmployeeDto row, EmployeeAction action);
     QCoro::Task<> changeBranch(EmployeeDto row);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     void render();
     void renderChips();
-    void placeFab();
     QWidget *buildCard(const EmployeeDto &row, QWidget *parent);
     QWidget *buildEmpty();
     QPushButton *addChip(FlowLayout *layout, QWidget *parent, const QString &label, std::optional<QString> value,

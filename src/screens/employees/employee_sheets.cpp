@@ -1,6 +1,7 @@
 #include "screens/employees/employee_sheets.h"
 
 #include "core/constants/enums.h"
+#include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
@@ -271,6 +272,7 @@ EmployeeHoursSheet::EmployeeHoursSheet(state::ProviderContainer &container, QStr
     : QFrame(parent)
     , _container(container)
     , _userId(std::move(userId))
+    , _openedAt(Clock::now())
 {
     setObjectName(QStringLiteral("employeeHoursSheet"));
     useScreenStyle(this, ScreenStyle::employees);
@@ -304,13 +306,18 @@ EmployeeHoursSheet::EmployeeHoursSheet(state::ProviderContainer &container, QStr
     column->addWidget(_pages, 1);
     connect(_tabs, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
 
-    // Each period is read afresh whenever the sheet opens.
+    // Each period is read afresh whenever the sheet opens: its start is part
+    // of the key.
     for (const DurationFilter filter :
          {DurationFilter::daily, DurationFilter::weekly, DurationFilter::biWeekly, DurationFilter::monthly}) {
-        const auto holder = employeeHoursProvider({_userId, filter});
-        _container.invalidate(holder);
+        const auto holder = employeeHoursProvider(hoursKey(filter));
         _subscriptions.push_back(_container.listen(holder, [this, filter](const auto &) { renderPage(filter); }, true));
     }
+}
+
+EmployeeHoursKey EmployeeHoursSheet::hoursKey(DurationFilter filter) const
+{
+    return {_userId, filter, periodStart(filter, _openedAt)};
 }
 
 EmployeeHoursSheet::~EmployeeHoursSheet()
@@ -334,7 +341,7 @@ void EmployeeHoursSheet::renderPage(DurationFilter filter)
             widget->deleteLater();
         delete item;
     }
-    const auto value = _container.read(employeeHoursProvider({_userId, filter}));
+    const auto value = _container.read(employeeHoursProvider(hoursKey(filter)));
     if (value.hasError()) {
         auto *error = textLabel(QStringLiteral("Error: ") + value.errorMessage(), TextRole::body, TextTone::danger, page);
         error->setObjectName(QStringLiteral("hoursError"));

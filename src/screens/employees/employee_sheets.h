@@ -3,6 +3,7 @@
 #include "core/staff/employee_rules.h"
 #include "core/state/container.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -12,6 +13,10 @@
 class QComboBox;
 class QStackedWidget;
 class QTabBar;
+
+namespace qv {
+struct EmployeeHoursKey;
+}
 
 namespace qv::ui {
 
@@ -77,9 +82,12 @@ public:
 private:
     void renderPage(DurationFilter filter);
     QWidget *shiftCard(const db::Shift &shift, QWidget *parent);
+    EmployeeHoursKey hoursKey(DurationFilter filter) const;
 
     state::ProviderContainer &_container;
     QString _userId;
+    // Each period counts from its start as of the sheet's opening.
+    QDateTime _openedAt;
     QTabBar *_tabs = nullptr;
     QStackedWidget *_pages = nullptr;
     std::vector<state::Subscription> _subscriptions;

@@ -8,7 +8,6 @@
 #include "providers/expense_provider.h"
 #include "screens/expenses/expense_sheet.h"
 #include "widgets/bottom_sheet.h"
-#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
@@ -41,7 +40,6 @@ using expenses::ExpensePeriod;
 
 namespace {
 
-constexpr int kFreeBelow = 88;
 constexpr int kListMaxWidth = 800;
 
 // A row of the options sheet.
@@ -243,7 +241,7 @@ ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool a
                 ListLook look;
                 look.maxWidth = kListMaxWidth;
                 look.spacing = 0;
-                look.margins = QMargins(0, 0, 0, kFreeBelow);
+                look.margins = QMargins(0, 0, 0, 0);
                 return look;
             },
         .listName = QStringLiteral("expenseList"),
@@ -258,6 +256,7 @@ ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool a
     _fab->setFixedSize(56, 56);
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { addExpense(); });
+    _page->setFloatingButton(_fab, kRoomBelowFloatingButton, [this] { placeFab(); });
 
     _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { render(); }));
     _subscriptions.push_back(_container.listen(expenseListProvider, [this](const auto &) { render(); }, true));
@@ -293,12 +292,6 @@ QString ExpenseListScreen::businessId() const
     return _container.read(authProvider).businessId;
 }
 
-void ExpenseListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeFab();
-}
-
 void ExpenseListScreen::placeFab()
 {
     // This plus looks like the frame's round "New Order" plus: rather than
@@ -314,13 +307,6 @@ void ExpenseListScreen::placeFab()
     placeFloatingButton(_fab, floor, right);
 }
 
-void ExpenseListScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _page)
-        render();
-}
-
 const db::Expense *ExpenseListScreen::shownExpense(const QString &id) const
 {
     const std::vector<db::Expense> &shown = _page->shownRows();
@@ -332,7 +318,6 @@ void ExpenseListScreen::render()
 {
     const bool manage = mayManage();
     _fab->setVisible(manage);
-    placeFab();
     const auto list = _container.read(expenseListProvider);
     _page->setRows(HoldersState::of(list), list.hasValue() ? list.value() : std::vector<db::Expense>{});
 }

@@ -61,10 +61,6 @@ public:
     QCoro::Task<> confirmVoid(QString expenseId);
     QCoro::Task<> confirmDelete(QString expenseId);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     void render();
     void placeFab();

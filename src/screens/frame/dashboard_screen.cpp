@@ -357,8 +357,6 @@ void DashboardScreen::changeTab(int index)
 {
     _currentIndex = index;
     _overlayName.clear();
-    if (index == 0)
-        _container.invalidate(dashboardStatsProvider);
     markSelection();
     updateBody();
 }
@@ -537,19 +535,10 @@ void DashboardScreen::openSettings()
     pushScreen(this, QStringLiteral("SettingsMenuScreen"), _container);
 }
 
+// The home figures follow the order written there by themselves.
 void DashboardScreen::openNewOrder()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    state::ProviderContainer *container = &_container;
-    QWidget *page = makeScreen(QStringLiteral("NewOrderScreen"), _container, ScreenMode::page);
-    [](Navigator *nav, QWidget *page, state::ProviderContainer *c) -> QCoro::Task<> {
-        auto closed = nav->push(page);
-        co_await std::move(closed);
-        // Saved or not, the home figures are worked out again.
-        c->invalidate(dashboardStatsProvider);
-    }(navigator, page, container);
+    pushScreen(this, QStringLiteral("NewOrderScreen"), _container);
 }
 
 } // namespace qv::ui

@@ -8,7 +8,6 @@
 #include "screens/inventory/inventory_detail_screen.h"
 #include "screens/inventory/inventory_item_sheet.h"
 #include "screens/inventory/inventory_widgets.h"
-#include "widgets/floating_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
@@ -42,7 +41,8 @@ namespace qv::ui {
 namespace {
 
 constexpr int kTileSpacing = 12;
-constexpr int kFreeBelow = 100;
+// Room under the grid for the add button and a tile's shadow.
+constexpr int kRoomBelow = 100;
 constexpr int kTileMinHeight = 76;
 constexpr int kLongPressMs = 500;
 
@@ -100,15 +100,13 @@ InventoryListScreen::InventoryListScreen(state::ProviderContainer &container, bo
     _page->setParts({
         .card = [this](const db::InventoryItem &item, QWidget *parent) { return buildTile(item, parent); },
         .empty = [this] { return buildEmpty(); },
-        // A search that finds nothing leaves the figures and an empty grid.
-        .emptyOnlyWhenNoneRead = true,
         .errorName = QStringLiteral("inventoryListError"),
         .look =
             [](int) {
                 ListLook look;
                 look.maxWidth = kMaxGridWidth;
                 look.spacing = kTileSpacing;
-                look.margins = QMargins(space::regular, space::small, space::regular, kFreeBelow);
+                look.margins = QMargins(space::regular, space::small, space::regular, 0);
                 return look;
             },
         .grid = [](int columns) -> std::optional<GridLook> {
@@ -128,6 +126,7 @@ InventoryListScreen::InventoryListScreen(state::ProviderContainer &container, bo
     _fab->setFont(textFont(TextRole::bodyStrong));
     _fab->setCursor(Qt::PointingHandCursor);
     connect(_fab, &QPushButton::clicked, this, [this] { addProduct(); });
+    _page->setFloatingButton(_fab, kRoomBelow);
 
     renderBar();
     _subscriptions.push_back(_container.listen(inventoryListProvider, [this](const auto &) { render(); }, true));
@@ -250,28 +249,10 @@ QWidget *InventoryListScreen::buildContent()
     return content;
 }
 
-void InventoryListScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeFab();
-}
-
 int InventoryListScreen::columnsFor(int width) const
 {
     const int grid = std::min(width - 2 * space::regular, kMaxGridWidth);
     return grid > kTwoColumnsAbove ? 2 : 1;
-}
-
-void InventoryListScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _page)
-        _page->refilter();
-}
-
-void InventoryListScreen::placeFab()
-{
-    placeFloatingButton(_fab);
 }
 
 void InventoryListScreen::renderBar()
@@ -282,7 +263,6 @@ void InventoryListScreen::renderBar()
     _deleteAction->setVisible(selecting);
     _closeAction->setVisible(selecting);
     _fab->setVisible(mayManage() && !selecting);
-    placeFab();
 }
 
 void InventoryListScreen::render()

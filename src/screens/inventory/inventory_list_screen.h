@@ -56,17 +56,12 @@ public:
     QCoro::Task<> deleteSelected();
     QCoro::Task<> showLowStock();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
 private:
     bool mayManage() const;
     void render();
     void renderFigures(const std::vector<db::InventoryItem> &items);
     void renderBar();
     void showSelection();
-    void placeFab();
     int columnsFor(int width) const;
     QWidget *buildContent();
     QWidget *buildFigure(const QString &name, const QString &title, QLabel **value);

@@ -12,6 +12,7 @@
 #include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
 #include "widgets/async_body.h"
+#include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "widgets/app_bar.h"
 #include "widgets/style/palette.h"
@@ -236,27 +237,26 @@ void DeliveryScreen::followCustomers(const std::vector<db::Order> &orders)
 
 QWidget *DeliveryScreen::buildError(const QString &message)
 {
-    auto *error = textLabel(QStringLiteral("Error: ") + message, TextRole::body, TextTone::danger, _body);
-    error->setObjectName(QStringLiteral("deliveryError"));
-    error->setWordWrap(true);
-    error->setAlignment(Qt::AlignCenter);
-    return centredOnPage(error, _body);
+    QWidget *error = _body->errorView(message);
+    error->findChild<QLabel *>()->setObjectName(QStringLiteral("deliveryError"));
+    return error;
 }
 
 QWidget *DeliveryScreen::buildEmpty()
 {
-    auto *empty = new QWidget(_body);
+    auto *empty = new EmptyState({.icon = QStringLiteral("local_shipping"),
+                                  .title = QStringLiteral("No active deliveries"),
+                                  .hint = QStringLiteral("New delivery orders will appear here."),
+                                  .titleRole = TextRole::title,
+                                  .iconColor = palette().color(QPalette::PlaceholderText),
+                                  .iconSize = iconSize::hero,
+                                  .iconName = QStringLiteral("deliveryEmptyIcon"),
+                                  .titleWraps = false,
+                                  .hintWraps = false,
+                                  .spacing = space::small,
+                                  .above = 0,
+                                  .below = 0});
     empty->setObjectName(QStringLiteral("deliveryEmpty"));
-    auto *column = new QVBoxLayout(empty);
-    column->setSpacing(space::small);
-    auto *icon = iconLabel(QStringLiteral("local_shipping"), palette().color(QPalette::PlaceholderText), iconSize::hero,
-                           empty);
-    icon->setObjectName(QStringLiteral("deliveryEmptyIcon"));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("No active deliveries"), TextRole::title, empty), 0, Qt::AlignHCenter);
-    column->addWidget(
-        textLabel(QStringLiteral("New delivery orders will appear here."), TextRole::body, TextTone::hint, empty), 0,
-        Qt::AlignHCenter);
     return centredOnPage(empty, _body);
 }
 
@@ -293,9 +293,13 @@ void DeliveryScreen::updateTabIcons()
 QWidget *DeliveryScreen::buildOrderList(const std::vector<db::Order> &orders, QWidget *parent)
 {
     if (orders.empty()) {
-        auto *none = textLabel(QStringLiteral("No orders in this category."), TextRole::body, TextTone::hint, parent);
+        auto *none = new EmptyState({.icon = {},
+                                     .title = {},
+                                     .hint = QStringLiteral("No orders in this category."),
+                                     .hintWraps = false},
+                                    parent);
         none->setObjectName(QStringLiteral("deliveryNoneInTab"));
-        return centredOnPage(none, parent);
+        return none;
     }
     // Cards are built as they come into view, from a copy the list keeps.
     auto shown = std::make_shared<const std::vector<db::Order>>(orders);

@@ -177,7 +177,6 @@ private:
     QToolButton *_summaryArrow = nullptr;
     QWidget *_summaryRows = nullptr;
     SlideBox *_summarySlide = nullptr;
-    QWidget *_formSpacer = nullptr;
 
     QLabel *_totalDue = nullptr;
     QWidget *_discountBody = nullptr;

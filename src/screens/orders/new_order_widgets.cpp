@@ -71,13 +71,6 @@ QtyStepper::QtyStepper(qint64 qty, QWidget *parent)
     });
 }
 
-void QtyStepper::setQuantity(qint64 qty)
-{
-    _qty = qty;
-    if (_field->text() != QString::number(qty))
-        _field->setText(QString::number(qty));
-}
-
 void QtyStepper::_updateQty(qint64 value)
 {
     value = std::clamp<qint64>(value, 0, orders::kMaxQuantity);

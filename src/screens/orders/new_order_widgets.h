@@ -29,8 +29,6 @@ public:
     explicit QtyStepper(qint64 qty, QWidget *parent = nullptr);
 
     qint64 quantity() const { return _qty; }
-    // Shows qty without telling anyone; the field follows when its text differs.
-    void setQuantity(qint64 qty);
 
 Q_SIGNALS:
     // Pressed (− or +) or entered: the owner may rebuild the row.

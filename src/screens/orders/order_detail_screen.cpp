@@ -66,8 +66,8 @@ public:
 
 // Cancels with the reason while the dialog stays open: a failure is said on
 // the page and leaves the dialog with its reason, to be tried again.
-QCoro::Task<bool> cancelWith(state::ProviderContainer *container, QPointer<QWidget> screen, std::function<void()> refresh,
-                             QString orderId, QString businessId, QString user, QString why)
+QCoro::Task<bool> cancelWith(state::ProviderContainer *container, QPointer<QWidget> screen, QString orderId,
+                             QString businessId, QString user, QString why)
 {
     if (user.isEmpty()) {
         if (screen)
@@ -83,14 +83,11 @@ QCoro::Task<bool> cancelWith(state::ProviderContainer *container, QPointer<QWidg
             SnackBar::showError(screen, QStringLiteral("Failed to cancel order: ") + errorText(std::current_exception()));
         co_return false;
     }
-    if (!screen)
-        co_return false;
-    refresh();
-    co_return true;
+    co_return !screen.isNull();
 }
 
-TextDialogOptions cancelDialogOf(state::ProviderContainer &container, QPointer<QWidget> screen, std::function<void()> refresh,
-                                 QString orderId, QString businessId, QString user)
+TextDialogOptions cancelDialogOf(state::ProviderContainer &container, QPointer<QWidget> screen, QString orderId,
+                                 QString businessId, QString user)
 {
     DialogLook look;
     look.radius = radius::xlarge;
@@ -120,8 +117,8 @@ TextDialogOptions cancelDialogOf(state::ProviderContainer &container, QPointer<Q
                     parts.cancel->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
                     parts.confirm->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
                 },
-            .commit = [held, screen, refresh, orderId, businessId, user](QString why) {
-                return cancelWith(held, screen, refresh, orderId, businessId, user, why);
+            .commit = [held, screen, orderId, businessId, user](QString why) {
+                return cancelWith(held, screen, orderId, businessId, user, why);
             }};
 }
 
@@ -467,13 +464,6 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
     return content;
 }
 
-void OrderDetailScreen::refreshAfterChange(bool listToo)
-{
-    // The order's own holders watch their rows; the list notifier starts over.
-    if (listToo)
-        _container.invalidate(orderListProvider);
-}
-
 void OrderDetailScreen::openOther(const QString &orderId)
 {
     if (Navigator *navigator = Navigator::of(this))
@@ -518,10 +508,8 @@ QCoro::Task<> OrderDetailScreen::_setStatus(QString status, QString failure, QSt
             SnackBar::showError(self, failure + errorText(std::current_exception()));
         co_return;
     }
-    if (!self)
-        co_return;
-    self->refreshAfterChange(true);
-    SnackBar::showSuccess(self, success);
+    if (self)
+        SnackBar::showSuccess(self, success);
 }
 
 QCoro::Task<> OrderDetailScreen::_notifyCustomer()
@@ -561,11 +549,7 @@ QCoro::Task<> OrderDetailScreen::_showCancelDialog()
     QPointer<OrderDetailScreen> self(this);
     state::ProviderContainer &container = _container;
 
-    const std::function<void()> refresh = [self] {
-        if (self)
-            self->refreshAfterChange(true);
-    };
-    auto asking = textDialog(this, cancelDialogOf(container, self.data(), refresh, order.id, businessId, user));
+    auto asking = textDialog(this, cancelDialogOf(container, self.data(), order.id, businessId, user));
     const std::optional<QString> why = co_await std::move(asking);
     if (why && self)
         SnackBar::show(self, QStringLiteral("Order cancelled"), QColor::fromRgba(colors::redAccent));
@@ -601,10 +585,7 @@ QCoro::Task<> OrderDetailScreen::_selectReleaseDate()
         if (self)
             SnackBar::showError(self, QStringLiteral("Failed to update release date: ")
                                           + errorText(std::current_exception()));
-        co_return;
     }
-    if (self)
-        self->refreshAfterChange(false);
 }
 
 QCoro::Task<> OrderDetailScreen::_showRecordPaymentDialog()

@@ -70,7 +70,6 @@ private:
     QWidget *buildDetail(const db::Order &order);
     void watchOrderLines(const db::Order &order);
     QString userId() const;
-    void refreshAfterChange(bool listToo);
 
     QCoro::Task<> _updateStatus();
     QCoro::Task<> _completeOrder();

@@ -613,33 +613,15 @@ void OrderListScreen::clearSelection()
     render();
 }
 
-void OrderListScreen::reloadAfterClose()
-{
-    _container.invalidate(orderListPageProvider);
-}
-
+// The page follows the orders written there by itself.
 void OrderListScreen::openDetail(const QString &orderId)
 {
-    QPointer<OrderListScreen> self(this);
-    openOrderDetail(this, _container, orderId, [self] {
-        if (self)
-            self->reloadAfterClose();
-    });
+    openOrderDetail(this, _container, orderId);
 }
 
 void OrderListScreen::openNewOrder()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    QPointer<OrderListScreen> self(this);
-    QWidget *page = makeScreen(QStringLiteral("NewOrderScreen"), _container, ScreenMode::page);
-    [](Navigator *nav, QWidget *page, QPointer<OrderListScreen> self) -> QCoro::Task<> {
-        auto closed = nav->push(page);
-        co_await std::move(closed);
-        if (self)
-            self->reloadAfterClose();
-    }(navigator, page, self);
+    pushScreen(this, QStringLiteral("NewOrderScreen"), _container);
 }
 
 void OrderListScreen::openSearch()

@@ -84,7 +84,6 @@ private:
     void openDetail(const QString &orderId);
     void openNewOrder();
     void openSearch();
-    void reloadAfterClose();
     const db::Order *orderOnPage(const QString &orderId) const;
     QString actingUserId() const;
     QString businessId() const;

@@ -47,7 +47,7 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
         QPointer<QWidget> list(page);
         auto *search = new OrderSearchDelegate(container, [list, owner](const QString &orderId) {
             if (list)
-                openOrderDetail(list, *owner, orderId, [owner] { owner->invalidate(orderListProvider); });
+                openOrderDetail(list, *owner, orderId);
         });
         search->field()->setText(found.sameNumberBase);
         if (Navigator *nav = Navigator::of(page))
@@ -55,8 +55,7 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
         else
             delete search;
     } else if (found.order) {
-        state::ProviderContainer *owner = &container;
-        openOrderDetail(page, container, found.order->id, [owner] { owner->invalidate(orderListProvider); });
+        openOrderDetail(page, container, found.order->id);
     } else if (found.customer) {
         SnackBar::showWarning(page, QStringLiteral("No orders found for ") + found.customer->name + QLatin1Char('.'));
     } else {

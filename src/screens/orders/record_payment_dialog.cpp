@@ -461,7 +461,6 @@ QCoro::Task<> RecordPaymentDialog::_record()
     }
     if (!page)
         co_return;
-    container.invalidate(orderListProvider);
     if (self) {
         Q_EMIT self->recorded();
         finishSheet(self, true);

@@ -6,13 +6,14 @@
 #include "providers/order_read_providers.h"
 #include "providers/url_launcher_provider.h"
 #include "screens/orders/delivery_links.h"
-#include "widgets/async_body.h"
+#include "widgets/common_widgets.h"
 #include "widgets/content_button.h"
 #include "screens/orders/order_navigation.h"
 #include "widgets/app_bar.h"
 #include "widgets/style/palette.h"
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
+#include "widgets/list_page.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -39,8 +40,14 @@ UnpaidScreen::UnpaidScreen(state::ProviderContainer &container, QWidget *parent)
     useScreenStyle(this, ScreenStyle::delivery);
     setAutoFillBackground(true);
     const auto [layout, bar] = barredPage(this, QStringLiteral("Unpaid Orders"), true);
-    _body = new AsyncBody(this);
-    layout->addWidget(_body, 1);
+    _page = new ListPage<db::Order>(this);
+    _page->setParts({
+        .card = [this](const db::Order &order, QWidget *parent) { return buildEntry(order, parent); },
+        .empty = [this] { return buildEmpty(); },
+        .errorName = QStringLiteral("unpaidError"),
+        .listName = QStringLiteral("unpaidList"),
+    });
+    layout->addWidget(_page, 1);
 
     _subscriptions.push_back(_container.listen(unpaidOrdersProvider, [this](const auto &) { render(); }, true));
 }
@@ -82,12 +89,12 @@ void UnpaidScreen::customersChanged(const state::AsyncValue<std::vector<db::Cust
     _customersLoaded = true;
     // Called from render: the list is about to be built.
     if (!_following)
-        render();
+        _page->refilter();
 }
 
 QStringList UnpaidScreen::shownOrderIds() const
 {
-    return _shownIds;
+    return _page->shownKeys(&db::Order::id);
 }
 
 void UnpaidScreen::render()
@@ -95,42 +102,24 @@ void UnpaidScreen::render()
     const auto value = _container.read(unpaidOrdersProvider);
     if (value.hasValue())
         followCustomers(value.value());
-    const AsyncBody::Shown shown =
-        _body->show(value, AsyncBody::Parts<std::vector<db::Order>>{
-                               .error = [this](const QString &message) { return buildError(message); },
-                               .empty = [this] { return buildEmpty(); },
-                               .entry = [this](const db::Order &order, QWidget *parent) { return buildEntry(order, parent); },
-                           });
-    _shownIds.clear();
-    if (shown == AsyncBody::Shown::content) {
-        for (const db::Order &order : value.value())
-            _shownIds << order.id;
-    }
-}
-
-QWidget *UnpaidScreen::buildError(const QString &message)
-{
-    auto *error = textLabel(QStringLiteral("Error: ") + message, TextRole::body, TextTone::danger, _body);
-    error->setObjectName(QStringLiteral("unpaidError"));
-    error->setWordWrap(true);
-    error->setAlignment(Qt::AlignCenter);
-    return centredOnPage(error, _body);
+    const HoldersState state = HoldersState::of(value);
+    _page->setRows(state, state.ready() ? value.value() : std::vector<db::Order>{});
 }
 
 QWidget *UnpaidScreen::buildEmpty()
 {
-    auto *empty = new QWidget(_body);
+    auto *empty = new EmptyState({.icon = QStringLiteral("check_circle_outline"),
+                                  .title = QStringLiteral("All orders are fully paid!"),
+                                  .hint = QStringLiteral("No outstanding balances."),
+                                  .iconColor = QColor::fromRgba(colors::green),
+                                  .iconSize = iconSize::hero,
+                                  .titleWraps = false,
+                                  .hintWraps = false,
+                                  .spacing = space::small,
+                                  .above = 0,
+                                  .below = 0});
     empty->setObjectName(QStringLiteral("unpaidEmpty"));
-    auto *column = new QVBoxLayout(empty);
-    column->setSpacing(space::small);
-    column->addWidget(iconLabel(QStringLiteral("check_circle_outline"), QColor::fromRgba(colors::green), iconSize::hero,
-                                empty),
-                      0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("All orders are fully paid!"), TextRole::heading, empty), 0,
-                      Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("No outstanding balances."), TextRole::body, TextTone::hint, empty), 0,
-                      Qt::AlignHCenter);
-    return centredOnPage(empty, _body);
+    return centredOnPage(empty, nullptr);
 }
 
 QWidget *UnpaidScreen::buildEntry(const db::Order &order, QWidget *parent)
@@ -202,13 +191,6 @@ void UnpaidScreen::sendSms(const std::optional<QString> &phone, const QString &n
     QString whyNot;
     if (!launchUrl(_container, smsLink(*phone, paymentReminderText(name, orderNumber, balance)), &whyNot))
         SnackBar::showError(this, withReason(QStringLiteral("Could not open SMS app."), whyNot));
-}
-
-void UnpaidScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && _body)
-        render();
 }
 
 } // namespace qv::ui

@@ -16,7 +16,8 @@
 
 namespace qv::ui {
 
-class AsyncBody;
+template <typename Row>
+class ListPage;
 
 // The active branch's orders that still have a balance, newest first: tap
 // one to open it, or send its customer a payment reminder by SMS.
@@ -32,28 +33,25 @@ public:
     // Whether the customers have been read (the names shown are final).
     bool customersLoaded() const { return _customersLoaded; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void followCustomers(const std::vector<db::Order> &orders);
     void customersChanged(const state::AsyncValue<std::vector<db::Customer>> &value);
     void render();
-    QWidget *buildError(const QString &message);
     QWidget *buildEmpty();
     QWidget *buildEntry(const db::Order &order, QWidget *parent);
     void sendSms(const std::optional<QString> &phone, const QString &name, const QString &orderNumber,
                  qint64 balance);
 
     state::ProviderContainer &_container;
-    AsyncBody *_body = nullptr;
+    // Only the orders drive the page: a failed customer read leaves every
+    // card a walk-in customer.
+    ListPage<db::Order> *_page = nullptr;
     QHash<QString, db::Customer> _customers;
     bool _customersLoaded = false;
     // The customers read: those of the orders listed.
     QStringList _customerIds;
     state::Subscription _customerSubscription;
     bool _following = false;
-    QStringList _shownIds;
     std::vector<state::Subscription> _subscriptions;
 };
 

@@ -160,9 +160,12 @@ QCoro::Task<> SetupScreen::_saveAndContinue()
             }
             co_return;
         }
-        co_await auth->startOfflineSession(_shopNameCtrl->text().trimmed(), _ownerNameCtrl->text().trimmed(),
-                                           _contactCtrl->text().trimmed(), _addressCtrl->text().trimmed(),
-                                           _pinCtrl->text().trimmed(), _businessId);
+        const QString shopName = _shopNameCtrl->text().trimmed();
+        const QString ownerName = _ownerNameCtrl->text().trimmed();
+        const QString contact = _contactCtrl->text().trimmed();
+        const QString address = _addressCtrl->text().trimmed();
+        const QString pin = _pinCtrl->text().trimmed();
+        co_await auth->startOfflineSession(shopName, ownerName, contact, address, pin, _businessId);
         if (self) {
             if (Navigator *navigator = Navigator::of(this))
                 navigator->popToHome();

@@ -152,6 +152,32 @@ TEST_F(DashboardFiguresTest, FollowsWritesToOrdersPaymentsAndStock)
     }));
 }
 
+// What it reads is what it follows: a write to any other table leaves it.
+TEST_F(DashboardFiguresTest, ReadsOnlyTheTablesItFollows)
+{
+    chooseBranch(branchA);
+    const DashboardRead read = await(readDashboardStats(database(), biz, branchA, now));
+    EXPECT_EQ(read.tables, (QSet<QString>{"orders", "payments", "inventory_items"}));
+}
+
+TEST_F(DashboardFiguresTest, TodaysFiguresStartAfreshAtMidnight)
+{
+    seeds.business = biz;
+    chooseBranch(branchA);
+    now = QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59, 700));
+    order(branchA, "received", 2500, now);
+    auto keep = container->listen(dashboardStatsProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = container->read(dashboardStatsProvider);
+        return v.isData() && v.value().todayOrders == 1;
+    }));
+    now = QDateTime(QDate(2026, 3, 15), QTime(0, 0, 1));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto v = container->read(dashboardStatsProvider);
+        return v.isData() && v.value().todayOrders == 0 && v.value().receivedOrders == 1;
+    }));
+}
+
 TEST_F(DashboardFiguresTest, AFailedReadKeepsTheFiguresShown)
 {
     seeds.business = biz;

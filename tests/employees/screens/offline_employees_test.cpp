@@ -254,7 +254,7 @@ TEST_F(OfflineEmployeesTest, HoursByPeriodWithStrictStartsAndOpenShifts)
         EXPECT_EQ(sheet->tabs()->tabText(int(c.filter)), durationFilterLabel(c.filter));
         std::vector<db::Shift> rows;
         ASSERT_TRUE(waitUntil([&] {
-            const auto value = container->read(employeeHoursProvider({staff, c.filter}));
+            const auto value = container->read(employeeHoursProvider({staff, c.filter, periodStart(c.filter, Clock::now())}));
             if (value.hasValue())
                 rows = value.value();
             return value.hasValue() && !value.isLoading();

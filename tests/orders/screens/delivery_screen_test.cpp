@@ -6,6 +6,7 @@
 #include "providers/order_read_providers.h"
 #include "screens/orders/delivery_links.h"
 #include "screens/orders/delivery_screen.h"
+#include "widgets/common_widgets.h"
 #include "screens/frame/nav_entries.h"
 #include "widgets/elided_label.h"
 
@@ -206,12 +207,26 @@ TEST_F(DeliveryScreenTest, ARefusedStatusChangeSaysWhyAndKeepsTheStatus)
     EXPECT_TRUE(button(screen, order, "statusButton")->isEnabled());
 }
 
+// A tab that holds none of the board's orders has an empty view of its own;
+// the board-wide one is for a board without any.
+TEST_F(DeliveryScreenTest, ATabWithoutOrdersSaysSoInItsOwnEmptyView)
+{
+    signInWith(QStringLiteral("owner"));
+    addOrder({.customerId = QStringLiteral("gone"), .status = QStringLiteral("outForDelivery")});
+    DeliveryScreen *screen = show();
+    ASSERT_EQ(screen->shownOrderIds(1).size(), 1);
+    const auto empties = screen->findChildren<EmptyState *>(QStringLiteral("deliveryNoneInTab"));
+    ASSERT_EQ(empties.size(), 1) << "the Ready for Pickup tab only";
+    EXPECT_EQ(empties.front()->message(), "No orders in this category.");
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("deliveryEmpty")), nullptr);
+}
+
 TEST_F(DeliveryScreenTest, AnEmptyBoardAndTheFrameRows)
 {
     signInWith(QStringLiteral("owner"));
     DeliveryScreen *screen = show(500);
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("deliveryEmpty")));
-    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("deliveryNoneInTab")) == nullptr);
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("deliveryNoneInTab")) == nullptr);
 
     std::unique_ptr<QWidget> body(makeScreen(QStringLiteral("DeliveryScreen"), *container, ScreenMode::body));
     std::unique_ptr<QWidget> page(makeScreen(QStringLiteral("UnpaidScreen"), *container, ScreenMode::page));

@@ -104,6 +104,21 @@ TEST_F(UnpaidScreenTest, NamesTheCustomersOfTheOrdersListed)
     EXPECT_FALSE(container->contains(customerListProvider));
 }
 
+// Only the orders drive the page: a failed read of their customers lists
+// every order all the same, each card a walk-in customer without a phone.
+TEST_F(UnpaidScreenTest, AFailedCustomerReadLeavesEveryCardAWalkInCustomer)
+{
+    signInWith(QStringLiteral("owner"));
+    const QString maria = addCustomer(QStringLiteral("Maria"), QStringLiteral("0917"));
+    const QString order = addOrder({.customerId = maria, .balance = 500});
+    await(database().customSelect(QStringLiteral("ALTER TABLE customers RENAME TO customers_gone")));
+    UnpaidScreen *screen = show();
+    ASSERT_TRUE(waitUntil([&] { return screen->shownOrderIds() == QStringList{order}; }));
+    EXPECT_EQ(nameOn(screen, order), "Walk-in Customer");
+    sms(screen, order);
+    EXPECT_EQ(snack(), "No phone number available for this customer.");
+}
+
 TEST_F(UnpaidScreenTest, NoActiveBranchIsAllPaid)
 {
     signInWith(QStringLiteral("owner"), 2);

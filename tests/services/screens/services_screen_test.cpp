@@ -317,9 +317,9 @@ TEST_F(ServicesScreenTest, AFailedLoadSaysWhyAndRetries)
 {
     signIn();
     const QString id = addService({.name = QStringLiteral("Wash")});
-    ServicesScreen *screen = show();
+    // The list follows its table, so a failure is met when it is read.
     await(database().customSelect(QStringLiteral("ALTER TABLE shop_services RENAME TO shop_services_away")));
-    ASSERT_TRUE(driver().click(QStringLiteral("refreshServices")));
+    auto *screen = host(new ServicesScreen(*container), 1280, 800);
     ASSERT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("servicesError")); }));
     EXPECT_TRUE(driver().findByText<QLabel>(QStringLiteral("Failed to load services")));
     EXPECT_TRUE(text(QStringLiteral("servicesErrorText")).contains(QStringLiteral("shop_services")));
