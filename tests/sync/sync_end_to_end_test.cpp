@@ -1,6 +1,9 @@
 // Two computers of one shop syncing through the in-process stand-in.
 #include "sync/two_counters.h"
 
+#include "core/database/connection.h"
+#include "core/database/inventory_writes.h"
+#include "providers/inventory_provider.h"
 #include "support/cloud_rows.h"
 
 using namespace qv;
@@ -377,7 +380,43 @@ struct Scene {
     QString customerId;
     QString customerName;
     QString laterOrderId;  // an order one of the writes makes
+    QString itemId;        // a stock item the order sells 2 of (10 in stock)
+    std::shared_ptr<db::Connection> locker;  // another program holding A's file
 };
+
+// A stock item with this much in stock, added on this computer.
+QString addStockItem(ProgramContext &at, double qty)
+{
+    db::InventoryFields fields{.name = QStringLiteral("Softener"), .unit = QStringLiteral("piece"), .currentQty = qty};
+    auto write = at.container->notifier(inventoryNotifierProvider)->addItem(std::nullopt, fields);
+    return await(std::move(write)).id;
+}
+
+// An order that sells `qty` of the item as an add-on, half paid.
+QString sellFromStock(ProgramContext &at, const QString &customerName, const QString &itemId, int qty)
+{
+    state::Subscription keepList = at.container->listen(orderListProvider, [](const auto &) {});
+    CreateOrderArgs args;
+    args.businessId = at.state().businessId;
+    args.customerName = customerName;
+    args.employeeId = at.state().localUserId;
+    args.estimatedCompletionDate = Clock::now().addDays(2);
+    args.orderType = QStringLiteral("walkin");
+    args.priority = QStringLiteral("normal");
+    args.paymentMethod = QStringLiteral("cash");
+    args.services = {QVariantMap{{"name", "Wash & Fold"}, {"price", 20000 - 2000 * qty}, {"pricingType", "per_load"},
+                                 {"quantity", 1}, {"subtotal", 20000 - 2000 * qty}}};
+    args.addOns = {QVariantMap{{"name", "Softener"}, {"price", 2000}, {"qty", qty}, {"inventoryItemId", itemId}}};
+    args.totalAmount = 20000;
+    args.paidAmount = 5000;
+    auto create = at.container->notifier(orderListProvider)->createOrder(args);
+    return await(std::move(create));
+}
+
+qint64 movementsOf(ProgramContext &at, const QString &itemId)
+{
+    return at.scalar(QStringLiteral("SELECT COUNT(*) FROM inventory_movements WHERE inventory_id = ?"), {itemId});
+}
 
 // How the first write's request meets the backend.
 enum class Hold {
@@ -406,6 +445,7 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
 {
     startBoth();
     using Act = std::function<void(ProgramContext &, Scene &)>;
+    using Step = std::function<void(Scene &)>;
     struct Conflict {
         const char *name;
         Act first;  // on A
@@ -414,6 +454,10 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         int gapMs;
         Act second;  // on B
         std::vector<Holds> expected;
+        bool stock = false;  // the scene's order sells from a stock item
+        Step afterFirst = {};   // once the first write's request met its hold
+        Step afterSecond = {};  // once the second write is made
+        Step check = {};        // after the expected values
     };
     const DevMatch ordersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
     const DevMatch customersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/customers")};
@@ -421,6 +465,20 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         return [value](ProgramContext &at, Scene &scene) { at.setStatus(scene.orderId, QString::fromLatin1(value)); };
     };
     const auto payInFull = [](ProgramContext &at, Scene &scene) { at.pay(scene.orderId, 15000); };
+    const auto cancel = [](ProgramContext &at, Scene &scene) { at.cancel(scene.orderId); };
+    const auto nothing = [](ProgramContext &, Scene &) {};
+    // Stock movements of the scene's item on A, on B and in the cloud.
+    const auto movements = [this](qint64 expected) {
+        return [this, expected](Scene &scene) {
+            EXPECT_EQ(movementsOf(*a, scene.itemId), expected) << "A";
+            EXPECT_EQ(movementsOf(*b, scene.itemId), expected) << "B";
+            qint64 cloud = 0;
+            for (const json &row : server->rows(QStringLiteral("inventory_movements")))
+                cloud += row["inventory_id"] == scene.itemId.toStdString() ? 1 : 0;
+            EXPECT_EQ(cloud, expected) << "cloud";
+        };
+    };
+    const int firstRetryMs = a->engine().options().retryFirstMs;
     const std::vector<Conflict> conflicts{
         {"status then payment", status("washing"), Hold::Request, ordersPatched, 0, payInFull,
          {{"orders", &Scene::orderId, "status", "washing"},
@@ -453,8 +511,73 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
           {"orders", &Scene::laterOrderId, "is_deleted", 0}}},
         {"a change arriving while this computer's own change of the row is in flight", status("washing"),
          Hold::Answer, ordersPatched, 300, status("ready"), {{"orders", &Scene::orderId, "status", "ready"}}},
-        {"a change landing before this computer's own, held back", status("washing"), Hold::Request, ordersPatched,
-         300, status("ready"), {{"orders", &Scene::orderId, "status", "washing"}}},
+        {"the older of two status changes reaching the cloud last", status("washing"), Hold::Request, ordersPatched,
+         300, status("ready"), {{"orders", &Scene::orderId, "status", "ready"}}},
+        {"a status set offline on one while the other completes the order", status("ready"), Hold::Offline,
+         ordersPatched, 300, status("completed"),
+         {{"orders", &Scene::orderId, "status", "completed"},
+          {"orders", &Scene::orderId, "release_date", "<set>"}}},
+        {"a cancel made offline on one while the other completes the order", cancel, Hold::Offline, ordersPatched, 300,
+         status("completed"),
+         {{"orders", &Scene::orderId, "status", "completed"},
+          {"inventory_items", &Scene::itemId, "current_qty", 8}},
+         true, {}, {}, movements(2)},
+        {"both cancel offline", cancel, Hold::Offline, ordersPatched, 300, cancel,
+         {{"orders", &Scene::orderId, "status", "cancelled"},
+          {"inventory_items", &Scene::itemId, "current_qty", 10}},
+         true, {}, {}, movements(3)},
+        {"three status changes made offline on one computer",
+         [](ProgramContext &at, Scene &scene) {
+             for (const char *step : {"washing", "drying", "folding"})
+                 at.setStatus(scene.orderId, QString::fromLatin1(step));
+         },
+         Hold::Offline, ordersPatched, 300, payInFull,
+         {{"orders", &Scene::orderId, "status", "folding"},
+          {"orders", &Scene::orderId, "payment_status", "paid"}}},
+        {"a pass with one refusal for load among its items", payInFull, Hold::Offline, ordersPatched, 0, nothing,
+         {{"orders", &Scene::orderId, "amount_paid", 20000},
+          {"customers", &Scene::customerId, "phone", "0917 555 0102"}},
+         false,
+         [&, firstRetryMs](Scene &scene) {
+             // The payment got through before the order's change was
+             // refused: tried again after the first delay, not at once.
+             EXPECT_TRUE(a->engine().waitingForBackend());
+             EXPECT_EQ(a->engine().retryDelayMs(), firstRetryMs);
+             EXPECT_EQ(a->queueSize(), 1);
+             // Nothing gets through: the delay grows.
+             server->failNext(ordersPatched, 1, 503);
+             await(a->engine().processOutboundSync());
+             EXPECT_EQ(a->engine().retryDelayMs(), 2 * firstRetryMs);
+             // The order's change gets through and a later item is refused:
+             // the first delay again.
+             a->editCustomer(scene.customerId, {scene.customerName, QStringLiteral("0917 555 0102"), QString()},
+                             {scene.customerName, QString(), QString()});
+             server->failNext(customersPatched, 1, 503);
+             await(a->engine().processOutboundSync());
+             EXPECT_EQ(a->engine().retryDelayMs(), firstRetryMs);
+             EXPECT_EQ(a->queueSize(), 1);
+             // And the engine sends it by itself.
+             EXPECT_TRUE(waitUntil([&] { return a->queueSize() == 0; }, 4 * firstRetryMs));
+         }},
+        {"an incoming row that fails to store once",
+         [](ProgramContext &at, Scene &scene) {
+             // Another program holds A's file longer than A waits for it.
+             scene.locker = std::make_shared<db::Connection>(at.folder.path() + QStringLiteral("/quorvane.sqlite"));
+             scene.locker->begin();
+         },
+         Hold::None, {}, 0, payInFull,
+         {{"orders", &Scene::orderId, "amount_paid", 20000},
+          {"orders", &Scene::orderId, "payment_status", "paid"}},
+         false, {},
+         [&](Scene &scene) {
+             EXPECT_TRUE(waitUntil([&] { return a->engine().readBacksWaiting() > 0; }, 20000));
+             scene.locker->rollback();
+             scene.locker.reset();
+         },
+         [&](Scene &scene) {
+             EXPECT_EQ(a->scalar("SELECT COUNT(*) FROM payments WHERE order_id = ?", {scene.orderId}), 2);
+             EXPECT_EQ(a->engine().readBacksWaiting(), 0);
+         }},
         {"a creation whose answer is lost, retried after the other computer changed the row",
          [](ProgramContext &at, Scene &scene) { scene.laterOrderId = at.ringUp(QStringLiteral("Ben"), 8000, 2000); },
          Hold::Answer, DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 0,
@@ -473,7 +596,12 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         SCOPED_TRACE(conflict.name);
         Scene scene;
         scene.customerName = QStringLiteral("Customer %1").arg(++n);
-        scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
+        if (conflict.stock) {
+            scene.itemId = addStockItem(*a, 10);
+            scene.orderId = sellFromStock(*a, scene.customerName, scene.itemId, 2);
+        } else {
+            scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
+        }
         scene.customerId = a->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {scene.orderId});
         ASSERT_TRUE(agree()) << "before";
 
@@ -497,8 +625,12 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
             ASSERT_TRUE(waitUntil([&] { return server->requestCount(conflict.held) >= 1; }, 15000));
         if (conflict.hold == Hold::Offline)
             ASSERT_TRUE(waitUntil([&] { return !a->engine().isSyncing(); }, 15000));
+        if (conflict.afterFirst)
+            conflict.afterFirst(scene);
         QTest::qWait(conflict.gapMs); // the time between the two writes, part of the case
         conflict.second(*b, scene);
+        if (conflict.afterSecond)
+            conflict.afterSecond(scene);
         ASSERT_TRUE(b->pushEverything());
         ASSERT_TRUE(a->pushEverything()) << "A back online";
         if (!agree())
@@ -522,6 +654,8 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
                     EXPECT_EQ(value, holds.value) << where << " " << column;
             }
         }
+        if (conflict.check)
+            conflict.check(scene);
     }
     expectAmountsMatchPayments(*a, "A");
     expectAmountsMatchPayments(*b, "B");

@@ -143,6 +143,13 @@ struct ProgramContext {
                           ->updateStatus(orderId, status, state().businessId, state().localUserId);
         await(std::move(change));
     }
+    void cancel(const QString &orderId)
+    {
+        state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
+        auto change = container->notifier(orderListProvider)
+                          ->cancelOrder(orderId, state().businessId, state().localUserId, QStringLiteral("Changed mind"));
+        await(std::move(change));
+    }
     // The customer form saved: what it opened with and what it saves.
     void editCustomer(const QString &id, const CustomerValues &saved, const CustomerValues &opened)
     {
