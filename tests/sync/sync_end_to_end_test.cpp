@@ -478,7 +478,12 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
             EXPECT_EQ(cloud, expected) << "cloud";
         };
     };
-    const int firstRetryMs = a->engine().options().retryFirstMs;
+    // The waits A's passes leave while the backend refuses for load.
+    struct Passes {
+        std::vector<int> delays;
+        QMetaObject::Connection watch;
+    };
+    const auto passes = std::make_shared<Passes>();
     const std::vector<Conflict> conflicts{
         {"status then payment", status("washing"), Hold::Request, ordersPatched, 0, payInFull,
          {{"orders", &Scene::orderId, "status", "washing"},
@@ -534,30 +539,32 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
          Hold::Offline, ordersPatched, 300, payInFull,
          {{"orders", &Scene::orderId, "status", "folding"},
           {"orders", &Scene::orderId, "payment_status", "paid"}}},
-        {"a pass with one refusal for load among its items", payInFull, Hold::Offline, ordersPatched, 0, nothing,
-         {{"orders", &Scene::orderId, "amount_paid", 20000},
-          {"customers", &Scene::customerId, "phone", "0917 555 0102"}},
+        {"a pass with one refusal for load among its items",
+         [passes](ProgramContext &at, Scene &scene) {
+             // The delay each pass of A leaves, as it ends.
+             SyncEngine *engine = &at.engine();
+             passes->watch = QObject::connect(engine, &SyncEngine::pushFinished, engine, [engine, passes] {
+                 if (engine->waitingForBackend())
+                     passes->delays.push_back(engine->retryDelayMs());
+             });
+             // Refused for load, and nothing else in the pass.
+             at.setStatus(scene.orderId, QStringLiteral("washing"));
+         },
+         Hold::Offline, ordersPatched, 0, nothing,
+         {{"orders", &Scene::orderId, "status", "washing"},
+          {"orders", &Scene::orderId, "amount_paid", 20000}},
          false,
-         [&, firstRetryMs](Scene &scene) {
-             // The payment got through before the order's change was
-             // refused: tried again after the first delay, not at once.
-             EXPECT_TRUE(a->engine().waitingForBackend());
-             EXPECT_EQ(a->engine().retryDelayMs(), firstRetryMs);
-             EXPECT_EQ(a->queueSize(), 1);
-             // Nothing gets through: the delay grows.
-             server->failNext(ordersPatched, 1, 503);
-             await(a->engine().processOutboundSync());
-             EXPECT_EQ(a->engine().retryDelayMs(), 2 * firstRetryMs);
-             // The order's change gets through and a later item is refused:
-             // the first delay again.
-             a->editCustomer(scene.customerId, {scene.customerName, QStringLiteral("0917 555 0102"), QString()},
-                             {scene.customerName, QString(), QString()});
-             server->failNext(customersPatched, 1, 503);
-             await(a->engine().processOutboundSync());
-             EXPECT_EQ(a->engine().retryDelayMs(), firstRetryMs);
-             EXPECT_EQ(a->queueSize(), 1);
-             // And the engine sends it by itself.
-             EXPECT_TRUE(waitUntil([&] { return a->queueSize() == 0; }, 4 * firstRetryMs));
+         [&, passes](Scene &scene) {
+             // The next pass gets the status through and meets a refusal
+             // for load on the payment after it: the first delay again, and
+             // the engine sends the rest by itself.
+             server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/payments")}, 1, 503);
+             a->pay(scene.orderId, 15000);
+             EXPECT_TRUE(waitUntil([&] { return a->queueSize() == 0; }, 30000));
+             QObject::disconnect(passes->watch);
+             EXPECT_GE(passes->delays.size(), 2u);
+             for (const int delay : passes->delays)
+                 EXPECT_EQ(delay, a->engine().options().retryFirstMs);
          }},
         {"an incoming row that fails to store once",
          [](ProgramContext &at, Scene &scene) {

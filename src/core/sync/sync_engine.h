@@ -61,7 +61,7 @@ struct SyncOptions {
     // minute); never sooner than a Retry-After the backend sent, and at
     // once when the network or a realtime channel comes back. An incoming
     // row that could not be stored brings a pass within retryFirstMs too.
-    int retryFirstMs = 5000;
+    int retryFirstMs = 2000;
     int retryMaxMs = 20000;
 };
 
