@@ -1,6 +1,8 @@
 // The resident memory (VmRSS) of the program over the shared shop of three
-// years (bench_shop.h: 100,000 orders with their lines and payments, or
-// QUORVANE_BENCH_ORDERS, in one branch, chosen) once every screen has been
+// years up to today (bench_shop.h's FullShop: 100,000 orders with their
+// lines and payments, or QUORVANE_BENCH_ORDERS, in one branch, chosen, with
+// its expenses, stock items and movements, shifts and audit lines, so every
+// report tab has rows to show) once every screen has been
 // opened in turn, each shown until it has its content, then closed, in a
 // 1280 by 800 window, offscreen: the order list on each of its tabs, the
 // order search (a text with many hits), an order's details, its receipt
@@ -8,8 +10,10 @@
 // tabs, the Detailed one too).
 //   BM_CounterScreensMemory: counters rss_start_MB (the shop open, signed
 //   in, no screen yet), rss_peak_MB (the most with one screen open) and
-//   rss_MB (every screen opened and closed again). Goal: rss_MB at most
-//   150 MB at 100,000 orders.
+//   rss_MB (every screen opened and closed again); today_orders and
+//   month_expenses show that the report tabs have rows (the month's are
+//   from its first day to the clock). Goal: rss_MB at most 150 MB at
+//   100,000 orders.
 #include "bench_shop.h"
 #include "screen_open_support.h"
 #include "screens/frame/nav_entries.h"
@@ -28,25 +32,7 @@ using namespace qv;
 
 namespace {
 
-int shopOrders()
-{
-    bool ok = false;
-    const int orders = qEnvironmentVariableIntValue("QUORVANE_BENCH_ORDERS", &ok);
-    return ok && orders > 0 ? orders : 100000;
-}
-
-struct Shop : bench::ShopDatabase {
-    explicit Shop(const bench::ShopShape &shape)
-        : ShopDatabase(shape.businessId, [shape](db::Transaction &tx) {
-            bench::seedShop(tx, shape);
-            bench::seedOrderLines(tx, shape);
-        })
-    {
-        container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
-    }
-};
-
-std::unique_ptr<Shop> shop;
+std::unique_ptr<bench::FullShop> shop;
 
 // Every screen the menus open (nav_entries.cpp), by name.
 const char *const kMenuScreens[] = {
@@ -74,6 +60,16 @@ bool anyVisible(QWidget *screen, const char *name)
             return true;
     }
     return false;
+}
+
+// Rows of `table` whose `column` falls from `from` to the clock.
+double rowsSince(const char *table, const char *column, const QDateTime &from)
+{
+    db::AppDatabase *db = shop->container->read(databaseProvider);
+    const auto rows = bench::runTask(db->customSelect(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(QLatin1String(table), QLatin1String(column)),
+        {db::toSql(from), db::toSql(Clock::now())}));
+    return double(db::readInteger(rows.rows.at(0).at(0)));
 }
 
 QString newestOrderId()
@@ -155,6 +151,10 @@ void BM_CounterScreensMemory(benchmark::State &state)
         }
         runFor(300);
     }
+    const QDate today = Clock::now().date();
+    state.counters["today_orders"] = rowsSince("orders", "created_at", QDateTime(today, QTime(0, 0)));
+    state.counters["month_expenses"] =
+        rowsSince("expenses", "expense_date", QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
     state.counters["rss_start_MB"] = start;
     state.counters["rss_peak_MB"] = peak;
     state.counters["rss_MB"] = bench::residentMegabytes();
@@ -169,10 +169,7 @@ int main(int argc, char **argv)
     bench::useProgramSettings();
     QApplication app(argc, argv);
     ui::Theme::apply(false);
-    bench::ShopShape shape;
-    shape.orders = shopOrders();
-    shape.customers = std::max(50, shape.orders / 20);
-    shop = std::make_unique<Shop>(shape);
+    shop = std::make_unique<bench::FullShop>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -14,8 +14,10 @@
 #include "core/database/tables/expenses.h"
 #include "core/database/tables/inventory.h"
 #include "core/database/tables/shifts.h"
+#include "core/utils/clock.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 
 #include "bench_support.h"
@@ -305,6 +307,48 @@ struct ShopDatabase {
                 runTask(database->customSelect(QStringLiteral("VACUUM INTO ?"), {kept}));
         }
         signInOffline(*container);
+    }
+};
+
+// The evening of `day`, after its last order (seedShop's end at 20:00).
+inline QDateTime eveningOf(const QDate &day)
+{
+    return QDateTime(day, QTime(20, 30));
+}
+
+// Every kind of row a counter makes, as three years up to `now` leave them,
+// in one branch "br0" ("Main Branch"): seedShop's customers and orders, the
+// last of them on the day of `now`, with seedOrderLines's lines and
+// payments, and seedShopWork's expenses, stock, shifts and audit lines.
+inline void seedFullShop(db::Transaction &tx, ShopShape shape, const QDateTime &now)
+{
+    shape.firstDay = QDateTime(now.date().addDays(-1094), QTime(0, 0));
+    auto branch = db::BranchesCompanion::insert(shape.businessId, QStringLiteral("Main Branch"));
+    branch.id = branchIdOf(0);
+    tx.insert(branch);
+    seedShop(tx, shape);
+    seedOrderLines(tx, shape);
+    seedShopWork(tx, shape.businessId, branchIdOf(0), shape.orders, now);
+}
+
+// A shop of seedFullShop ($QUORVANE_BENCH_ORDERS orders, a customer for
+// every 20 of them) up to today, signed in with its branch chosen. The clock
+// is pinned to the evening of the shop's last order: today, or the day a
+// file kept through $QUORVANE_BENCH_SHOP_FILE was seeded.
+struct FullShop : ShopDatabase {
+    FullShop()
+        : ShopDatabase(ShopShape{}.businessId, [](db::Transaction &tx) {
+            ShopShape shape;
+            shape.orders = shopOrdersFromEnvironment();
+            shape.customers = std::max(50, shape.orders / 20);
+            seedFullShop(tx, shape, eveningOf(QDate::currentDate()));
+        })
+    {
+        db::AppDatabase *database = container->read(databaseProvider);
+        const auto newest = runTask(database->customSelect(QStringLiteral("SELECT max(created_at) FROM orders")));
+        const QDateTime evening = eveningOf(db::readDateTime(newest.rows.at(0).at(0)).date());
+        Clock::setSource([evening] { return evening; });
+        container->notifier(activeBranchProvider)->setActiveBranch(branchIdOf(0));
     }
 };
 

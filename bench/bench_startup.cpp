@@ -2,12 +2,17 @@
 //
 // BM_ColdStart/<what>: a cold start, from launching a process to its first
 // picture (the process says "first paint" on its standard output when it
-// draws; see widgets/first_paint.h): 0 a bare Qt window (this program with
-// --bare-window: an application, a window with a label, nothing else), 1 the
+// draws; see widgets/first_paint.h): 0 the floor, a bare Qt window
+// (bench_bare_window beside this program: its own small program linking
+// Qt Widgets alone, an application and a window with a label), 1 the
 // program on an empty data folder (the database file is created on the
 // way), 2 the program on a data folder whose database holds 100,000 orders
 // and a user with a PIN. The program is build/src/quorvane beside this
-// folder's build, or $QUORVANE_PROGRAM.
+// folder's build, or $QUORVANE_PROGRAM. x_bare_window is the program's
+// median over the floor's (taken once, the median of ten launches);
+// cpu_ms is the median CPU time of a launch (to its exit, right after the
+// picture), and x_bare_window_cpu the same over the floor's: on a busy
+// machine the wall time mostly measures the others' load.
 //
 // BM_StartupEmptyDataFolder and BM_Startup100kOrders: a warm start inside
 // this process, to the first screen: from making the root container (sync
@@ -25,24 +30,24 @@
 #include "providers/database_provider.h"
 #include "providers/first_screen_provider.h"
 #include "services/printer_service.h"
-#include "widgets/first_paint.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QMainWindow>
 #include <QProcess>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -163,8 +168,25 @@ void BM_Startup100kOrders(benchmark::State &state)
     }
 }
 
+// One launch: the wall time to its first picture, and the CPU time the
+// process used from launch to exit (it exits right after that picture;
+// steadier than the wall time on a busy machine).
+struct Launch {
+    double seconds = 0;
+    double cpuMs = 0;
+};
+
+// CPU time of the children this process has waited for, in ms.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
+        + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
 // The launch of `program` with `arguments` until it says it painted.
-double launchToFirstPaint(const QString &program, const QStringList &arguments, const QString &dataFolder)
+Launch launchToFirstPaint(const QString &program, const QStringList &arguments, const QString &dataFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -177,6 +199,7 @@ double launchToFirstPaint(const QString &program, const QStringList &arguments, 
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
@@ -189,9 +212,11 @@ double launchToFirstPaint(const QString &program, const QStringList &arguments, 
         if (said.contains("first paint"))
             painted = double(clock.nsecsElapsed()) / 1e9;
     }
-    if (!process.waitForFinished(20000))
+    if (!process.waitForFinished(20000)) {
         process.kill();
-    return painted;
+        process.waitForFinished();
+    }
+    return Launch{painted, childrenCpuMs() - cpuBefore};
 }
 
 QString programPath()
@@ -200,35 +225,58 @@ QString programPath()
     return given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quorvane") : given;
 }
 
+QString bareWindowPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The floor's cold start, the medians of ten launches, taken once.
+const Launch &bareWindow()
+{
+    static const Launch floor = [] {
+        QTemporaryDir empty;
+        std::vector<double> seconds;
+        std::vector<double> cpu;
+        for (int i = 0; i < 10; ++i) {
+            const Launch launch = launchToFirstPaint(bareWindowPath(), {}, empty.path());
+            seconds.push_back(launch.seconds);
+            cpu.push_back(launch.cpuMs);
+        }
+        return Launch{medianOf(seconds), medianOf(cpu)};
+    }();
+    return floor;
+}
+
 void BM_ColdStart(benchmark::State &state)
 {
     const int what = int(state.range(0));
     QTemporaryDir dir;
     if (what == 2)
         fillDatabase(dir.path());
+    std::vector<double> runs;
+    std::vector<double> cpu;
     for (auto _ : state) {
         QTemporaryDir empty;
         const QString folder = what == 2 ? dir.path() : empty.path();
-        const double seconds = what == 0
-                                   ? launchToFirstPaint(QCoreApplication::applicationFilePath(),
-                                                        {QStringLiteral("--bare-window")}, folder)
-                                   : launchToFirstPaint(programPath(), {}, folder);
-        state.SetIterationTime(seconds);
+        const Launch launch = what == 0 ? launchToFirstPaint(bareWindowPath(), {}, folder)
+                                        : launchToFirstPaint(programPath(), {}, folder);
+        runs.push_back(launch.seconds);
+        cpu.push_back(launch.cpuMs);
+        state.SetIterationTime(launch.seconds);
     }
-    const char *names[] = {"bare Qt window", "program, empty data folder", "program, 100,000 orders"};
+    state.counters["cpu_ms"] = medianOf(cpu);
+    if (what != 0) {
+        state.counters["x_bare_window"] = medianOf(runs) / bareWindow().seconds;
+        state.counters["x_bare_window_cpu"] = medianOf(cpu) / bareWindow().cpuMs;
+    }
+    const char *names[] = {"bare Qt window (floor)", "program, empty data folder", "program, 100,000 orders"};
     state.SetLabel(names[what]);
-}
-
-// A bare Qt window that says when it first painted, and closes.
-int bareWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setCentralWidget(new QLabel(QStringLiteral("Quorvane")));
-    window.resize(1200, 800);
-    window.show();
-    new qv::ui::FirstPaintExit(&window);
-    return app.exec();
 }
 
 BENCHMARK(BM_ColdStart)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3);
@@ -239,8 +287,6 @@ BENCHMARK(BM_Startup100kOrders)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--bare-window") == 0)
-        return bareWindow(argc, argv);
     // As the program does: a fixed TZ spares local-time conversions a
     // look at /etc/localtime each time.
     if (qEnvironmentVariableIsEmpty("TZ"))

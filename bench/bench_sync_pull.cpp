@@ -1,21 +1,25 @@
 // A full pull of 20,000 orders from the in-process stand-in (1,000 rows per
 // answer, keyset pages) through SyncEngine, against the floor: the same
 // pages fetched with a bare QNetworkAccessManager and written with one raw
-// prepared sqlite3 statement, each page in one transaction. Same run, same
-// stand-in. Both report, as over_fetch_ms, their time above fetching and
-// parsing the same pages alone (BM_FetchOnly), which on one machine is
-// mostly the stand-in's work.
+// prepared sqlite3 statement into a bare table, each page in one
+// transaction (BM_BareTablePull). Same run, same stand-in. Both report, as
+// over_fetch_ms, their time above fetching and parsing the same pages alone
+// (BM_FetchOnly), which on one machine is mostly the stand-in's work.
+// BM_EngineRepull is the same pull into a file that holds every row already:
+// the full pull that follows every reconnect.
 //
-// The engine's own work apart from the fetch: BM_EngineStore stores the same
-// pages, fetched and parsed once beforehand, as the engine's pull does with
-// each page (converted, then written on the database thread into the
-// program's file with its indexes and search triggers); BM_FloorStore writes
-// them with one raw prepared insert per row into a bare table. x_floor is the
-// engine's time over the floor's. BM_SchemaFloorStore makes the same raw
-// inserts into the program's file (its indexes, the search index filled per
-// page), the least any store into that file costs; its own x_floor is what
-// the file's indexes alone cost over a bare table. x_schema_floor is the
-// engine's time over it: the engine's own work, held to 3 or less.
+// The engine's own work apart from the fetch, /0 into an empty file, /1 into
+// a file that holds every row already (a re-pull): BM_EngineStore stores the
+// same pages, fetched and parsed once beforehand, as the engine's pull does
+// with each page (converted, then written on the database thread into the
+// program's file with its indexes and search triggers). Two floors, by name:
+// BM_BareTableStore writes the pages with one raw prepared insert (insert or
+// replace) per row into a bare orders table, no index; BM_ProgramFileStore
+// makes the same raw inserts into the program's own file (its indexes, the
+// search index filled per page), the least any store into that file costs
+// (its x_bare_table is what the file's indexes alone cost). BM_EngineStore
+// reports its time over each floor of the same fill: x_bare_table and
+// x_program_file (the engine's own work, held to 3 or less).
 //
 // Shared machines are noisy: compare with e.g.
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -58,6 +63,22 @@ std::unique_ptr<qv::db::AppDatabase> databaseAt(const QString &path)
         return connection;
     }));
 }
+
+// What the stores of one pull did, for counters.
+struct ApplyTotals {
+    int written = 0;
+    int unchanged = 0;
+    void add(const qv::sync::ApplyResult &result)
+    {
+        written += result.stored;
+        unchanged += result.unchanged;
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["rows_written"] = written;
+        state.counters["rows_unchanged"] = unchanged;
+    }
+};
 
 // The stand-in with one business of 20,000 orders and a signed-in client.
 struct Fixture {
@@ -133,7 +154,9 @@ Fixture &fixture()
 double fetchBaselineMs();
 void reportOverFetch(benchmark::State &state, double timedMs);
 
-void BM_EnginePull(benchmark::State &state)
+// A pull through the engine into a file made anew; with `full`, one that a
+// pull (untimed) filled with every row before.
+void enginePull(benchmark::State &state, bool full)
 {
     Fixture &f = fixture();
     fetchBaselineMs();
@@ -141,9 +164,11 @@ void BM_EnginePull(benchmark::State &state)
     double timedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = databaseAt(f.dir.filePath(QStringLiteral("engine-%1.sqlite").arg(round++)));
+        auto database = databaseAt(f.dir.filePath(QStringLiteral("engine-%1-%2.sqlite").arg(full).arg(round++)));
         runTask(database->customSelect(QStringLiteral("SELECT 1")));  // opened before timing
         qv::SyncEngine engine(database.get(), f.client.get(), std::make_unique<qv::sync::ManualConnectivity>());
+        if (full)
+            runTask(engine.pullCloudChanges(f.businessId));
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -158,6 +183,17 @@ void BM_EnginePull(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kOrders);
     reportOverFetch(state, timedMs);
+}
+
+void BM_EnginePull(benchmark::State &state)
+{
+    enginePull(state, false);
+}
+
+// The full pull after a reconnect: every row is in the file already.
+void BM_EngineRepull(benchmark::State &state)
+{
+    enginePull(state, true);
 }
 
 // The keyset pages of the business's orders, each parsed and handed to
@@ -336,7 +372,7 @@ void BM_FetchOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kOrders);
 }
 
-void BM_FloorPull(benchmark::State &state)
+void BM_BareTablePull(benchmark::State &state)
 {
     Fixture &f = fixture();
     fetchBaselineMs();
@@ -371,83 +407,98 @@ const std::vector<json> &fetchedPages()
 }
 
 // The floor's own work: the fetched pages stored into a FloorTable in a
-// file made anew. Returns the milliseconds.
-double floorStoreMs(const QString &path, bool programFile = false)
+// file made anew; with `full`, one that holds them already (stored before,
+// untimed). Returns the milliseconds.
+double floorStoreMs(const QString &path, bool programFile, bool full)
 {
     FloorTable table(path, programFile);
+    table.prepare();
+    if (full) {
+        for (const json &rows : fetchedPages())
+            table.storePage(rows);
+    }
     QElapsedTimer timer;
     timer.start();
-    table.prepare();
     for (const json &rows : fetchedPages())
         table.storePage(rows);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // A floor's own work, the median of five, for the ratios.
-double floorStoreBaselineMs(bool programFile = false)
+double floorStoreBaselineMs(bool programFile, bool full)
 {
-    static const auto medianOf = [](bool program) {
-        QTemporaryDir dir;
-        std::vector<double> runs;
-        for (int i = 0; i < 5; ++i)
-            runs.push_back(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(i)), program));
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
-    };
-    static const double bare = medianOf(false);
-    if (!programFile)
-        return bare;
-    static const double program = medianOf(true);
-    return program;
-}
-
-void BM_FloorStore(benchmark::State &state)
-{
-    fetchedPages();
+    static std::map<std::pair<bool, bool>, double> baselines;
+    const auto key = std::make_pair(programFile, full);
+    const auto found = baselines.find(key);
+    if (found != baselines.end())
+        return found->second;
     QTemporaryDir dir;
-    int round = 0;
-    for (auto _ : state)
-        state.SetIterationTime(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(round++))) / 1e3);
-    state.SetItemsProcessed(state.iterations() * kOrders);
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(floorStoreMs(dir.filePath(QStringLiteral("floor-store-%1.sqlite").arg(i)), programFile, full));
+    std::sort(runs.begin(), runs.end());
+    return baselines[key] = runs[runs.size() / 2];
 }
 
-// The same raw inserts into the program's file: what its indexes and search
-// index cost on their own, whoever stores the rows.
-void BM_SchemaFloorStore(benchmark::State &state)
+// A floor: the fetched pages stored with raw inserts, into a bare table or
+// the program's file (`programFile`), empty or full (range 0 / 1).
+void floorStore(benchmark::State &state, bool programFile)
 {
     fetchedPages();
-    const double floorMs = floorStoreBaselineMs();
+    const bool full = state.range(0) == 1;
     QTemporaryDir dir;
     int round = 0;
     double timedMs = 0;
     for (auto _ : state) {
-        const double ms = floorStoreMs(dir.filePath(QStringLiteral("schema-floor-%1.sqlite").arg(round++)), true);
+        const double ms = floorStoreMs(dir.filePath(QStringLiteral("floor-%1.sqlite").arg(round++)), programFile, full);
         timedMs += ms;
         state.SetIterationTime(ms / 1e3);
     }
     state.SetItemsProcessed(state.iterations() * kOrders);
-    state.counters["x_floor"] = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations())) / floorMs;
+    if (programFile)
+        state.counters["x_bare_table"] = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations()))
+            / floorStoreBaselineMs(false, full);
+    state.SetLabel(full ? "into a full file" : "into an empty file");
+}
+
+void BM_BareTableStore(benchmark::State &state)
+{
+    floorStore(state, false);
+}
+
+// The same raw inserts into the program's file: what its indexes and search
+// index cost on their own, whoever stores the rows.
+void BM_ProgramFileStore(benchmark::State &state)
+{
+    floorStore(state, true);
 }
 
 // What the engine does with each page of a pull (SyncEngine::pullTable):
 // converted and stored on the database thread, into the program's file with
-// its indexes and triggers. Reported as x_floor: its time over the floor's.
+// its indexes and triggers; /1 into a file that holds every row already.
 void BM_EngineStore(benchmark::State &state)
 {
     const std::vector<json> &pages = fetchedPages();
-    const double floorMs = floorStoreBaselineMs();
+    const bool full = state.range(0) == 1;
     QTemporaryDir dir;
     int round = 0;
     double timedMs = 0;
     const QDateTime now = QDateTime::currentDateTime();
+    ApplyTotals totals;
     for (auto _ : state) {
         auto database = databaseAt(dir.filePath(QStringLiteral("engine-store-%1.sqlite").arg(round++)));
         runTask(database->customSelect(QStringLiteral("SELECT 1")));  // opened before timing
+        if (full) {
+            std::vector<json> first = pages;
+            for (json &page : first)
+                runTask(qv::sync::storePulledRows(*database, QStringLiteral("orders"), std::move(page), now));
+        }
         std::vector<json> copies = pages; // a pull hands each page over
+        totals = {};
         QElapsedTimer timer;
         timer.start();
         for (json &page : copies)
-            runTask(qv::sync::storePulledRows(*database, QStringLiteral("orders"), std::move(page), now));
+            totals.add(runTask(qv::sync::storePulledRows(*database, QStringLiteral("orders"), std::move(page), now)));
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         timedMs += ms;
         state.SetIterationTime(ms / 1e3);
@@ -457,17 +508,21 @@ void BM_EngineStore(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kOrders);
     const double perRun = timedMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["floor_ms"] = floorMs;
-    state.counters["x_floor"] = perRun / floorMs;
-    state.counters["x_schema_floor"] = perRun / floorStoreBaselineMs(true);
+    state.counters["bare_table_ms"] = floorStoreBaselineMs(false, full);
+    state.counters["program_file_ms"] = floorStoreBaselineMs(true, full);
+    state.counters["x_bare_table"] = perRun / floorStoreBaselineMs(false, full);
+    state.counters["x_program_file"] = perRun / floorStoreBaselineMs(true, full);
+    totals.report(state);
+    state.SetLabel(full ? "into a full file" : "into an empty file");
 }
 
 BENCHMARK(BM_FetchOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FloorPull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareTablePull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePull)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FloorStore)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SchemaFloorStore)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_EngineStore)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EngineRepull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareTableStore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ProgramFileStore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EngineStore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

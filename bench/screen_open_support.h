@@ -28,12 +28,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qv::bench {
 
@@ -91,6 +93,89 @@ private:
     std::function<bool(QObject *)> _target;
     bool _painted = false;
 };
+
+// Watches the UI thread with a 2 ms timer: the longest gap between two of
+// its ticks, less the interval, is the longest the event loop was held at
+// once (a block) while it ran.
+class UiBlockWatch : public QObject {
+public:
+    UiBlockWatch()
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(2);
+        connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start()
+    {
+        _clock.start();
+        _last = 0;
+        _longest = 0;
+        _timer.start();
+    }
+    // The longest block since start(), in ms.
+    double stop()
+    {
+        tick();
+        _timer.stop();
+        return std::max(0.0, double(_longest) / 1e6 - 2.0);
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        _longest = std::max(_longest, now - _last);
+        _last = now;
+    }
+
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _longest = 0;
+};
+
+// Runs the event loop for `ms`.
+inline void runEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Whether `o` is `ancestor` or a widget inside it.
+inline bool isWithin(QObject *o, QWidget *ancestor)
+{
+    for (auto *w = qobject_cast<QWidget *>(o); w; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Shows `window` at 1280 by 800 with an empty home page, to push screens on.
+inline void showWindow(ui::Navigator &window)
+{
+    window.resize(1280, 800);
+    window.setHome(new QWidget);
+    window.show();
+    runEventsFor(200);
+}
+
+// Closes the screen on top of `window` and lets it be deleted.
+inline void closeTop(ui::Navigator &window)
+{
+    window.pop(QVariant());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The median of `values` (0 when there are none).
+inline double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 struct CounterShop {
     QTemporaryDir dir;

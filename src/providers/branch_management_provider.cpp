@@ -97,14 +97,15 @@ QCoro::Task<db::Branch> BranchNotifier::createBranch(QString name, QString addre
     co_return row;
 }
 
-QCoro::Task<db::Branch> BranchNotifier::updateBranch(QString id, QString name, QString address)
+QCoro::Task<db::Branch> BranchNotifier::updateBranch(QString id, QString name, QString address,
+                                                     std::optional<branches::BranchTexts> opened)
 {
     const AuthState auth = _ref.read(authProvider);
-    auto body = [auth, id, name, address](db::Transaction &tx) {
+    auto body = [auth, id, name, address, opened](db::Transaction &tx) {
         const QString businessId = managedBusiness(auth);
         if (const auto refusal = branches::nameRefusal(name))
             throw db::BranchError(*refusal);
-        return db::writeBranchUpdate(tx, businessId, id, name, address);
+        return db::writeBranchUpdate(tx, businessId, id, name, address, opened);
     };
     auto writing = write<db::Branch>(std::move(body));
     db::Branch row = co_await writing;

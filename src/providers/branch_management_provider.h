@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/branches/branch_rules.h"
 #include "core/database/tables/branches.h"
 #include "core/state/container.h"
 #include "providers/synced_write_notifier.h"
@@ -46,9 +47,11 @@ public:
 
     // A new branch, name and address trimmed, queued as "CREATE".
     QCoro::Task<db::Branch> createBranch(QString name, QString address);
-    // Writes the trimmed name and address and queues the row as stored
-    // ("UPDATE").
-    QCoro::Task<db::Branch> updateBranch(QString id, QString name, QString address);
+    // Writes the trimmed name and address and queues what it wrote
+    // ("UPDATE"); given what the form opened with, only a text that differs
+    // from it (see db::writeBranchUpdate).
+    QCoro::Task<db::Branch> updateBranch(QString id, QString name, QString address,
+                                         std::optional<branches::BranchTexts> opened = std::nullopt);
     // Marks the branch deleted, its update time unchanged, and queues it as
     // `shown` with the deleted and pending marks ("DELETE"). Its orders,
     // stock, services and expenses stay as they are.

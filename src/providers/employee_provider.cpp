@@ -216,6 +216,25 @@ void requireOwnerAdding(const EmployeeViewer &viewer, const QString &role)
         throw EmployeeRefusal(QStringLiteral("Owners cannot be created here."));
 }
 
+// Writes the member's row of the business in the backend: `fields`, or its
+// removal when there are none. Row security answers a write it refuses with
+// no rows, not an error: a member changed or removed elsewhere (a stale
+// card) changes nothing. Gives whether a row changed.
+QCoro::Task<bool> writeMember(backend::SupabaseClient *client, QString businessId, QString userId,
+                              std::optional<json> fields)
+{
+    backend::TableQuery query = client->from(QStringLiteral("business_members"));
+    if (fields)
+        query.update(*fields);
+    else
+        query.remove();
+    query.eq(QStringLiteral("business_id"), businessId)
+        .eq(QStringLiteral("user_id"), userId)
+        .select(QStringLiteral("user_id"));
+    const json written = co_await query.execute();
+    co_return written.is_array() && !written.empty();
+}
+
 // Not a coroutine: the insert's lambda must not be a temporary of a
 // co_await expression.
 QCoro::Task<> insertPinUser(db::AppDatabase *database, db::UsersCompanion user, QString pin)
@@ -273,13 +292,9 @@ QCoro::Task<CloudEmployeeOutcome> EmployeeNotifier::addCloudEmployee(CloudEmploy
         const bool hasId = profile && profile->contains("id") && (*profile)["id"].is_string();
         outcome = CloudEmployeeOutcome::roleNotSet;
         if (hasId) {
-            backend::TableQuery update = client->from(QStringLiteral("business_members"));
-            update.update(json{{"role", fields.role.toStdString()}})
-                .eq(QStringLiteral("business_id"), businessId)
-                .eq(QStringLiteral("user_id"), textOf((*profile)["id"]))
-                .select(QStringLiteral("user_id"));
-            const json written = co_await update.execute();
-            if (written.is_array() && !written.empty())
+            auto setting = writeMember(client, businessId, textOf((*profile)["id"]),
+                                       json{{"role", fields.role.toStdString()}});
+            if (co_await setting)
                 outcome = CloudEmployeeOutcome::created;
         }
     }
@@ -317,19 +332,17 @@ QCoro::Task<> EmployeeNotifier::confirmPassword(QString password)
         std::rethrow_exception(failure);
 }
 
-namespace {
-
-// Row security answers a write it refuses with no rows, not an error: a
-// member changed or removed elsewhere (a stale card) changes nothing, and
-// that is a failure, not a success.
-bool changedAMember(const json &written)
+QCoro::Task<> EmployeeNotifier::changeMember(QString userId, std::optional<json> fields)
 {
-    return written.is_array() && !written.empty();
+    QPointer<EmployeeNotifier> self(this);
+    auto writing = writeMember(&_service->client(), _ref.read(authProvider).businessId, userId, std::move(fields));
+    const bool changedOne = co_await writing;
+    if (self)
+        self->changed();
+    // Nothing changed is a failure, not a success; the list is read again.
+    if (!changedOne)
+        throw std::runtime_error("No membership was changed. Refresh the list and try again.");
 }
-
-constexpr const char *kNoMemberChanged = "No membership was changed. Refresh the list and try again.";
-
-} // namespace
 
 QCoro::Task<> EmployeeNotifier::applyAction(EmployeeDto row, EmployeeAction action, QString password)
 {
@@ -349,48 +362,27 @@ QCoro::Task<> EmployeeNotifier::applyAction(EmployeeDto row, EmployeeAction acti
             auto updating = _database->update(change, users.id.eq(row.userId));
             co_await updating;
         }
-    } else {
-        auto confirming = confirmPassword(password.trimmed());
-        co_await confirming;
-        const QString businessId = _ref.read(authProvider).businessId;
-        backend::TableQuery query = _service->client().from(QStringLiteral("business_members"));
-        if (action == EmployeeAction::remove)
-            query.remove();
-        else
-            query.update(json{{"role", role.toStdString()}});
-        query.eq(QStringLiteral("business_id"), businessId)
-            .eq(QStringLiteral("user_id"), row.userId)
-            .select(QStringLiteral("user_id"));
-        const json written = co_await query.execute();
-        if (!changedAMember(written)) {
-            if (self)
-                self->changed();
-            throw std::runtime_error(kNoMemberChanged);
-        }
+        if (self)
+            self->changed();
+        co_return;
     }
-    if (self)
-        self->changed();
+    auto confirming = confirmPassword(password.trimmed());
+    co_await confirming;
+    if (!self)
+        co_return;
+    std::optional<json> fields;
+    if (action != EmployeeAction::remove)
+        fields = json{{"role", role.toStdString()}};
+    auto changing = changeMember(row.userId, std::move(fields));
+    co_await changing;
 }
 
 QCoro::Task<> EmployeeNotifier::assignBranch(EmployeeDto row, std::optional<QString> branchId)
 {
-    QPointer<EmployeeNotifier> self(this);
     if (auto refused = branchRefusal(viewer(), row))
         throw EmployeeRefusal(*refused);
-    const QString businessId = _ref.read(authProvider).businessId;
-    backend::TableQuery query = _service->client().from(QStringLiteral("business_members"));
-    query.update(json{{"branch_id", branchId ? json(branchId->toStdString()) : json(nullptr)}})
-        .eq(QStringLiteral("business_id"), businessId)
-        .eq(QStringLiteral("user_id"), row.userId)
-        .select(QStringLiteral("user_id"));
-    const json written = co_await query.execute();
-    if (!changedAMember(written)) {
-        if (self)
-            self->changed();
-        throw std::runtime_error(kNoMemberChanged);
-    }
-    if (self)
-        self->changed();
+    auto changing = changeMember(row.userId, json{{"branch_id", branchId ? json(branchId->toStdString()) : json(nullptr)}});
+    co_await changing;
 }
 
 const state::NotifierProvider<EmployeeNotifier> employeeNotifierProvider{

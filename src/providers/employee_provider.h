@@ -101,6 +101,10 @@ public:
 
 private:
     QCoro::Task<> confirmPassword(QString password);
+    // Writes the member's row of the business in the backend (`fields`, or
+    // its removal when there are none) and reads the list again; a write
+    // that changed no row throws.
+    QCoro::Task<> changeMember(QString userId, std::optional<db::Json> fields);
     void changed();
 
     db::AppDatabase *_database;

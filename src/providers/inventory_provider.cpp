@@ -112,12 +112,12 @@ QCoro::Task<db::InventoryItem> InventoryNotifier::addItem(std::optional<QString>
 }
 
 QCoro::Task<db::InventoryItem> InventoryNotifier::updateItem(QString itemId, db::InventoryFields fields,
-                                                             bool quantityChanged,
-                                                             std::optional<QString> previousImage)
+                                                             db::InventoryFields opened)
 {
     QPointer<InventoryNotifier> self(this);
+    const std::optional<QString> previousImage = opened.imagePath;
     auto body = [=, actor = _actor](db::Transaction &tx) {
-        return db::writeEditedInventoryItem(tx, itemId, fields, quantityChanged, actor);
+        return db::writeEditedInventoryItem(tx, itemId, fields, opened, actor);
     };
     auto written = write<db::StockAdjustment>(std::move(body));
     const db::StockAdjustment result = co_await written;

@@ -53,11 +53,10 @@ public:
     QCoro::Task<> adjustStock(QString itemId, QString reason, double change);
     // A new item of the business in `branchId` (none: every branch).
     QCoro::Task<db::InventoryItem> addItem(std::optional<QString> branchId, db::InventoryFields fields);
-    // Writes the sheet's fields over the item (see writeEditedInventoryItem).
-    // A replaced photo file of ours that no pending push still names is
-    // removed afterwards.
-    QCoro::Task<db::InventoryItem> updateItem(QString itemId, db::InventoryFields fields, bool quantityChanged,
-                                              std::optional<QString> previousImage);
+    // Writes the sheet's fields that differ from `opened`, what it opened
+    // with, over the item (see writeEditedInventoryItem). A replaced photo
+    // file of ours that no pending push still names is removed afterwards.
+    QCoro::Task<db::InventoryItem> updateItem(QString itemId, db::InventoryFields fields, db::InventoryFields opened);
     // Soft-deletes the items in the order given.
     QCoro::Task<> deleteItems(QStringList ids);
     // Re-encodes the picture at `source` as a JPEG (quality 80) named

@@ -50,7 +50,8 @@ QCoro::Task<> NotificationTemplateNotifier::loadTemplates()
         self->setState(TemplatesValue::data(texts));
 }
 
-QCoro::Task<TemplateSave> NotificationTemplateNotifier::saveTemplate(TemplateKind kind, QString text)
+QCoro::Task<TemplateSave> NotificationTemplateNotifier::saveTemplate(TemplateKind kind, QString text,
+                                                                    std::optional<QString> opened)
 {
     QPointer<NotificationTemplateNotifier> self(this);
     const AuthState auth = _ref.read(authProvider);
@@ -58,8 +59,8 @@ QCoro::Task<TemplateSave> NotificationTemplateNotifier::saveTemplate(TemplateKin
         co_return TemplateSave::noBusiness;
     const bool queue = !auth.isOfflineSession;
     const QString businessId = auth.businessId;
-    auto body = [businessId, kind, text, queue](db::Transaction &tx) {
-        return db::writeSmsTemplate(tx, businessId, kind, text, queue);
+    auto body = [businessId, kind, text, queue, opened](db::Transaction &tx) {
+        return db::writeSmsTemplate(tx, businessId, kind, text, queue, opened);
     };
     try {
         auto writing = write<void>(std::move(body));

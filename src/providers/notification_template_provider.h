@@ -7,6 +7,8 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace qv {
 
 namespace db {
@@ -27,12 +29,16 @@ class NotificationTemplateNotifier : public SyncedWriteNotifierOf<state::AsyncVa
 public:
     NotificationTemplateNotifier(db::AppDatabase *database, state::Ref ref);
 
-    // Writes `text` as the message of `kind` (the first save of a business
-    // creates its row with the defaults as the other two texts) and queues
-    // the row with all three texts, unless the session signed in offline.
-    // Throws "Failed to save template: " and the cause; the row and the queue
-    // item commit together, so a failure leaves both as they were.
-    QCoro::Task<TemplateSave> saveTemplate(TemplateKind kind, QString text);
+    // Writes `text` as the message of `kind` and queues it, unless the
+    // session signed in offline: the first save of a business creates its
+    // row with the defaults as the other two texts and queues it whole;
+    // later saves write and queue only this text, and nothing when it is
+    // `opened`, what the editor showed before it was edited
+    // (db::writeSmsTemplate). Throws "Failed to save template: " and the
+    // cause; the row and the queue item commit together, so a failure
+    // leaves both as they were.
+    QCoro::Task<TemplateSave> saveTemplate(TemplateKind kind, QString text,
+                                           std::optional<QString> opened = std::nullopt);
 
 private:
     QCoro::Task<> loadTemplates();

@@ -22,11 +22,15 @@ QCoro::Task<OrderScan> lookupScannedOrder(state::ProviderContainer &container, Q
     // A customer's name wins over an order's code, as before.
     if (found.customer)
         co_return found;
-    auto numbered = db::ordersHoldingNumber(*database, cleaned, businessId);
-    std::vector<db::Order> holders = co_await std::move(numbered);
-    if (holders.size() > 1) {
+    // A number that another order shares a base with, or a suffixed one,
+    // names none of them for sure: the suffix was given on arrival here, and
+    // the same order may carry another on the computer that printed it.
+    auto numbered = db::numberFamilyOf(*database, cleaned, businessId);
+    db::NumberFamily family = co_await std::move(numbered);
+    if (family.shared && !family.live.empty()) {
         found.order.reset();
-        found.sameNumber = std::move(holders);
+        found.sameNumber = std::move(family.live);
+        found.sameNumberBase = family.base;
     }
     co_return found;
 }

@@ -5,6 +5,7 @@
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
 #include "core/database/branch_writes.h"
+#include "core/orders/order_rules.h"
 #include "core/state/watched_query.h"
 
 namespace qv {
@@ -146,7 +147,10 @@ QCoro::Task<> OrderListNotifier::updateReleaseDate(QString orderId, QDateTime re
 QCoro::Task<> OrderListNotifier::createQuickRepeatOrder(db::Order order, QString businessId, QString employeeId)
 {
     const db::BranchChoice branch = branchChoice();
-    auto body = [=](db::Transaction &tx) { db::writeRepeatOrder(tx, order, businessId, employeeId, branch); };
+    auto body = [=](db::Transaction &tx) {
+        db::requireLiveBranch(tx, branch.activeBranchId, branch.assignedBranchId);
+        db::writeRepeatOrder(tx, order, businessId, employeeId, branch);
+    };
     co_await counted(std::move(body));
 }
 
@@ -156,6 +160,34 @@ QCoro::Task<QString> OrderListNotifier::generateUniqueClaimCode()
     auto read = _database->transaction(std::move(body));
     const QString code = co_await read;
     co_return code;
+}
+
+std::optional<QString> newOrderBranchRefusal(state::ProviderContainer &container)
+{
+    const ActiveBranchState branch = container.read(activeBranchProvider);
+    const auto live = container.read(branchListProvider);
+    const bool known = live.hasValue() && !live.isLoading();
+    if (orders::hasOrderBranch(branch.activeBranchId, branch.assignedBranchId, !known || !live.value().empty()))
+        return std::nullopt;
+    return orders::kNoOrderBranch;
+}
+
+QCoro::Task<std::optional<QString>> settledNewOrderBranchRefusal(state::ProviderContainer &container)
+{
+    const ActiveBranchState branch = container.read(activeBranchProvider);
+    if (orders::hasOrderBranch(branch.activeBranchId, branch.assignedBranchId, false))
+        co_return std::nullopt;
+    bool anyLive = true;
+    try {
+        auto listing = container.future(branchListProvider);
+        const std::vector<db::Branch> live = co_await listing;
+        anyLive = !live.empty();
+    } catch (...) {
+        // A list that cannot be read refuses nothing here; the write checks.
+    }
+    if (anyLive)
+        co_return std::nullopt;
+    co_return std::optional<QString>(orders::kNoOrderBranch);
 }
 
 const state::NotifierProvider<OrderListNotifier> orderListProvider{

@@ -100,6 +100,13 @@ private:
 
 extern const state::NotifierProvider<OrderListNotifier> orderListProvider;
 
+// Why a new order or a quick repeat cannot be taken now: no branch is active
+// or assigned and the business has no live branch. Nothing while the branch
+// list is still on its way: the write itself refuses then.
+std::optional<QString> newOrderBranchRefusal(state::ProviderContainer &container);
+// The same, once the branch list has come (nothing should it fail).
+QCoro::Task<std::optional<QString>> settledNewOrderBranchRefusal(state::ProviderContainer &container);
+
 // What the order list shows: a tab, a sort key and a page (from 1).
 struct OrderListQuery {
     db::OrderTab tab = db::OrderTab::all;

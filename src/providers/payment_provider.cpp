@@ -1,6 +1,6 @@
 #include "providers/payment_provider.h"
 
-#include "core/database/branch_writes.h"
+#include "core/database/app_database.h"
 #include "core/database/order_writes.h"
 #include "providers/sync_provider.h"
 #include "providers/auth_provider.h"
@@ -26,8 +26,9 @@ PaymentNotifier::PaymentNotifier(db::AppDatabase *database, SyncEngine *syncEngi
 QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
                                              QDateTime paymentDate)
 {
+    // Taken whatever the order's branch: a balance owed on an order of a
+    // since-deleted branch is still collected.
     auto body = [=, recorder = _recorderId](db::Transaction &tx) {
-        db::requireLiveBranchOfOrder(tx, orderId);
         return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
     };
     auto committed = write<void>(std::move(body));

@@ -106,13 +106,16 @@ struct CsvPage {
     qint64 last = 0;
 };
 
-// The rows of `where` after rowid `after`, `pageRows` at most.
+// The rows of `where` after rowid `after`, `pageRows` at most. NOT INDEXED
+// keeps the planner on the row numbers: a range read that sorts nothing,
+// where the period's index would read the whole rest of the period and sort
+// it again for every page.
 template <db::RowRecord Row>
 QCoro::Task<CsvPage<Row>> readCsvPage(db::AppDatabase &database, db::Expr where, qint64 after, int pageRows)
 {
     auto body = [where = std::move(where), after, pageRows](db::Transaction &tx) {
         db::Statement statement;
-        statement.sql = QStringLiteral("SELECT rowid AS csv_rowid, * FROM %1 WHERE (%2) AND rowid > ? ORDER BY rowid LIMIT ?")
+        statement.sql = QStringLiteral("SELECT rowid AS csv_rowid, * FROM %1 NOT INDEXED WHERE (%2) AND rowid > ? ORDER BY rowid LIMIT ?")
                             .arg(Row::shape().quoted(), where.sql);
         statement.params = where.params;
         statement.params.emplace_back(after);

@@ -1,6 +1,8 @@
 #include "providers/settings_provider.h"
 
 #include "core/constants/codes.h"
+#include "core/database/record_changes.h"
+#include "core/receipt/receipt_document.h"
 #include "core/state/watched_query.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
@@ -19,7 +21,8 @@ bool switchOn(const ReceiptSwitches &switches, const QString &key)
     return it == switches.constEnd() || !it->has_value() || **it;
 }
 
-db::ShopSettingsCompanion receiptUpdate(const ReceiptSwitches &switches)
+// The 14 switches as a change of the row.
+db::ShopSettingsCompanion receiptSwitchFields(const ReceiptSwitches &switches)
 {
     db::ShopSettingsCompanion c;
     c.showLogo = switchOn(switches, QStringLiteral("showLogo"));
@@ -36,9 +39,15 @@ db::ShopSettingsCompanion receiptUpdate(const ReceiptSwitches &switches)
     c.showPaid = switchOn(switches, QStringLiteral("showPaid"));
     c.showBalance = switchOn(switches, QStringLiteral("showBalance"));
     c.showClaimStub = switchOn(switches, QStringLiteral("showClaimStub"));
-    c.updatedAt = Clock::now();
-    c.syncStatus = QString(codes::syncStatus::pending);
     return c;
+}
+
+ReceiptSwitches switchesOf(const db::ShopSetting &row)
+{
+    ReceiptSwitches switches;
+    for (const QString &key : receiptSwitchKeys())
+        switches[key] = receipt::switchValue(row, key);
+    return switches;
 }
 
 } // namespace
@@ -92,12 +101,20 @@ QCoro::Task<> SettingsNotifier::updateReceiptSettings(ReceiptSwitches switches)
     const QString businessId = _ref.read(authProvider).businessId;
     // The profile row, its change and its queue item in one transaction.
     const db::SelectOptions lookup = db::firstShopSettingsOf(_database->shopSettings(), businessId);
-    auto body = [businessId, lookup, changes = receiptUpdate(switches)](db::Transaction &tx) {
+    auto body = [businessId, lookup, wanted = receiptSwitchFields(switches), now = Clock::now()](db::Transaction &tx) {
         if (businessId.isEmpty())
             throw std::runtime_error("No active business found.");
         const std::optional<db::ShopSetting> row = tx.selectFirst<db::ShopSetting>(lookup);
-        if (row)
-            tx.updateSynced(changes, row->id);
+        if (!row)
+            return;
+        // Only the switches that change: another computer's change of the
+        // others stands.
+        db::ShopSettingsCompanion changes = db::companionChangedFrom(receiptSwitchFields(switchesOf(*row)), wanted);
+        if (changes.toColumns().empty())
+            return;
+        changes.updatedAt = now;
+        changes.syncStatus = QString(codes::syncStatus::pending);
+        tx.updateSynced(changes, row->id);
     };
     auto writing = write<void>(std::move(body));
     try {

@@ -42,8 +42,9 @@ class SettingsNotifier : public SyncedWriteNotifier {
 public:
     SettingsNotifier(db::AppDatabase *database, state::Ref ref);
 
-    // Sets the 14 receipt switches of the business's shop settings row and
-    // queues the row for the cloud. Without a business the state fails with
+    // Sets the 14 receipt switches of the business's shop settings row,
+    // writing and queueing only those that change, so another computer's
+    // change of the others stands. Without a business the state fails with
     // "No active business found."; without a row nothing is written. Never
     // throws: the outcome is in the state.
     QCoro::Task<> updateReceiptSettings(ReceiptSwitches switches);

@@ -3,6 +3,7 @@
 #include "core/backend/storage_client.h"
 #include "core/backend/supabase_client.h"
 #include "core/constants/codes.h"
+#include "core/database/record_changes.h"
 #include "core/database/app_database.h"
 #include "core/utils/clock.h"
 #include "core/utils/data_paths.h"
@@ -14,6 +15,7 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qv {
@@ -23,8 +25,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // The nine texts and three pictures as a change of the row.
-db::ShopSettingsCompanion profileChanges(const shop::ShopProfileValues &values, const shop::ShopImagePaths &images,
-                                         const QDateTime &now)
+db::ShopSettingsCompanion profileFields(const shop::ShopProfileValues &values, const shop::ShopImagePaths &images)
 {
     db::ShopSettingsCompanion c;
     c.shopName = values.shopName;
@@ -39,15 +40,30 @@ db::ShopSettingsCompanion profileChanges(const shop::ShopProfileValues &values, 
     c.logoPath = images[0];
     c.gcashQrPath = images[1];
     c.mayaQrPath = images[2];
-    c.updatedAt = now;
-    c.syncStatus = QString(codes::syncStatus::pending);
     return c;
+}
+
+// The payload of an update: the row's id and business, the columns the
+// update wrote, and its time.
+json changedPayload(const json &whole, const db::ColumnMap &written)
+{
+    json payload;
+    for (const auto &[key, value] : whole.items()) {
+        const int index = db::ShopSetting::shape().indexOfSql(QString::fromStdString(key));
+        const bool kept = key == "id" || key == "business_id" || key == "updated_at"
+            || std::any_of(written.begin(), written.end(), [&](const auto &column) { return column.first == index; });
+        if (kept)
+            payload[key] = value;
+    }
+    return payload;
 }
 
 struct SavePlan {
     QString businessId;
     shop::ShopProfileValues values;
     shop::ShopImagePaths images;
+    shop::ShopProfileValues openedValues;
+    shop::ShopImagePaths openedImages;
     QDateTime now;
     QString newId;
     bool queue = false;
@@ -101,7 +117,8 @@ QCoro::Task<std::optional<QString>> ShopProfileNotifier::storeImage(shop::ShopIm
     co_return bucket.publicUrl(objectPath);
 }
 
-QCoro::Task<db::ShopSetting> ShopProfileNotifier::save(shop::ShopProfileForm form, ShopImageChoices images)
+QCoro::Task<db::ShopSetting> ShopProfileNotifier::save(shop::ShopProfileForm form, ShopImageChoices images,
+                                                       shop::ShopProfileForm opened, shop::ShopImagePaths openedImages)
 {
     QPointer<ShopProfileNotifier> self(this);
     const AuthState auth = _ref.read(authProvider);
@@ -126,19 +143,28 @@ QCoro::Task<db::ShopSetting> ShopProfileNotifier::save(shop::ShopProfileForm for
         std::rethrow_exception(failure);
     }
     plan.values = shop::shopProfileValues(form);
+    plan.openedValues = shop::shopProfileValues(opened);
+    plan.openedImages = openedImages;
     plan.now = Clock::now();
     plan.newId = Ids::uuidV4();
     const db::ShopSettingsTable *table = &_database->shopSettings();
     const db::SelectOptions lookup = db::firstShopSettingsOf(*table, plan.businessId);
     auto body = [plan, lookup, table](db::Transaction &tx) {
         const std::optional<db::ShopSetting> existing = tx.selectFirst<db::ShopSetting>(lookup);
-        db::ShopSettingsCompanion changes = profileChanges(plan.values, plan.images, plan.now);
+        db::ShopSettingsCompanion changes = profileFields(plan.values, plan.images);
         QLatin1String operation = codes::syncOperation::update;
         QString id;
         QString businessId;
         if (existing) {
+            // Only what the form changed: another computer's change of the
+            // rest stands, and an unchanged form writes nothing.
+            changes = db::companionChangedFrom(profileFields(plan.openedValues, plan.openedImages), changes);
+            if (changes.toColumns().empty())
+                return *existing;
             id = existing->id;
             businessId = existing->businessId;
+            changes.updatedAt = plan.now;
+            changes.syncStatus = QString(codes::syncStatus::pending);
             tx.update(changes, table->id.eq(id));
         } else {
             operation = codes::syncOperation::create;
@@ -146,10 +172,14 @@ QCoro::Task<db::ShopSetting> ShopProfileNotifier::save(shop::ShopProfileForm for
             businessId = plan.businessId;
             changes.id = id;
             changes.businessId = businessId;
+            changes.updatedAt = plan.now;
+            changes.syncStatus = QString(codes::syncStatus::pending);
             tx.insertReturning(changes);
         }
         if (plan.queue) {
-            const json payload = shop::shopProfilePayload(operation, id, businessId, plan.values, plan.images, plan.now);
+            json payload = shop::shopProfilePayload(operation, id, businessId, plan.values, plan.images, plan.now);
+            if (existing)
+                payload = changedPayload(payload, changes.toColumns());
             tx.queueSync(operation, payload, id, db::ShopSetting::shape().sqlName);
         }
         db::SelectOptions byId;

@@ -37,12 +37,17 @@ public:
     // or cannot be asked (logged).
     QCoro::Task<std::optional<QString>> fetchShortBusinessId();
 
-    // Stores the pictures (logo, GCash QR, Maya QR), then inserts or
-    // updates the business's row with the trimmed texts and the pictures'
-    // paths, pending, and in the cloud queues the payload ("CREATE" for a
-    // new row, else "UPDATE"). A failed upload fails the save before the
-    // row is written. Gives the row as stored.
-    QCoro::Task<db::ShopSetting> save(shop::ShopProfileForm form, ShopImageChoices images);
+    // Stores the pictures (logo, GCash QR, Maya QR), then inserts the
+    // business's row with the trimmed texts and the pictures' paths, or
+    // updates in it only the fields and pictures that differ from what the
+    // form opened with (`opened`, `openedImages`: the stored paths it
+    // showed), pending; nothing when none differs. In the cloud it queues
+    // the payload: the whole row for a new row ("CREATE"), else only what
+    // the update wrote ("UPDATE"), so another computer's change of the rest
+    // stands. A failed upload fails the save before the row is written.
+    // Gives the row as stored.
+    QCoro::Task<db::ShopSetting> save(shop::ShopProfileForm form, ShopImageChoices images,
+                                      shop::ShopProfileForm opened, shop::ShopImagePaths openedImages);
 
 private:
     QCoro::Task<std::optional<QString>> storeImage(shop::ShopImage image, ShopImageChoice choice, QString businessId,

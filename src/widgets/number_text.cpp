@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace qv::ui {
 
@@ -15,7 +16,34 @@ const QRegularExpression &numberText()
     return pattern;
 }
 
+// Digits only, and at most the largest whole number a box takes. An empty
+// box counts as 0 and is acceptable, so Enter still applies it.
+class WholeNumberValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        qint64 value = 0;
+        for (const QChar c : input) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+            value = value * 10 + (c.unicode() - '0');
+            if (value > kMaxWholeNumber)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
+
+void keepWholeNumber(QLineEdit *edit)
+{
+    auto *validator = new WholeNumberValidator(edit);
+    validator->setObjectName(QStringLiteral("wholeNumberValidator"));
+    edit->setValidator(validator);
+}
 
 void keepNumberText(QLineEdit *edit)
 {

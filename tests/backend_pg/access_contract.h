@@ -17,7 +17,9 @@ namespace qv::backend::test {
 // and says only whether it was allowed.
 
 enum class Who { OwnerA, ManagerA, StaffA, OwnerB, Outsider, Anonymous, CashierA, DeliveryA };
-enum class Action { Select, Insert, Update, Upsert, Delete };
+// Create: an insert that ignores a row the backend has already, as the
+// program sends a creation; allowed when nothing refuses it.
+enum class Action { Select, Insert, Update, Upsert, Delete, Create };
 // Whose row a case aims at: business A's, business B's. For profiles:
 // the actor's own, a colleague's in business A (the staff member's), or
 // business B's owner's.
@@ -29,7 +31,8 @@ struct AccessCase {
     QString table;
     Whose whose;
     bool allowed;
-    // Update: the values written. Insert into business_members: the role.
+    // Update: the values written. Insert and Create into a synced table: laid
+    // over the row sent. Insert into business_members: the role.
     nlohmann::ordered_json change = nlohmann::ordered_json::object();
     // business_members: the role of the row aimed at.
     const char *targetRole = "staff";
@@ -38,10 +41,13 @@ struct AccessCase {
     // world instead of a row seeded for the case.
     std::optional<Who> account = std::nullopt;
     bool worldRow = false;
+    // A synced table: laid over the row seeded for the case.
+    nlohmann::ordered_json seeded = nlohmann::ordered_json::object();
 };
 
-// Who writes a synced table besides reading it: every member (the counter
-// tables), the owners and managers (the shop's set-up), or the owner alone.
+// Who writes a synced table besides reading it: every member (the sales,
+// which the counter roles only add to and carry along the workflow), the
+// owners and managers (the shop's set-up), or the owner alone.
 enum class Writers { Everyone, Administrators, Owner };
 
 inline Writers writersOf(const QString &table)
@@ -61,20 +67,22 @@ inline bool isCounterRole(Who who)
 
 // Whether a member of A may do `action` on a row of A in `table`, as the
 // contract's generic cases write it (an update and an upsert change only
-// the sync status). The counter roles add stock movements and may send an
-// item or a movement again unchanged; the column rules have cases of
-// their own.
+// the sync status; rows of the sales are whole sales). The counter roles
+// remove no sale for good, add stock movements and may send an item or a
+// movement again unchanged; the column rules have cases of their own.
 inline bool memberMayWrite(Who who, const QString &table, Action action)
 {
     const Writers writers = writersOf(table);
-    if (who == Who::OwnerA || writers == Writers::Everyone)
+    if (who == Who::OwnerA)
         return true;
+    if (writers == Writers::Everyone)
+        return who == Who::ManagerA || action != Action::Delete;
     if (who == Who::ManagerA)
         return writers == Writers::Administrators;
     if (table == QLatin1String("inventory_movements"))
         return action != Action::Delete;
     if (table == QLatin1String("inventory_items"))
-        return action == Action::Update || action == Action::Upsert;
+        return action == Action::Update || action == Action::Upsert || action == Action::Create;
     return false;
 }
 
@@ -112,6 +120,7 @@ inline const char *nameOf(Action action)
     case Action::Update: return "update";
     case Action::Upsert: return "upsert over";
     case Action::Delete: return "delete";
+    case Action::Create: return "create (ignoring duplicates) over";
     }
     return "?";
 }
@@ -129,7 +138,8 @@ inline const char *nameOf(Whose whose)
 inline std::string describe(const AccessCase &c)
 {
     return std::string(nameOf(c.actor)) + " " + nameOf(c.action) + " " + nameOf(c.whose) + " row of "
-        + c.table.toStdString() + (c.change.empty() ? std::string() : " " + c.change.dump()) + " (target role "
+        + c.table.toStdString() + (c.seeded.empty() ? std::string() : " seeded " + c.seeded.dump())
+        + (c.change.empty() ? std::string() : " " + c.change.dump()) + " (target role "
         + c.targetRole + ") -> " + (c.allowed ? "allowed" : "refused");
 }
 
@@ -148,9 +158,10 @@ inline std::vector<AccessCase> accessCases()
             add({Who::OwnerA, action, table, Whose::Mine, true});
             add({Who::OwnerA, action, table, Whose::Theirs, false});
         }
+        add({Who::OwnerA, Action::Create, table, Whose::Mine, true});
         for (const Who who : {Who::ManagerA, Who::CashierA, Who::StaffA, Who::DeliveryA}) {
             add({who, Action::Select, table, Whose::Mine, true});
-            for (const Action action : {Action::Insert, Action::Update, Action::Upsert, Action::Delete})
+            for (const Action action : {Action::Insert, Action::Update, Action::Upsert, Action::Delete, Action::Create})
                 add({who, action, table, Whose::Mine, memberMayWrite(who, table, action)});
         }
         add({Who::StaffA, Action::Select, table, Whose::Theirs, false});
@@ -176,6 +187,93 @@ inline std::vector<AccessCase> accessCases()
     }
     add({Who::ManagerA, Action::Update, items, Whose::Mine, true, json{{"selling_price", 1}}});
     add({Who::ManagerA, Action::Update, movements, Whose::Mine, true, json{{"change_qty", -5}}});
+
+    // The sales, per column, over rows as the program writes them (an order
+    // of 100.00 with 40.00 paid, "washing"; see saleColumns). A counter role
+    // rings up a whole sale (a repeat order too), moves it along the
+    // workflow, records payments and keeps the customers; it never cancels
+    // or deletes an order, changes what was sold or paid, or removes a sale
+    // for good. Owners and managers do all of that.
+    struct SaleCase {
+        Action action;
+        const char *table;
+        json seeded;  // over the seeded row
+        json change;
+        bool counter;  // allowed to the counter roles
+    };
+    const qint64 at = 1700000500000;
+    const json none = json::object();
+    const std::vector<SaleCase> sales{
+        // Rung up: a repeat order starts unpaid, a repeat of a free one too.
+        {Action::Insert, "orders", none, {{"amount_paid", 0}, {"balance", 10000}, {"payment_status", "unpaid"}}, true},
+        {Action::Insert, "orders", none,
+         {{"total_amount", 0}, {"amount_paid", 0}, {"balance", 0}, {"payment_status", "unpaid"}}, true},
+        {Action::Insert, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "paid"}}, true},
+        {Action::Insert, "orders", none, {{"status", "cancelled"}}, false},
+        {Action::Insert, "orders", none, {{"is_deleted", true}}, false},
+        {Action::Insert, "orders", none, {{"balance", 0}}, false},
+        {Action::Insert, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "partial"}}, false},
+        {Action::Insert, "orders", none,
+         {{"total_amount", -100}, {"amount_paid", 0}, {"balance", 0}, {"payment_status", "paid"}}, false},
+        {Action::Insert, "orders", none, {{"delivery_fee", -500}}, false},
+        // A creation sent again is ignored, but only a sale as rung up.
+        {Action::Create, "orders", none, {{"status", "cancelled"}}, false},
+        {Action::Create, "orders", none, {{"total_amount", 1}}, false},
+        // The workflow and the payments.
+        {Action::Update, "orders", none, {{"status", "drying"}, {"updated_at", at}}, true},
+        {Action::Update, "orders", none, {{"status", "completed"}, {"release_date", at}, {"updated_at", at}}, true},
+        {Action::Update, "orders", none,
+         {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "paid"}, {"updated_at", at}}, true},
+        {Action::Update, "orders", none, {{"amount_paid", 6000}, {"balance", 4000}, {"payment_status", "partial"}}, true},
+        // Two counters took the rest at once: more paid than the total.
+        {Action::Update, "orders", none, {{"amount_paid", 16000}, {"balance", 0}, {"payment_status", "paid"}}, true},
+        // A status change never trips over figures it does not touch.
+        {Action::Update, "orders", {{"balance", 0}}, {{"status", "drying"}}, true},
+        {Action::Update, "orders", {{"status", "cancelled"}},
+         {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "paid"}}, true},
+        {Action::Update, "orders", none, {{"status", "cancelled"}, {"updated_at", at}}, false},
+        {Action::Update, "orders", {{"status", "cancelled"}}, {{"status", "washing"}}, false},
+        {Action::Update, "orders", none, {{"is_deleted", true}, {"updated_at", at}}, false},
+        {Action::Update, "orders", none, {{"release_date", at}}, false},
+        {Action::Update, "orders", {{"status", "completed"}, {"release_date", at}},
+         {{"status", "completed"}, {"release_date", at + 1000}}, false},
+        {Action::Update, "orders", none, {{"total_amount", 1}, {"balance", 0}}, false},
+        {Action::Update, "orders", none,
+         {{"total_amount", 4000}, {"balance", 0}, {"payment_status", "paid"}}, false},
+        {Action::Update, "orders", none, {{"balance", 0}}, false},
+        {Action::Update, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "partial"}}, false},
+        {Action::Update, "orders", none,
+         {{"amount_paid", -5000}, {"balance", 15000}, {"payment_status", "unpaid"}}, false},
+        {Action::Update, "orders", none, {{"delivery_fee", 0}}, false},
+        {Action::Update, "orders", none, {{"customer_id", "customer-2"}}, false},
+        // Lines, add-ons and payments: added, never changed. A free service
+        // or add-on is sold at 0; a payment is of something.
+        {Action::Insert, "order_add_ons", none, {{"unit_price", 0}, {"total_price", 0}}, true},
+        {Action::Insert, "order_services", none, {{"price", 0}, {"subtotal", 0}}, true},
+        {Action::Insert, "order_items", none, {{"weight", 0}, {"price_per_kg", 0}, {"subtotal", 0}}, true},
+        {Action::Insert, "order_add_ons", none, {{"unit_price", -100}, {"total_price", -200}}, false},
+        {Action::Insert, "order_services", none, {{"price", -1}}, false},
+        {Action::Insert, "order_items", none, {{"subtotal", -1}}, false},
+        {Action::Insert, "payments", none, {{"amount", 1}}, true},
+        {Action::Insert, "payments", none, {{"amount", 0}}, false},
+        {Action::Insert, "payments", none, {{"amount", -50000}}, false},
+        {Action::Create, "payments", none, {{"amount", -50000}}, false},
+        {Action::Update, "payments", none, {{"amount", 1}}, false},
+        {Action::Update, "order_items", none, {{"subtotal", 1}}, false},
+        {Action::Update, "order_services", none, {{"quantity", 9}}, false},
+        {Action::Update, "order_add_ons", none, {{"total_price", 1}}, false},
+        // Customers: "Delete Customer" marks one deleted.
+        {Action::Update, "customers", none, {{"is_deleted", true}}, true},
+        {Action::Update, "customers", none, {{"name", "Ana Cruz"}, {"phone", "0918"}}, true},
+    };
+    for (const SaleCase &sale : sales) {
+        for (const Who who : {Who::OwnerA, Who::ManagerA, Who::CashierA, Who::StaffA, Who::DeliveryA}) {
+            AccessCase c{who, sale.action, QString::fromLatin1(sale.table), Whose::Mine,
+                         !isCounterRole(who) || sale.counter, sale.change};
+            c.seeded = sale.seeded;
+            add(c);
+        }
+    }
 
     // businesses: members read it; an account creates only the row whose
     // id is its own; only the owner changes it.

@@ -31,6 +31,9 @@ TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
         case Action::Upsert:
             statement = insertSql(c.table, rows.body, true);
             break;
+        case Action::Create:
+            statement = insertSql(c.table, rows.body, false, true);
+            break;
         case Action::Update:
             statement = updateSql(c.table, rows.body, rows.targetId);
             break;
@@ -46,8 +49,15 @@ TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
         if (!result.ok && c.actor != Who::Anonymous) {
             EXPECT_FALSE(result.error.contains(QStringLiteral("permission denied for"))) << result.error.toStdString();
         }
-        const bool allowed = result.ok && !result.rows.empty();
+        // A creation the backend has already gives no row back.
+        const bool allowed = result.ok && (c.action == Action::Create || !result.rows.empty());
         EXPECT_EQ(allowed, c.allowed) << statement.toStdString() << "\n" << result.error.toStdString();
+        // A counter role's write of the sales is refused as the other
+        // guards refuse, so the program's push drops it as refused for rights.
+        if (!c.allowed && isCounterRole(c.actor) && syncedTables().contains(c.table)
+            && writersOf(c.table) == Writers::Everyone && c.action != Action::Select) {
+            EXPECT_EQ(result.sqlState, QStringLiteral("42501")) << result.error.toStdString();
+        }
     }
 }
 
@@ -111,6 +121,9 @@ TEST_F(StandInContractTest, EveryAccessCaseOfTheContractHolds)
         case Action::Upsert:
             query.upsert(rows.body);
             break;
+        case Action::Create:
+            query.upsert(rows.body, QStringLiteral("id"), true);
+            break;
         case Action::Update:
             query.update(rows.body).eq(QStringLiteral("id"), rows.targetId);
             break;
@@ -120,13 +133,19 @@ TEST_F(StandInContractTest, EveryAccessCaseOfTheContractHolds)
         }
         bool allowed = false;
         QString refusal;
+        std::string answerCode;
         try {
             const json answer = qv::test::await(query.execute());
-            allowed = answer.is_array() && !answer.empty();
+            allowed = c.action == Action::Create || (answer.is_array() && !answer.empty());
         } catch (const BackendException &e) {
             refusal = e.message();
+            answerCode = std::to_string(e.httpStatus()) + " " + e.code().toStdString();
         }
         EXPECT_EQ(allowed, c.allowed) << refusal.toStdString();
+        if (!c.allowed && isCounterRole(c.actor) && syncedTables().contains(c.table)
+            && writersOf(c.table) == Writers::Everyone && c.action != Action::Select) {
+            EXPECT_EQ(answerCode, "403 42501") << refusal.toStdString();
+        }
     }
 }
 

@@ -38,8 +38,32 @@ struct ContractWorld {
 struct CaseRows {
     QString targetId;                          // the row the statement aims at
     std::optional<nlohmann::ordered_json> seed;  // written by the service first
-    nlohmann::ordered_json body;               // insert and upsert: the row sent; update: the values
+    nlohmann::ordered_json body;               // insert, upsert, create: the row sent; update: the values
 };
+
+// A row of the sales as the program writes it: an order of 100.00 (a 5.00
+// delivery fee in it) with 40.00 paid, and lines and a payment of it.
+inline nlohmann::ordered_json saleColumns(const QString &table)
+{
+    using json = nlohmann::ordered_json;
+    if (table == QLatin1String("orders"))
+        return json{{"customer_id", "customer-1"}, {"status", "washing"},     {"total_amount", 10000},
+                    {"amount_paid", 4000},         {"balance", 6000},         {"payment_status", "partial"},
+                    {"delivery_fee", 500},         {"created_at", 1700000000000}};
+    if (table == QLatin1String("order_items"))
+        return json{{"order_id", "order-1"}, {"weight", 2.5}, {"price_per_kg", 4000}, {"subtotal", 10000}};
+    if (table == QLatin1String("order_services"))
+        return json{{"order_id", "order-1"}, {"service_name", "Wash & Fold"}, {"price", 5000},
+                    {"pricing_type", "per_load"}, {"quantity", 2}, {"subtotal", 10000}};
+    if (table == QLatin1String("order_add_ons"))
+        return json{{"order_id", "order-1"}, {"product_name", "Soap"}, {"quantity", 2}, {"unit_price", 1500},
+                    {"total_price", 3000}};
+    if (table == QLatin1String("payments"))
+        return json{{"order_id", "order-1"}, {"amount", 4000}, {"method", "cash"}};
+    if (table == QLatin1String("customers"))
+        return json{{"name", "Ana"}, {"phone", "0917"}};
+    return json::object();
+}
 
 inline CaseRows caseRows(const AccessCase &c, const ContractWorld &world, int number)
 {
@@ -78,33 +102,47 @@ inline CaseRows caseRows(const AccessCase &c, const ContractWorld &world, int nu
     }
     rows.targetId = QString::fromStdString(fresh);
     json row{{"id", fresh}, {"business_id", business}};
-    if (c.table == QLatin1String("business_members")) {
+    const bool members = c.table == QLatin1String("business_members");
+    if (members) {
         row["user_id"] = c.account ? world.account(*c.account).toStdString() : account;
         row["role"] = c.targetRole;
     }
+    row.update(saleColumns(c.table));
+    json seeded = row;
+    seeded.update(c.seeded);
     switch (c.action) {
     case Action::Insert:
         rows.body = row;
-        if (c.change.contains("role"))
-            rows.body["role"] = c.change["role"];
+        if (members) {
+            if (c.change.contains("role"))
+                rows.body["role"] = c.change["role"];
+        } else {
+            rows.body.update(c.change);
+        }
+        break;
+    case Action::Create:
+        // Over the seeded row, as a creation sent again.
+        rows.seed = seeded;
+        rows.body = row;
+        rows.body.update(c.change);
         break;
     case Action::Upsert:
         // Over the seeded row, into the actor's business A.
-        rows.seed = row;
+        rows.seed = seeded;
         rows.body = row;
         rows.body["business_id"] = world.businessA().toStdString();
         if (c.table != QLatin1String("business_members"))
             rows.body["sync_status"] = "synced";
         break;
     case Action::Update:
-        rows.seed = row;
+        rows.seed = seeded;
         rows.body = !c.change.empty() ? c.change
             : c.table == QLatin1String("business_members") ? json{{"branch_id", "branch-9"}}
                                                            : json{{"sync_status", "synced"}};
         break;
     case Action::Select:
     case Action::Delete:
-        rows.seed = row;
+        rows.seed = seeded;
         break;
     }
     return rows;

@@ -70,6 +70,9 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
         {"0006_roles.sql",
          "create function public.sets_up_business(p text, q text) returns boolean language sql as 'select false'",
          "select not exists (select 1 from pg_proc where proname = 'members_guard_accounts')"},
+        {"0008_counter_sales.sql",
+         "create function public.guard_counter_sales() returns trigger language plpgsql as 'begin return null; end'",
+         "select not exists (select 1 from pg_proc where proname = 'order_figures_agree')"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

@@ -55,7 +55,10 @@ protected:
 
     // An insert of a row given as JSON, naming only its keys, so the
     // columns left out take their defaults.
-    static QString insertSql(const QString &table, const nlohmann::ordered_json &row, bool upsert = false)
+    // `upsert`: over a row with that id, merged into it; `ignored`: the
+    // insert then does nothing, as a creation the program sends.
+    static QString insertSql(const QString &table, const nlohmann::ordered_json &row, bool upsert = false,
+                             bool ignored = false)
     {
         QStringList columns, updates;
         for (auto it = row.begin(); it != row.end(); ++it) {
@@ -66,7 +69,9 @@ protected:
         }
         QString sql = QStringLiteral("insert into public.%1 (%2) select %2 from json_populate_record(null::public.%1, %3)")
                           .arg(table, columns.join(QStringLiteral(", ")), literal(row));
-        if (upsert)
+        if (ignored)
+            sql += QStringLiteral(" on conflict (id) do nothing");
+        else if (upsert)
             sql += QStringLiteral(" on conflict (id) do update set ") + updates.join(QStringLiteral(", "));
         return sql + QStringLiteral(" returning id");
     }

@@ -116,6 +116,21 @@ protected:
         return value;
     }
 
+    // The queue's counter of handed-out numbers in the file at `path`
+    // ("0" when it has handed out none).
+    static QString queueCounter(const QString &path)
+    {
+        return readValue(path, "SELECT coalesce(max(seq), 0) FROM sqlite_sequence WHERE name = 'sync_queue'");
+    }
+
+    // The program opened again on the restored file, as at the next start.
+    void reopenAfterRestore()
+    {
+        container.reset();
+        signInShop();
+        useRestoreStandIns();
+    }
+
     static QString customerNames(const QString &path)
     {
         return readValue(path, "SELECT group_concat(name, ',') FROM (SELECT name FROM customers ORDER BY name)");

@@ -56,26 +56,26 @@ TEST_F(OpeningTest, ConstructionTouchesNothing)
     EXPECT_FALSE(QFile::exists(path()));
 }
 
-TEST_F(OpeningTest, NewFileGetsEveryTableAndVersion24)
+TEST_F(OpeningTest, NewFileGetsEveryTableAndTheCurrentVersion)
 {
     {
         AppDatabase db(openConnection());
         await(db.customSelect("SELECT 1"));
     }
-    EXPECT_EQ(fileVersion(path()), 24);
+    EXPECT_EQ(fileVersion(path()), kSchemaVersion);
     for (const TableDescription *t : schemaTables())
         EXPECT_TRUE(fileHasTable(path(), t->sqlName)) << t->sqlName.toStdString();
 }
 
-TEST_F(OpeningTest, VersionsOtherThan24)
+TEST_F(OpeningTest, VersionsOtherThanTheCurrentOne)
 {
     struct Case {
         int version;
         bool expectCreate;
         bool expectUpgrade;
     };
-    // A newer file (above 24) is refused untouched: see the migration tests.
-    for (const Case c : {Case{24, false, false}, Case{7, false, true}}) {
+    // A newer file is refused untouched: see the migration tests.
+    for (const Case c : {Case{kSchemaVersion, false, false}, Case{7, false, true}}) {
         QFile::remove(path());
         prepareFile(path(), c.version, {"CREATE TABLE marker (x)", "CREATE TABLE branches (id TEXT)"});
         bool created = false;
@@ -87,7 +87,7 @@ TEST_F(OpeningTest, VersionsOtherThan24)
         }
         EXPECT_EQ(created, c.expectCreate) << c.version;
         EXPECT_EQ(upgradedFrom, c.expectUpgrade ? c.version : -1) << c.version;
-        EXPECT_EQ(fileVersion(path()), 24) << c.version;
+        EXPECT_EQ(fileVersion(path()), kSchemaVersion) << c.version;
         EXPECT_FALSE(fileHasTable(path(), "users")) << c.version;
     }
 }
@@ -103,7 +103,7 @@ TEST_F(OpeningTest, VersionZeroWithTablesKeepsThemAndAddsMissingOnes)
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(readText(r.rows[0][0]), "Ana");
     }
-    EXPECT_EQ(fileVersion(path()), 24);
+    EXPECT_EQ(fileVersion(path()), kSchemaVersion);
     EXPECT_TRUE(fileHasTable(path(), "foreign_table"));
 }
 
@@ -170,7 +170,7 @@ TEST_F(OpeningTest, AnotherProgramsFileOrADamagedOneIsRefusedAndLeftAsItIs)
          },
          Reason::notOurs},
         {"another program's file that keeps a version of its own",
-         [](const QString &p) { prepareFile(p, 24, {"CREATE TABLE songs (title TEXT)"}); }, Reason::notOurs},
+         [](const QString &p) { prepareFile(p, kSchemaVersion, {"CREATE TABLE songs (title TEXT)"}); }, Reason::notOurs},
         {"not a database at all",
          [](const QString &p) {
              QFile file(p);
@@ -226,7 +226,7 @@ TEST_F(OpeningTest, AnEmptyFileBecomesANewDatabase)
         await(db.customSelect("SELECT 1"));
         EXPECT_FALSE(db.fileProblem());
     }
-    EXPECT_EQ(fileVersion(path()), 24);
+    EXPECT_EQ(fileVersion(path()), kSchemaVersion);
     EXPECT_TRUE(fileHasTable(path(), "orders"));
 }
 

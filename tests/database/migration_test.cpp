@@ -1,8 +1,13 @@
 #include "db_fixture.h"
 
+#include "core/database/migration.h"
+#include "schema_freeze/frozen_schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 using namespace qv;
 using namespace qv::db;
@@ -15,45 +20,59 @@ const QStringList kSwitches{"show_logo", "show_shop_name", "show_contact", "show
                             "show_total", "show_paid", "show_balance", "show_claim_stub"};
 const QStringList kWallet{"gcash_qr_path", "maya_qr_path", "gcash_number", "maya_number"};
 
-const TableDescription &shape(const QString &name)
-{
-    for (const TableDescription *t : schemaTables()) {
-        if (t->sqlName == name)
-            return *t;
-    }
-    throw std::logic_error("missing table " + name.toStdString());
-}
+const QString kFrozenFolder = QStringLiteral(QUORVANE_FROZEN_SCHEMA_DIR);
+// The first version kept as a frozen file; every version after it has its own.
+constexpr int kFirstFrozen = 24;
 
-// Builds a file as an older version of the program left it: the current
-// schema without what later steps add, with a few rows.
+// The upgrade steps up to the first frozen version, each undone: the undo of
+// `version` takes a file of that version back to the one before.
+struct StepBack {
+    int version;
+    void (*undo)(Connection &c);
+};
+const StepBack kStepsBack[] = {
+    {24, [](Connection &c) {
+         for (const auto &col : kWallet)
+             c.exec("ALTER TABLE shop_settings DROP COLUMN " + col);
+     }},
+    {23, [](Connection &c) { c.exec("DROP TABLE sms_templates"); }},
+    {22, [](Connection &c) { c.exec("ALTER TABLE users DROP COLUMN pin_code"); }},
+    {21, [](Connection &c) {
+         c.exec("ALTER TABLE orders DROP COLUMN release_date");
+         c.exec("ALTER TABLE payments RENAME COLUMN payment_date TO date");
+         c.exec("ALTER TABLE expenses RENAME COLUMN expense_date TO date");
+     }},
+    {20, [](Connection &c) {
+         for (const auto &col : kSwitches)
+             c.exec("ALTER TABLE shop_settings DROP COLUMN " + col);
+     }},
+    {19, [](Connection &c) {
+         // An older settings shape the program no longer knows.
+         c.exec("DROP TABLE shop_settings");
+         c.exec("CREATE TABLE shop_settings (id TEXT PRIMARY KEY, business_id TEXT NOT NULL, shop_name TEXT, "
+                "legacy_flag INTEGER, updated_at INTEGER)");
+     }},
+};
+
+// Builds a file as a version of the program left it, with a few rows: a
+// frozen version as its file holds it (indexes and triggers too); an older
+// one from the first frozen version's tables with the steps back; 0 as the
+// current tables in a file whose version was never written.
 void buildOldFile(const QString &path, int version)
 {
     Connection c(path);
-    for (const TableDescription *t : schemaTables()) {
-        if (t->sqlName == "sms_templates" && version < 23)
-            continue;
-        c.exec(t->createStatement());
+    const int base = version == 0 ? kSchemaVersion : std::clamp(version, kFirstFrozen, kSchemaVersion);
+    for (const schema_freeze::SchemaEntry &entry : schema_freeze::readFrozen(kFrozenFolder, base)) {
+        if (version == base || !entry.madeAtOpening)
+            c.exec(entry.sql);
     }
-    if (version > 0 && version < 24) {
-        for (const auto &col : kWallet)
-            c.exec("ALTER TABLE shop_settings DROP COLUMN " + col);
-    }
-    if (version > 0 && version < 22)
-        c.exec("ALTER TABLE users DROP COLUMN pin_code");
-    if (version > 0 && version < 21) {
-        c.exec("ALTER TABLE orders DROP COLUMN release_date");
-        c.exec("ALTER TABLE payments RENAME COLUMN payment_date TO date");
-        c.exec("ALTER TABLE expenses RENAME COLUMN expense_date TO date");
-    }
-    if (version > 0 && version < 20) {
-        for (const auto &col : kSwitches)
-            c.exec("ALTER TABLE shop_settings DROP COLUMN " + col);
+    if (version > 0) {
+        for (const StepBack &step : kStepsBack) {
+            if (step.version > version && step.version <= base)
+                step.undo(c);
+        }
     }
     if (version > 0 && version < 19) {
-        // An older settings shape the program no longer knows.
-        c.exec("DROP TABLE shop_settings");
-        c.exec("CREATE TABLE shop_settings (id TEXT PRIMARY KEY, business_id TEXT NOT NULL, shop_name TEXT, "
-               "legacy_flag INTEGER, updated_at INTEGER)");
         c.exec("INSERT INTO shop_settings (id, business_id, shop_name, legacy_flag) VALUES ('s1', 'biz', 'Suds & Co', 1)");
         c.exec("INSERT INTO shop_settings (id, business_id, shop_name) VALUES (NULL, 'biz', 'no id')");
     } else {
@@ -71,18 +90,26 @@ void buildOldFile(const QString &path, int version)
     c.setUserVersion(version);
 }
 
+// The tables of a file made at this version by the program.
+schema_freeze::TableShapes freshShapes(const QString &path)
+{
+    Connection c(path);
+    runMigration(c, Migration::standard());
+    return schema_freeze::tableShapes(c);
+}
+
+// The tables the table descriptions make.
+schema_freeze::TableShapes describedShapes(const QString &path)
+{
+    Connection c(path);
+    createAllTables(c);
+    return schema_freeze::tableShapes(c);
+}
+
 QSet<QString> columnsOf(Connection &c, const QString &table)
 {
     const QStringList names = c.columnNames(table);
     return QSet<QString>(names.begin(), names.end());
-}
-
-QSet<QString> specColumns(const QString &table)
-{
-    QSet<QString> names;
-    for (const auto &col : shape(table).columns)
-        names.insert(col.sqlName);
-    return names;
 }
 
 } // namespace
@@ -99,16 +126,20 @@ protected:
 
 TEST_F(MigrationTest, EveryOldVersionReachesTheCurrentShapeWithItsData)
 {
-    for (int version : {0, 1, 18, 19, 20, 21, 22, 23, 24}) {
+    const schema_freeze::TableShapes current = freshShapes(dataDir.filePath("fresh.sqlite"));
+    std::vector<int> versions{0, 1, 18};
+    for (int version = 19; version <= kSchemaVersion; ++version)
+        versions.push_back(version);
+    for (int version : versions) {
         SCOPED_TRACE(version);
         QFile::remove(path());
-        buildOldFile(path(), version);
+        ASSERT_NO_THROW(buildOldFile(path(), version)) << "every version from " << kFirstFrozen << " on has its file";
         ASSERT_NO_THROW(open());
 
         Connection c(path());
-        EXPECT_EQ(c.userVersion(), 24);
-        for (const TableDescription *t : schemaTables())
-            EXPECT_EQ(columnsOf(c, t->sqlName), specColumns(t->sqlName)) << t->sqlName.toStdString();
+        EXPECT_EQ(c.userVersion(), kSchemaVersion);
+        const QStringList changes = schema_freeze::shapeDifferences(current, schema_freeze::tableShapes(c));
+        EXPECT_TRUE(changes.isEmpty()) << changes.join("\n").toStdString();
         EXPECT_EQ(readInteger(c.run("SELECT COUNT(*) FROM sms_templates").rows[0][0]), 0);
 
         const auto settings = c.run("SELECT shop_name, " + kSwitches.join(", ") + ", " + kWallet.join(", ") + " FROM shop_settings");
@@ -128,7 +159,7 @@ TEST_F(MigrationTest, EveryOldVersionReachesTheCurrentShapeWithItsData)
 
 TEST_F(MigrationTest, FileOfANewerVersionIsRefusedAndLeftAsItIs)
 {
-    for (int version : {25, 1000}) {
+    for (int version : {kSchemaVersion + 1, 1000}) {
         SCOPED_TRACE(version);
         QFile::remove(path());
         buildOldFile(path(), version);
@@ -172,8 +203,9 @@ TEST_F(MigrationTest, SettingsColumnAlreadyThereIsPassedOver)
     }
     open();
     Connection c(path());
-    EXPECT_EQ(c.userVersion(), 24);
-    EXPECT_EQ(columnsOf(c, "shop_settings"), specColumns("shop_settings"));
+    EXPECT_EQ(c.userVersion(), kSchemaVersion);
+    EXPECT_EQ(schema_freeze::tableShapes(c)["shop_settings"],
+              freshShapes(dataDir.filePath("fresh.sqlite"))["shop_settings"]);
 }
 
 TEST_F(MigrationTest, FailedUpgradeChangesNothingAndCanBeRetried)
@@ -199,6 +231,25 @@ TEST_F(MigrationTest, FailedUpgradeChangesNothingAndCanBeRetried)
     }
     open();
     Connection c(path());
-    EXPECT_EQ(c.userVersion(), 24);
+    EXPECT_EQ(c.userVersion(), kSchemaVersion);
     EXPECT_EQ(readInteger(c.run("SELECT payment_date FROM payments").rows[0][0]), 1700000000);
+}
+
+TEST_F(MigrationTest, TablesAreThoseFrozenForTheCurrentVersion)
+{
+    // A table or column added to a description without a new version never
+    // reaches a file already at this version: its selects, and the opening
+    // that makes its indexes, fail in every existing shop. Indexes and the
+    // triggers made at opening are added at every opening and need no version.
+    ASSERT_TRUE(QFile::exists(schema_freeze::frozenPath(kFrozenFolder, kSchemaVersion)))
+        << "version " << kSchemaVersion << " has no frozen file: run scripts/freeze-schema";
+    const QStringList changes = schema_freeze::shapeDifferences(
+        schema_freeze::versionTableShapes(schema_freeze::readFrozen(kFrozenFolder, kSchemaVersion),
+                                          dataDir.filePath("frozen.sqlite")),
+        describedShapes(path()));
+    EXPECT_TRUE(changes.isEmpty())
+        << "The table descriptions differ from version " << kSchemaVersion << " as frozen:\n  "
+        << changes.join("\n  ").toStdString()
+        << "\nRaise kSchemaVersion (core/database/schema.h), add its step to upgradeSchema "
+           "(core/database/migration.cpp) and run scripts/freeze-schema for the new version's file.";
 }

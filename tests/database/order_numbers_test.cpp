@@ -87,7 +87,8 @@ TEST_F(OrderNumbersTest, ANumberNamesItsOrderAndItsSuffixedFormsOnly)
         // Any branch; not a deleted order, another business's or the next second's.
         {kNumber, {"mine", "theirs", "third"}},
         {kNumber.toLower(), {"mine", "theirs", "third"}},
-        {kNumber + "-2", {"theirs"}},
+        // A suffixed form names its whole family.
+        {kNumber + "-2", {"mine", "theirs", "third"}},
         {"QV-biz1-20261215-111111", {"lone"}},
         {"QV-biz1-20261215-101501", {"later"}},
         {"QV-biz1-20261215-10150", {}},
@@ -95,7 +96,7 @@ TEST_F(OrderNumbersTest, ANumberNamesItsOrderAndItsSuffixedFormsOnly)
     };
     for (const auto &c : cases) {
         QStringList ids;
-        for (const Order &order : await(ordersHoldingNumber(*db, c.number, QStringLiteral("biz"))))
+        for (const Order &order : await(numberFamilyOf(*db, c.number, QStringLiteral("biz"))).live)
             ids << order.id;
         EXPECT_EQ(ids, c.holders) << c.number.toStdString();
     }
@@ -111,4 +112,58 @@ TEST_F(OrderNumbersTest, TheNumberLookupReadsTheNumberIndexOnly)
     const QString text = steps.join(QStringLiteral(" | "));
     EXPECT_TRUE(text.contains("idx_orders_order_number_lower")) << text.toStdString();
     EXPECT_FALSE(text.contains("SCAN orders")) << text.toStdString();
+}
+
+TEST_F(OrderNumbersTest, OnlyANumberNoOtherOrderSharesABaseWithNamesOneOrder)
+{
+    const QString lone = QStringLiteral("QV-biz1-20261215-111111");
+    const QString goneBase = QStringLiteral("QV-biz1-20261215-121212");
+    const QString goneSuffix = QStringLiteral("QV-biz1-20261215-131313");
+    seeds.order({.id = "mine", .number = kNumber});
+    seeds.order({.id = "theirs", .number = kNumber + "-2"});
+    seeds.order({.id = "lone", .number = lone});
+    // A deletion leaves the number taken: the suffix stays ambiguous.
+    seeds.order({.id = "deleted base", .number = goneBase, .deleted = true});
+    seeds.order({.id = "after the deleted", .number = goneBase + "-2"});
+    seeds.order({.id = "kept", .number = goneSuffix});
+    seeds.order({.id = "deleted suffix", .number = goneSuffix + "-2", .deleted = true});
+    // Numbers not of our shape count as suffixed only after a stored one.
+    seeds.order({.id = "legacy", .number = "LEGACY-7"});
+    seeds.order({.id = "legacy suffixed", .number = "LEGACY-7-2"});
+    seeds.order({.id = "plain", .number = "ORDER-9"});
+    seeds.order({.id = "elsewhere", .number = lone + "-2", .business = "biz2"});
+
+    const struct {
+        QString scanned;
+        QString base;
+        QStringList live;
+        bool shared;
+    } cases[] = {
+        {kNumber, kNumber, {"mine", "theirs"}, true},
+        {kNumber + "-2", kNumber, {"mine", "theirs"}, true},
+        {kNumber.toLower() + "-2", kNumber.toLower(), {"mine", "theirs"}, true},
+        {kNumber + "-3", kNumber, {"mine", "theirs"}, true}, // a suffix given on another computer
+        {lone, lone, {"lone"}, false},
+        {lone + "-2", lone, {"lone"}, true}, // another business's suffix does not count
+        {goneBase + "-2", goneBase, {"after the deleted"}, true},
+        {goneBase, goneBase, {"after the deleted"}, true},
+        {goneSuffix, goneSuffix, {"kept"}, true},
+        {"LEGACY-7", "LEGACY-7", {"legacy", "legacy suffixed"}, true},
+        {"LEGACY-7-2", "LEGACY-7", {"legacy", "legacy suffixed"}, true},
+        {"ORDER-9", "ORDER-9", {"plain"}, false},
+        // The date part of a number is no base of its own.
+        {"QV-biz1-20261215", "QV-biz1-20261215", {}, false},
+        {"QV-biz1-20261215-999999-2", "QV-biz1-20261215-999999", {}, true},
+        {"Ab3xQ9zK", "Ab3xQ9zK", {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scanned.toStdString());
+        const NumberFamily family = await(numberFamilyOf(*db, c.scanned, QStringLiteral("biz")));
+        EXPECT_EQ(family.base, c.base);
+        QStringList ids;
+        for (const Order &order : family.live)
+            ids << order.id;
+        EXPECT_EQ(ids, c.live);
+        EXPECT_EQ(family.shared, c.shared);
+    }
 }

@@ -186,15 +186,17 @@ TEST_F(PulledOrderSearchTest, TheIndexFollowsEveryPageAsItsTriggersWould)
     expectIndexMatchesOrders();
     EXPECT_EQ(found(QStringLiteral("CLAIM-fill7")), QStringList{QStringLiteral("fill7")});
 
-    // Rows stored before and changed, a row twice in one page, a number that
-    // is taken here, and a row that cannot be stored.
+    // Rows stored before and changed, a row twice in one page, a row stored
+    // before just so (not written again), a number that is taken here, and
+    // a row that cannot be stored.
     Json broken = cloudOrder("x", "QV-X-0009", "CLAIM-XXX");
     broken.erase("customer_id");
     const sync::ApplyResult second = store(padded(Json::array(
         {cloudOrder("b", "QV-B-0002", "CLAIM-BXB"), cloudOrder("d", "QV-D-0004", "CLAIM-DDD"), broken,
          cloudOrder("d", "QV-D-0004", "CLAIM-DXD"), cloudOrder("a", "QV-A-0001", "CLAIM-AAA"),
          cloudOrder("e", "QV-A-0001", "CLAIM-EEE")}), "more"));
-    EXPECT_EQ(second.stored, 5 + int(kOrderSearchBatchRows));
+    EXPECT_EQ(second.stored, 4 + int(kOrderSearchBatchRows));
+    EXPECT_EQ(second.unchanged, 1);
     EXPECT_EQ(second.failed, 1);
     expectIndexMatchesOrders();
 

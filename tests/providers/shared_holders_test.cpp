@@ -205,8 +205,14 @@ TEST_F(SharedHoldersTest, ReceiptSwitchesAreWrittenAndQueued)
     EXPECT_EQ(queued[0].recordId, after.id);
     const auto payload = nlohmann::ordered_json::parse(queued[0].payload.toStdString());
     EXPECT_EQ(payload["showLogo"], false);
-    EXPECT_EQ(payload["showClaimStub"], true);
+    EXPECT_FALSE(payload.contains("showClaimStub")) << "unchanged switches are not sent";
+    EXPECT_FALSE(payload.contains("shopName"));
     EXPECT_EQ(payload["id"], after.id.toStdString());
+
+    // Switches set as they stand write and queue nothing.
+    await(database().customSelect(QStringLiteral("DELETE FROM sync_queue")));
+    await(settings.updateReceiptSettings(switches));
+    EXPECT_TRUE(await(database().getPendingSyncItems()).empty());
 }
 
 TEST_F(SharedHoldersTest, ReceiptSwitchesWithoutBusinessFail)

@@ -152,14 +152,22 @@ TEST_F(ReportCsvTest, AnExportWrittenInPagesIsTheSameFile)
 {
     useBranch(0);
     const QString named = addCustomer(QStringLiteral("Ana \"Ate\" Reyes"));
+    // Written latest first: the file keeps the order they were written in,
+    // not their dates'.
     for (int i = 0; i < 5; ++i)
-        sale({.id = QStringLiteral("a%1").arg(i), .total = 1000 * (i + 1), .at = on(3, 5 + i), .customerId = named});
+        sale({.id = QStringLiteral("a%1").arg(i), .total = 1000 * (i + 1), .at = on(3, 20 - i), .customerId = named});
     for (int i = 0; i < 3; ++i) {
         spend({.amount = 100 + i, .at = on(3, 7, 9 + i), .description = QStringLiteral("Soap, line %1\nmore").arg(i)});
         shift(on(3, 8, 8 + i), 10000 + i);
     }
     const QString whole = exported(monthOf(3));
     EXPECT_EQ(whole.count(QStringLiteral("\"Order\"")), 5);
+    qsizetype at = 0;
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype next = whole.indexOf(QStringLiteral("\"QV-A%1\"").arg(i));
+        EXPECT_GT(next, at) << "order a" << i << " in the order written";
+        at = next;
+    }
     // Pages of one and two rows: every kind spans several, one ends on a
     // page's last row.
     for (const int pageRows : {1, 2, 3}) {

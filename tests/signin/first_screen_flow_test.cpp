@@ -4,6 +4,7 @@
 #include "app/root_view.h"
 #include "app/splash_screen.h"
 #include "widgets/style/theme.h"
+#include "core/database/schema.h"
 #include "core/database/connection.h"
 #include "core/utils/data_paths.h"
 #include "widgets/navigator.h"
@@ -176,7 +177,7 @@ TEST_F(FirstScreenFlowTest, DataOfANewerVersionIsNamedOnTheSignInScreen)
     {
         db::Connection file(qv::databasePath());
         file.exec("CREATE TABLE from_the_future (x)");
-        file.setUserVersion(25);
+        file.setUserVersion(db::kSchemaVersion + 1);
     }
     start(newClient());
     showApp();
@@ -189,7 +190,7 @@ TEST_F(FirstScreenFlowTest, DataOfANewerVersionIsNamedOnTheSignInScreen)
     app.reset();
     container.reset();
     db::Connection file(qv::databasePath());
-    EXPECT_EQ(file.userVersion(), 25);
+    EXPECT_EQ(file.userVersion(), db::kSchemaVersion + 1);
 }
 
 TEST_F(FirstScreenFlowTest, AFileThatCannotBeUsedGetsALastingPageAndStaysAsItIs)

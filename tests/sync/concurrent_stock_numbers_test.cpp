@@ -238,11 +238,7 @@ TEST_F(ConcurrentCounters, ItemsStoredBeforeGetTheSameOpeningMovementOnEveryComp
 
 TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComputer)
 {
-    // One branch, whose orders the search lists.
-    server->seedRows(QStringLiteral("branches"),
-                     json::array({json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
-                                       {"name", "Main"}, {"address", ""}, {"created_at", "2026-01-05T08:00:00.000Z"},
-                                       {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}}}));
+    // The shop's one branch (the fixture's), whose orders the search lists.
     startBoth();
     ScopedClock clock(pinnedSecond());
     // Neither order reaches the cloud before both computers have numbered theirs.
@@ -291,5 +287,44 @@ TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComput
     }
     EXPECT_EQ(cloudNumber(onA), printed);
     EXPECT_EQ(cloudNumber(onB), printed);
+
+    // Every number shown anywhere (a suffix is given on arrival, so the same
+    // order may show another one elsewhere), scanned on each other
+    // computer, opens that order or lists it with the others that share
+    // its base; it never opens another customer's order alone.
+    const struct {
+        const char *name;
+        ProgramContext *at;
+    } computers[] = {{"A", a.get()}, {"B", b.get()}, {"third", &third}};
+    for (const auto &shownOn : computers) {
+        for (const QString &order : {onA, onB}) {
+            const QString shown = numberOn(*shownOn.at, order);
+            for (const auto &scannedOn : computers) {
+                if (scannedOn.at == shownOn.at)
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1 shown on %2 as %3, scanned on %4")
+                                 .arg(order == onA ? "Ana's order" : "Ben's order", shownOn.name, shown, scannedOn.name)
+                                 .toStdString());
+                auto scan = lookupScannedOrder(*scannedOn.at->container, shown);
+                const OrderScan found = await(std::move(scan));
+                if (found.order) {
+                    EXPECT_EQ(found.order->id.toStdString(), order.toStdString()) << "opened another order";
+                    continue;
+                }
+                QSet<QString> listed;
+                for (const db::Order &holder : found.sameNumber)
+                    listed << holder.id;
+                EXPECT_TRUE(listed.contains(order));
+                // The list the scan opens: the search by the shared base.
+                const auto branch = scannedOn.at->text(QStringLiteral("SELECT branch_id FROM orders WHERE id = ?"), {order});
+                auto search = scannedOn.at->database().searchBranchOrders(businessId, branch,
+                                                                           found.sameNumberBase.toLower(), 50);
+                QSet<QString> searched;
+                for (const db::Order &row : await(std::move(search)).value)
+                    searched << row.id;
+                EXPECT_EQ(searched, QSet<QString>({onA, onB}));
+            }
+        }
+    }
     settle(third);
 }

@@ -481,6 +481,8 @@ TEST_F(PushTest, ARefusalForLackOfRightsDropsTheItemAndReadsTheRowBack)
         {"update refused", "PATCH", "UPDATE", 403, QStringLiteral("new row violates row-level security policy"), 1,
          true},
         {"deletion refused", "PATCH", "DELETE", 403, QStringLiteral("permission denied for table customers"), 1, true},
+        {"refused by the schema's guard of a role", "PATCH", "UPDATE", 403,
+         QStringLiteral("Your role cannot change customers here"), 1, true},
         {"creation refused", "POST", "CREATE", 401, QStringLiteral("permission denied for table customers"), 1, true},
         {"a session that stays expired", "PATCH", "UPDATE", 401, QStringLiteral("JWT expired"), 2, false},
     };

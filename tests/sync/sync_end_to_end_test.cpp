@@ -98,10 +98,11 @@ TEST_F(SyncEndToEnd, DuplicatesAndADroppedSocketStillConverge)
     const auto rows = server->rows(QStringLiteral("orders"));
     server->seedRows(QStringLiteral("orders"), rows, true);
     server->seedRows(QStringLiteral("orders"), rows, true);
-    const QString third = ringUpOrder(*a, QStringLiteral("QV-3"));
-    ASSERT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {third}) == 1; }));
+    // B's order deleted by the owner on A (the staff member on B may not).
+    const QString third = ringUpOrder(*b, QStringLiteral("QV-3"));
+    ASSERT_TRUE(waitUntil([&] { return a->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {third}) == 1; }));
     server->dropRealtimeSockets();
-    softDelete(*b, QStringLiteral("orders"), third);
+    softDelete(*a, QStringLiteral("orders"), third);
     ringUpOrder(*b, QStringLiteral("QV-4"));
     // And another order pushed again unchanged.
     db::SelectOptions others;
@@ -110,8 +111,8 @@ TEST_F(SyncEndToEnd, DuplicatesAndADroppedSocketStillConverge)
     await(a->engine().addToSyncQueue(QStringLiteral("UPDATE"), again.toJson(), again.id, QStringLiteral("orders")));
     if (!converged(20000))
         explainDifference();
-    EXPECT_EQ(a->scalar("SELECT COUNT(*) FROM orders"), 4);
-    EXPECT_EQ(a->scalar("SELECT is_deleted FROM orders WHERE id = ?", {third}), 1);
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM orders"), 4);
+    EXPECT_EQ(b->scalar("SELECT is_deleted FROM orders WHERE id = ?", {third}), 1);
 }
 
 TEST_F(SyncEndToEnd, SoftDeletesConvergeWhenDeletesDoNotTravel)
@@ -121,11 +122,12 @@ TEST_F(SyncEndToEnd, SoftDeletesConvergeWhenDeletesDoNotTravel)
     const QString orderId = ringUpOrder(*a, QStringLiteral("QV-1"));
     const auto regular = a->write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Regular")));
     ASSERT_TRUE(converged());
-    softDelete(*b, QStringLiteral("orders"), orderId);
-    softDelete(*a, QStringLiteral("customers"), regular.id);
+    // Orders are deleted by owners and managers; customers by anyone.
+    softDelete(*a, QStringLiteral("orders"), orderId);
+    softDelete(*b, QStringLiteral("customers"), regular.id);
     EXPECT_TRUE(waitUntil([&] {
-        return a->scalar("SELECT is_deleted FROM orders WHERE id = ?", {orderId}) == 1
-            && b->scalar("SELECT is_deleted FROM customers WHERE id = ?", {regular.id}) == 1;
+        return b->scalar("SELECT is_deleted FROM orders WHERE id = ?", {orderId}) == 1
+            && a->scalar("SELECT is_deleted FROM customers WHERE id = ?", {regular.id}) == 1;
     }, 15000));
     EXPECT_TRUE(converged());
 }
@@ -370,6 +372,81 @@ TEST_F(TwoCounters, BusyCountersWithRefusedRequestsEndWithTheSameOrders)
     EXPECT_EQ(a->text("SELECT status FROM orders WHERE id = ?", {ordersB.front()}), "completed");
 }
 
+// ---- What a counter role does ---------------------------------------------
+
+TEST_F(TwoCounters, ACounterRolesWorkSyncsAndWhatOnlyManagersMayDoIsDroppedAndReadBack)
+{
+    startBoth();
+    for (const char *role : {"cashier", "staff", "delivery"}) {
+        SCOPED_TRACE(role);
+        // B signs in afresh as this role.
+        settle(*b);
+        b.reset();
+        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
+        b = std::make_unique<ProgramContext>(config());
+        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
+        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+        ASSERT_EQ(b->state().role, QString::fromLatin1(role));
+
+        // The counter's work: an order paid in part and its repeat, a free
+        // order (its lines at 0), a payment, the workflow to completion, a
+        // customer edited and one deleted.
+        const QString sold = b->ringUp(QStringLiteral("Ana the %1").arg(role), 20000, 5000);
+        const QString free = b->ringUp(QStringLiteral("Ben the %1").arg(role), 0, 0);
+        b->repeat(sold);
+        b->repeat(free);
+        b->pay(sold, 15000);
+        b->setStatus(sold, QStringLiteral("washing"));
+        b->setStatus(sold, QStringLiteral("completed"));
+        const QString ana = b->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {sold});
+        const QString ben = b->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {free});
+        b->editCustomer(ana, {QStringLiteral("Ana Cruz"), QStringLiteral("0917"), QString()},
+                        {QStringLiteral("Ana the %1").arg(role), QString(), QString()});
+        b->deleteCustomer(ben);
+        ASSERT_TRUE(b->pushEverything());
+        if (!agree())
+            explainDisagreement();
+        // Nothing of it was refused: the cloud has it all.
+        const auto order = backendRow(QStringLiteral("orders"), sold);
+        ASSERT_TRUE(order);
+        EXPECT_EQ((*order)["status"], "completed");
+        EXPECT_FALSE((*order)["release_date"].is_null());
+        EXPECT_EQ((*order)["amount_paid"], 20000);
+        EXPECT_EQ((*order)["payment_status"], "paid");
+        EXPECT_EQ(server->rows(QStringLiteral("orders")).size(), size_t(b->scalar("SELECT COUNT(*) FROM orders")));
+        EXPECT_EQ(server->rows(QStringLiteral("order_items")).size(),
+                  size_t(b->scalar("SELECT COUNT(*) FROM order_items")));
+        EXPECT_EQ(server->rows(QStringLiteral("payments")).size(), size_t(b->scalar("SELECT COUNT(*) FROM payments")));
+        EXPECT_EQ((*backendRow(QStringLiteral("customers"), ana))["name"], "Ana Cruz");
+        EXPECT_EQ((*backendRow(QStringLiteral("customers"), ben))["is_deleted"], true);
+
+        // Cancelling and deleting an order, which the screens offer owners and
+        // managers only, done on B anyway: the cloud refuses them for lack of
+        // rights, the items are dropped and the orders read back as the cloud
+        // has them, and what was queued after them still goes.
+        const QString kept = b->ringUp(QStringLiteral("Cora the %1").arg(role), 8000, 0);
+        const QString alsoKept = b->ringUp(QStringLiteral("Dan the %1").arg(role), 9000, 1000);
+        ASSERT_TRUE(b->pushEverything());
+        b->cancel(kept);
+        b->deleteOrder(alsoKept);
+        b->pay(kept, 2000);
+        ASSERT_TRUE(b->pushEverything());
+        EXPECT_FALSE(b->engine().waitingForBackend()) << "a refusal for rights never stalls the queue";
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), kept))["status"], "received");
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), kept))["amount_paid"], 2000) << "the payment after it went";
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), alsoKept))["is_deleted"], false);
+        EXPECT_TRUE(waitUntil([&] {
+            return b->text(QStringLiteral("SELECT status FROM orders WHERE id = ?"), {kept}) == "received"
+                && b->scalar(QStringLiteral("SELECT is_deleted FROM orders WHERE id = ?"), {alsoKept}) == 0;
+        }, 15000)) << "read back";
+        if (!agree())
+            explainDisagreement();
+    }
+    expectAmountsMatchPayments(*a, "A");
+    expectAmountsMatchPayments(*b, "B");
+    expectCloudAmountsMatchPayments();
+}
+
 // ---- Conflicts of two counters --------------------------------------------
 
 namespace {
@@ -380,7 +457,9 @@ struct Scene {
     QString customerId;
     QString customerName;
     QString laterOrderId;  // an order one of the writes makes
-    QString itemId;        // a stock item the order sells 2 of (10 in stock)
+    // A stock item: of 20 pieces at 2000, "Softener"; for a conflict over
+    // stock, one of 10 that the order sells 2 of.
+    QString itemId;
     std::shared_ptr<db::Connection> locker;  // another program holding A's file
 };
 
@@ -443,6 +522,13 @@ json normalised(json value)
 
 TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
 {
+    // B: a manager, who may also rename, re-price and delete stock items.
+    for (json member : server->rows(QStringLiteral("business_members"))) {
+        if (member["user_id"] == employeeId.toStdString()) {
+            member["role"] = "manager";
+            server->seedRows(QStringLiteral("business_members"), member);
+        }
+    }
     startBoth();
     using Act = std::function<void(ProgramContext &, Scene &)>;
     using Step = std::function<void(Scene &)>;
@@ -461,6 +547,12 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
     };
     const DevMatch ordersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
     const DevMatch customersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/customers")};
+    const DevMatch itemsPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/inventory_items")};
+    const auto adjustStock = [](double change) {
+        return [change](ProgramContext &at, Scene &scene) { at.adjustStock(scene.itemId, change); };
+    };
+    const db::InventoryFields softener{.name = QStringLiteral("Softener"), .unit = QStringLiteral("piece"),
+                                       .currentQty = 20, .sellingPrice = 2000};
     const auto status = [](const char *value) {
         return [value](ProgramContext &at, Scene &scene) { at.setStatus(scene.orderId, QString::fromLatin1(value)); };
     };
@@ -596,6 +688,23 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
          },
          {{"orders", &Scene::laterOrderId, "status", "washing"},
           {"orders", &Scene::laterOrderId, "amount_paid", 2000}}},
+        {"a stock adjustment landing after the other computer renamed and re-priced the item", adjustStock(-3),
+         Hold::Request, itemsPatched, 0,
+         [softener](ProgramContext &at, Scene &scene) {
+             db::InventoryFields saved = softener;
+             saved.name = QStringLiteral("Softener XL");
+             saved.sellingPrice = 3000;
+             at.editItem(scene.itemId, saved, softener);
+         },
+         {{"inventory_items", &Scene::itemId, "name", "Softener XL"},
+          {"inventory_items", &Scene::itemId, "selling_price", 3000},
+          {"inventory_items", &Scene::itemId, "current_qty", 17},
+          {"inventory_items", &Scene::itemId, "is_deleted", 0}}},
+        {"a stock adjustment made offline while the other computer deleted the item", adjustStock(5), Hold::Offline,
+         itemsPatched, 300, [](ProgramContext &at, Scene &scene) { at.deleteItem(scene.itemId); },
+         {{"inventory_items", &Scene::itemId, "is_deleted", 1},
+          {"inventory_items", &Scene::itemId, "name", "Softener"},
+          {"inventory_items", &Scene::itemId, "current_qty", 25}}},
     };
 
     int n = 0;
@@ -610,6 +719,8 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
             scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
         }
         scene.customerId = a->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {scene.orderId});
+        if (!conflict.stock)
+            scene.itemId = a->addItem(softener.name, softener.currentQty, softener.sellingPrice);
         ASSERT_TRUE(agree()) << "before";
 
         server->resetRequestCounts();

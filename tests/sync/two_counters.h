@@ -11,6 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/database_provider.h"
+#include "providers/inventory_provider.h"
 #include "providers/order_provider.h"
 #include "providers/payment_provider.h"
 #include "providers/sync_provider.h"
@@ -143,12 +144,31 @@ struct ProgramContext {
                           ->updateStatus(orderId, status, state().businessId, state().localUserId);
         await(std::move(change));
     }
+    // A new unpaid order of the same customer and lines ("Repeat Order").
+    void repeat(const QString &orderId)
+    {
+        state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
+        db::SelectOptions byId;
+        byId.where = database().orders().id.eq(orderId);
+        const db::Order order = await(database().selectFirst<db::Order>(byId)).value();
+        auto again = container->notifier(orderListProvider)
+                         ->createQuickRepeatOrder(order, state().businessId, state().localUserId);
+        await(std::move(again));
+    }
+    // What the order list offers owners and managers only.
     void cancel(const QString &orderId)
     {
         state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
         auto change = container->notifier(orderListProvider)
-                          ->cancelOrder(orderId, state().businessId, state().localUserId, QStringLiteral("Changed mind"));
+                          ->cancelOrder(orderId, state().businessId, state().localUserId, QStringLiteral("Mistake"));
         await(std::move(change));
+    }
+    void deleteOrder(const QString &orderId)
+    {
+        state::Subscription keepList = container->listen(orderListProvider, [](const auto &) {});
+        auto remove = container->notifier(orderListProvider)
+                          ->deleteOrder(orderId, state().businessId, state().localUserId);
+        await(std::move(remove));
     }
     // The customer form saved: what it opened with and what it saves.
     void editCustomer(const QString &id, const CustomerValues &saved, const CustomerValues &opened)
@@ -160,6 +180,30 @@ struct ProgramContext {
     void deleteCustomer(const QString &id)
     {
         auto remove = container->notifier(customerNotifierProvider)->deleteCustomer(id);
+        await(std::move(remove));
+    }
+    // The stock book's operations, as the item screens call them.
+    QString addItem(const QString &name, double qty, qint64 price)
+    {
+        db::InventoryFields fields{.name = name, .unit = QStringLiteral("piece"), .currentQty = qty,
+                                   .sellingPrice = price};
+        auto add = container->notifier(inventoryNotifierProvider)->addItem(std::nullopt, fields);
+        return await(std::move(add)).id;
+    }
+    void adjustStock(const QString &itemId, double change)
+    {
+        auto adjust = container->notifier(inventoryNotifierProvider)->adjustStock(itemId, QStringLiteral("count"), change);
+        await(std::move(adjust));
+    }
+    // The item sheet saved: what it saves and what it opened with.
+    void editItem(const QString &itemId, const db::InventoryFields &saved, const db::InventoryFields &opened)
+    {
+        auto edit = container->notifier(inventoryNotifierProvider)->updateItem(itemId, saved, opened);
+        await(std::move(edit));
+    }
+    void deleteItem(const QString &itemId)
+    {
+        auto remove = container->notifier(inventoryNotifierProvider)->deleteItems({itemId});
         await(std::move(remove));
     }
     // Pushes until the queue is empty (a failed item waits for the next run).
@@ -180,9 +224,15 @@ protected:
     {
         SyncTest::SetUp();
         employeeId = server->createUser(kEmployeeEmail, QString::fromLatin1(password), json{{"full_name", "Sam Staff"}});
+        membershipId = Ids::uuidV4();
         server->seedRows(QStringLiteral("business_members"),
-                         json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                         json{{"id", membershipId.toStdString()}, {"business_id", businessId.toStdString()},
                               {"user_id", employeeId.toStdString()}, {"role", "staff"}});
+        // The shop's one branch: an order is taken only into a live branch.
+        server->seedRows(QStringLiteral("branches"),
+                         json::array({json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                                           {"name", "Main"}, {"address", ""}, {"created_at", "2026-01-05T08:00:00.000Z"},
+                                           {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}}}));
     }
     void TearDown() override
     {
@@ -284,6 +334,7 @@ protected:
     }
 
     QString employeeId;
+    QString membershipId;
     std::unique_ptr<ProgramContext> a;
     std::unique_ptr<ProgramContext> b;
 };

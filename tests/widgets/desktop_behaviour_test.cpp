@@ -103,3 +103,37 @@ TEST(NumberText, LettersAreNeverTypedSignsAndSeparatorsAre)
     EXPECT_TRUE(isNumberText(QStringLiteral("−50")));
     EXPECT_FALSE(isNumberText(QStringLiteral("12a")));
 }
+
+TEST(NumberText, AQuantityBoxTakesDigitsUpToFourNines)
+{
+    const struct {
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {"12", "12"},
+        {"2.5", "25"},
+        {"-3", "3"},
+        {"1,000", "1000"},
+        {"+7", "7"},
+        {"₱5", "5"},
+        {"99999", "9999"},
+        {"12345678901234567890", "1234"},
+        {"١٢", ""}, // digits of another script
+    };
+    for (const auto &c : cases) {
+        QLineEdit edit;
+        keepWholeNumber(&edit);
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&edit, &press);
+        }
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+    // A paste is taken whole or not at all.
+    QLineEdit edit;
+    keepWholeNumber(&edit);
+    edit.insert(QStringLiteral("1,000"));
+    EXPECT_EQ(edit.text(), QString());
+    edit.insert(QStringLiteral("250"));
+    EXPECT_EQ(edit.text(), QStringLiteral("250"));
+}

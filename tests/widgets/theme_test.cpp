@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace qv::ui;
 
@@ -165,12 +167,12 @@ TEST(Theme, EachDomainsRulesAreOnTheRootsThatAskForThemNotInTheApplicationSheet)
     Theme::apply(false);
 }
 
-TEST(Theme, EveryObjectNameADomainsRulesSelectIsSetInTheSources)
+TEST(Theme, EveryObjectNameTheRulesSelectIsSetInTheSources)
 {
     // A widget renamed in its screen and not in the rules loses its look
-    // without a sound: each #name a domain's rules select must still be
-    // written somewhere in src/ outside the rules (setObjectName, a kit
-    // widget's name argument).
+    // without a sound: each #name the application's rules or a domain's
+    // rules select must still be written somewhere in src/ outside the rules
+    // (setObjectName, a kit widget's name argument).
     QString sources;
     QDirIterator files(QStringLiteral(QUORVANE_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -205,12 +207,18 @@ TEST(Theme, EveryObjectNameADomainsRulesSelectIsSetInTheSources)
     static const QRegularExpression rule(QStringLiteral(R"(([^{}]*)\{[^{}]*\})"));
     static const QRegularExpression objectName(QStringLiteral(R"(#([A-Za-z_][A-Za-z0-9_]*))"));
     Theme::apply(false);
-    int selected = 0;
-    QSet<QString> seen;
-    for (int i = 0; i <= int(ScreenStyle::analytics); ++i) {
+    // The application's sheet, then every domain a root can be given (a
+    // domain is one bit of an int), so one added later is read too.
+    std::vector<std::pair<QString, QString>> sheets{{QStringLiteral("the application"), Theme::styleSheet(false)}};
+    for (int i = 0; i < 31; ++i) {
         QWidget root;
         useScreenStyle(&root, ScreenStyle(i));
-        const QString sheet = root.styleSheet().remove(comment);
+        sheets.emplace_back(QStringLiteral("domain %1").arg(i), root.styleSheet());
+    }
+    int selected = 0;
+    QSet<QString> seen;
+    for (auto &[whose, text] : sheets) {
+        const QString sheet = text.remove(comment);
         for (const QRegularExpressionMatch &r : rule.globalMatch(sheet)) {
             for (const QRegularExpressionMatch &n : objectName.globalMatch(r.captured(1))) {
                 ++selected;
@@ -218,10 +226,11 @@ TEST(Theme, EveryObjectNameADomainsRulesSelectIsSetInTheSources)
                 if (seen.contains(name))
                     continue;
                 seen.insert(name);
-                EXPECT_TRUE(written(name)) << "#" << name.toStdString() << " is selected by the rules of domain " << i
-                    << " and set nowhere in src/";
+                EXPECT_TRUE(written(name)) << "#" << name.toStdString() << " is selected by the rules of "
+                                           << whose.toStdString() << " and set nowhere in src/";
             }
         }
     }
     EXPECT_GT(selected, 100) << "the rules were read";
+    EXPECT_TRUE(seen.contains(QStringLiteral("snackBarAction"))) << "the application's rules were read";
 }

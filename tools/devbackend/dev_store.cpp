@@ -1,11 +1,13 @@
 #include "dev_store.h"
 
+#include "core/constants/codes.h"
 #include "core/constants/enums.h"
 
 #include <QRandomGenerator>
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace qv::devbackend {
@@ -723,6 +725,122 @@ std::optional<RoleRule> roleRuleOf(const QString &table)
     const auto it = rules.find(table);
     return it == rules.end() ? std::nullopt : std::optional<RoleRule>(it->second);
 }
+
+// The sales: every member adds to them; what a counter role may do there
+// besides is counterMayWrite's, as the hosted schema's guard_counter_sales.
+bool isSalesTable(const QString &table)
+{
+    static const QStringList tables{QStringLiteral("orders"),        QStringLiteral("order_items"),
+                                    QStringLiteral("order_services"), QStringLiteral("order_add_ons"),
+                                    QStringLiteral("payments"),      QStringLiteral("customers")};
+    return tables.contains(table);
+}
+
+// A column's value as a whole number, as the database's bigint reads it.
+std::optional<__int128> wholeOf(const json &value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned() ? __int128(value.get<quint64>()) : __int128(value.get<qint64>());
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+            return __int128(qint64(d));
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? std::optional<__int128>(n) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool truthy(const json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return value.get<double>() != 0;
+    const QString t = DevStore::textOf(value).trimmed().toLower();
+    return t == QLatin1String("true") || t == QLatin1String("t");
+}
+
+bool sameExcept(const json &a, const json &b, const QStringList &columns, const QStringList &free)
+{
+    return std::all_of(columns.begin(), columns.end(), [&](const QString &column) {
+        const std::string key = column.toStdString();
+        return free.contains(column) || a.value(key, json()) == b.value(key, json());
+    });
+}
+
+// Paid amount, balance and payment state agree with the total as the
+// program works them out ("unpaid" also for a repeat of a free order).
+bool orderFiguresAgree(const json &row)
+{
+    const auto total = wholeOf(row.value("total_amount", json()));
+    const auto paid = wholeOf(row.value("amount_paid", json()));
+    const auto balance = wholeOf(row.value("balance", json()));
+    const QString state = text(row, "payment_status");
+    if (!total || !paid || !balance || state.isEmpty() || *paid < 0)
+        return false;
+    const __int128 remaining = *total - *paid;
+    namespace ps = codes::paymentStatus;
+    const QLatin1String expected = remaining <= 0 ? ps::paid : *paid < 1 ? ps::unpaid : ps::partial;
+    return *balance == std::max<__int128>(0, remaining) && (state == expected || (state == ps::unpaid && *paid == 0));
+}
+
+// What a cashier, staff member or rider may write in a sales table: `old`
+// none for an insert, `row` none for a delete.
+bool counterMayWrite(const TableDef &table, const json *old, const json *row)
+{
+    if (!row)
+        return false;
+    if (table.name == QLatin1String("customers"))
+        return true;
+    if (table.name == QLatin1String("orders")) {
+        const QString status = text(*row, "status");
+        const QString cancelled = enumName(OrderStatus::cancelled);
+        if (!old) {
+            const auto fee = wholeOf(row->value("delivery_fee", json()));
+            const auto total = wholeOf(row->value("total_amount", json()));
+            return status != cancelled && !truthy(row->value("is_deleted", json()))
+                && total && *total >= 0 && (!fee || *fee >= 0) && orderFiguresAgree(*row);
+        }
+        static const QStringList free{QStringLiteral("sync_status"),  QStringLiteral("status"),
+                                      QStringLiteral("updated_at"),   QStringLiteral("release_date"),
+                                      QStringLiteral("amount_paid"),  QStringLiteral("balance"),
+                                      QStringLiteral("payment_status")};
+        if (!sameExcept(*old, *row, table.columns, free))
+            return false;
+        const QString was = text(*old, "status");
+        if (status != was && (status == cancelled || was == cancelled))
+            return false;
+        const json released = old->value("release_date", json());
+        if (row->value("release_date", json()) != released
+            && !(released.is_null() && status == enumName(OrderStatus::completed)))
+            return false;
+        const QStringList figures{QStringLiteral("amount_paid"), QStringLiteral("balance"),
+                                  QStringLiteral("payment_status")};
+        if (!sameExcept(*old, *row, figures, {}))
+            return orderFiguresAgree(*row);
+        return true;
+    }
+    if (old)
+        return sameExcept(*old, *row, table.columns, {QStringLiteral("sync_status")});
+    if (table.name == QLatin1String("payments")) {
+        const auto amount = wholeOf(row->value("amount", json()));
+        return amount && *amount >= 1;
+    }
+    for (const char *money : {"price_per_kg", "subtotal", "price", "unit_price", "total_price"}) {
+        const json value = row->value(money, json());
+        if (value.is_null())
+            continue;
+        const auto amount = wholeOf(value);
+        if (!amount || *amount < 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *row, const Actor &actor,
@@ -753,6 +871,14 @@ bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *ro
             return text(profile, "id") == text(*row, "id")
                 && text(profile, "email").compare(email, Qt::CaseInsensitive) == 0;
         });
+    }
+    if (isSalesTable(table.name)) {
+        const auto administers = [&](const json &r) {
+            const QString role = roleIn(actor.userId, text(r, "business_id"));
+            return role == QLatin1String("owner") || role == QLatin1String("manager");
+        };
+        const bool administrator = (!old || administers(*old)) && (!row || administers(*row));
+        return administrator || counterMayWrite(table, old, row);
     }
     const std::optional<RoleRule> rule = roleRuleOf(table.name);
     if (!rule)
@@ -972,8 +1098,13 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 throw duplicate(table, table.uniqueKeys[arbiter], row);
             }
             if (existing) {
-                if (ignoreDuplicates)
+                // As the hosted database: the insert's rules hold for the
+                // row sent even when it is then ignored.
+                if (ignoreDuplicates) {
+                    if (!checkAllows(table, row, actor, nullptr) || !rulesAllow(table, nullptr, &row, actor, true))
+                        throw policyError(table, actor);
                     continue;
+                }
                 const json old = **existing;
                 json merged = old;
                 for (auto it = item.begin(); it != item.end(); ++it)

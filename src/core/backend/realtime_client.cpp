@@ -192,24 +192,37 @@ RealtimeClient::RealtimeClient(SupabaseClient *client)
         if (_wantConnected)
             connectSocket();
     });
-    connect(&_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
-    connect(&_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
-    connect(&_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onMessage);
-    connect(&_socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        // A failed open ends here without ever connecting.
-        if (state == QAbstractSocket::UnconnectedState && _opening) {
-            _opening = false;
-            qCInfo(lcRealtime) << "Realtime socket could not connect:" << _socket.errorString();
-            scheduleReconnect();
-        }
-    });
 }
 
 RealtimeClient::~RealtimeClient()
 {
     _wantConnected = false;
-    _socket.disconnect(this);
-    _socket.abort();
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+}
+
+QWebSocket &RealtimeClient::socket()
+{
+    if (_socket)
+        return *_socket;
+    // Made at the first connection: a web socket loads the TLS backend and
+    // its certificates when it is made, which a program that never goes
+    // online (or not yet, at its start) has no need of.
+    _socket = std::make_unique<QWebSocket>();
+    connect(_socket.get(), &QWebSocket::connected, this, &RealtimeClient::onConnected);
+    connect(_socket.get(), &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
+    connect(_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeClient::onMessage);
+    connect(_socket.get(), &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        // A failed open ends here without ever connecting.
+        if (state == QAbstractSocket::UnconnectedState && _opening) {
+            _opening = false;
+            qCInfo(lcRealtime) << "Realtime socket could not connect:" << _socket->errorString();
+            scheduleReconnect();
+        }
+    });
+    return *_socket;
 }
 
 RealtimeChannel *RealtimeClient::channel(const QString &name)
@@ -258,7 +271,7 @@ void RealtimeClient::removeAllChannels()
 
 bool RealtimeClient::isConnected() const
 {
-    return _socket.state() == QAbstractSocket::ConnectedState;
+    return _socket && _socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void RealtimeClient::connectSocket()
@@ -268,7 +281,7 @@ void RealtimeClient::connectSocket()
         qCInfo(lcRealtime) << "Realtime is off: the backend is not configured";
         return;
     }
-    if (_opening || _socket.state() != QAbstractSocket::UnconnectedState)
+    if (_opening || socket().state() != QAbstractSocket::UnconnectedState)
         return;
     QUrl url = _client->endpoint(QStringLiteral("/realtime/v1/websocket"));
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
@@ -276,7 +289,7 @@ void RealtimeClient::connectSocket()
                      + QStringLiteral("&vsn=1.0.0"),
                  QUrl::StrictMode);
     _opening = true;
-    _socket.open(QNetworkRequest(url));
+    _socket->open(QNetworkRequest(url));
 }
 
 QString RealtimeClient::nextRef()
@@ -287,7 +300,7 @@ QString RealtimeClient::nextRef()
 void RealtimeClient::send(const json &message)
 {
     if (isConnected())
-        _socket.sendTextMessage(QString::fromStdString(message.dump()));
+        _socket->sendTextMessage(QString::fromStdString(message.dump()));
 }
 
 int RealtimeClient::backoffMs(int attempt) const
@@ -435,7 +448,7 @@ void RealtimeClient::onHeartbeat()
         // socket has not noticed.
         qCInfo(lcRealtime) << "Heartbeat unanswered; dropping the realtime socket";
         _pendingHeartbeat.clear();
-        _socket.abort();
+        _socket->abort();
         return;
     }
     _pendingHeartbeat = nextRef();

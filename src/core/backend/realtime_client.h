@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <memory>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
@@ -132,9 +134,10 @@ private:
     void scheduleReconnect();
     int backoffMs(int attempt) const;
     QCoro::Task<QString> currentToken();
+    QWebSocket &socket();
 
     SupabaseClient *_client;
-    QWebSocket _socket;
+    std::unique_ptr<QWebSocket> _socket;
     QList<QPointer<RealtimeChannel>> _channels;
     QTimer _heartbeatTimer;
     QTimer _reconnectTimer;

@@ -18,6 +18,12 @@ bool mayManageBranches(QStringView roleText);
 // The refusal a branch write throws for anyone else.
 QString notAllowedText();
 
+// A branch's name and address as an edit form shows them.
+struct BranchTexts {
+    QString name;
+    QString address;
+};
+
 // Why a typed branch name cannot be saved, or nothing: a name that is empty
 // once trimmed.
 std::optional<QString> nameRefusal(const QString &name);

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <QtEndian>
 #include <sqlite3.h>
 
@@ -222,21 +224,57 @@ void removeRestoreLeftovers(const QString &database)
 
 namespace {
 
-// Copies the chosen file to `copy`, readable by its owner only.
+QString megabytes(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1));
+}
+
+// Room a restore of `bytes` needs in the data folder: the copy and the
+// database rebuilt from it stand side by side, and the live database keeps
+// some room to go on writing.
+qint64 roomNeeded(qint64 bytes)
+{
+    constexpr qint64 kMargin = qint64(64) << 20;
+    return 2 * bytes + kMargin;
+}
+
+[[noreturn]] void refuseNoRoom(qint64 bytes, qint64 available)
+{
+    refuse(QStringLiteral("There is not enough free space in the data folder to restore this backup: it needs about "
+                          "%1 and %2 is free. Free some space and try again.")
+               .arg(megabytes(roomNeeded(bytes)), megabytes(qMax<qint64>(available, 0))));
+}
+
+// Copies the chosen file to `copy`, readable by its owner only. A file too
+// big for the data folder is refused before a byte is written, and what is
+// written is counted as it goes, so a file that grows meanwhile (or claims a
+// size its holes do not show) cannot fill the disk.
 void copyPrivately(const QString &source, const QString &copy)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("The selected file cannot be read: %1").arg(in.errorString()));
+    QStorageInfo folder(QFileInfo(copy).absolutePath());
+    folder.refresh();
+    const qint64 available = folder.isValid() ? folder.bytesAvailable() : -1;
+    if (available >= 0 && roomNeeded(in.size()) > available)
+        refuseNoRoom(in.size(), available);
     makeOwnerOnlyFile(copy);
     QFile out(copy);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
     constexpr qint64 kChunk = 1 << 20;
+    qint64 written = 0;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(kChunk);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             refuse(QStringLiteral("The selected file cannot be read: %1").arg(in.errorString()));
+        written += chunk.size();
+        if (available >= 0 && roomNeeded(written) > available) {
+            out.close();
+            QFile::remove(copy);
+            refuseNoRoom(written, available);
+        }
         if (out.write(chunk) != chunk.size())
             refuse(QStringLiteral("The backup cannot be copied into the data folder: %1").arg(out.errorString()));
     }
@@ -319,24 +357,49 @@ void copyRows(Connection &c, const TableDescription &table)
                .arg(table.quoted(), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
 }
 
-// Numbers handed out before stay used: a queue item's number is not given
-// again to a new one.
-void keepSequences(Connection &c)
+// The live database's counters of handed-out numbers (sqlite_sequence), by
+// table. A database that cannot be read (none yet, or the damaged one the
+// backup is to replace) gives what it can: the copied rows' own numbers
+// then stand alone.
+QHash<QString, qint64> liveSequences(const QString &database)
 {
-    const QueryResult has = c.run(
-        QStringLiteral("SELECT 1 FROM restored.sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
-    if (has.rows.empty())
-        return;
+    QHash<QString, qint64> counters;
+    if (!QFileInfo::exists(database))
+        return counters;
+    sqlite3 *db = nullptr;
+    const QByteArray name = QFile::encodeName(QFileInfo(database).absoluteFilePath());
+    const int opened = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closing(db, sqlite3_close);
+    if (opened != SQLITE_OK)
+        return counters;
+    // The program may be writing meanwhile: wait for its commit.
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, seq FROM sqlite_sequence", -1, &statement, nullptr) != SQLITE_OK)
+        return counters;  // no table has handed out a number yet
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        counters[table] = qMax(counters.value(table), sqlite3_column_int64(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    return counters;
+}
+
+// Numbers this database handed out before stay used: a queue item's number
+// is not given again to a new one. The copied rows have already raised each
+// counter to their highest number; what the file's own counters claim is
+// not taken, since a counter set near its end would leave no number for the
+// next write.
+void keepSequences(Connection &c, const QHash<QString, qint64> &live)
+{
     for (const TableDescription *table : schemaTables()) {
-        const QueryResult seq =
-            c.run(QStringLiteral("SELECT MAX(seq) FROM restored.sqlite_sequence WHERE name = ?1"), {table->sqlName});
-        if (seq.rows.empty() || isNull(seq.rows.front().front()))
+        const auto found = live.constFind(table->sqlName);
+        if (found == live.constEnd())
             continue;
-        const SqlValue value = seq.rows.front().front();
         const QueryResult raised = c.run(
-            QStringLiteral("UPDATE main.sqlite_sequence SET seq = MAX(seq, ?2) WHERE name = ?1"), {table->sqlName, value});
+            QStringLiteral("UPDATE main.sqlite_sequence SET seq = MAX(seq, ?2) WHERE name = ?1"), {table->sqlName, *found});
         if (raised.changes == 0)
-            c.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"), {table->sqlName, value});
+            c.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"), {table->sqlName, *found});
     }
 }
 
@@ -356,7 +419,7 @@ QStringList schemaOf(Connection &c)
 
 // Makes `staged` a new database of the current version holding the rows of
 // the upgraded copy: every table, index and trigger is this program's own.
-void buildFromCopy(const QString &copy, const QString &staged)
+void buildFromCopy(const QString &copy, const QString &staged, const QHash<QString, qint64> &live)
 {
     makeOwnerOnlyFile(staged);
     Connection c(staged);
@@ -367,7 +430,7 @@ void buildFromCopy(const QString &copy, const QString &staged)
         createAllTables(c);
         for (const TableDescription *table : schemaTables())
             copyRows(c, *table);
-        keepSequences(c);
+        keepSequences(c, live);
         createAllIndexes(c);
         c.setUserVersion(kSchemaVersion);
         c.commit();
@@ -404,7 +467,7 @@ QString stageRestoreFile(const QString &source, const QString &database, const R
         // Every later check reads the copy: the chosen file may change meanwhile.
         checkRestoreFile(copy, QFileInfo(source).absoluteFilePath());
         upgradeCopy(copy);
-        buildFromCopy(copy, staged);
+        buildFromCopy(copy, staged, liveSequences(database));
         QFile::remove(copy);
         QFile::remove(journalPath(copy));
     } catch (...) {

@@ -14,12 +14,14 @@ Expr branchOf(const QString &businessId, const QString &id)
     return Col(QStringLiteral("id")).eq(id) && Col(QStringLiteral("business_id")).eq(businessId);
 }
 
-void requireBranch(Transaction &tx, const QString &businessId, const QString &id)
+Branch requireBranch(Transaction &tx, const QString &businessId, const QString &id)
 {
     SelectOptions query;
     query.where = branchOf(businessId, id);
-    if (!tx.selectFirst<Branch>(query))
+    std::optional<Branch> row = tx.selectFirst<Branch>(query);
+    if (!row)
         throw BranchError(QStringLiteral("Branch not found."));
+    return *row;
 }
 
 } // namespace
@@ -38,12 +40,16 @@ Branch writeNewBranch(Transaction &tx, const QString &businessId, const QString 
 }
 
 Branch writeBranchUpdate(Transaction &tx, const QString &businessId, const QString &id, const QString &name,
-                         const QString &address)
+                         const QString &address, const std::optional<branches::BranchTexts> &opened)
 {
-    requireBranch(tx, businessId, id);
+    const Branch current = requireBranch(tx, businessId, id);
     BranchesCompanion changes;
-    changes.name = name.trimmed();
-    changes.address = std::optional<QString>(address.trimmed());
+    if (!opened || name.trimmed() != opened->name.trimmed())
+        changes.name = name.trimmed();
+    if (!opened || address.trimmed() != opened->address.trimmed())
+        changes.address = std::optional<QString>(address.trimmed());
+    if (changes.toColumns().empty())
+        return current;
     changes.updatedAt = Clock::now();
     changes.syncStatus = QString(codes::syncStatus::pending);
     std::optional<Branch> stored = tx.updateSynced(changes, id, op::update);
@@ -80,15 +86,6 @@ void requireLiveBranch(Transaction &tx, const QString &branchId, const QString &
 {
     if (isDeletedBranch(tx, branchId) || isDeletedBranch(tx, otherBranchId))
         throw BranchError(kBranchDeleted);
-}
-
-void requireLiveBranchOfOrder(Transaction &tx, const QString &orderId)
-{
-    SelectOptions query;
-    query.where = Col(QStringLiteral("id")).eq(orderId);
-    const std::optional<Order> order = tx.selectFirst<Order>(query);
-    if (order && order->branchId)
-        requireLiveBranch(tx, *order->branchId);
 }
 
 } // namespace qv::db

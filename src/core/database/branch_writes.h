@@ -4,9 +4,12 @@
 // transaction on the database thread (AppDatabase::syncedWrite): the row and
 // its queue item commit together or not at all.
 
+#include "core/branches/branch_rules.h"
 #include "core/database/app_database.h"
 
 #include <QString>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -27,11 +30,13 @@ public:
 Branch writeNewBranch(Transaction &tx, const QString &businessId, const QString &name, const QString &address);
 
 // Writes the trimmed name and address, the time and the pending mark of the
-// business's branch with this id, and queues the row as read back
-// ("UPDATE"). Throws when the business has no such branch, having written
-// nothing.
+// business's branch with this id, and queues what it wrote ("UPDATE").
+// Given what the form opened with, only a text that differs from it is
+// written and queued, so another computer's change of the other stands;
+// when neither differs, nothing is written. Throws when the business has no
+// such branch, having written nothing.
 Branch writeBranchUpdate(Transaction &tx, const QString &businessId, const QString &id, const QString &name,
-                         const QString &address);
+                         const QString &address, const std::optional<branches::BranchTexts> &opened = std::nullopt);
 
 // Marks the business's branch deleted and pending, its update time
 // unchanged, and queues `shown` (the branch as the screen showed it) with
@@ -46,12 +51,10 @@ inline const QString kBranchDeleted = QStringLiteral("This branch has been delet
 // not here (yet) is not deleted: its row may still be on its way.
 bool isDeletedBranch(Transaction &tx, const QString &branchId);
 
-// Throws kBranchDeleted when a new order, payment, expense or shift would
-// go into a deleted branch (each id that is not empty is checked); rows
-// queued or pulled are written elsewhere and never pass here.
+// Throws kBranchDeleted when a new order, expense or shift would go into a
+// deleted branch (each id that is not empty is checked); rows queued or
+// pulled are written elsewhere and never pass here. A payment is not
+// checked: it is owed on an order that exists, whatever its branch.
 void requireLiveBranch(Transaction &tx, const QString &branchId, const QString &otherBranchId = {});
-
-// The same for a payment: the branch of the order it is for.
-void requireLiveBranchOfOrder(Transaction &tx, const QString &orderId);
 
 } // namespace qv::db

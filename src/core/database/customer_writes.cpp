@@ -1,5 +1,6 @@
 #include "core/database/customer_writes.h"
 
+#include "core/database/require_row.h"
 #include "core/constants/codes.h"
 #include "core/utils/clock.h"
 
@@ -11,12 +12,7 @@ namespace {
 
 Customer requireCustomer(Transaction &tx, const QString &id)
 {
-    SelectOptions query;
-    query.where = Col(QStringLiteral("id")).eq(id);
-    std::optional<Customer> row = tx.selectFirst<Customer>(query);
-    if (!row)
-        throw CustomerError(QStringLiteral("Customer not found."));
-    return *row;
+    return requireRow<Customer>(tx, id, CustomerError(QStringLiteral("Customer not found.")));
 }
 
 } // namespace

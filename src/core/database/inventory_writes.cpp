@@ -1,5 +1,6 @@
 #include "core/database/inventory_writes.h"
 
+#include "core/database/require_row.h"
 #include "core/database/stock_book.h"
 
 #include "core/constants/codes.h"
@@ -15,12 +16,7 @@ namespace {
 
 InventoryItem requireItem(Transaction &tx, const QString &id)
 {
-    SelectOptions query;
-    query.where = Col(QStringLiteral("id")).eq(id);
-    std::optional<InventoryItem> row = tx.selectFirst<InventoryItem>(query);
-    if (!row)
-        throw InventoryError(QStringLiteral("Inventory item not found."));
-    return *row;
+    return requireRow<InventoryItem>(tx, id, InventoryError(QStringLiteral("Inventory item not found.")));
 }
 
 // The row with this id whose stock still allows `change`: a restock always does.
@@ -57,7 +53,9 @@ StockAdjustment writeStockAdjustment(Transaction &tx, const QString &itemId, con
     changes.syncStatus = QString(codes::syncStatus::pending);
     if (tx.update(changes, stockAllows(itemId, change)) == 0)
         throw InventoryError(inventory::kDeductTooMuch);
-    std::optional<InventoryItem> stored = tx.queueRow<InventoryItem>(op::update, itemId);
+    // Only the figure travels: a rename, a new price or a deletion made
+    // elsewhere meanwhile stands.
+    std::optional<InventoryItem> stored = tx.queueChanges(changes, itemId);
     const InventoryMovement movement = recordMovement(tx, itemId, before.currentQty, change, *next, reason, actor);
     return {*stored, movement};
 }
@@ -87,20 +85,30 @@ InventoryItem writeNewInventoryItem(Transaction &tx, const QString &businessId,
 }
 
 StockAdjustment writeEditedInventoryItem(Transaction &tx, const QString &itemId, const InventoryFields &fields,
-                                         bool quantityChanged, const StockActor &actor)
+                                         const InventoryFields &opened, const StockActor &actor)
 {
     const InventoryItem before = requireItem(tx, itemId);
+    // Only what the sheet changed is written and sent, so another
+    // computer's change of the rest (or its deletion) stands.
     InventoryItemsCompanion changes;
-    changes.name = fields.name;
-    changes.unit = fields.unit;
-    changes.minStockLevel = fields.minStockLevel;
-    changes.sellingPrice = fields.sellingPrice;
-    changes.imagePath = fields.imagePath;
-    changes.updatedAt = Clock::now();
+    if (fields.name != opened.name)
+        changes.name = fields.name;
+    if (fields.unit != opened.unit)
+        changes.unit = fields.unit;
+    if (fields.minStockLevel != opened.minStockLevel)
+        changes.minStockLevel = fields.minStockLevel;
+    if (fields.sellingPrice != opened.sellingPrice)
+        changes.sellingPrice = fields.sellingPrice;
+    if (fields.imagePath != opened.imagePath)
+        changes.imagePath = fields.imagePath;
+    const bool quantityChanged = fields.currentQty != opened.currentQty;
     if (quantityChanged)
         changes.currentQty = fields.currentQty;
+    if (changes.toColumns().empty())
+        return {before, {}};
+    changes.updatedAt = Clock::now();
     tx.update(changes, Col(QStringLiteral("id")).eq(itemId));
-    std::optional<InventoryItem> stored = tx.queueRow<InventoryItem>(op::update, itemId);
+    std::optional<InventoryItem> stored = tx.queueChanges(changes, itemId);
     StockAdjustment written{*stored, {}};
     if (quantityChanged) {
         const double change = fields.currentQty - before.currentQty;

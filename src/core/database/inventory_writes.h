@@ -39,8 +39,8 @@ struct StockAdjustment {
 // Changes the item's stock by `change` (positive adds), refusing a result
 // below zero; a result within a rounding error of zero is stored as 0. The
 // update is conditional on the stored quantity, so it never writes over a
-// change made since the read. Queues the item ("UPDATE"), then the movement
-// ("CREATE").
+// change made since the read. Queues the item's new figure and update time
+// ("UPDATE"), then the movement ("CREATE").
 StockAdjustment writeStockAdjustment(Transaction &tx, const QString &itemId, const QString &reason, double change,
                                      const StockActor &actor);
 
@@ -59,13 +59,15 @@ struct InventoryFields {
 InventoryItem writeNewInventoryItem(Transaction &tx, const QString &businessId,
                                     const std::optional<QString> &branchId, const InventoryFields &fields);
 
-// Writes the sheet's fields over the stored item, its sync status kept. The
-// quantity is written only when `quantityChanged`, and then recorded as a
-// "Stock edited" movement from the stored quantity, so an order's
-// deduction made while the sheet was open is never undone otherwise.
-// Queues the row read back ("UPDATE"), then any movement ("CREATE").
+// Writes the sheet's fields that differ from what it opened with
+// (`opened`) over the stored item, its sync status kept, and queues only
+// those ("UPDATE"), so another computer's change of the others, or its
+// deletion of the item, stands; nothing is written or queued when none
+// differs. A changed quantity is recorded as a "Stock edited" movement
+// from the stored quantity, so an order's deduction made while the sheet
+// was open is never undone otherwise; the movement is queued after the row.
 StockAdjustment writeEditedInventoryItem(Transaction &tx, const QString &itemId, const InventoryFields &fields,
-                                         bool quantityChanged, const StockActor &actor);
+                                         const InventoryFields &opened, const StockActor &actor);
 
 // Marks each item deleted and pending, in the order given, its update time
 // kept, and queues "DELETE" with only its id and the mark. Throws when an

@@ -1,5 +1,7 @@
 #include "core/database/order_numbers.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace qv::db {
@@ -7,7 +9,8 @@ namespace qv::db {
 // A range over the lower(order_number) index: every text that starts with
 // the number and "-" sorts between it followed by "-" and by "." (the next
 // character).
-SelectOptions ordersNumberedOf(const OrdersTable &t, const QString &number, const QString &businessId)
+SelectOptions ordersNumberedOf(const OrdersTable &t, const QString &number, const QString &businessId,
+                               bool withDeleted)
 {
     const QString lower = QStringLiteral("lower(%1)").arg(t.orderNumber.ref());
     const Expr numbered = Expr::raw(QStringLiteral("%1 = lower(?) OR (%1 > lower(?) || '-' AND %1 < lower(?) || '.')")
@@ -16,21 +19,27 @@ SelectOptions ordersNumberedOf(const OrdersTable &t, const QString &number, cons
     // Unary plus: the business's own index would walk every order it has.
     const Expr ofBusiness = Expr::raw(QStringLiteral("+%1 = ?").arg(t.businessId.ref()), {businessId});
     SelectOptions options;
-    options.where = numbered && ofBusiness && t.isDeleted.eq(false);
+    options.where = withDeleted ? numbered && ofBusiness : numbered && ofBusiness && t.isDeleted.eq(false);
     options.orderBy.push_back(OrderTerm{QStringLiteral("+rowid ASC")});
     return options;
 }
 
+namespace {
+
+QString asciiLower(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return folded;
+}
+
+} // namespace
+
 bool isNumberOrSuffixed(const QString &stored, const QString &number)
 {
-    const auto asciiLower = [](const QString &text) {
-        QString folded = text;
-        for (QChar &c : folded) {
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + ('a' - 'A'));
-        }
-        return folded;
-    };
     const QString have = asciiLower(stored);
     const QString want = asciiLower(number);
     if (have == want)
@@ -43,12 +52,47 @@ bool isNumberOrSuffixed(const QString &stored, const QString &number)
     });
 }
 
-QCoro::Task<std::vector<Order>> ordersHoldingNumber(AppDatabase &database, QString number, QString businessId)
+QCoro::Task<NumberFamily> numberFamilyOf(AppDatabase &database, QString number, QString businessId)
 {
-    auto read = database.select<Order>(ordersNumberedOf(database.orders(), number, businessId));
-    std::vector<Order> rows = co_await std::move(read);
-    std::erase_if(rows, [&](const Order &order) { return !isNumberOrSuffixed(order.orderNumber, number); });
-    co_return rows;
+    NumberFamily family;
+    family.base = number;
+    // The text with a "-" and digits taken off its end may be the number it
+    // is a suffixed form of: one of ours by its shape, any other only when
+    // an order (deleted or not) holds it.
+    static const QRegularExpression suffixed(QStringLiteral("^(.+)-\\d+$"));
+    static const QRegularExpression ours(QStringLiteral("-\\d{8}-\\d{6}$"));
+    const QRegularExpressionMatch match = suffixed.match(number);
+    if (match.hasMatch()) {
+        const QString stripped = match.captured(1);
+        bool held = ours.match(stripped).hasMatch();
+        if (!held) {
+            const OrdersTable &t = database.orders();
+            SelectOptions exact;
+            exact.where = Expr::raw(QStringLiteral("lower(%1) = lower(?) AND +%2 = ?")
+                                        .arg(t.orderNumber.ref(), t.businessId.ref()),
+                                    {stripped, businessId});
+            exact.limit = 1;
+            auto reading = database.select<Order>(exact);
+            const std::vector<Order> rows = co_await std::move(reading);
+            held = !rows.empty();
+        }
+        if (held)
+            family.base = stripped;
+    }
+    auto reading = database.select<Order>(ordersNumberedOf(database.orders(), family.base, businessId, true));
+    std::vector<Order> rows = co_await std::move(reading);
+    // A number of our own shape is no suffixed form: "…-20261215-101500"
+    // is not "…-20261215" with a suffix.
+    std::erase_if(rows, [&](const Order &order) {
+        return !isNumberOrSuffixed(order.orderNumber, family.base)
+            || (asciiLower(order.orderNumber) != asciiLower(family.base) && ours.match(order.orderNumber).hasMatch());
+    });
+    family.shared = asciiLower(family.base) != asciiLower(number) || rows.size() > 1;
+    for (Order &order : rows) {
+        if (!order.isDeleted)
+            family.live.push_back(std::move(order));
+    }
+    co_return family;
 }
 
 } // namespace qv::db

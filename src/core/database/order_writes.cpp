@@ -6,6 +6,8 @@
 #include "core/database/activity_log.h"
 #include "core/database/app_database.h"
 #include "core/database/query_helpers.h"
+#include "core/database/require_row.h"
+#include "core/orders/order_rules.h"
 #include "core/utils/clock.h"
 #include "core/utils/random_source.h"
 
@@ -41,10 +43,7 @@ std::optional<Row> byId(Transaction &tx, const QString &id)
 
 Order requireOrder(Transaction &tx, const QString &orderId)
 {
-    auto order = byId<Order>(tx, orderId);
-    if (!order)
-        throw OrderError(QStringLiteral("Order not found."));
-    return *order;
+    return requireRow<Order>(tx, orderId, OrderError(QStringLiteral("Order not found.")));
 }
 
 Order reread(Transaction &tx, const QString &orderId)
@@ -134,9 +133,11 @@ void queueOrderChange(Transaction &tx, QLatin1String operation, const Json &payl
     tx.queueSync(operation, conditioned, orderId, Order::shape().sqlName);
 }
 
-QString resolveBranch(Transaction &tx, const QString &businessId, const BranchChoice &choice, bool &found)
+// The active branch, else the assigned one, else the business's first live
+// branch; with none, the order is refused: an order of no branch is listed
+// nowhere and its balance could be collected from no screen.
+QString branchFor(Transaction &tx, const QString &businessId, const BranchChoice &choice)
 {
-    found = true;
     if (!choice.activeBranchId.isEmpty())
         return choice.activeBranchId;
     if (!choice.assignedBranchId.isEmpty())
@@ -145,18 +146,9 @@ QString resolveBranch(Transaction &tx, const QString &businessId, const BranchCh
         tx, QStringLiteral("SELECT \"id\" FROM \"branches\" WHERE \"business_id\" = ? AND \"is_deleted\" = 0 "
                            "ORDER BY rowid LIMIT 1"),
         {businessId});
-    if (first.rows.empty()) {
-        found = false;
-        return {};
-    }
+    if (first.rows.empty())
+        throw OrderError(orders::kNoOrderBranch);
     return readText(first.rows.front().front());
-}
-
-std::optional<QString> branchFor(Transaction &tx, const QString &businessId, const BranchChoice &choice)
-{
-    bool found = false;
-    const QString id = resolveBranch(tx, businessId, choice, found);
-    return found ? std::optional<QString>(id) : std::nullopt;
 }
 
 bool orderNumberTaken(Transaction &tx, const QString &number)
@@ -347,7 +339,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
 {
     const QDateTime now = Clock::now();
     const QString prefix = numberPrefix(in.businessId);
-    const std::optional<QString> branchId = branchFor(tx, in.businessId, in.branch);
+    const QString branchId = branchFor(tx, in.businessId, in.branch);
 
     // The customer: found, or made from what was typed.
     QString customerId;
@@ -377,7 +369,7 @@ QString writeNewOrder(Transaction &tx, const NewOrder &in)
     OrdersCompanion row;
     row.id = orderId;
     row.businessId = in.businessId;
-    row.branchId = branchId;
+    row.branchId = std::optional<QString>(branchId);
     row.orderNumber = orderNumber;
     row.claimNumber = claimCode;
     row.customerId = customerId;
@@ -558,7 +550,7 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
     OrdersCompanion row;
     row.id = orderId;
     row.businessId = businessId;
-    row.branchId = branchFor(tx, businessId, branch);
+    row.branchId = std::optional<QString>(branchFor(tx, businessId, branch));
     row.orderNumber = orderNumber;
     row.claimNumber = claimCode;
     row.customerId = old.customerId;

@@ -92,6 +92,8 @@ QString freeOrderNumberFor(Transaction &tx, const QString &number);
 
 // Where a new order belongs when the caller names no branch: the active
 // branch, else the assigned one, else the business's first live branch.
+// With none of them the write throws OrderError(orders::kNoOrderBranch)
+// before writing anything.
 struct BranchChoice {
     QString activeBranchId;
     QString assignedBranchId;

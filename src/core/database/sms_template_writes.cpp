@@ -8,15 +8,6 @@ namespace qv::db {
 
 namespace op = codes::syncOperation;
 
-namespace {
-
-NotificationTemplates textsOf(const SmsTemplate &row)
-{
-    return {.received = row.received, .ready = row.ready, .payment = row.payment};
-}
-
-} // namespace
-
 Json smsTemplatePayload(const SmsTemplate &row, qint64 updatedAtMs)
 {
     Json payload = Json::object();
@@ -30,40 +21,58 @@ Json smsTemplatePayload(const SmsTemplate &row, qint64 updatedAtMs)
 }
 
 SmsTemplate writeSmsTemplate(Transaction &tx, const QString &businessId, TemplateKind kind, const QString &text,
-                             bool queue)
+                             bool queue, const std::optional<QString> &opened)
 {
     // The first row the business ever stored is its row; a second one is
     // never merged into it.
     SelectOptions lookup = detail::inTableOrder(Col(QStringLiteral("business_id")).eq(businessId));
     const std::optional<SmsTemplate> stored = tx.selectFirst<SmsTemplate>(lookup);
     const QDateTime now = Clock::now();
-    const NotificationTemplates texts
-        = (stored ? textsOf(*stored) : NotificationTemplates::defaults()).with(kind, text);
 
-    SmsTemplate written;
-    QLatin1String operation = op::create;
     if (stored) {
+        // Only the edited text, and only when the editor changed it: another
+        // computer's change of the other two (or of this one) stands.
+        if (opened && text == *opened)
+            return *stored;
         SmsTemplatesCompanion changes;
-        changes.received = texts.received;
-        changes.ready = texts.ready;
-        changes.payment = texts.payment;
+        switch (kind) {
+        case TemplateKind::received:
+            changes.received = text;
+            break;
+        case TemplateKind::ready:
+            changes.ready = text;
+            break;
+        case TemplateKind::payment:
+            changes.payment = text;
+            break;
+        }
         changes.updatedAt = now;
         changes.syncStatus = QString(codes::syncStatus::pending);
         tx.update(changes, Col(QStringLiteral("id")).eq(stored->id));
-        written = stored->copyWith(changes);
-        operation = op::update;
-    } else {
-        auto row = SmsTemplatesCompanion::insert(businessId);
-        row.id = Ids::uuidV4();
-        row.received = texts.received;
-        row.ready = texts.ready;
-        row.payment = texts.payment;
-        row.updatedAt = now;
-        row.syncStatus = QString(codes::syncStatus::pending);
-        written = tx.insertReturning(row);
+        const SmsTemplate written = stored->copyWith(changes);
+        if (queue) {
+            Json payload = Json::object();
+            payload["id"] = written.id.toStdString();
+            payload["business_id"] = written.businessId.toStdString();
+            const QLatin1String column = templateKindName(kind);
+            payload[std::string(column.data(), size_t(column.size()))] = text.toStdString();
+            payload["updated_at"] = now.toMSecsSinceEpoch();
+            tx.queueSync(op::update, payload, written.id, SmsTemplate::shape().sqlName);
+        }
+        return written;
     }
+
+    const NotificationTemplates texts = NotificationTemplates::defaults().with(kind, text);
+    auto row = SmsTemplatesCompanion::insert(businessId);
+    row.id = Ids::uuidV4();
+    row.received = texts.received;
+    row.ready = texts.ready;
+    row.payment = texts.payment;
+    row.updatedAt = now;
+    row.syncStatus = QString(codes::syncStatus::pending);
+    const SmsTemplate written = tx.insertReturning(row);
     if (queue)
-        tx.queueSync(operation, smsTemplatePayload(written, now.toMSecsSinceEpoch()), written.id,
+        tx.queueSync(op::create, smsTemplatePayload(written, now.toMSecsSinceEpoch()), written.id,
                      SmsTemplate::shape().sqlName);
     return written;
 }

@@ -4,6 +4,8 @@
 #include "core/database/tables/sms_templates.h"
 #include "core/shop/notification_templates.h"
 
+#include <optional>
+
 namespace qv::db {
 
 // The push payload of a message-text row: the backend's column names, the
@@ -11,10 +13,12 @@ namespace qv::db {
 Json smsTemplatePayload(const SmsTemplate &row, qint64 updatedAtMs);
 
 // Writes `text` as the business's message of `kind`, in the business's first
-// row (the other two texts as stored), or in a new row whose other two texts
-// are the defaults. Queues the row ("UPDATE" or "CREATE") when `queue`.
-// Gives the row as written.
+// row, or in a new row whose other two texts are the defaults. A new row is
+// queued whole ("CREATE"); a change of the stored row writes and queues
+// only that text ("UPDATE"), so another computer's change of the others
+// stands, and nothing when the text is what the editor opened with
+// (`opened`). Queues only when `queue`. Gives the row as stored.
 SmsTemplate writeSmsTemplate(Transaction &tx, const QString &businessId, TemplateKind kind, const QString &text,
-                             bool queue);
+                             bool queue, const std::optional<QString> &opened = std::nullopt);
 
 } // namespace qv::db

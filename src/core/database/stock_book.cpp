@@ -1,5 +1,6 @@
 #include "core/database/stock_book.h"
 
+#include "core/database/require_row.h"
 #include "core/constants/codes.h"
 #include "core/inventory/stock_rules.h"
 
@@ -16,12 +17,7 @@ namespace op = codes::syncOperation;
 
 InventoryItem requireItem(Transaction &tx, const QString &id)
 {
-    SelectOptions query;
-    query.where = Col(QStringLiteral("id")).eq(id);
-    std::optional<InventoryItem> row = tx.selectFirst<InventoryItem>(query);
-    if (!row)
-        throw std::runtime_error("inventory item " + id.toStdString() + " not found");
-    return *row;
+    return requireRow<InventoryItem>(tx, id, std::runtime_error("inventory item " + id.toStdString() + " not found"));
 }
 
 QueryResult read(Transaction &tx, const QString &sql, std::vector<SqlValue> params)

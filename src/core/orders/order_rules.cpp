@@ -72,4 +72,9 @@ bool isFinalStatus(QStringView status)
     return isOneOf(tryParseEnum<OrderStatus>(status), {OrderStatus::completed, OrderStatus::cancelled});
 }
 
+bool hasOrderBranch(const QString &activeBranchId, const QString &assignedBranchId, bool anyLiveBranch)
+{
+    return !activeBranchId.isEmpty() || !assignedBranchId.isEmpty() || anyLiveBranch;
+}
+
 } // namespace qv::orders

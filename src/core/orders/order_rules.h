@@ -50,4 +50,11 @@ std::optional<QString> nextOrderStatus(const QString &status);
 // A completed or cancelled order: nothing more happens to it.
 bool isFinalStatus(QStringView status);
 
+// A new order (a quick repeat too) goes to the active branch, else the
+// assigned one, else the business's first live branch. With none of them it
+// is refused with this text: an order of no branch shows in no list.
+inline const QString kNoOrderBranch = QStringLiteral("Please create or choose a branch first.");
+// Whether a new order has a branch to go to.
+bool hasOrderBranch(const QString &activeBranchId, const QString &assignedBranchId, bool anyLiveBranch);
+
 } // namespace qv::orders

@@ -1,7 +1,9 @@
 #include "core/orders/pricing.h"
 
+#include "core/utils/amount_checks.h"
 #include "core/utils/money_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -245,9 +247,30 @@ qint64 readSignedMoney(const QString &text)
 
 qint64 readWholeNumber(const QString &text)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    return ok ? value : 0;
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return 0;
+    qint64 value = 0;
+    for (const QChar c : s) {
+        if (!isDigit(c))
+            return 0;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > kMaxQuantity)
+            return 0;
+    }
+    return value;
+}
+
+std::optional<QString> unsignedAmountRefusal(const QString &text)
+{
+    if (hasMinusSign(text))
+        return QStringLiteral("The amount cannot be negative.");
+    return std::nullopt;
+}
+
+qint64 readUnsignedMoney(const QString &text)
+{
+    return hasMinusSign(text) ? 0 : MoneyUtils::parse(text);
 }
 
 qint64 perKgCharge(const PricedService &service, qint64 totalWeightMg)
@@ -285,11 +308,11 @@ OrderFigures priceOrder(const OrderInputs &inputs)
         if (const PricedAddOn *a = findAddOn(inputs, id))
             f.addOnTotal = clamp64(Wide(f.addOnTotal) + Wide(a->sellingPrice) * Wide(qty));
     }
-    f.deliveryFee = inputs.orderType == codes::orderType::delivery ? MoneyUtils::parse(inputs.deliveryFee) : 0;
+    f.deliveryFee = inputs.orderType == codes::orderType::delivery ? readUnsignedMoney(inputs.deliveryFee) : 0;
     f.subtotal = clamp64(Wide(f.servicesTotal) + Wide(f.addOnTotal) + Wide(f.deliveryFee));
 
     // A discount takes at most the whole subtotal.
-    const qint64 typed = MoneyUtils::parse(inputs.discount);
+    const qint64 typed = readUnsignedMoney(inputs.discount);
     const qint64 discountable = std::max<qint64>(f.subtotal, 0);
     if (inputs.discountType == codes::discountType::percent)
         f.discountAmount = mulDivRound(std::min<qint64>(typed, 10000), discountable, 10000);
@@ -322,6 +345,10 @@ std::optional<QString> firstFailedCheck(const OrderInputs &inputs)
         return QStringLiteral("Please enter a customer name.");
     if (inputs.orderType == codes::orderType::delivery && inputs.address.trimmed().isEmpty())
         return QStringLiteral("Please enter a delivery address.");
+    if (inputs.orderType == codes::orderType::delivery) {
+        if (auto refusal = unsignedAmountRefusal(inputs.deliveryFee))
+            return refusal;
+    }
     bool anyPerKg = false;
     for (const auto &[id, qty] : inputs.selectedServices.entries()) {
         const PricedService *s = findService(inputs, id);
@@ -392,7 +419,7 @@ QString stepBagsText(const QString &text, int direction)
     bool ok = false;
     const qint64 bags = text.trimmed().toLongLong(&ok, 10);
     if (direction > 0)
-        return QString::number(addClamped(ok ? bags : 0, 1));
+        return QString::number(std::clamp<qint64>(addClamped(ok ? bags : 0, 1), 1, kMaxQuantity));
     const qint64 current = ok ? bags : 1;
     return current > 1 ? QString::number(current - 1) : text;
 }

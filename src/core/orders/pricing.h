@@ -152,8 +152,19 @@ qint64 readWeightMg(const QString &text);
 // reads money.
 qint64 readSignedMoney(const QString &text);
 
-// A typed whole number (blanks around it allowed), or 0 when unreadable.
+// The most a quantity box takes (a service's, an add-on's, the bags).
+inline constexpr qint64 kMaxQuantity = 9999;
+
+// A typed whole number: digits only (blanks around them allowed), at most
+// kMaxQuantity; anything else (a sign, a point, a separator, more) is 0.
 qint64 readWholeNumber(const QString &text);
+
+// The discount and the delivery fee take no minus sign: the money reading
+// drops it, so "-20" would count as 20 the other way. Such a text is this
+// refusal under its field and counts as 0 in every figure.
+std::optional<QString> unsignedAmountRefusal(const QString &text);
+// A discount or delivery fee text in centavos: 0 when it holds a minus sign.
+qint64 readUnsignedMoney(const QString &text);
 
 // The charge of one per-kilogram service for a total weight.
 qint64 perKgCharge(const PricedService &service, qint64 totalWeightMg);
@@ -163,8 +174,8 @@ qint64 serviceCharge(const PricedService &service, qint64 quantity, qint64 total
 // The weight steppers: plus adds 1 kg; minus takes 1 kg off only above 0
 // and never goes below 0. Whole results have no decimals, others one.
 QString stepWeightText(const QString &text, int direction);
-// The bag steppers: plus adds 1 (unreadable counts 0); minus takes 1 off
-// only above 1 (unreadable counts 1).
+// The bag steppers: plus adds 1 up to kMaxQuantity (unreadable counts 0);
+// minus takes 1 off only above 1 (unreadable counts 1).
 QString stepBagsText(const QString &text, int direction);
 
 } // namespace qv::orders

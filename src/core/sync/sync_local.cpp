@@ -38,18 +38,42 @@ struct OrderBatch {
     }
 };
 
-// Stores one inbound row in the open transaction; `mayBeStored` is false
-// when no row of its id is in the file. `batch` is the orders' batch (orders
-// only).
-using UpsertWriter = void (*)(db::Transaction &tx, const Json &map, bool mayBeStored, OrderBatch *batch);
+// A row as the file held it before a batch: its rowid and every column of
+// its table, in column order.
+struct StoredRow {
+    qint64 rowid = 0;
+    std::vector<db::SqlValue> values;
+};
+
+// An inbound row's columns, every one in column order, checked as an insert.
+using ColumnsReader = db::ColumnMap (*)(const Json &map);
+
+// Stores one inbound row's columns in the open transaction. `stored` is the
+// row as the file held it before the batch, when known; `mayBeStored` is
+// false when no row of its id is in the file. `batch` is the orders' batch
+// (orders only).
+using UpsertWriter = void (*)(db::Transaction &tx, db::ColumnMap columns, const StoredRow *stored, bool mayBeStored,
+                              OrderBatch *batch);
+
+template <typename Row>
+db::ColumnMap columnsOf(const Json &map)
+{
+    db::ColumnMap columns = db::rowColumnsFromJson<Row>(map);
+    db::checkIntegrity(Row::shape(), columns, [&] { return Row::fromJson(map).toString(); }, true);
+    return columns;
+}
 
 // Insert, or replace every column of the row with the same id (nulls too).
 template <typename Row>
-void upsertOf(db::Transaction &tx, const Json &map, bool, OrderBatch *)
+void upsertOf(db::Transaction &tx, db::ColumnMap columns, const StoredRow *, bool, OrderBatch *)
 {
-    const db::ColumnMap columns = db::rowColumnsFromJson<Row>(map);
-    db::checkIntegrity(Row::shape(), columns, [&] { return Row::fromJson(map).toString(); }, true);
     tx.run(db::insertStatement(Row::shape(), columns, db::InsertMode::OnConflictUpdate));
+}
+
+int orderNumberColumn()
+{
+    static const int column = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
+    return column;
 }
 
 // An order keeps the number it was first stored under here. Order numbers
@@ -57,30 +81,39 @@ void upsertOf(db::Transaction &tx, const Json &map, bool, OrderBatch *)
 // another computer whose number is taken here is stored under that number
 // with a suffix (its printed number still finds it); a later change of it
 // must not write the other computer's number back.
-void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, OrderBatch *batch)
+void upsertOrder(db::Transaction &tx, db::ColumnMap columns, const StoredRow *stored, bool mayBeStored,
+                 OrderBatch *batch)
 {
     static const int idColumn = db::Order::shape().indexOfSql(QStringLiteral("id"));
-    static const int numberColumn = db::Order::shape().indexOfSql(QStringLiteral("order_number"));
-    db::ColumnMap columns = db::rowColumnsFromJson<db::Order>(map);
-    db::checkIntegrity(db::Order::shape(), columns, [&] { return db::Order::fromJson(map).toString(); }, true);
+    static const int claimColumn = db::Order::shape().indexOfSql(QStringLiteral("claim_number"));
+    const int numberColumn = orderNumberColumn();
     // Every column is in the map, in column order.
     const QString id = db::readText(columns.at(size_t(idColumn)).second);
-    const db::QueryResult stored = mayBeStored
-        ? tx.connection().run(QStringLiteral("SELECT rowid, \"order_number\", \"claim_number\" FROM \"orders\" "
-                                             "WHERE \"id\" = ? LIMIT 1"),
-                              {id})
-        : db::QueryResult{};
-    if (!stored.rows.empty()) {
+    std::optional<StoredRow> found;
+    if (stored) {
+        found = *stored;
+    } else if (mayBeStored) {
+        const db::QueryResult held = tx.connection().run(
+            QStringLiteral("SELECT rowid, \"order_number\", \"claim_number\" FROM \"orders\" WHERE \"id\" = ? LIMIT 1"),
+            {id});
+        if (!held.rows.empty()) {
+            const auto &old = held.rows.front();
+            found = StoredRow{db::readInteger(old.at(0)), {}};
+            found->values.resize(db::Order::shape().columns.size());
+            found->values[size_t(numberColumn)] = old.at(1);
+            found->values[size_t(claimColumn)] = old.at(2);
+        }
+    }
+    if (found) {
         db::ColumnMap changes;
         for (auto &entry : columns) {
             if (entry.first != idColumn && entry.first != numberColumn)
                 changes.push_back(std::move(entry));
         }
-        const auto &old = stored.rows.front();
         if (batch) {
-            const qint64 rowid = db::readInteger(old.at(0));
-            batch->search.changing(rowid, db::readText(old.at(1)), db::readText(old.at(2)));
-            batch->tallies.changing(rowid);
+            batch->search.changing(found->rowid, db::readText(found->values.at(size_t(numberColumn))),
+                                   db::readText(found->values.at(size_t(claimColumn))));
+            batch->tallies.changing(found->rowid);
         }
         const db::Expr sameId{QStringLiteral("\"id\" = ?"), {id}};
         if (auto update = db::updateStatement(db::Order::shape(), changes, sameId))
@@ -102,21 +135,37 @@ void upsertOrder(db::Transaction &tx, const Json &map, bool mayBeStored, OrderBa
     }
 }
 
-const std::map<QString, UpsertWriter> &builders()
+// How the rows of one inbound table are read and stored.
+struct InboundTable {
+    const db::TableDescription &(*shape)();
+    ColumnsReader columns;
+    UpsertWriter write;
+    // A column the write never sets on a stored row (-1: none).
+    int kept = -1;
+};
+
+template <typename Row>
+InboundTable inboundTable()
 {
-    static const std::map<QString, UpsertWriter> map{
-        {QStringLiteral("orders"), &upsertOrder},
-        {QStringLiteral("order_items"), &upsertOf<db::OrderItem>},
-        {QStringLiteral("order_services"), &upsertOf<db::OrderService>},
-        {QStringLiteral("order_add_ons"), &upsertOf<db::OrderAddOn>},
-        {QStringLiteral("payments"), &upsertOf<db::Payment>},
-        {QStringLiteral("customers"), &upsertOf<db::Customer>},
-        {QStringLiteral("expenses"), &upsertOf<db::Expense>},
-        {QStringLiteral("inventory_items"), &upsertOf<db::InventoryItem>},
-        {QStringLiteral("inventory_movements"), &upsertOf<db::InventoryMovement>},
-        {QStringLiteral("shop_services"), &upsertOf<db::ShopService>},
-        {QStringLiteral("shop_settings"), &upsertOf<db::ShopSetting>},
-        {QStringLiteral("branches"), &upsertOf<db::Branch>},
+    return InboundTable{&Row::shape, &columnsOf<Row>, &upsertOf<Row>};
+}
+
+const std::map<QString, InboundTable> &builders()
+{
+    static const std::map<QString, InboundTable> map{
+        {QStringLiteral("orders"),
+         InboundTable{&db::Order::shape, &columnsOf<db::Order>, &upsertOrder, orderNumberColumn()}},
+        {QStringLiteral("order_items"), inboundTable<db::OrderItem>()},
+        {QStringLiteral("order_services"), inboundTable<db::OrderService>()},
+        {QStringLiteral("order_add_ons"), inboundTable<db::OrderAddOn>()},
+        {QStringLiteral("payments"), inboundTable<db::Payment>()},
+        {QStringLiteral("customers"), inboundTable<db::Customer>()},
+        {QStringLiteral("expenses"), inboundTable<db::Expense>()},
+        {QStringLiteral("inventory_items"), inboundTable<db::InventoryItem>()},
+        {QStringLiteral("inventory_movements"), inboundTable<db::InventoryMovement>()},
+        {QStringLiteral("shop_services"), inboundTable<db::ShopService>()},
+        {QStringLiteral("shop_settings"), inboundTable<db::ShopSetting>()},
+        {QStringLiteral("branches"), inboundTable<db::Branch>()},
     };
     return map;
 }
@@ -197,10 +246,10 @@ bool hasQueueItem(db::Connection &connection, const QString &table, const QStrin
     return !result.rows.empty();
 }
 
-// The rows of a soft-delete table that the file holds of these incoming
-// ones, each with whether its deletion made here is still pending: one
+// The rows that the file holds of these incoming ones, every column: one
 // statement for the batch instead of a look-up per row.
-QHash<QString, bool> storedRows(db::Connection &connection, const QString &table, const std::vector<Json> &rows)
+QHash<QString, StoredRow> storedRows(db::Connection &connection, const db::TableDescription &shape,
+                                     const std::vector<Json> &rows)
 {
     Json ids = Json::array();
     for (const Json &map : rows) {
@@ -208,17 +257,52 @@ QHash<QString, bool> storedRows(db::Connection &connection, const QString &table
         if (it != map.end() && it->is_string())
             ids.push_back(*it);
     }
-    QHash<QString, bool> stored;
+    QHash<QString, StoredRow> stored;
     if (ids.empty())
         return stored;
-    const db::QueryResult result = connection.run(
-        QStringLiteral("SELECT \"id\", \"is_deleted\" = 1 AND \"sync_status\" = '%1' FROM %2 "
-                       "WHERE \"id\" IN (SELECT value FROM json_each(?))")
-            .arg(codes::syncStatus::pending, QLatin1Char('"') + table + QLatin1Char('"')),
+    QStringList columns;
+    for (const db::ColumnSpec &column : shape.columns)
+        columns << column.quoted();
+    const int id = 1 + shape.indexOfSql(QStringLiteral("id"));
+    db::QueryResult result = connection.run(
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE \"id\" IN (SELECT value FROM json_each(?))")
+            .arg(columns.join(QLatin1Char(',')), shape.quoted()),
         {QString::fromStdString(ids.dump())});
-    for (const auto &row : result.rows)
-        stored.insert(db::readText(row.at(0)), db::readInteger(row.at(1)) != 0);
+    stored.reserve(qsizetype(result.rows.size()));
+    for (auto &row : result.rows) {
+        const QString key = db::readText(row.at(size_t(id)));
+        StoredRow held{db::readInteger(row.front()), {}};
+        held.values.assign(std::make_move_iterator(row.begin() + 1), std::make_move_iterator(row.end()));
+        stored.insert(key, std::move(held));
+    }
     return stored;
+}
+
+// Whether the file holds a row just as `columns` would write it, types
+// too: storing it again would change nothing, so it is not written (no
+// trigger runs and no watcher hears of it). `kept` is a column the write
+// leaves as it is.
+bool holdsAlready(const StoredRow &stored, const db::ColumnMap &columns, int kept)
+{
+    for (const auto &[index, value] : columns) {
+        if (index == kept)
+            continue;
+        if (size_t(index) >= stored.values.size() || !(stored.values[size_t(index)] == value))
+            return false;
+    }
+    return true;
+}
+
+// A stored row of a soft-delete table whose deletion made here is still pending.
+bool deletedHerePending(const db::TableDescription &shape, const StoredRow &stored)
+{
+    const int deleted = shape.indexOfSql(QStringLiteral("is_deleted"));
+    const int status = shape.indexOfSql(QStringLiteral("sync_status"));
+    if (deleted < 0 || status < 0)
+        return false;
+    const db::SqlValue &isDeleted = stored.values.at(size_t(deleted));
+    return !db::isNull(isDeleted) && db::readInteger(isDeleted) == 1
+        && db::readText(stored.values.at(size_t(status))) == codes::syncStatus::pending;
 }
 
 // Of these orders, those stored with less paid than their payments add up
@@ -349,11 +433,12 @@ void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now)
 namespace {
 
 // Stores rows of one inbound table (local JSON form) in the open transaction.
-ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWriter write, bool soft,
+ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, const InboundTable &inbound, bool soft,
                              qint64 inFlightItem, const std::vector<Json> &rows)
 {
     ApplyResult result;
     db::Connection &connection = tx.connection();
+    const db::TableDescription &shape = inbound.shape();
     const StockWatch stock = watchStock(tx, table, rows);
     const QHash<QString, QueuedWork> queued = queuedWork(connection, table, inFlightItem);
     const bool touchesPaidAmounts = table == QLatin1String("orders") || table == QLatin1String("payments");
@@ -361,13 +446,23 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWr
     const QString pendingDeleteSql = QStringLiteral("SELECT 1 FROM ") + quoted(table)
         + QStringLiteral(" WHERE \"id\" = ? AND \"is_deleted\" = 1 AND \"sync_status\" = '%1' LIMIT 1")
               .arg(codes::syncStatus::pending);
-    // What the file held before the batch; a row the batch wrote already
-    // (an id twice) is looked up again.
-    const QHash<QString, bool> stored = soft ? storedRows(connection, table, rows) : QHash<QString, bool>{};
-    std::optional<OrderBatch> batch;
-    if (table == QLatin1String("orders"))
-        batch.emplace(connection, rows.size());
-    QSet<QString> written;
+    // What the file held before the batch; a row the batch writes already
+    // (an id twice) is looked up again when it is written.
+    const QHash<QString, StoredRow> stored = storedRows(connection, shape, rows);
+
+    // First what each row comes to after the rules that keep local work,
+    // so that only rows that change anything are written and the orders'
+    // batch is sized for them.
+    struct Planned {
+        QString id;
+        db::ColumnMap columns;
+        const StoredRow *stored = nullptr;
+        bool again = false;
+        QString orderId;
+    };
+    std::vector<Planned> planned;
+    planned.reserve(rows.size());
+    QSet<QString> seen;
     for (const Json &map : rows) {
         const QString id = idOf(map);
         if (id.isEmpty()) {
@@ -382,30 +477,51 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, UpsertWr
         }
         try {
             // An id that is not text was not in the batch's look-up.
-            const auto idValue = map.find("id");
-            const bool again = written.contains(id) || !idValue->is_string();
-            const bool pendingDelete = soft
-                && (again ? !connection.run(pendingDeleteSql, {id}).rows.empty() : stored.value(id, false));
-            if (pendingDelete) {
+            const bool again = seen.contains(id) || !map.find("id")->is_string();
+            seen.insert(id);
+            const auto held = again ? stored.constEnd() : stored.constFind(id);
+            const StoredRow *before = held != stored.constEnd() ? &*held : nullptr;
+            if (soft && before && deletedHerePending(shape, *before)) {
                 ++result.kept;
                 continue;
             }
-            const bool mayBeStored = !soft || again || stored.contains(id);
             // The row is stored, so the other computer's change stands;
             // what this one changed and has not pushed yet stands too.
-            OrderBatch *orderBatch = batch ? &*batch : nullptr;
-            if (work != queued.constEnd())
-                write(tx, withQueuedChanges(map, *work), mayBeStored, orderBatch);
-            else
-                write(tx, map, mayBeStored, orderBatch);
-            written.insert(id);
-            ++result.stored;
+            db::ColumnMap columns =
+                inbound.columns(work != queued.constEnd() ? withQueuedChanges(map, *work) : map);
+            if (before && holdsAlready(*before, columns, inbound.kept)) {
+                ++result.unchanged;
+                continue;
+            }
+            Planned row{id, std::move(columns), before, again, {}};
             if (touchesPaidAmounts)
-                ordersToCheck.insert(table == QLatin1String("payments") ? textOf(map, "orderId") : id);
+                row.orderId = table == QLatin1String("payments") ? textOf(map, "orderId") : id;
+            planned.push_back(std::move(row));
         } catch (const std::exception &e) {
             ++result.failed;
             result.failedIds << id;
             qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
+        }
+    }
+
+    std::optional<OrderBatch> batch;
+    if (table == QLatin1String("orders") && !planned.empty())
+        batch.emplace(connection, planned.size());
+    OrderBatch *orderBatch = batch ? &*batch : nullptr;
+    for (Planned &row : planned) {
+        try {
+            if (row.again && soft && !connection.run(pendingDeleteSql, {row.id}).rows.empty()) {
+                ++result.kept;
+                continue;
+            }
+            const bool mayBeStored = row.again || row.stored;
+            inbound.write(tx, std::move(row.columns), row.stored, mayBeStored, orderBatch);
+            ++result.stored;
+            if (touchesPaidAmounts)
+                ordersToCheck.insert(row.orderId);
+        } catch (const std::exception &e) {
+            ++result.failed;
+            qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << row.id << "-" << e.what();
         }
     }
     if (batch)
@@ -430,11 +546,11 @@ QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString tab
     const auto found = builders().find(table);
     if (found == builders().end() || rows.empty())
         co_return ApplyResult{};
-    const UpsertWriter write = found->second;
+    const InboundTable inbound = found->second;
     const bool soft = isSoftDeleteTable(table);
 
-    auto body = [table, write, soft, inFlightItem, rows = std::move(rows)](db::Transaction &tx) {
-        return storeInboundRows(tx, table, write, soft, inFlightItem, rows);
+    auto body = [table, inbound, soft, inFlightItem, rows = std::move(rows)](db::Transaction &tx) {
+        return storeInboundRows(tx, table, inbound, soft, inFlightItem, rows);
     };
     auto task = database.transaction(std::move(body));
     const ApplyResult result = co_await std::move(task);
@@ -447,12 +563,12 @@ QCoro::Task<ApplyResult> storePulledRows(db::AppDatabase &database, QString tabl
     const auto found = builders().find(table);
     if (found == builders().end() || rows.empty())
         co_return ApplyResult{};
-    const UpsertWriter write = found->second;
+    const InboundTable inbound = found->second;
     const bool soft = isSoftDeleteTable(table);
     const Json nowValue = now.toMSecsSinceEpoch();
     // Converted on the database thread: the caller's thread is free for the
     // next page, and the rows are made and freed on one thread.
-    auto body = [table, write, soft, inFlightItem, nowValue, rows = std::move(rows)](db::Transaction &tx) mutable {
+    auto body = [table, inbound, soft, inFlightItem, nowValue, rows = std::move(rows)](db::Transaction &tx) mutable {
         std::vector<Json> converted;
         converted.reserve(rows.size());
         for (Json &row : rows) {
@@ -468,7 +584,7 @@ QCoro::Task<ApplyResult> storePulledRows(db::AppDatabase &database, QString tabl
         rows = Json();
         if (converted.empty())
             return ApplyResult{};
-        return storeInboundRows(tx, table, write, soft, inFlightItem, converted);
+        return storeInboundRows(tx, table, inbound, soft, inFlightItem, converted);
     };
     auto task = database.transaction(std::move(body));
     const ApplyResult result = co_await std::move(task);

@@ -29,6 +29,7 @@ bool isInboundTable(const QString &table);
 // What a batch of inbound rows did locally.
 struct ApplyResult {
     int stored = 0;
+    int unchanged = 0; // the file held it just so (every column): not written
     int kept = 0;    // a local deletion of the row is still queued or pending
     int skipped = 0; // no id
     int failed = 0;  // could not be built or written; logged
@@ -45,8 +46,10 @@ void fillInboundDefaults(const QString &table, Json &map, const QDateTime &now);
 // computer's queued updates of it change laid over (then marked pending).
 // A row whose deletion made here is still queued or pending keeps the local
 // row. The queue item `inFlightItem` (being sent now) is not laid over. A
-// row that cannot be built or written is logged and skipped; the others are
-// stored (insert, or replace every column).
+// row that cannot be built or written is logged and skipped; a row that
+// comes out, after those rules, equal in every column to the one stored
+// is left unwritten; the others are stored (insert, or replace every
+// column).
 QCoro::Task<ApplyResult> applyInboundRows(db::AppDatabase &database, QString table, std::vector<Json> rows,
                                           qint64 inFlightItem = 0);
 

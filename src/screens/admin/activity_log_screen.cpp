@@ -10,13 +10,13 @@
 #include "widgets/style/theme_follow.h"
 #include "widgets/breakable_text.h"
 #include "widgets/text_roles.h"
+#include "widgets/washed.h"
 #include "widgets/sort_menu.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,14 +42,15 @@ constexpr SortEntry sortEntries[] = {
 
 // The reason of a line: italic error-coloured text on a light wash of the
 // same colour.
-class ReasonLabel : public QLabel {
+class ReasonLabel : public Washed<QLabel> {
 public:
     ReasonLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
+        : Washed<QLabel>(radius::small, parent)
     {
         setObjectName(QStringLiteral("logReason"));
         // The reason is what a clerk typed: shown as typed, never as markup.
         setTextFormat(Qt::PlainText);
+        setText(text);
         QFont italic = textFont(TextRole::small);
         italic.setItalic(true);
         setFont(italic);
@@ -57,26 +58,11 @@ public:
         setTextTone(this, TextTone::danger);
         setContentsMargins(space::small, space::tiny, space::small, space::tiny);
         followTheme(this, [this](const ThemeColors &colors) {
-            _wash = colors.error;
-            _wash.setAlphaF(colors.dark ? 0.16 : 0.08);
-            update();
+            QColor wash = colors.error;
+            wash.setAlphaF(colors.dark ? 0.16 : 0.08);
+            setWash(wash);
         });
     }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_wash);
-        painter.drawRoundedRect(rect(), radius::small, radius::small);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor _wash;
 };
 
 QPushButton *pageButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent)

@@ -12,10 +12,10 @@
 #include "widgets/style/scales.h"
 #include "widgets/style/theme_follow.h"
 #include "widgets/text_roles.h"
+#include "widgets/washed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -27,40 +27,6 @@ namespace {
 
 constexpr int kColumnWidth = 800;
 constexpr int kIconBox = 44;
-
-// A rounded panel washed in a colour (a fixed one, or the theme's primary).
-class WashFrame : public QFrame {
-public:
-    WashFrame(QColor color, qreal alpha, int cornerRadius, QWidget *parent)
-        : QFrame(parent)
-        , _radius(cornerRadius)
-    {
-        _wash = color;
-        _wash.setAlphaF(alpha);
-    }
-
-    void setWash(QColor color)
-    {
-        _wash = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_wash);
-        painter.drawRoundedRect(rect(), _radius, _radius);
-        painter.end();
-        QFrame::paintEvent(event);
-    }
-
-private:
-    QColor _wash;
-    int _radius;
-};
 
 struct EditorRow {
     TemplateKind kind;
@@ -79,7 +45,7 @@ constexpr EditorRow editorRows[] = {
 
 QWidget *buildInfoPanel(QWidget *parent)
 {
-    auto *panel = new WashFrame(QColor::fromRgba(colors::seed), 0.1, radius::button, parent);
+    auto *panel = new Washed<QFrame>(radius::button, parent);
     panel->setObjectName(QStringLiteral("templateVariablesPanel"));
     followTheme(panel, [panel](const ThemeColors &theme) {
         QColor wash = theme.primary;
@@ -112,6 +78,7 @@ TemplateEditor::TemplateEditor(const Look &look, const QString &initialText, Sav
     : QFrame(parent)
     , _look(look)
     , _save(std::move(onSave))
+    , _opened(initialText)
 {
     setProperty("formCard", true);
     auto *column = new QVBoxLayout(this);
@@ -120,7 +87,8 @@ TemplateEditor::TemplateEditor(const Look &look, const QString &initialText, Sav
 
     auto *head = new QHBoxLayout;
     head->setSpacing(space::medium);
-    auto *iconBox = new WashFrame(look.color, 0.12, radius::compact, this);
+    auto *iconBox = new Washed<QFrame>(radius::compact, this);
+    iconBox->setWash(colors::withAlpha(look.color.rgba(), 0.12));
     iconBox->setFixedSize(kIconBox, kIconBox);
     auto *iconLayout = new QVBoxLayout(iconBox);
     iconLayout->setContentsMargins(0, 0, 0, 0);
@@ -164,9 +132,12 @@ QCoro::Task<> TemplateEditor::save()
         co_return;
     _button->setLoading(true);
     const QString title = _look.title;
+    const QString text = _field->text();
     try {
-        auto saving = _save(_field->text());
+        auto saving = _save(text, _opened);
         const TemplateSave outcome = co_await saving;
+        if (self && outcome != TemplateSave::noBusiness)
+            self->_opened = text;
         if (self) {
             switch (outcome) {
             case TemplateSave::synced:
@@ -245,10 +216,10 @@ QWidget *NotificationTemplateScreen::buildContent(const NotificationTemplates &t
     QPointer<NotificationTemplateNotifier> guard(notifier);
     for (const EditorRow &row : editorRows) {
         const TemplateKind kind = row.kind;
-        TemplateEditor::SaveAction save = [guard, kind](QString text) -> QCoro::Task<TemplateSave> {
+        TemplateEditor::SaveAction save = [guard, kind](QString text, QString opened) -> QCoro::Task<TemplateSave> {
             if (!guard)
                 throw std::runtime_error("The templates are closed.");
-            return guard->saveTemplate(kind, std::move(text));
+            return guard->saveTemplate(kind, std::move(text), std::move(opened));
         };
         auto *editor = new TemplateEditor({.title = QString::fromLatin1(row.title),
                                            .description = QString::fromLatin1(row.description),

@@ -21,11 +21,13 @@ class PrimaryButton;
 
 // One message text on the SMS screen: its field keeps what the user typed
 // (a later change of the stored texts does not replace it), and "Save
-// Template" saves it as typed, untrimmed and unchecked.
+// Template" saves it as typed, untrimmed and unchecked, with the text the
+// editor showed before (as it opened, or as last saved), so an unchanged
+// text is not sent over another computer's.
 class TemplateEditor : public QFrame {
     Q_OBJECT
 public:
-    using SaveAction = std::function<QCoro::Task<TemplateSave>(QString text)>;
+    using SaveAction = std::function<QCoro::Task<TemplateSave>(QString text, QString opened)>;
 
     struct Look {
         QString title;
@@ -42,6 +44,7 @@ public:
 private:
     Look _look;
     SaveAction _save;
+    QString _opened;
     AppInput *_field;
     PrimaryButton *_button;
 };

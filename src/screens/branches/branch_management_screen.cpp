@@ -428,7 +428,8 @@ QCoro::Task<> BranchManagementScreen::saveBranch(QString name, QString address,
     BranchNotifier *notifier = _container.notifier(branchNotifierProvider);
     try {
         if (existingBranch) {
-            auto updating = notifier->updateBranch(existingBranch->id, name, address);
+            const branches::BranchTexts opened{existingBranch->name, existingBranch->address.value_or(QString())};
+            auto updating = notifier->updateBranch(existingBranch->id, name, address, opened);
             co_await std::move(updating);
             if (self)
                 SnackBar::showInfo(self, QStringLiteral("Branch updated successfully!"), true);

@@ -7,13 +7,11 @@
 #include "widgets/style/palette.h"
 #include "widgets/style/scales.h"
 
-#include "core/utils/clock.h"
 #include "widgets/dialog_card.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/text_roles.h"
 
 #include <QCamera>
-#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QFileDialog>
@@ -41,11 +39,15 @@ bool canTakePhoto(state::ProviderContainer &container)
     return picker ? picker->hasCamera() : cameraAvailable();
 }
 
-QCoro::Task<std::optional<QString>> choosePicture(QWidget *parent, state::ProviderContainer &container, bool camera)
+QCoro::Task<std::optional<PickedPicture>> choosePicture(QWidget *parent, state::ProviderContainer &container,
+                                                        bool camera)
 {
     if (const std::shared_ptr<PhotoPicker> picker = container.read(photoPickerProvider)) {
         auto picking = camera ? picker->takePhoto() : picker->pickImage();
-        co_return co_await std::move(picking);
+        const std::optional<QString> picked = co_await std::move(picking);
+        if (!picked)
+            co_return std::nullopt;
+        co_return PickedPicture{*picked, nullptr};
     }
     if (camera) {
         auto taking = captureCameraPhoto(parent);
@@ -56,10 +58,10 @@ QCoro::Task<std::optional<QString>> choosePicture(QWidget *parent, state::Provid
         QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif)"));
     if (file.isEmpty())
         co_return std::nullopt;
-    co_return file;
+    co_return PickedPicture{file, nullptr};
 }
 
-QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context)
+QCoro::Task<std::optional<PickedPicture>> captureCameraPhoto(QWidget *context)
 {
     auto *card = new DialogCard(QStringLiteral("cameraDialog"), DialogLook{.minimumWidth = 360, .maximumWidth = 720});
     card->addTitle(QStringLiteral("Take a Photo"));
@@ -98,26 +100,26 @@ QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context)
         take->setEnabled(false);
         capture->capture();
     });
-    QObject::connect(capture, &QImageCapture::imageCaptured, card, [card, showProblem](int, const QImage &image) {
-        // The sheet re-encodes it into the data folder on save; this copy
-        // only carries it there.
-        const QString path = QDir(QDir::tempPath())
-                                 .absoluteFilePath(QStringLiteral("quorvane_camera_%1.jpg")
-                                                       .arg(Clock::now().toMSecsSinceEpoch()));
-        if (image.isNull() || !image.save(path, "JPG", 95)) {
+    // The photo lives in a private folder only until the sheet has re-encoded
+    // it; a capture abandoned or not written leaves nothing behind.
+    auto taken = std::make_shared<std::shared_ptr<CameraPhoto>>();
+    QObject::connect(capture, &QImageCapture::imageCaptured, card, [card, showProblem, taken](int, const QImage &image) {
+        *taken = CameraPhoto::save(image);
+        if (!*taken) {
             showProblem(QStringLiteral("The photo could not be taken. Try again or choose one from a file."));
             return;
         }
         if (ModalOverlay *overlay = card->overlay())
-            overlay->finish(path);
+            overlay->finish((*taken)->path());
     });
     card->open(context);
     camera->start();
     auto shown = card->exec();
-    const std::optional<QVariant> taken = co_await std::move(shown);
-    if (!taken)
+    const std::optional<QVariant> finished = co_await std::move(shown);
+    std::shared_ptr<CameraPhoto> photo = std::move(*taken);
+    if (!finished || !photo)
         co_return std::nullopt;
-    co_return taken->toString();
+    co_return PickedPicture{photo->path(), std::move(photo)};
 }
 
 QCoro::Task<std::optional<PictureMenuChoice>> showPictureMenu(QWidget *anchor, state::ProviderContainer &container,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/container.h"
+#include "services/camera_photo.h"
 #include "widgets/style/theme.h"
 
 #include <QString>
@@ -21,13 +22,15 @@ bool canTakePhoto(state::ProviderContainer &container);
 
 // A picture chosen by the user: from the container's picker when it has one
 // (tests), else from the desktop's file dialog or the camera dialog. None
-// when cancelled.
-QCoro::Task<std::optional<QString>> choosePicture(QWidget *parent, state::ProviderContainer &container, bool camera);
+// when cancelled. A camera photo's file lasts while the answer's `photo` is
+// held: keep it until the picture has been re-encoded.
+QCoro::Task<std::optional<PickedPicture>> choosePicture(QWidget *parent, state::ProviderContainer &container,
+                                                        bool camera);
 
 // Shows the default camera's picture over the window of `context` with
-// "Capture" and "Cancel"; gives the path of the captured picture (a JPEG in
-// the temporary folder), or none when cancelled.
-QCoro::Task<std::optional<QString>> captureCameraPhoto(QWidget *context);
+// "Capture" and "Cancel"; gives the captured photo (CameraPhoto), or none
+// when cancelled.
+QCoro::Task<std::optional<PickedPicture>> captureCameraPhoto(QWidget *context);
 
 // What the bottom menu of a picture slot was answered with.
 enum class PictureMenuChoice { gallery, camera, remove };

@@ -455,6 +455,15 @@ QCoro::Task<> CustomerDetailsSheet::repeatOrder(db::Order order)
     const QString userId = actingUserOf(auth);
     if (userId.isEmpty())
         co_return;
+    // Told before asking: with no branch the repeat would be refused anyway.
+    auto checking = settledNewOrderBranchRefusal(*container);
+    const std::optional<QString> refusal = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (refusal) {
+        SnackBar::showError(self, *refusal, true);
+        co_return;
+    }
     ConfirmOptions options{.confirmText = QStringLiteral("Create"), .cancelText = QStringLiteral("Cancel")};
     auto asking = confirmDialog(this, QStringLiteral("Repeat Previous Order?"),
                                 QStringLiteral("This will create a new order for ") + MoneyUtils::format(order.totalAmount)

@@ -22,17 +22,13 @@
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,8 +40,6 @@ using expenses::ExpensePeriod;
 
 namespace {
 
-constexpr int kSwipeStart = 12;
-constexpr int kLongPressMs = 500;
 constexpr int kFreeBelow = 88;
 constexpr int kListMaxWidth = 800;
 
@@ -148,32 +142,28 @@ TextDialogOptions voidDialogOf(state::ProviderContainer *container, QPointer<QWi
 // ---- ExpenseRow ----
 
 ExpenseRow::ExpenseRow(const db::Expense &expense, bool interactive, QWidget *parent)
-    : QFrame(parent)
+    : SwipeCard(space::xlarge, parent)
     , _expenseId(expense.id)
-    , _interactive(interactive)
-    , _body(new QFrame(this))
-    , _swipeMark(new QLabel(this))
-    , _pressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("expenseRow"));
     setProperty("expenseId", expense.id);
     setProperty("voided", expense.isVoided);
+    setPressable(interactive);
+    setSwipeEnabled(interactive);
     if (interactive)
         setCursor(Qt::PointingHandCursor);
-    _body->setObjectName(QStringLiteral("expenseRowBody"));
-    _body->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _swipeMark->setObjectName(QStringLiteral("expenseSwipeMark"));
-    _swipeMark->setPixmap(materialIconPixmap(QStringLiteral("more_horiz"), QColor::fromRgba(colors::redAccent),
-                                             iconSize::regular, devicePixelRatioF()));
-    _swipeMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _swipeMark->hide();
+    body()->setObjectName(QStringLiteral("expenseRowBody"));
+    body()->setAttribute(Qt::WA_TransparentForMouseEvents);
+    swipeMark()->setObjectName(QStringLiteral("expenseSwipeMark"));
+    swipeMark()->setPixmap(materialIconPixmap(QStringLiteral("more_horiz"), QColor::fromRgba(colors::redAccent),
+                                              iconSize::regular, devicePixelRatioF()));
 
-    auto *row = new QHBoxLayout(_body);
+    auto *row = new QHBoxLayout(body());
     row->setContentsMargins(space::regular, space::medium, space::regular, space::medium);
     row->setSpacing(space::medium);
     auto *tile = iconLabel(QStringLiteral("receipt_long"),
                            expense.isVoided ? QColor::fromRgba(colors::grey) : QColor::fromRgba(colors::redAccent),
-                           iconSize::compact, _body);
+                           iconSize::compact, body());
     tile->setObjectName(QStringLiteral("expenseIconTile"));
     tile->setProperty("voided", expense.isVoided);
     tile->setFixedSize(40, 40);
@@ -182,7 +172,7 @@ ExpenseRow::ExpenseRow(const db::Expense &expense, bool interactive, QWidget *pa
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    auto *category = new ElidedLabel(expenses::categoryLabel(expense.category), _body);
+    auto *category = new ElidedLabel(expenses::categoryLabel(expense.category), body());
     category->setObjectName(QStringLiteral("expenseCategory"));
     QFont categoryFont = textFont(TextRole::subtitle);
     categoryFont.setStrikeOut(expense.isVoided);
@@ -190,7 +180,7 @@ ExpenseRow::ExpenseRow(const db::Expense &expense, bool interactive, QWidget *pa
     if (expense.isVoided)
         setTextTone(category, TextTone::hint);
     texts->addWidget(category);
-    auto *subtitle = new ElidedLabel(expenses::expenseSubtitle(expense), _body);
+    auto *subtitle = new ElidedLabel(expenses::expenseSubtitle(expense), body());
     subtitle->setObjectName(QStringLiteral("expenseSubtitle"));
     subtitle->setFont(textFont(TextRole::small));
     setTextTone(subtitle, TextTone::hint);
@@ -198,97 +188,14 @@ ExpenseRow::ExpenseRow(const db::Expense &expense, bool interactive, QWidget *pa
     row->addLayout(texts, 1);
 
     auto *amount = textLabel(MoneyUtils::format(expense.amount), TextRole::money,
-                             expense.isVoided ? TextTone::hint : TextTone::danger, _body);
+                             expense.isVoided ? TextTone::hint : TextTone::danger, body());
     amount->setObjectName(QStringLiteral("expenseAmount"));
     QFont amountFont = amount->font();
     amountFont.setStrikeOut(expense.isVoided);
     amount->setFont(amountFont);
     row->addWidget(amount, 0, Qt::AlignVCenter);
 
-    _pressTimer->setSingleShot(true);
-    _pressTimer->setInterval(kLongPressMs);
-    connect(_pressTimer, &QTimer::timeout, this, [this] {
-        if (_pressed && !_swiping) {
-            _longPressed = true;
-            Q_EMIT longPressed();
-        }
-    });
-    setMinimumHeight(_body->sizeHint().height());
-}
-
-void ExpenseRow::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    placeBody();
-}
-
-void ExpenseRow::placeBody()
-{
-    _body->setGeometry(-_swipeOffset, 0, width(), height());
-    _swipeMark->setGeometry(0, 0, width() - space::xlarge, height());
-}
-
-void ExpenseRow::setSwiping(bool swiping)
-{
-    _swiping = swiping;
-    setProperty("swiping", swiping);
-    style()->unpolish(this);
-    style()->polish(this);
-    _swipeMark->setVisible(swiping);
-}
-
-void ExpenseRow::mousePressEvent(QMouseEvent *event)
-{
-    if (!_interactive || event->button() != Qt::LeftButton)
-        return QFrame::mousePressEvent(event);
-    _pressed = true;
-    _longPressed = false;
-    _pressAt = event->position().toPoint();
-    _pressTimer->start();
-}
-
-void ExpenseRow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!_pressed)
-        return;
-    const int dx = _pressAt.x() - event->position().toPoint().x();
-    if (!_swiping && !_longPressed && dx > kSwipeStart) {
-        _pressTimer->stop();
-        setSwiping(true);
-    }
-    if (_swiping) {
-        _swipeOffset = std::clamp(dx, 0, width());
-        placeBody();
-    }
-}
-
-void ExpenseRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !_pressed)
-        return QFrame::mouseReleaseEvent(event);
-    _pressed = false;
-    _pressTimer->stop();
-    if (_swiping) {
-        const bool far = _swipeOffset > width() / 4;
-        _swipeOffset = 0;
-        setSwiping(false);
-        placeBody();
-        // Never dismissed: the row springs back and the options open.
-        if (far)
-            Q_EMIT swiped();
-        return;
-    }
-    if (_longPressed || !rect().contains(event->position().toPoint()))
-        return;
-    Q_EMIT tapped();
-}
-
-void ExpenseRow::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (_interactive) {
-        event->accept();
-        Q_EMIT swiped();
-    }
+    setMinimumHeight(body()->sizeHint().height());
 }
 
 // ---- ExpenseListScreen ----

@@ -3,9 +3,9 @@
 #include "core/database/tables/expenses.h"
 #include "core/expenses/expense_rules.h"
 #include "core/state/container.h"
+#include "widgets/swipe_card.h"
 
 #include <QFrame>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,7 +16,6 @@
 class QLabel;
 class QPushButton;
 class QTabBar;
-class QTimer;
 
 namespace qv::ui {
 
@@ -26,39 +25,16 @@ class ListPage;
 // One expense of the list. Keeps no state: the screen reacts to tapped,
 // longPressed and swiped (a swipe from the right edge shows a red strip with
 // three dots and springs back; the right mouse button stands in for it).
-class ExpenseRow : public QFrame {
+// Only an interactive row answers.
+class ExpenseRow : public SwipeCard {
     Q_OBJECT
 public:
     ExpenseRow(const db::Expense &expense, bool interactive, QWidget *parent = nullptr);
 
     const QString &expenseId() const { return _expenseId; }
 
-Q_SIGNALS:
-    void tapped();
-    void longPressed();
-    void swiped();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placeBody();
-    void setSwiping(bool swiping);
-
     QString _expenseId;
-    bool _interactive;
-    QFrame *_body;
-    QLabel *_swipeMark;
-    QTimer *_pressTimer;
-    QPoint _pressAt;
-    int _swipeOffset = 0;
-    bool _pressed = false;
-    bool _longPressed = false;
-    bool _swiping = false;
 };
 
 // "Expenses": the expense book for today, this week (from Monday) or this

@@ -128,6 +128,15 @@ InventoryItemSheet::InventoryItemSheet(state::ProviderContainer &container, std:
         _unit->setText(_item->unit);
         _min->setText(inventory::editorNumberText(_item->minStockLevel));
         _price->setText(inventory::editorNumberText(double(_item->sellingPrice) / 100.0));
+        _opened = {.name = _item->name,
+                   .unit = _item->unit,
+                   .currentQty = _item->currentQty,
+                   .minStockLevel = _item->minStockLevel,
+                   .sellingPrice = _item->sellingPrice};
+        db::InventoryFields shown;
+        if (!readFields(shown))
+            _opened = shown;
+        _opened.imagePath = _item->imagePath;
     } else {
         _unit->setText(QStringLiteral("piece"));
     }
@@ -217,10 +226,11 @@ QCoro::Task<> InventoryItemSheet::choosePhoto(bool camera)
 {
     QPointer<InventoryItemSheet> self(this);
     auto choosing = choosePicture(this, _container, camera);
-    const std::optional<QString> picked = co_await std::move(choosing);
+    const std::optional<PickedPicture> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
-    _picked = *picked;
+    _picked = picked->path;
+    _pickedPhoto = picked->photo;
     _photoRemoved = false;
     showPhoto();
 }
@@ -228,6 +238,7 @@ QCoro::Task<> InventoryItemSheet::choosePhoto(bool camera)
 void InventoryItemSheet::removePhoto()
 {
     _picked.clear();
+    _pickedPhoto.reset();
     _photoRemoved = true;
     showPhoto();
 }
@@ -274,8 +285,7 @@ QCoro::Task<> InventoryItemSheet::save()
         if (!_picked.isEmpty())
             fields.imagePath = notifier->storePhoto(_picked);
         if (_item) {
-            const bool quantityChanged = fields.currentQty != _item->currentQty;
-            auto updating = notifier->updateItem(_item->id, fields, quantityChanged, _item->imagePath);
+            auto updating = notifier->updateItem(_item->id, fields, _opened);
             co_await std::move(updating);
         } else {
             const QString branch = _container.read(activeBranchProvider).activeBranchId;
@@ -285,6 +295,7 @@ QCoro::Task<> InventoryItemSheet::save()
         }
         if (!self)
             co_return;
+        _pickedPhoto.reset();  // re-encoded into the data folder by now
         finishSheet(this, true);
     } catch (...) {
         const QString reason = errorText(std::current_exception());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/camera_photo.h"
+
 #include "core/database/tables/inventory.h"
 #include "core/state/container.h"
 #include "providers/inventory_provider.h"
@@ -53,7 +55,12 @@ private:
 
     state::ProviderContainer &_container;
     std::optional<db::InventoryItem> _item;
+    // The fields as the sheet opened them, read as a save reads them, so a
+    // save sends only what was changed.
+    db::InventoryFields _opened;
     QString _picked;
+    // A camera photo's file, kept until the item is saved or the sheet closes.
+    std::shared_ptr<const CameraPhoto> _pickedPhoto;
     bool _photoRemoved = false;
     bool _saving = false;
     QWidget *_head = nullptr;

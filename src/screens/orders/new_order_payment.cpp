@@ -144,8 +144,15 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     _discountTypeCtrl->setToolTip(QStringLiteral("Type"));
     _discountTypeCtrl->addItem(QStringLiteral("Fixed ₱"), QString(codes::discountType::fixed));
     _discountTypeCtrl->addItem(QStringLiteral("Percent %"), QString(codes::discountType::percent));
+    // The type stays beside the field's box when the field's error opens
+    // under it: it is centred in a column as tall as the box alone.
+    auto *typeColumn = new QWidget(_discountBody);
+    typeColumn->setFixedHeight(_discountCtrl->sizeHint().height());
+    auto *typeLayout = new QVBoxLayout(typeColumn);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    typeLayout->addWidget(_discountTypeCtrl, 0, Qt::AlignVCenter);
     discountRow->addWidget(_discountCtrl, 2);
-    discountRow->addWidget(_discountTypeCtrl, 1, Qt::AlignVCenter);
+    discountRow->addWidget(typeColumn, 1, Qt::AlignTop);
     discountLayout->addLayout(discountRow);
     _adjustmentCtrl = new AppInput(QStringLiteral("Manual Adjustment (+/-)"), _discountBody);
     _adjustmentCtrl->setObjectName(QStringLiteral("adjustmentField"));
@@ -154,7 +161,13 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard()
     discountLayout->addWidget(_adjustmentCtrl);
     section->addWidget(_discountBody);
     body->addWidget(_discountSection);
-    connect(_discountCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    // A minus sign is refused under the field as it is typed, and never counted;
+    // the adjustment keeps its sign.
+    _discountCtrl->setValidator(orders::unsignedAmountRefusal);
+    connect(_discountCtrl, &AppInput::textChanged, this, [this] {
+        _discountCtrl->validate();
+        _refreshFigures();
+    });
     connect(_adjustmentCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
     connect(_discountTypeCtrl, &QComboBox::currentIndexChanged, this, [this](int) {
         _discountType = _discountTypeCtrl->currentData().toString();
@@ -428,7 +441,17 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     const auto negative = [](const auto *field) { return field && amountTextIsNegative(field->text()); };
     const bool delivery = _orderType == codes::orderType::delivery;
     if (negative(_amountReceivedCtrl) || negative(_discountCtrl) || (delivery && negative(_deliveryFeeCtrl))) {
+        // The discount's own refusal shows under it, its section open.
+        if (negative(_discountCtrl) && !_discountExpanded) {
+            _discountExpanded = true;
+            _refreshPayment();
+        }
+        _discountCtrl->validate();
         _showError(negativeAmountMessage());
+        co_return;
+    }
+    if (const auto refusal = _branchRefusal()) {
+        _showError(*refusal);
         co_return;
     }
     _setSaving(true);

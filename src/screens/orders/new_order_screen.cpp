@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
 #include "providers/customer_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/order_provider.h"
@@ -189,6 +190,25 @@ void NewOrderScreen::_startLoading()
         false);
     // Keeps the order writer alive while the page is open.
     _ordersSubscription = _container.listen(orderListProvider, [](const auto &) {}, false);
+    // Followed so the order has a branch to go to; when it has none the clerk
+    // is told as the page opens, before a sale is half taken.
+    _branchesSubscription = _container.listen(
+        branchListProvider,
+        [self](const state::AsyncValue<std::vector<db::Branch>> &value) {
+            if (!self || !value.hasValue() || value.isLoading() || self->_branchesKnown)
+                return;
+            self->_branchesKnown = true;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    if (const auto refusal = self->_branchRefusal())
+                        self->_showError(*refusal);
+                },
+                Qt::QueuedConnection);
+        },
+        true);
 }
 
 void NewOrderScreen::_servicesLoaded(std::vector<db::ShopService> services)
@@ -363,7 +383,12 @@ FormCard *NewOrderScreen::_buildCustomerCard()
     delivery->addWidget(_deliveryFeeCtrl);
     _deliveryFields->setVisible(false);
     body->addWidget(_deliveryFields);
-    connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] { _refreshFigures(); });
+    // A minus sign is refused under the field as it is typed, and never counted.
+    _deliveryFeeCtrl->setValidator(orders::unsignedAmountRefusal);
+    connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] {
+        _deliveryFeeCtrl->validate();
+        _refreshFigures();
+    });
     // Switching away hides the two fields and keeps what they hold.
     connect(type, &SegmentedChoice::valueChanged, this, [this](const QString &value) {
         _orderType = value;
@@ -613,7 +638,7 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard()
     _bagsCtrl->setFixedWidth(64);
     _bagsCtrl->setAlignment(Qt::AlignCenter);
     _bagsCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
-    keepNumberText(_bagsCtrl);
+    keepWholeNumber(_bagsCtrl);
     auto *bagsPlus = roundIconButton(QStringLiteral("add_circle"), colors::primary, iconSize::xlarge,
                                      QStringLiteral("bagsPlusButton"), _laundryCard);
     bagsRow->addWidget(bagsMinus);
@@ -855,8 +880,20 @@ void NewOrderScreen::_continueToPay()
         _setStage(true);
 }
 
+std::optional<QString> NewOrderScreen::_branchRefusal() const
+{
+    return newOrderBranchRefusal(_container);
+}
+
 bool NewOrderScreen::_validateOrder()
 {
+    // Before anything is paid: a sale with no branch to go to is not taken.
+    if (const auto refusal = _branchRefusal()) {
+        _showError(*refusal);
+        return false;
+    }
+    if (_deliveryFeeCtrl)
+        _deliveryFeeCtrl->validate();
     if (const auto failure = orders::firstFailedCheck(inputs())) {
         _showError(*failure);
         return false;

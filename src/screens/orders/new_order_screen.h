@@ -99,6 +99,8 @@ private:
     void _typeServiceQuantity(const QString &serviceId, qint64 quantity);
     void _continueToPay();
     bool _validateOrder();
+    // Why no sale can be taken for want of a branch, or nothing.
+    std::optional<QString> _branchRefusal() const;
     void _showError(const QString &message);
     QCoro::Task<> _pickCompletionDate();
     QCoro::Task<> _showAddOnsPicker();
@@ -127,6 +129,8 @@ private:
     bool _notesExpanded = false;
     bool _summaryExpanded = false;
     bool _discountExpanded = false;
+    // The branch list has come, and with it the notice of no branch if due.
+    bool _branchesKnown = false;
 
     QString _orderType = codes::orderType::walkin;
     QString _category = enumName(LaundryCategory::regularClothes);
@@ -199,6 +203,7 @@ private:
     state::Subscription _settingsSubscription;
     state::Subscription _authSubscription;
     state::Subscription _ordersSubscription;
+    state::Subscription _branchesSubscription;
 };
 
 } // namespace qv::ui

@@ -18,6 +18,8 @@
 
 namespace qv::ui {
 
+static_assert(orders::kMaxQuantity == kMaxWholeNumber, "a box takes what the pricing reads");
+
 QToolButton *roundIconButton(const QString &iconName, QRgb rgb, int size, const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -41,7 +43,7 @@ QtyStepper::QtyStepper(qint64 qty, QWidget *parent)
     auto *minus = roundIconButton(QStringLiteral("remove_circle"), colors::redAccent, iconSize::xlarge, QStringLiteral("stepperMinus"), this);
     _field = new QLineEdit(QString::number(qty), this);
     _field->setObjectName(QStringLiteral("stepperField"));
-    keepNumberText(_field);
+    keepWholeNumber(_field);
     _field->setFixedWidth(56);
     _field->setAlignment(Qt::AlignCenter);
     _field->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
@@ -78,8 +80,7 @@ void QtyStepper::setQuantity(qint64 qty)
 
 void QtyStepper::_updateQty(qint64 value)
 {
-    if (value < 0)
-        value = 0;
+    value = std::clamp<qint64>(value, 0, orders::kMaxQuantity);
     _qty = value;
     _field->setText(QString::number(value));
     Q_EMIT quantityChanged(value);

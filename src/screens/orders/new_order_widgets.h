@@ -21,8 +21,8 @@ class QVBoxLayout;
 
 namespace qv::ui {
 
-// Minus, a number field and plus. The field applies only when submitted;
-// a quantity below 0 becomes 0.
+// Minus, a number field and plus. The field takes digits only, up to
+// 9,999, and what it shows is charged at once; plus stops at 9,999.
 class QtyStepper : public QWidget {
     Q_OBJECT
 public:

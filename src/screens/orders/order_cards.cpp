@@ -9,20 +9,13 @@
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
 
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
 namespace {
-
-constexpr int kLongPressMs = 500;
-constexpr int kSwipeStart = 12;
 
 QFont struck(QFont font, bool on)
 {
@@ -49,11 +42,8 @@ QString OrderCard::chipText(const db::Order &order)
 
 OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &customer, bool isSelectionMode,
                      bool isSelected, bool isCompact, QWidget *parent)
-    : QFrame(parent)
+    : SwipeCard(space::large, parent)
     , _orderId(order.id)
-    , _body(new QFrame(this))
-    , _swipeMark(new QLabel(this))
-    , _pressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("orderCard"));
     setAttribute(Qt::WA_Hover);
@@ -65,26 +55,24 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
     // The accent: orange for a completed order still owing, else its status.
     const QString accent = owing ? QStringLiteral("owing") : enumName(parseEnum<OrderStatus>(order.status));
 
-    _body->setObjectName(QStringLiteral("orderCardBody"));
-    _body->setProperty("compact", isCompact);
-    _body->setProperty("cardState", isSelected ? QStringLiteral("selected")
+    body()->setObjectName(QStringLiteral("orderCardBody"));
+    body()->setProperty("compact", isCompact);
+    body()->setProperty("cardState", isSelected ? QStringLiteral("selected")
                                     : owing    ? QStringLiteral("owing")
                                     : finished ? QStringLiteral("finished")
                                                : QStringLiteral("normal"));
-    _swipeMark->setObjectName(QStringLiteral("orderSwipeMark"));
-    _swipeMark->setPixmap(materialIconPixmap(QStringLiteral("check"), QColor::fromRgba(colors::white), iconSize::large,
-                                             devicePixelRatioF()));
-    _swipeMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _swipeMark->hide();
+    swipeMark()->setObjectName(QStringLiteral("orderSwipeMark"));
+    swipeMark()->setPixmap(materialIconPixmap(QStringLiteral("check"), QColor::fromRgba(colors::white), iconSize::large,
+                                              devicePixelRatioF()));
 
-    auto *row = new QHBoxLayout(_body);
+    auto *row = new QHBoxLayout(body());
     const int across = isCompact ? space::compact : space::mediumLarge;
     const int down = isCompact ? space::small : space::medium;
     row->setContentsMargins(across, down, across, down);
     row->setSpacing(space::medium);
 
     if (isSelectionMode) {
-        auto *mark = new QLabel(_body);
+        auto *mark = new QLabel(body());
         mark->setObjectName(QStringLiteral("orderSelectionMark"));
         mark->setProperty("selected", isSelected);
         const QColor color = isSelected ? palette().color(QPalette::Highlight)
@@ -99,7 +87,7 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
         // Nine characters in a 44-pixel square: two lines, broken mid-code.
         const QString code = QStringLiteral("#") + order.claimNumber;
         auto *badge = new QLabel(code.left((code.size() + 1) / 2) + QLatin1Char('\n') + code.mid((code.size() + 1) / 2),
-                                 _body);
+                                 body());
         badge->setAccessibleName(code);
         badge->setObjectName(QStringLiteral("orderClaimBadge"));
         badge->setProperty("accent", accent);
@@ -113,19 +101,19 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
     auto *middle = new QVBoxLayout;
     middle->setSpacing(space::hairline);
     if (!isCompact && customer) {
-        auto *name = new ElidedLabel(customer->name, _body);
+        auto *name = new ElidedLabel(customer->name, body());
         name->setObjectName(QStringLiteral("orderCustomerName"));
         name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::Bold));
         middle->addWidget(name);
     }
-    auto *number = new ElidedLabel(QStringLiteral("Order ") + order.orderNumber, _body);
+    auto *number = new ElidedLabel(QStringLiteral("Order ") + order.orderNumber, body());
     number->setObjectName(QStringLiteral("orderNumber"));
     number->setFont(struck(Fonts::sub(isCompact ? fontSize::small : fontSize::caption, QFont::DemiBold), dimmed));
     if (dimmed)
         setTextTone(number, TextTone::hint);
     middle->addWidget(number);
     auto *type = new ElidedLabel(order.orderType.toUpper() + QStringLiteral(" • ") + DateUtils::formatShort(order.createdAt),
-                                 _body);
+                                 body());
     type->setObjectName(QStringLiteral("orderTypeLine"));
     type->setFont(struck(Fonts::sub(fontSize::micro), dimmed));
     // Dimmed, the line fades further than the hint colour (style sheet).
@@ -137,14 +125,14 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
 
     auto *right = new QVBoxLayout;
     right->setSpacing(space::tiny);
-    auto *total = new QLabel(MoneyUtils::format(order.totalAmount), _body);
+    auto *total = new QLabel(MoneyUtils::format(order.totalAmount), body());
     total->setObjectName(QStringLiteral("orderTotal"));
     total->setFont(struck(Fonts::sub(fontSize::body, QFont::Bold), dimmed));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (dimmed)
         setTextTone(total, TextTone::hint);
     right->addWidget(total);
-    auto *chip = new QLabel(chipText(order), _body);
+    auto *chip = new QLabel(chipText(order), body());
     chip->setObjectName(QStringLiteral("orderStatusChip"));
     chip->setProperty("accent", accent);
     chip->setProperty("dimmed", dimmed);
@@ -152,95 +140,10 @@ OrderCard::OrderCard(const db::Order &order, const std::optional<db::Customer> &
     chip->setAlignment(Qt::AlignCenter);
     right->addWidget(chip, 0, Qt::AlignRight);
     row->addLayout(right);
-
-    _pressTimer->setSingleShot(true);
-    _pressTimer->setInterval(kLongPressMs);
-    connect(_pressTimer, &QTimer::timeout, this, [this] {
-        if (!_pressed || _swiping)
-            return;
-        _longPressed = true;
-        Q_EMIT longPressed();
-    });
 }
 
-QSize OrderCard::sizeHint() const { return _body->sizeHint(); }
-QSize OrderCard::minimumSizeHint() const { return QSize(0, _body->sizeHint().height()); }
-
-void OrderCard::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    placeBody();
-}
-
-void OrderCard::placeBody()
-{
-    _body->setGeometry(-_swipeOffset, 0, width(), height());
-    _swipeMark->setGeometry(0, 0, width() - space::large, height());
-}
-
-void OrderCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QFrame::mousePressEvent(event);
-    _pressed = true;
-    _longPressed = false;
-    _swiping = false;
-    _pressAt = event->position().toPoint();
-    _pressTimer->start();
-}
-
-void OrderCard::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!_pressed)
-        return;
-    const int dx = _pressAt.x() - event->position().toPoint().x();
-    if (!_swiping && _swipeEnabled && !_longPressed && dx > kSwipeStart) {
-        _swiping = true;
-        _pressTimer->stop();
-        setProperty("swiping", true);
-        style()->unpolish(this);
-        style()->polish(this);
-        _swipeMark->show();
-    }
-    if (_swiping) {
-        _swipeOffset = std::clamp(dx, 0, width());
-        placeBody();
-    }
-}
-
-void OrderCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !_pressed)
-        return QFrame::mouseReleaseEvent(event);
-    _pressed = false;
-    _pressTimer->stop();
-    if (_swiping) {
-        const bool far = _swipeOffset > width() / 4;
-        _swiping = false;
-        _swipeOffset = 0;
-        setProperty("swiping", false);
-        style()->unpolish(this);
-        style()->polish(this);
-        _swipeMark->hide();
-        placeBody();
-        // The card is never dismissed: it springs back and the sheet opens.
-        if (far)
-            Q_EMIT swiped();
-        return;
-    }
-    if (_longPressed || !rect().contains(event->position().toPoint()))
-        return;
-    Q_EMIT tapped();
-}
-
-void OrderCard::contextMenuEvent(QContextMenuEvent *event)
-{
-    // With a mouse, the right button stands in for the swipe.
-    if (_swipeEnabled) {
-        event->accept();
-        Q_EMIT swiped();
-    }
-}
+QSize OrderCard::sizeHint() const { return body()->sizeHint(); }
+QSize OrderCard::minimumSizeHint() const { return QSize(0, body()->sizeHint().height()); }
 
 GroupedOrderCard::GroupedOrderCard(const std::vector<db::Order> &group, const QHash<QString, db::Customer> &customerMap,
                                    bool isSelectionMode, const QSet<QString> &selectedIds, QWidget *parent)

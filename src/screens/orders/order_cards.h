@@ -2,34 +2,31 @@
 
 #include "core/database/tables/customers.h"
 #include "core/database/tables/orders.h"
+#include "widgets/swipe_card.h"
 
 #include <QFrame>
 #include <QHash>
-#include <QPoint>
 #include <QSet>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QTimer;
-
 namespace qv::ui {
 
 // The card of one order, in the order list, inside a group card (compact)
 // and in the search results. Keeps no state: its owner passes the selection
-// and reacts to tapped, longPressed and swiped.
-class OrderCard : public QFrame {
+// and reacts to tapped, longPressed and swiped. A swipe from the end edge
+// towards the start (or the right button) shows a green check and emits
+// swiped; the card springs back. The swipe is off unless asked for
+// (setSwipeEnabled).
+class OrderCard : public SwipeCard {
     Q_OBJECT
 public:
     OrderCard(const db::Order &order, const std::optional<db::Customer> &customer, bool isSelectionMode,
               bool isSelected, bool isCompact, QWidget *parent = nullptr);
 
     const QString &orderId() const { return _orderId; }
-    // A swipe from the end edge towards the start shows a green check and
-    // emits swiped; the card springs back. Off unless asked for.
-    void setSwipeEnabled(bool enabled) { _swipeEnabled = enabled; }
 
     // "completed" or "cancelled".
     static bool isFinished(const db::Order &order);
@@ -41,31 +38,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-Q_SIGNALS:
-    void tapped();
-    void longPressed();
-    void swiped();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placeBody();
-
     QString _orderId;
-    QFrame *_body;
-    QLabel *_swipeMark;
-    QTimer *_pressTimer;
-    QPoint _pressAt;
-    int _swipeOffset = 0;
-    bool _pressed = false;
-    bool _longPressed = false;
-    bool _swiping = false;
-    bool _swipeEnabled = false;
 };
 
 // The open orders of one customer (two or more, oldest first) in one card:

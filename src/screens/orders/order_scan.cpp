@@ -41,14 +41,15 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
         co_return;
     if (!found.sameNumber.empty()) {
         // Orders of the same second from two computers share the printed
-        // number (one with a suffix here): the search lists them all.
+        // number, each with a suffix given on arrival (not the same on every
+        // computer): the search by their base lists them all.
         state::ProviderContainer *owner = &container;
         QPointer<QWidget> list(page);
         auto *search = new OrderSearchDelegate(container, [list, owner](const QString &orderId) {
             if (list)
                 openOrderDetail(list, *owner, orderId, [owner] { owner->invalidate(orderListProvider); });
         });
-        search->field()->setText(db::cleanScannedText(*text));
+        search->field()->setText(found.sameNumberBase);
         if (Navigator *nav = Navigator::of(page))
             nav->push(search);
         else

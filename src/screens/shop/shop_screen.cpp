@@ -388,6 +388,8 @@ void ShopScreen::apply(const state::AsyncValue<std::optional<db::ShopSetting>> &
         _images[slotOf(shop::ShopImage::gcashQr)].stored = row.gcashQrPath;
         _images[slotOf(shop::ShopImage::mayaQr)].stored = row.mayaQrPath;
         for (const shop::ShopImageKind &kind : shop::shopImageKinds())
+            _openedImages[slotOf(kind.image)] = _images[slotOf(kind.image)].stored;
+        for (const shop::ShopImageKind &kind : shop::shopImageKinds())
             showTile(kind.image);
     }
     // Without a row (or after a failed read) the form opens empty.
@@ -406,10 +408,26 @@ void ShopScreen::fillFields(const db::ShopSetting &row)
     _footer->setText(row.receiptFooter);
     _gcashNumber->setText(row.gcashNumber.value_or(QString()));
     _mayaNumber->setText(row.mayaNumber.value_or(QString()));
+    _opened = shownForm();
     // A long text shows its beginning, not its end.
     for (AppInput *input : findChildren<AppInput *>())
         if (QLineEdit *edit = input->lineEdit())
             edit->setCursorPosition(0);
+}
+
+shop::ShopProfileForm ShopScreen::shownForm() const
+{
+    return {
+        .shopName = _shopName->text(),
+        .address = _address->text(),
+        .phone = _phone->text(),
+        .currency = _currency->text(),
+        .currencySymbol = _symbol->text(),
+        .receiptHeader = _header->text(),
+        .receiptFooter = _footer->text(),
+        .gcashNumber = _gcashNumber->text(),
+        .mayaNumber = _mayaNumber->text(),
+    };
 }
 
 void ShopScreen::showTile(shop::ShopImage image)
@@ -455,7 +473,8 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
 {
     QPointer<ShopScreen> self(this);
     auto choosing = choosePicture(this, _container, camera);
-    const std::optional<QString> picked = co_await std::move(choosing);
+    // A camera photo's file goes when `picked` does, once re-encoded below.
+    const std::optional<PickedPicture> picked = co_await std::move(choosing);
     if (!self || !picked)
         co_return;
     // Made a JPEG of quality 85 once, here: a ".jpg" then always holds a JPEG,
@@ -465,7 +484,7 @@ QCoro::Task<> ShopScreen::pickImage(shop::ShopImage image, bool camera)
         _pickedCopies = std::make_unique<QTemporaryDir>();
     const QString copy = _pickedCopies->filePath(
         QStringLiteral("%1_%2.jpg").arg(QLatin1String(shop::shopImageKind(image).storageKind)).arg(++_pickedCount));
-    auto encoding = saveAsJpegAway(*picked, copy, 85);
+    auto encoding = saveAsJpegAway(picked->path, copy, 85);
     const JpegCopy outcome = co_await std::move(encoding);
     if (!self)
         co_return;
@@ -495,26 +514,18 @@ QCoro::Task<> ShopScreen::save()
         setSaving(false);
         co_return;
     }
-    shop::ShopProfileForm form{
-        .shopName = _shopName->text(),
-        .address = _address->text(),
-        .phone = _phone->text(),
-        .currency = _currency->text(),
-        .currencySymbol = _symbol->text(),
-        .receiptHeader = _header->text(),
-        .receiptFooter = _footer->text(),
-        .gcashNumber = _gcashNumber->text(),
-        .mayaNumber = _mayaNumber->text(),
-    };
+    const shop::ShopProfileForm form = shownForm();
     QString failure;
     try {
-        auto saving = _container.notifier(shopProfileNotifierProvider)->save(form, _images);
+        auto saving = _container.notifier(shopProfileNotifierProvider)->save(form, _images, _opened, _openedImages);
         co_await std::move(saving);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
     if (!self)
         co_return;
+    if (failure.isEmpty())
+        _opened = form;
     setSaving(false);
     if (failure.isEmpty())
         SnackBar::showSuccess(this, QStringLiteral("Shop profile saved"), true);

@@ -106,6 +106,8 @@ protected:
 private:
     void apply(const state::AsyncValue<std::optional<db::ShopSetting>> &value);
     void fillFields(const db::ShopSetting &row);
+    // The nine texts as the fields hold them.
+    shop::ShopProfileForm shownForm() const;
     void showTile(shop::ShopImage image);
     void arrange();
     void setSaving(bool saving);
@@ -120,6 +122,10 @@ private:
     bool _arranged = false;
     std::optional<QString> _shortBusinessId;
     ShopImageChoices _images;
+    // What the form opened with (or last saved), and the stored pictures it
+    // showed: a save writes only what differs from them.
+    shop::ShopProfileForm _opened;
+    shop::ShopImagePaths _openedImages;
     // The JPEG copies made of picked pictures; gone with the screen.
     std::unique_ptr<QTemporaryDir> _pickedCopies;
     int _pickedCount = 0;

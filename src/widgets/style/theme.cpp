@@ -116,15 +116,6 @@ QString domainSheet(ScreenStyle style, bool dark)
     return {};
 }
 
-constexpr ScreenStyle allScreenStyles[] = {
-    ScreenStyle::delivery, ScreenStyle::frame,    ScreenStyle::frameScreens, ScreenStyle::receipts,
-    ScreenStyle::orderDetail, ScreenStyle::newOrder, ScreenStyle::orders,   ScreenStyle::services,
-    ScreenStyle::customers, ScreenStyle::expenses, ScreenStyle::inventory,
-    ScreenStyle::shifts, ScreenStyle::employees, ScreenStyle::branches, ScreenStyle::shopProfile,
-    ScreenStyle::activityLog, ScreenStyle::smsTemplates, ScreenStyle::backup, ScreenStyle::reports,
-    ScreenStyle::dashboard, ScreenStyle::analytics,
-};
-
 // A set of domains as bits, joined in the order of ScreenStyle (a tie
 // between two domains' rules goes to the later one); made once per theme.
 const QString &screenSheet(int styles, bool dark)
@@ -133,9 +124,9 @@ const QString &screenSheet(int styles, bool dark)
     auto found = made.find({styles, dark});
     if (found == made.end()) {
         QString sheet;
-        for (const ScreenStyle style : allScreenStyles) {
-            if (styles & (1 << int(style)))
-                sheet += domainSheet(style, dark);
+        for (int bit = 0; styles >> bit; ++bit) {
+            if (styles & (1 << bit))
+                sheet += domainSheet(ScreenStyle(bit), dark);
         }
         found = made.emplace(std::make_pair(styles, dark), std::move(sheet)).first;
     }
@@ -354,25 +345,25 @@ QString Theme::styleSheet(bool dark)
     const ThemeColors c = colors(dark);
     QString sheet = QStringLiteral(R"(
 QMainWindow, QDialog { background: %surface%; }
-QToolTip { color: white; border: none; padding: 6px 8px; }
+QToolTip { color: white; border: none; padding: %space.xsmall% %space.small%; }
 
 QPushButton {
-    background: %primary%; color: white; border: none; border-radius: 12px;
-    padding: 10px 20px; min-height: 20px;
+    background: %primary%; color: white; border: none; border-radius: %radius.button%;
+    padding: %space.compact% %space.large%; min-height: 20px;
 }
 QPushButton:hover { background: %primaryHover%; }
 QPushButton:pressed { background: %primaryPressed%; }
 QPushButton:disabled { background: %disabledFill%; color: %disabledText%; }
-QPushButton:flat { background: transparent; color: %primary%; padding: 8px 12px; }
+QPushButton:flat { background: transparent; color: %primary%; padding: %space.small% %space.medium%; }
 QPushButton:flat:hover { background: %primaryWash%; }
 QPushButton:flat:disabled { background: transparent; color: %disabledText%; }
-QToolButton { border: none; border-radius: 20px; padding: 6px; background: transparent; }
+QToolButton { border: none; border-radius: %radius.large%; padding: %space.xsmall%; background: transparent; }
 QToolButton:hover { background: %primaryWash%; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QComboBox {
     background: %inputFill%; color: %onSurface%;
-    border: 1px solid %inputOutline%; border-radius: 14px;
-    padding: 10px 14px; selection-background-color: %primary%; selection-color: white;
+    border: 1px solid %inputOutline%; border-radius: %radius.field%;
+    padding: %space.compact% %space.mediumLarge%; selection-background-color: %primary%; selection-color: white;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QTimeEdit:focus, QComboBox:focus {
@@ -391,26 +382,26 @@ QComboBox QAbstractItemView {
     selection-background-color: %primaryContainer%; selection-color: %onPrimaryContainer%;
 }
 
-QFrame[card="true"] { background: %card%; border-radius: 12px; }
-QFrame[formCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: 16px; }
+QFrame[card="true"] { background: %card%; border-radius: %radius.button%; }
+QFrame[formCard="true"] { background: %card%; border: 1px solid %divider%; border-radius: %radius.card%; }
 QFrame[formCard="true"] QLabel#cardTitle { color: %onSurface%; }
 QFrame[divider="true"] { background: %divider%; border: none; max-height: 1px; min-height: 1px; }
 QWidget[appBar="true"] { background: %appBar%; }
-QWidget[appBar="true"] QToolButton { color: %onAppBar%; border: none; border-radius: 20px; padding: 8px; }
+QWidget[appBar="true"] QToolButton { color: %onAppBar%; border: none; border-radius: %radius.large%; padding: %space.small%; }
 QWidget[appBar="true"] QToolButton:hover { background: %white16%; }
 /* The bar holds one label, its title: named, so no other label is matched against the bar. */
-QLabel#appBarTitle { color: %onAppBar%; background: transparent; padding-left: 8px; }
+QLabel#appBarTitle { color: %onAppBar%; background: transparent; padding-left: %space.small%; }
 QLabel#scannerHint { color: white; background: transparent; }
 
 QCheckBox::indicator {
-    width: 16px; height: 16px; border: 2px solid %hint%; border-radius: 4px; background: transparent;
+    width: 16px; height: 16px; border: 2px solid %hint%; border-radius: %radius.tiny%; background: transparent;
 }
 QCheckBox::indicator:checked { background: %primary%; border-color: %primary%; image: url(:/icons/check.svg); }
 QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %hint%; border-radius: 9px; }
 QRadioButton::indicator:checked { border: 5px solid %primary%; width: 8px; height: 8px; background: white; }
-QProgressBar { background: %primaryContainer%; border: none; border-radius: 2px; max-height: 4px; }
-QProgressBar::chunk { background: %primary%; border-radius: 2px; }
-QTabBar::tab { background: transparent; color: %hint%; padding: 10px 16px; border: none; }
+QProgressBar { background: %primaryContainer%; border: none; border-radius: %radius.hairline%; max-height: 4px; }
+QProgressBar::chunk { background: %primary%; border-radius: %radius.hairline%; }
+QTabBar::tab { background: transparent; color: %hint%; padding: %space.compact% %space.regular%; border: none; }
 QTabBar::tab:selected { color: %primary%; border-bottom: 2px solid %primary%; }
 
 /* Text tones of the named text roles. */
@@ -424,7 +415,7 @@ QLabel[textTone="danger"] { color: %red%; }
 QLabel[textTone="onPrimary"] { color: white; }
 
 /* Shared controls that are not painted. */
-QLabel#appInputError { color: %error%; background: transparent; padding-left: 16px; }
+QLabel#appInputError { color: %error%; background: transparent; padding-left: %space.regular%; }
 QWidget[inputLook="translucent"] QLabel#appInputError { color: %redAccent100%; }
 QWidget[inputLook="glass"] QLabel#appInputError { color: %redAccent%; }
 QLineEdit#appInputEditor, QPlainTextEdit#appInputEditor {
@@ -438,16 +429,16 @@ QWidget[inputLook="translucent"] QPlainTextEdit#appInputEditor { color: white; }
 QLabel#emptyStateMessage { color: %grey600%; background: transparent; }
 QLabel#snackBarText, QPushButton#snackBarAction { color: white; background: transparent; border: none; }
 QFrame#snackBar[lightFill="true"] QLabel#snackBarText, QFrame#snackBar[lightFill="true"] QPushButton#snackBarAction { color: %onSurfaceLight%; }
-QPushButton#snackBarAction { padding: 4px 8px; }
+QPushButton#snackBarAction { padding: %space.tiny% %space.small%; }
 /* Dialog cards in the shared look. */
 QFrame[dialogStyle="standard"] QLabel { color: %onSurface%; background: transparent; }
 QFrame[dialogStyle="standard"] QLabel#dialogTitle[tone="destructive"] { color: %redAccent%; }
 QFrame[dialogStyle="standard"] QPushButton[dialogAction="cancel"] {
-    color: %grey%; background: transparent; padding: 10px 16px; border-radius: 10px;
+    color: %grey%; background: transparent; padding: %space.compact% %space.regular%; border-radius: %radius.compact%;
 }
 QFrame[dialogStyle="standard"] QPushButton[dialogAction="cancel"]:hover { background: %greyWash%; }
 QFrame[dialogStyle="standard"] QPushButton[dialogAction="confirm"],
-QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"] { padding: 10px 20px; border-radius: 10px; }
+QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"] { padding: %space.compact% %space.large%; border-radius: %radius.compact%; }
 QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"] { background: %redAccent%; color: white; }
 QFrame[dialogStyle="standard"] QPushButton[dialogAction="destructive"]:hover { background: %redAccentHover%; }
 
@@ -457,7 +448,7 @@ QWidget[signInSurface="glass"] QLabel { color: white; background: transparent; }
 QWidget[signInSurface="glass"] QLabel[textTone="muted"] { color: %white85%; }
 QLabel#brandBadge { background: %white18%; border: 1px solid %white35%; border-radius: 48px; }
 QWidget[signInSurface="glass"] QPushButton[link="true"] {
-    color: white; background: transparent; border: none; padding: 6px;
+    color: white; background: transparent; border: none; padding: %space.xsmall%;
 }
 QWidget[signInSurface="glass"] QPushButton[link="true"]:hover { background: %white12%; }
 QWidget[signInSurface="glass"] QPushButton[link="true"]:disabled { color: %white40%; }
@@ -466,7 +457,7 @@ QWidget[signInSurface="glass"] QPushButton#offlineSetupButton:disabled { color: 
 QTabWidget#signInTabs::pane { border: none; background: transparent; }
 QTabWidget#signInTabs QTabBar { background: transparent; }
 QTabWidget#signInTabs QTabBar::tab {
-    color: %white70%; background: transparent; padding: 10px; margin: 0;
+    color: %white70%; background: transparent; padding: %space.compact%; margin: 0;
     border: none; border-bottom: 2px solid transparent;
 }
 QTabWidget#signInTabs QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }
@@ -476,51 +467,51 @@ QTabWidget#signInTabs QTabBar::tab:selected { color: white; border-bottom: 2px s
 QWidget[signInSurface="light"] QLabel { color: %onSurfaceLight%; background: transparent; }
 QWidget[signInSurface="light"] QLabel[textTone="muted"] { color: %grey600%; }
 QWidget[signInSurface="light"] QPushButton[link="true"] {
-    color: %primary%; background: transparent; border: none; padding: 6px 10px;
+    color: %primary%; background: transparent; border: none; padding: %space.xsmall% %space.compact%;
 }
 QWidget[signInSurface="light"] QPushButton[link="true"]:hover { background: %primaryWash%; }
 QWidget[signInSurface="light"] QPushButton[link="grey"] {
-    color: %grey%; background: transparent; border: none; padding: 8px 12px;
+    color: %grey%; background: transparent; border: none; padding: %space.small% %space.medium%;
 }
 QWidget[signInSurface="light"] QPushButton[link="grey"]:hover { background: %greyWash%; }
 QWidget[signInSurface="light"] QPushButton[link="blue"] {
-    color: %blue%; background: transparent; border: none; padding: 8px 12px;
+    color: %blue%; background: transparent; border: none; padding: %space.small% %space.medium%;
 }
 QWidget[signInSurface="light"] QWidget[appBar="true"] { background: %primary%; }
 QWidget#registerBusinessScreen { background: %grey100%; }
 QLabel#profileAvatar { background: %blue50%; color: %blue700%; border-radius: 28px; }
 QLabel#profileAvatar[large="true"] { background: %blueAccent%; color: white; border-radius: 42px; }
 QLabel#profileRole {
-    color: %grey700%; background: %grey200%; border-radius: 6px; padding: 2px 8px;
+    color: %grey700%; background: %grey200%; border-radius: %radius.small%; padding: %space.hairline% %space.small%;
 }
 QLabel#pinDot { background: transparent; border: 2px solid %grey400%; border-radius: 8px; }
 QLabel#pinDot[filled="true"] { background: %blueAccent%; border: none; }
 QWidget#switchWarningDialog QLabel#switchRiskText {
-    background: %red50%; color: %red800%; border: 1px solid %red100%; border-radius: 8px; padding: 10px;
+    background: %red50%; color: %red800%; border: 1px solid %red100%; border-radius: %radius.chip%; padding: %space.compact%;
 }
 QWidget#switchWarningDialog QCheckBox::indicator { border-color: %grey600%; background: white; }
 QWidget#switchWarningDialog QCheckBox::indicator:checked {
     background: %primary%; border-color: %primary%; image: url(:/icons/check.svg);
 }
 QWidget#switchWarningDialog QLineEdit#ownerPinField {
-    background: white; color: %onSurfaceLight%; border: 1px solid %grey300%; border-radius: 10px; padding: 8px;
+    background: white; color: %onSurfaceLight%; border: 1px solid %grey300%; border-radius: %radius.compact%; padding: %space.small%;
 }
 QWidget#switchWarningDialog QLineEdit#ownerPinField:focus { border: 2px solid %primary%; padding: 7px; }
 QWidget#switchWarningDialog QPushButton#cancelSwitchButton {
-    color: %grey600%; background: transparent; border: none; padding: 8px 14px; border-radius: 10px;
+    color: %grey600%; background: transparent; border: none; padding: %space.small% %space.mediumLarge%; border-radius: %radius.compact%;
 }
 QWidget#switchWarningDialog QPushButton#cancelSwitchButton:hover { background: %greyWash%; }
 QWidget#switchWarningDialog QPushButton#proceedToCloudButton {
-    background: %redAccent%; color: white; border: none; border-radius: 10px; padding: 8px 14px;
+    background: %redAccent%; color: white; border: none; border-radius: %radius.compact%; padding: %space.small% %space.mediumLarge%;
 }
 QWidget#switchWarningDialog QPushButton#proceedToCloudButton:disabled { background: %grey300%; color: %grey%; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: %scrollHandle%; border-radius: 4px; min-height: 32px; margin: 2px; }
+QScrollBar::handle:vertical { background: %scrollHandle%; border-radius: %radius.tiny%; min-height: 32px; margin: %space.hairline%; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle:horizontal { background: %scrollHandle%; border-radius: 4px; min-width: 32px; margin: 2px; }
+QScrollBar::handle:horizontal { background: %scrollHandle%; border-radius: %radius.tiny%; min-width: 32px; margin: %space.hairline%; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
@@ -529,7 +520,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QFrame#detailDialog QLabel { background: transparent; }
 QFrame#detailDialog QLabel#dialogTitle { color: %onSurface%; }
 QFrame#detailDialog QScrollArea, QFrame#detailDialog QScrollArea > QWidget > QWidget { background: transparent; }
-QPushButton#pickerOk { background: %primary%; color: white; border: none; border-radius: 12px; padding: 10px 18px; }
+QPushButton#pickerOk { background: %primary%; color: white; border: none; border-radius: %radius.button%; padding: %space.compact% 18px; }
 )");
     sheet = fillColors(sheet, dark,
                        {

@@ -137,15 +137,74 @@ TEST_F(TemplatesTest, TheFirstSaveCreatesTheRowWithTheDefaultsThenUpdatesIt)
     std::vector<std::string> keys;
     for (const auto &[key, value] : items[1].payload.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "business_id", "received", "ready", "payment", "updated_at"}));
+    // Only the changed text: another computer's change of the others stands.
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "business_id", "payment", "updated_at"}));
     EXPECT_EQ(items[0].payload["ready"], "Ready, {name}!");
     EXPECT_EQ(items[0].payload["payment"], NotificationTemplates::defaults().payment.toStdString());
-    // The whole row goes each time, not only the changed text.
-    EXPECT_EQ(items[1].payload["ready"], "Ready, {name}!");
     EXPECT_EQ(items[1].payload["payment"], "Pay {balance}");
     EXPECT_EQ(items[1].payload["business_id"], "biz-1");
     ASSERT_TRUE(items[1].payload["updated_at"].is_number_integer());
     EXPECT_EQ(items[1].payload["updated_at"].get<qint64>(), noon.addSecs(90).toMSecsSinceEpoch());
+}
+
+TEST_F(TemplatesTest, ATextSavedAsTheEditorOpenedItWritesAndQueuesNothing)
+{
+    const QString business = signInLocal(QStringLiteral("owner"));
+    ScopedClock clock(noon);
+    write(TemplateKind::ready, QStringLiteral("Ready, {name}!"), business);
+    // Another computer's text reached this row after the editor opened.
+    await(database().customSelect(QStringLiteral("UPDATE sms_templates SET ready = 'Theirs', sync_status = 'synced'")));
+    await(database().customSelect(QStringLiteral("DELETE FROM sync_queue")));
+    clock.set(noon.addSecs(60));
+    const QString opened = QStringLiteral("Ready, {name}!");
+    await(database().syncedWrite([=](db::Transaction &tx) {
+        return db::writeSmsTemplate(tx, business, TemplateKind::ready, opened, true, opened);
+    }));
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].ready, "Theirs");
+    EXPECT_EQ(stored[0].updatedAt, noon);
+    EXPECT_EQ(stored[0].syncStatus, "synced");
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(TemplatesTest, TheEditorWritesItsTextOnlyWhenItDiffersFromWhatItShowedBefore)
+{
+    const QString business = signInLocal(QStringLiteral("owner"));
+    write(TemplateKind::ready, QStringLiteral("Ready, {name}!"), business);
+    auto *screen = showTemplates();
+    ui::TemplateEditor *editor = screen->editor(TemplateKind::ready);
+    ASSERT_TRUE(editor);
+    auto *button = editor->findChild<ui::PrimaryButton *>();
+    ASSERT_TRUE(button);
+    // Another computer's text, as it would arrive while the screen is open.
+    const auto theirs = [&](const QString &text) {
+        await(database().customSelect(QStringLiteral("UPDATE sms_templates SET ready = ?"), {text}));
+    };
+    const auto save = [&](const std::optional<QString> &typed) {
+        if (typed) {
+            auto *field = editor->findChild<ui::AppInput *>(QStringLiteral("templateField"));
+            ASSERT_TRUE(ScreenDriver::typeInto(field, *typed));
+        }
+        ASSERT_TRUE(ScreenDriver::click(button));
+        ASSERT_TRUE(waitUntil([&] { return !button->isLoading(); }));
+    };
+    const struct {
+        const char *what;
+        QString before;               // the stored text when saving
+        std::optional<QString> typed; // none: the field as it stands
+        QString stored;               // the stored text after the save
+    } steps[] = {
+        {"unchanged as opened", "Theirs", std::nullopt, "Theirs"},
+        {"typed", "Theirs", QStringLiteral("Come get it"), "Come get it"},
+        {"unchanged since the last save", "Theirs again", std::nullopt, "Theirs again"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        theirs(step.before);
+        save(step.typed);
+        EXPECT_EQ(rows()[0].ready, step.stored);
+    }
 }
 
 TEST_F(TemplatesTest, TheBusinessFirstRowIsTheOneWrittenAndRead)

@@ -9,6 +9,7 @@
 #include "widgets/share_dialog.h"
 
 #include <QCryptographicHash>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 using namespace qv;
@@ -134,6 +135,16 @@ TEST_F(BackupRestoreTest, RefusedFilesLeaveTheDatabaseAsItWas)
     // The second page's b-tree header overwritten.
     const int pageSize = readValue(databasePath(), "PRAGMA page_size").toInt();
     damagedPage.replace(pageSize, 64, QByteArray(64, '\x5a'));
+    // A genuine backup with a hole after it, claiming more than the data
+    // folder's disk has free while taking almost nothing of it.
+    const QString holed = writeFile(QStringLiteral("holed.sqlite"), backup);
+    {
+        QFile file(holed);
+        const qint64 free = QStorageInfo(QFileInfo(databasePath()).absolutePath()).bytesAvailable();
+        ASSERT_GT(free, 0);
+        const qint64 claimed = (free + (qint64(1) << 30)) / backup.size() * backup.size();
+        ASSERT_TRUE(file.resize(claimed));
+    }
     const QString newer = sqliteFile(QStringLiteral("newer.sqlite"),
                                      "CREATE TABLE users(id); CREATE TABLE customers(id); CREATE TABLE orders(id);"
                                      "CREATE TABLE payments(id); CREATE TABLE expenses(id); PRAGMA user_version = 999;");
@@ -162,6 +173,8 @@ TEST_F(BackupRestoreTest, RefusedFilesLeaveTheDatabaseAsItWas)
          sqliteFile(QStringLiteral("inventory.db"), "CREATE TABLE users(id); PRAGMA user_version = 3;"),
          QStringLiteral("This file is not a Quorvane backup: it has no customers table.")},
         {"a newer version's file", newer, db::newerFileMessage(newer)},
+        {"a file bigger than the free space", holed,
+         QStringLiteral("There is not enough free space in the data folder to restore this backup")},
     };
 
     const QByteArray before = bytesOf(databasePath());
@@ -249,6 +262,7 @@ TEST_F(BackupRestoreTest, ARestoredFileHasTheProgramsOwnSchemaAndKeepsItsRowsAsT
     const QString rowsBefore = readValue(chosen, "SELECT group_concat(rowid || name, ',') FROM "
                                                  "(SELECT rowid, name FROM customers ORDER BY rowid)");
     addCustomer(QStringLiteral("Dee"));
+    const QString liveQueueCounter = queueCounter(databasePath());
 
     const std::optional<QString> failure = restore(chosen);
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();
@@ -257,13 +271,37 @@ TEST_F(BackupRestoreTest, ARestoredFileHasTheProgramsOwnSchemaAndKeepsItsRowsAsT
     EXPECT_EQ(readValue(databasePath(), "SELECT group_concat(rowid || name, ',') FROM "
                                         "(SELECT rowid, name FROM customers ORDER BY rowid)"),
               rowsBefore);
-    EXPECT_EQ(readValue(databasePath(), "SELECT seq FROM sqlite_sequence WHERE name = 'sync_queue'"),
-              QStringLiteral("500"));
+    // The file's own counter is not taken; the numbers this database handed
+    // out stay used.
+    EXPECT_EQ(queueCounter(databasePath()), liveQueueCounter);
     EXPECT_EQ(readValue(databasePath(), "PRAGMA user_version"), QString::number(db::kSchemaVersion));
     // The search index was built from the rows it holds.
     EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM orders_search WHERE orders_search MATCH 'zzz'"),
               QStringLiteral("0"));
     EXPECT_EQ(readValue(databasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+TEST_F(BackupRestoreTest, ACounterTheFileClaimsUsedUpLeavesNumbersForTheNextWrites)
+{
+    addCustomers({QStringLiteral("Ana"), QStringLiteral("Ben")});
+    const QByteArray backup = bytesOf(exportBackup());
+    const QString chosen = changedCopy(QStringLiteral("used_up.sqlite"), backup,
+                                       "INSERT INTO sync_queue (id, record_id, target_table, operation, payload, "
+                                       "created_at, retry_count, status) VALUES (40, 'x', 'customers', 'CREATE', "
+                                       "'{}', '2027-01-01T00:00:00', 0, 'synced');"
+                                       "DELETE FROM sqlite_sequence WHERE name = 'sync_queue';"
+                                       "INSERT INTO sqlite_sequence (name, seq) VALUES "
+                                       "('sync_queue', 9223372036854775807);");
+    const qint64 live = queueCounter(databasePath()).toLongLong();
+
+    const std::optional<QString> failure = restore(chosen);
+    ASSERT_FALSE(failure.has_value()) << failure->toStdString();
+
+    // The higher of this database's counter and the highest number copied.
+    EXPECT_EQ(queueCounter(databasePath()).toLongLong(), qMax<qint64>(live, 40));
+    reopenAfterRestore();
+    addCustomer(QStringLiteral("Cy"));
+    EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM customers WHERE name = 'Cy'"), QStringLiteral("1"));
 }
 
 TEST_F(BackupRestoreTest, PrivateFilesAreReadableByTheirOwnerOnly)

@@ -181,6 +181,29 @@ TEST_F(BranchStateTest, AnEditWritesTheTextsTimeAndMarkAndQueuesTheRowReadBack)
                                       {"updatedAt", ms(edited)}}));
 }
 
+TEST_F(BranchStateTest, AnEditSendsOnlyTheTextsThatDifferFromWhatTheFormOpenedWith)
+{
+    const QString a = branchIds[0];
+    markSynced(a);
+    const auto before = storedBranch(a);
+    ASSERT_TRUE(before);
+    const branches::BranchTexts opened{before->name, before->address.value_or(QString())};
+    ScopedClock clock(at(3, 5, 14, 30));
+
+    // Saved as opened: nothing written or queued.
+    await(notifier().updateBranch(a, opened.name, opened.address, opened));
+    EXPECT_EQ(storedBranch(a)->updatedAt, before->updatedAt);
+    EXPECT_EQ(storedBranch(a)->syncStatus, "synced");
+    EXPECT_TRUE(queuedOf(a).empty());
+
+    // Only the address changed: the name is not sent over another computer's.
+    await(notifier().updateBranch(a, opened.name, QStringLiteral("12 Rizal St."), opened));
+    const auto items = queuedOf(a);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].payload.contains("name"));
+    EXPECT_EQ(items[0].payload["address"], "12 Rizal St.");
+}
+
 TEST_F(BranchStateTest, ADeleteIsSoftAndQueuesTheCardsBranchWithItsUpdateTimeUntouched)
 {
     const QString a = branchIds[0];
@@ -311,7 +334,7 @@ TEST_F(BranchStateTest, ADeletedActiveBranchIsLeftOnlyWhenItsLocalRowSaysSo)
     EXPECT_EQ(active().activeBranchId, a);
 }
 
-TEST_F(BranchStateTest, NothingNewIsWrittenIntoADeletedBranch)
+TEST_F(BranchStateTest, NothingNewGoesIntoADeletedBranchButItsBalancesAreTaken)
 {
     const QString a = branchIds[0];
     const QString b = branchIds[1];
@@ -346,14 +369,9 @@ TEST_F(BranchStateTest, NothingNewIsWrittenIntoADeletedBranch)
         EXPECT_EQ(failure, c.refused ? db::kBranchDeleted : QString());
     }
 
-    // A payment on an order of the deleted branch is refused and writes nothing.
-    QString failure;
-    try {
-        await(container->notifier(paymentNotifierProvider)
-                  ->recordPayment(5000, business, QStringLiteral("cash"), order, wednesday));
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    EXPECT_EQ(failure, db::kBranchDeleted);
-    EXPECT_TRUE(await(database().select<db::Payment>()).empty());
+    // A payment on an order of the deleted branch is still taken: the balance
+    // is owed whatever became of the branch.
+    await(container->notifier(paymentNotifierProvider)
+              ->recordPayment(5000, business, QStringLiteral("cash"), order, wednesday));
+    EXPECT_EQ(await(database().select<db::Payment>()).size(), 1u);
 }

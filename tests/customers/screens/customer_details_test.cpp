@@ -204,6 +204,28 @@ TEST_F(CustomerDetailsTest, AFailedRepeatShowsARedSnackBar)
     EXPECT_NE(navigator->findChild<CustomerDetailsSheet *>(), nullptr) << "the sheet stays open";
 }
 
+// With no branch left to take it, the repeat is refused before it is asked
+// for, and nothing is written.
+TEST_F(CustomerDetailsTest, NoRepeatIsTakenWithoutABranch)
+{
+    signInShop();
+    const QString ana = seeds.customer({.name = QStringLiteral("Ana"), .business = business});
+    const QString past = addOrder({.customerId = ana});
+    db::BranchesCompanion gone;
+    gone.isDeleted = true;
+    await(database().update(gone, database().branches().businessId.eq(business)));
+    container->notifier(activeBranchProvider)->reset();
+    CustomerListScreen *screen = showList();
+    CustomerDetailsSheet *sheet = openDetails(screen, ana);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return historyCard(past) != nullptr; }));
+    click(historyCard(past)->findChild<QToolButton *>(QStringLiteral("repeatButton")));
+    ASSERT_TRUE(driver().waitForSnack(QStringLiteral("Please create or choose a branch first.")));
+    EXPECT_EQ(driver().snackKind(), SnackKind::error);
+    EXPECT_FALSE(driver().findByText<QLabel>(QStringLiteral("Repeat Previous Order?"))) << "not asked";
+    EXPECT_EQ(settledValue(customerOrdersProvider(ana)).size(), 1u);
+}
+
 class CustomerQrTest : public CustomerScreensTest {
 protected:
     CustomerQrDialog *showQr(const db::Customer &customer)

@@ -95,7 +95,10 @@ TEST_F(InventoryStateTest, AnAdjustmentRecordsAMovementAndQueuesTheItemFirst)
     EXPECT_EQ(items[0].operation, "UPDATE");
     EXPECT_EQ(items[0].table, "inventory_items");
     EXPECT_EQ(items[0].recordId, item);
-    EXPECT_EQ(items[0].payload, Json::parse(stored->toJson().dump()));
+    const Json row = Json::parse(stored->toJson().dump());
+    EXPECT_EQ(items[0].payload, (Json{{"id", item.toStdString()}, {"businessId", business.toStdString()}, {"currentQty", 3.5},
+                                      {"updatedAt", row["updatedAt"]}}))
+        << "only the figure: a rename or a deletion made elsewhere stands";
     EXPECT_EQ(items[1].operation, "CREATE");
     EXPECT_EQ(items[1].table, "inventory_movements");
     EXPECT_EQ(items[1].recordId, move.id);
@@ -127,23 +130,25 @@ TEST_F(InventoryStateTest, AnAdjustmentOfAMissingItemFailsAndWritesNothing)
     EXPECT_TRUE(movementsOf(QStringLiteral("nothing")).empty());
 }
 
-TEST_F(InventoryStateTest, AnEditWritesTheQuantityOnlyWhenItWasChanged)
+TEST_F(InventoryStateTest, AnEditWritesAndSendsOnlyWhatTheSheetChanged)
 {
     const QString item = soap(10);
     setItem(item, [](auto &c) { c.syncStatus = QStringLiteral("synced"); });
-    db::InventoryFields fields{.name = QStringLiteral("Soap bar"), .unit = QStringLiteral("box"), .currentQty = 10,
-                               .minStockLevel = 2, .sellingPrice = 1999, .imagePath = std::nullopt};
+    const db::InventoryFields opened{.name = QStringLiteral("Bar soap"), .unit = QStringLiteral("piece"),
+                                     .currentQty = 10};
+    db::InventoryFields fields = opened;
+    fields.name = QStringLiteral("Soap bar");
+    fields.sellingPrice = 1999;
     // An order takes 3 while the sheet still shows 10.
     setItem(item, [](auto &c) { c.currentQty = 7.0; });
     ScopedClock clock(adjusted);
-    await(inventory().updateItem(item, fields, false, std::nullopt));
+    await(inventory().updateItem(item, fields, opened));
 
     auto stored = storedItem(item);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->currentQty, 7) << "the order's deduction stays";
     EXPECT_EQ(stored->name, "Soap bar");
-    EXPECT_EQ(stored->unit, "box");
-    EXPECT_EQ(stored->minStockLevel, 2);
+    EXPECT_EQ(stored->unit, "piece");
     EXPECT_EQ(stored->sellingPrice, 1999);
     EXPECT_EQ(stored->updatedAt, adjusted);
     EXPECT_EQ(stored->syncStatus, "synced") << "an edit keeps the sync status";
@@ -151,11 +156,15 @@ TEST_F(InventoryStateTest, AnEditWritesTheQuantityOnlyWhenItWasChanged)
     auto items = queue();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].operation, "UPDATE");
-    EXPECT_EQ(items[0].payload, Json::parse(stored->toJson().dump())) << "the whole row read back";
+    const Json row = Json::parse(stored->toJson().dump());
+    EXPECT_EQ(items[0].payload, (Json{{"id", item.toStdString()}, {"businessId", business.toStdString()}, {"name", "Soap bar"},
+                                      {"sellingPrice", 1999}, {"updatedAt", row["updatedAt"]}}))
+        << "only the changed columns: another computer's stock, unit or deletion stands";
 
     await(database().customSelect(QStringLiteral("DELETE FROM sync_queue")));
+    const db::InventoryFields reopened = fields;
     fields.currentQty = 4;
-    await(inventory().updateItem(item, fields, true, std::nullopt));
+    await(inventory().updateItem(item, fields, reopened));
     stored = storedItem(item);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->currentQty, 4);
@@ -170,8 +179,30 @@ TEST_F(InventoryStateTest, AnEditWritesTheQuantityOnlyWhenItWasChanged)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].operation, "UPDATE");
     EXPECT_EQ(items[0].table, "inventory_items");
+    EXPECT_EQ(items[0].payload, (Json{{"id", item.toStdString()}, {"businessId", business.toStdString()}, {"currentQty", 4.0},
+                                      {"updatedAt", row["updatedAt"]}}));
     EXPECT_EQ(items[1].operation, "CREATE");
     EXPECT_EQ(items[1].table, "inventory_movements");
+}
+
+TEST_F(InventoryStateTest, AnEditSavedUnchangedWritesAndQueuesNothing)
+{
+    const QString item = soap(10);
+    const db::InventoryItem before = *storedItem(item);
+    const db::InventoryFields opened{.name = before.name, .unit = before.unit, .currentQty = 10,
+                                     .minStockLevel = before.minStockLevel, .sellingPrice = before.sellingPrice,
+                                     .imagePath = before.imagePath};
+    // Another computer's rename arrived while the sheet was open.
+    setItem(item, [](auto &c) { c.name = QStringLiteral("Soap XL"); });
+    await(database().customSelect(QStringLiteral("DELETE FROM sync_queue")));
+    ScopedClock clock(adjusted);
+    await(inventory().updateItem(item, opened, opened));
+    const auto stored = storedItem(item);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, "Soap XL") << "the other computer's change stands";
+    EXPECT_EQ(stored->updatedAt, before.updatedAt);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(movementsOf(item).empty());
 }
 
 TEST_F(InventoryStateTest, ANewItemBelongsToTheActiveBranchOrToNone)

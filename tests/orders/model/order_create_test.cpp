@@ -2,6 +2,8 @@
 // and codes.
 #include "orders_fixture.h"
 
+#include "core/orders/order_rules.h"
+
 #include <set>
 
 using namespace qv;
@@ -153,6 +155,42 @@ TEST_F(CreateOrderTest, BranchFallsBackFromActiveToAssignedToFirst)
     EXPECT_EQ(order(create(basicOrder())).branchId, branchA);
     chooseBranch(branchB);
     EXPECT_EQ(order(create(basicOrder())).branchId, branchB);
+}
+
+// With no branch to go to (none active or assigned, none live), a new order
+// and a quick repeat are refused before anything is written: such an order
+// would show in no list. A balance owed on an order of a deleted branch is
+// still taken.
+TEST_F(CreateOrderTest, NoSaleIsTakenWithoutALiveBranchButAnOldBalanceIsCollected)
+{
+    const QString biz = QString::fromLatin1(business);
+    const QString staff = QStringLiteral("owner-1");
+    const QString old = create(basicOrder());
+    EXPECT_EQ(order(old).branchId, branchA);
+    db::BranchesCompanion gone;
+    gone.isDeleted = true;
+    await(database().update(gone, database().branches().businessId.eq(biz)));
+    const auto before = snapshot();
+
+    const auto failureOf = [](auto run) {
+        try {
+            run();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("(taken)");
+    };
+    EXPECT_EQ(failureOf([&] { create(basicOrder(QStringLiteral("Newcomer"))); }), orders::kNoOrderBranch);
+    EXPECT_EQ(failureOf([&] { await(orders().createQuickRepeatOrder(order(old), biz, staff)); }), orders::kNoOrderBranch);
+    EXPECT_EQ(snapshot(), before) << "nothing written, nothing queued";
+
+    // The order of the deleted branch still takes its balance.
+    await(payments().recordPayment(5000, biz, QStringLiteral("cash"), old, now));
+    const db::Order paid = order(old);
+    EXPECT_EQ(paid.amountPaid, 5000);
+    EXPECT_EQ(paid.balance, 15000);
+    EXPECT_EQ(paid.paymentStatus, QStringLiteral("partial"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM payments WHERE order_id = ?", {old}), 1);
 }
 
 TEST_F(CreateOrderTest, CustomerIsThePickedOneOrTheSameNameElseNew)

@@ -644,18 +644,254 @@ TEST_F(NewOrderScreenTest, MoneyWeightAndQuantityFieldsTakeNoLetters)
             return input->lineEdit();
         return find<QLineEdit>(name);
     };
+    const auto validity = [](QLineEdit *edit, const char *text) {
+        QString typed = QString::fromUtf8(text);
+        int at = 0;
+        return edit->validator()->validate(typed, at);
+    };
+    // Money and weight take a sign and separators, read (or refused) by their own rules.
     for (const QString name : {QStringLiteral("deliveryFeeField"), QStringLiteral("weightField"),
-                               QStringLiteral("bagsField"), QStringLiteral("stepperField"),
                                QStringLiteral("discountField"), QStringLiteral("adjustmentField"),
                                QStringLiteral("amountReceivedField")}) {
         QLineEdit *edit = editorOf(name);
         ASSERT_TRUE(edit && edit->validator()) << name.toStdString();
-        QString letters = QStringLiteral("1OO");
-        int at = 0;
-        EXPECT_EQ(edit->validator()->validate(letters, at), QValidator::Invalid) << name.toStdString();
-        QString signed_ = QStringLiteral("-1,500.50");
-        EXPECT_EQ(edit->validator()->validate(signed_, at), QValidator::Acceptable) << name.toStdString();
+        EXPECT_EQ(validity(edit, "1OO"), QValidator::Invalid) << name.toStdString();
+        EXPECT_EQ(validity(edit, "-1,500.50"), QValidator::Acceptable) << name.toStdString();
     }
+    // Quantities take digits only, up to 9,999.
+    for (const QString name : {QStringLiteral("bagsField"), QStringLiteral("stepperField")}) {
+        QLineEdit *edit = editorOf(name);
+        ASSERT_TRUE(edit && edit->validator()) << name.toStdString();
+        for (const char *refused : {"1OO", "-1", "1,500", "2.5", "+2", " 2", "10000"})
+            EXPECT_EQ(validity(edit, refused), QValidator::Invalid) << name.toStdString() << " " << refused;
+        for (const char *taken : {"", "0", "9999", "0042"})
+            EXPECT_EQ(validity(edit, taken), QValidator::Acceptable) << name.toStdString() << " " << taken;
+    }
+}
+
+// What is typed into each amount and quantity box of the form, key by key as
+// a clerk types it: what the box then shows, what it says under it, and
+// what the order is charged and saved at. A quantity box refuses a key it
+// cannot count; the fee and the discount refuse a minus sign under their
+// field, never count it, and keep the order from going on.
+TEST_F(NewOrderScreenTest, EachBoxShowsWhatTheOrderIsCharged)
+{
+    enum class Box { service, serviceByPaste, addOn, bags, fee, discount, adjustment };
+    const QString negative = QStringLiteral("The amount cannot be negative.");
+    const struct {
+        const char *what;
+        Box box;
+        const char *typed;
+        const char *shows;
+        QString says;     // the field's error text
+        qint64 total;     // charged; a Pressing (₱50) is chosen unless the box is a service's
+        QString stops = {}; // why the order goes no further, if it does not
+    } cases[] = {
+        {"a fraction's point is refused", Box::service, "2.5", "25", {}, 25 * 12000},
+        {"a minus is refused", Box::service, "-3", "3", {}, 3 * 12000},
+        {"a thousands separator is refused", Box::service, "1,000", "1000", {}, 1000 * 12000},
+        {"a fifth digit is refused", Box::service, "99999", "9999", {}, 9999 * 12000},
+        {"twenty digits stop at four", Box::service, "12345678901234567890", "1234", {}, 1234 * 12000},
+        {"a pasted separator is refused whole", Box::serviceByPaste, "1,000", "0", {}, 0, "Please select at least one service."},
+        {"an add-on's point is refused", Box::addOn, "2.5", "25", {}, 5000 + 25 * 1500},
+        {"a bag count's minus is refused", Box::bags, "-1", "1", {}, 5000},
+        {"a bag count's fifth digit is refused", Box::bags, "12345", "1234", {}, 5000},
+        {"a fee of -30", Box::fee, "-30", "-30", negative, 5000, negative},
+        {"a fee of −30 as a paste brings it", Box::fee, "\u221230", "\u221230", negative, 5000, negative},
+        {"a fee with separators", Box::fee, "1,000.50", "1,000.50", {}, 5000 + 100050},
+        {"a discount of -20", Box::discount, "-20", "-20", negative, 5000, negative},
+        {"a discount of 20", Box::discount, "20", "20", {}, 3000},
+        {"an adjustment keeps its minus", Box::adjustment, "-20", "-20", {}, 3000},
+    };
+    int saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *screen = open();
+        type("customerNameField", "Ana");
+        const QString typed = QString::fromUtf8(c.typed);
+        QLineEdit *box = nullptr;
+        AppInput *input = nullptr;
+        const auto stepperBox = [&](const QString &name) {
+            auto *s = find<QtyStepper>(name);
+            return s ? s->findChild<QLineEdit *>("stepperField") : nullptr;
+        };
+        switch (c.box) {
+        case Box::service:
+        case Box::serviceByPaste:
+            box = stepperBox("serviceStepper_" + perLoad);
+            ASSERT_TRUE(box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            if (c.box == Box::service) {
+                ASSERT_TRUE(ScreenDriver::typeInto(box, typed));
+            } else {
+                box->selectAll();
+                box->insert(typed);
+            }
+            break;
+        case Box::addOn:
+            stepUp("serviceStepper_" + fixed);
+            click("selectAddOnsButton");
+            box = stepperBox("addOnStepper_" + softener);
+            ASSERT_TRUE(box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(ScreenDriver::typeInto(box, typed));
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.shows));
+            click("addOnsDoneButton");
+            EXPECT_TRUE(waitUntil([&] { return ModalOverlay::current(navigator.get()) == nullptr; }));
+            box = nullptr;
+            break;
+        case Box::bags:
+            stepUp("serviceStepper_" + fixed);
+            box = find<QLineEdit>("bagsField");
+            ASSERT_TRUE(ScreenDriver::typeInto(box, typed));
+            break;
+        case Box::fee:
+            stepUp("serviceStepper_" + fixed);
+            click("segment_delivery");
+            type("deliveryAddressField", "12 Mabini St");
+            input = find<AppInput>("deliveryFeeField");
+            if (typed.startsWith(QChar(0x2212))) {
+                // No key types it: it comes pasted.
+                input->setText({});
+                input->lineEdit()->insert(typed);
+            } else {
+                ASSERT_TRUE(ScreenDriver::typeInto(input, typed));
+            }
+            break;
+        case Box::discount:
+        case Box::adjustment:
+            stepUp("serviceStepper_" + fixed);
+            click("continueToPayButton");
+            ASSERT_TRUE(screen->isPaymentStage());
+            click("discountHeader");
+            input = find<AppInput>(c.box == Box::discount ? "discountField" : "adjustmentField");
+            ASSERT_TRUE(ScreenDriver::typeInto(input, typed));
+            break;
+        }
+        if (box)
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.shows));
+        if (input) {
+            EXPECT_EQ(input->text(), QString::fromUtf8(c.shows));
+            EXPECT_EQ(input->errorText(), c.says);
+        }
+        EXPECT_EQ(screen->figures().total, c.total) << "the live total";
+        EXPECT_EQ(find<QLabel>("summaryTotal")->text(), MoneyUtils::format(c.total));
+
+        // On to payment and the save.
+        if (!screen->isPaymentStage()) {
+            click("continueToPayButton");
+            if (!screen->isPaymentStage())
+                EXPECT_EQ(snack(), c.stops);
+        }
+        if (screen->isPaymentStage()) {
+            EXPECT_EQ(find<QLabel>("totalDueValue")->text(), MoneyUtils::format(c.total));
+            // A refused discount opens its section again to show why.
+            if (!c.stops.isEmpty())
+                click("discountHeader");
+            click("completeOrderButton");
+            if (c.stops.isEmpty()) {
+                ReceiptPreviewScreen *preview = waitForReceipt();
+                ASSERT_TRUE(preview);
+                EXPECT_EQ(order(preview->orderId()).totalAmount, c.total) << "saved as charged";
+                ++saved;
+            } else {
+                EXPECT_EQ(snack(), c.stops);
+                EXPECT_TRUE(input->isVisible());
+                EXPECT_EQ(input->errorText(), c.says);
+            }
+        } else {
+            EXPECT_FALSE(c.stops.isEmpty()) << "went no further: " << snack().toStdString();
+        }
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), saved);
+        navigator->popToHome();
+        settle();
+        now = now.addSecs(1);
+    }
+}
+
+// With no branch to put it in, the form says so as it opens, and neither
+// Continue nor Complete takes the sale: no order, no receipt.
+TEST_F(NewOrderScreenTest, NoSaleIsTakenWithoutABranch)
+{
+    const auto deleteBranches = [&] {
+        db::BranchesCompanion gone;
+        gone.isDeleted = true;
+        await(database().update(gone, database().branches().businessId.eq(QString::fromLatin1(business))));
+    };
+    const QString noBranch = QStringLiteral("Please create or choose a branch first.");
+
+    // Reached the payment page while a branch was live; the last one goes.
+    container->notifier(activeBranchProvider)->reset();
+    auto *screen = open();
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    click("quickAmount_100");
+    deleteBranches();
+    ASSERT_TRUE(waitUntil([&] { return container->read(branchListProvider).hasValue()
+                                       && !container->read(branchListProvider).isLoading()
+                                       && container->read(branchListProvider).value().empty(); }));
+    click("completeOrderButton");
+    EXPECT_EQ(snack(), noBranch);
+    EXPECT_FALSE(screen->isSaving());
+    EXPECT_EQ(navigator->top(), screen) << "no receipt";
+    navigator->popToHome();
+    settle();
+
+    // Opened with none: told at once, and Continue goes no further.
+    screen = open();
+    EXPECT_TRUE(waitUntil([&] { return snack() == noBranch; }));
+    type("customerNameField", "Ana");
+    stepUp("serviceStepper_" + fixed);
+    click("continueToPayButton");
+    EXPECT_EQ(snack(), noBranch);
+    EXPECT_FALSE(screen->isPaymentStage());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM payments"), 0);
+}
+
+// The form with a refused fee and the payment page with a refused discount,
+// wide and narrow, in both themes. QUORVANE_SHOTS_DIR=folder keeps the pictures.
+TEST_F(NewOrderScreenTest, ARefusedFeeAndDiscountShowUnderTheirFields)
+{
+    const bool wasDark = Theme::appliedDark();
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    stepUp("serviceStepper_" + fixed);
+    click("segment_delivery");
+    type("deliveryAddressField", "12 Mabini St");
+    type("deliveryFeeField", "-30");
+    const auto shoot = [&](const QString &name, const QString &field) {
+        for (const bool dark : {false, true}) {
+            Theme::apply(dark);
+            for (const int width : {1280, 500, 360}) {
+                navigator->resize(width, 800);
+                if (auto *input = find<AppInput>(field)) {
+                    for (QWidget *up = input->parentWidget(); up; up = up->parentWidget()) {
+                        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                            settle();
+                            area->ensureWidgetVisible(input);
+                            break;
+                        }
+                    }
+                }
+                render(navigator.get(), QStringLiteral("new-order-refused-%1-%2-%3").arg(name, dark ? "dark" : "light").arg(width));
+                auto *input = find<AppInput>(field);
+                ASSERT_TRUE(input);
+                EXPECT_EQ(input->errorText(), "The amount cannot be negative.");
+                EXPECT_LE(screen->minimumSizeHint().width(), 360) << name.toStdString();
+            }
+        }
+    };
+    shoot("fee", "deliveryFeeField");
+    ASSERT_TRUE(ScreenDriver::typeInto(find<AppInput>("deliveryFeeField"), ""));
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    click("discountHeader");
+    ASSERT_TRUE(ScreenDriver::typeInto(find<AppInput>("discountField"), "-20"));
+    shoot("discount", "discountField");
+    Theme::apply(wasDark);
 }
 
 // The peso sign before an empty Amount Received sits beside the hint, never

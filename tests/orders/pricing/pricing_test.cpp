@@ -132,6 +132,15 @@ TEST(Pricing, FiguresFollowTheForm)
          {.servicesTotal = 30000, .deliveryFee = 5000, .subtotal = 35000, .total = 35000, .balance = 35000}},
         {"a fee left in the field on a pickup adds nothing", {.services = {{"f30000", 1}}, .orderType = "pickup", .deliveryFee = "50"},
          {.servicesTotal = 30000, .subtotal = 30000, .total = 30000, .balance = 30000}},
+        // A minus sign in the fee or the discount is refused, never counted either way.
+        {"a fee typed -30 counts nothing", {.services = {{"f30000", 1}}, .orderType = "delivery", .deliveryFee = "-30"},
+         {.servicesTotal = 30000, .subtotal = 30000, .total = 30000, .balance = 30000}},
+        {"a fee typed with the minus a paste brings", {.services = {{"f30000", 1}}, .orderType = "delivery", .deliveryFee = "\u221230"},
+         {.servicesTotal = 30000, .subtotal = 30000, .total = 30000, .balance = 30000}},
+        {"a fixed discount typed -20 takes nothing", {.services = {{"f30000", 1}}, .discount = "-20"},
+         {.servicesTotal = 30000, .subtotal = 30000, .total = 30000, .balance = 30000}},
+        {"a percent discount typed ₱-10 takes nothing", {.services = {{"f30000", 1}}, .discount = "₱-10", .discountType = "percent"},
+         {.servicesTotal = 30000, .subtotal = 30000, .total = 30000, .balance = 30000}},
         // Discounts.
         {"10 percent of 150.05 is 15.005, so 15.01", {.services = {{"f15005", 1}}, .discount = "10", .discountType = "percent"},
          {.servicesTotal = 15005, .subtotal = 15005, .discount = 1501, .total = 13504, .balance = 13504}},
@@ -225,6 +234,30 @@ TEST(Pricing, TypedTextsAreReadWithoutFailing)
     }
 }
 
+// A quantity box holds digits only, up to 9,999; whatever else reaches the
+// reader (a sign, a point, a separator, more digits) is no quantity.
+TEST(Pricing, WholeNumbersAreDigitsUpToTheBoxsLimit)
+{
+    const struct {
+        const char *text;
+        qint64 value;
+    } cases[] = {
+        {"3", 3},       {" 12 ", 12}, {"0012", 12}, {"9999", 9999}, {"10000", 0},
+        {"", 0},        {"2.5", 0},   {"-3", 0},    {"+3", 0},      {"1,000", 0},
+        {"1 000", 0},   {"12345678901234567890", 0}, {"\u0663", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readWholeNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(Pricing, OnlyAMinusSignIsRefusedInTheFeeAndDiscount)
+{
+    for (const char *text : {"-20", "\u221220", "₱-20", "20-", "-"})
+        EXPECT_EQ(unsignedAmountRefusal(QString::fromUtf8(text)).value_or("(none)"), "The amount cannot be negative.") << text;
+    for (const char *text : {"", "0", "20", "₱1,020.50", "+20"})
+        EXPECT_FALSE(unsignedAmountRefusal(QString::fromUtf8(text)).has_value()) << text;
+}
+
 TEST(Pricing, TaxOnlyWithSettingsThatSwitchItOn)
 {
     EXPECT_EQ(effectiveTaxRate(std::nullopt), 0.0);
@@ -255,6 +288,11 @@ TEST(Pricing, OnlyTheFirstFailedCheckIsReported)
         {"bags empty", {.services = {{"load", 1}}, .bags = ""}, "Number of bags must be at least 1."},
         {"bags not whole", {.services = {{"load", 1}}, .bags = "1.5"}, "Number of bags must be at least 1."},
         {"bags with blanks", {.services = {{"load", 1}}, .bags = " 2 "}, nullptr},
+        {"bags signed", {.services = {{"load", 1}}, .bags = "+2"}, "Number of bags must be at least 1."},
+        {"delivery fee with a minus", {.services = {{"load", 1}}, .orderType = "delivery", .deliveryFee = "-30", .address = "12 Rizal St"}, "The amount cannot be negative."},
+        {"a minus in the fee of a walk-in is not read", {.services = {{"load", 1}}, .deliveryFee = "-30"}, nullptr},
+        {"the address is asked first", {.services = {{"load", 1}}, .orderType = "delivery", .deliveryFee = "-30"}, "Please enter a delivery address."},
+        {"a minus in the discount is the payment page's", {.services = {{"load", 1}}, .discount = "-20"}, nullptr},
     };
     for (const auto &c : cases) {
         const auto failure = firstFailedCheck(inputsOf(c.form));
@@ -363,7 +401,7 @@ TEST(Pricing, Steppers)
         int direction;
         const char *expected;
     } bags[] = {
-        {"1", -1, "1"}, {"", +1, "1"}, {"3", -1, "2"}, {"abc", -1, "abc"}, {"2", +1, "3"},
+        {"1", -1, "1"}, {"", +1, "1"}, {"3", -1, "2"}, {"abc", -1, "abc"}, {"2", +1, "3"}, {"9999", +1, "9999"},
     };
     for (const auto &c : bags)
         EXPECT_EQ(stepBagsText(c.text, c.direction), c.expected) << c.text << " " << c.direction;

@@ -2,8 +2,10 @@
 // or the message saying why none opened.
 #include "order_screens_fixture.h"
 
+#include "screens/orders/order_list_screen.h"
 #include "screens/orders/order_scan.h"
 #include "screens/orders/qr_scanner_screen.h"
+#include "widgets/style/theme.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -23,6 +25,7 @@ protected:
     }
     void TearDown() override
     {
+        Theme::apply(false);
         OrderScreensTest::TearDown();
         QrScannerScreen::setPlatform(previous);
     }
@@ -93,4 +96,45 @@ TEST_F(OrderScanTest, ADatabaseFailureIsReported)
     EXPECT_TRUE(snack().startsWith("Failed to look up the order: ")) << snack().toStdString();
     EXPECT_TRUE(snack().contains("customers")) << snack().toStdString();
     EXPECT_EQ(SnackBar::current(navigator.get())->background(), QColor::fromRgba(colors::red));
+}
+
+TEST_F(OrderScanTest, ANumberSharedWithAnotherOrderListsThemAllByTheirBase)
+{
+    signInWith(QStringLiteral("owner"));
+    // Two computers numbered an order in the same second; the other's is
+    // stored here with a suffix, which another computer may have given to
+    // this computer's own order instead.
+    const QString base = QStringLiteral("QV-biz1-20260301-090000");
+    const QString lone = QStringLiteral("QV-biz1-20260301-090001");
+    const QString mine = addOrder({.customerId = addCustomer(QStringLiteral("Ana Reyes")), .orderNumber = base});
+    const QString theirs =
+        addOrder({.customerId = addCustomer(QStringLiteral("Ben Cruz")), .orderNumber = base + QStringLiteral("-2")});
+    addOrder({.customerId = addCustomer(QStringLiteral("Cora Lim")), .orderNumber = lone});
+
+    for (const QString &scanned : {base, base + QStringLiteral("-2"), base.toLower() + QStringLiteral("-3\n")}) {
+        SCOPED_TRACE(scanned.toStdString());
+        scan(scanned);
+        OrderSearchDelegate *search = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (search = qobject_cast<OrderSearchDelegate *>(top())) != nullptr; }));
+        EXPECT_EQ(search->field()->text().toLower(), base.toLower());
+        EXPECT_TRUE(waitUntil([&] { return search->shownIds() == QStringList({theirs, mine}); }))
+            << search->shownIds().join(", ").toStdString();
+    }
+    // The list with its customers, in each look.
+    renderLooks(
+        QStringLiteral("scan_shared_number"),
+        [&](const Look &look) -> QWidget * {
+            resizeTo(look.width);
+            scan(base + QStringLiteral("-2"));
+            OrderSearchDelegate *search = nullptr;
+            waitUntil([&] { return (search = qobject_cast<OrderSearchDelegate *>(top())) != nullptr; });
+            if (!search || !waitUntil([&] { return search->builtCards() == 2; }))
+                return nullptr;
+            return navigator.get();
+        },
+        {}, {360});
+
+    // A number no other order shares opens its order.
+    scan(lone);
+    ASSERT_TRUE(waitUntil([&] { return opened() == "OrderDetailScreen"; }));
 }

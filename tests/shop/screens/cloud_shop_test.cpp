@@ -88,6 +88,38 @@ TEST_F(CloudShopTest, ThePickedLogoIsUploadedOnEverySaveAndThePayloadIsQueued)
     EXPECT_EQ(queued[1].recordId, row->id);
     EXPECT_FALSE(queued[1].payload.contains("created_at"));
     EXPECT_EQ(queued[1].payload["logo_path"], row->logoPath->toStdString());
+    EXPECT_FALSE(queued[1].payload.contains("shop_name")) << "only what changed since the last save";
+}
+
+TEST_F(CloudShopTest, AnUpdateSendsOnlyTheFieldsThatDifferFromWhatTheFormOpenedWith)
+{
+    seeds.shop({.name = "Suds", .business = business});
+    ScopedClock clock(morning);
+    showShop();
+    // Another computer's phone arrives while the form is open.
+    await(database().customSelect(QStringLiteral("UPDATE shop_settings SET phone = '0917 555 0101'")));
+    ASSERT_TRUE(driver().type("addressField", "12 Rizal St."));
+    saveShop();
+    ASSERT_EQ(snack(), "Shop profile saved");
+    std::optional<db::ShopSetting> row = stored();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->address, std::optional<QString>("12 Rizal St."));
+    EXPECT_EQ(row->phone, std::optional<QString>("0917 555 0101")) << "the other computer's change stands";
+    EXPECT_EQ(row->shopName, "Suds");
+    std::vector<Queued> queued = shopQueue();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].operation, "UPDATE");
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : queued[0].payload.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "business_id", "address", "updated_at"}));
+
+    // Saved again as it stands: nothing written or queued.
+    clock.set(morning.addSecs(60));
+    saveShop();
+    EXPECT_EQ(snack(), "Shop profile saved");
+    EXPECT_EQ(shopQueue().size(), 1u);
+    EXPECT_EQ(stored()->updatedAt, row->updatedAt);
 }
 
 TEST_F(CloudShopTest, AFailedUploadStopsTheSaveBeforeTheRowIsWritten)
