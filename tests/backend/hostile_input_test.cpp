@@ -5,6 +5,7 @@
 #include "core/utils/data_paths.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -256,6 +257,33 @@ TEST_F(BackendTest, MalformedRepliesAreRefusedClearly)
              {"", QStringLiteral("Request failed with status 418")}}) {
         const BackendException e = BackendException::fromReply(BackendException::Service::Rest, 418, c.body);
         EXPECT_EQ(e.message(), c.message) << c.body.left(40).toStdString();
+    }
+
+    // A Retry-After is read as seconds or as an HTTP date; anything else, or
+    // a wait no one would keep, is bounded or passed over.
+    const QDateTime soon = QDateTime::currentDateTimeUtc().addSecs(90);
+    struct RetryAfter {
+        QByteArray value;
+        std::optional<int> lowestMs;
+        int highestMs;
+    };
+    for (const RetryAfter &c : std::vector<RetryAfter>{
+             {"7", 7000, 7000},
+             {" 0 ", 0, 0},
+             {"99999999", 86400 * 1000, 86400 * 1000},
+             {"-3", std::nullopt, 0},
+             {"soon", std::nullopt, 0},
+             {QLocale::c().toString(soon, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1(), 80000, 90000},
+             {"Wed, 21 Oct 2015 07:28:00 GMT", 0, 0}}) {
+        const auto headers = QList<QPair<QByteArray, QByteArray>>{{"Content-Type", "application/json"}, {"retry-after", c.value}};
+        const BackendException e = BackendException::fromReply(BackendException::Service::Rest, 503, "{}", headers);
+        if (!c.lowestMs) {
+            EXPECT_FALSE(e.retryAfterMs()) << c.value.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(e.retryAfterMs()) << c.value.toStdString();
+        EXPECT_GE(*e.retryAfterMs(), *c.lowestMs) << c.value.toStdString();
+        EXPECT_LE(*e.retryAfterMs(), c.highestMs) << c.value.toStdString();
     }
 }
 

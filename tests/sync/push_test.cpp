@@ -525,22 +525,25 @@ TEST_F(PushTest, ARequestThatCannotReachTheBackendEndsTheRun)
         const char *name;
         int status;  // 0: the connection drops
         int count;
+        int retryAfterSeconds = -1;  // the backend's Retry-After, when it sends one
     };
-    const std::vector<Case> cases{{"dropped connection", 0, 2}, {"unavailable", 503, 1}, {"bad gateway", 502, 1},
-                                  {"too many requests", 429, 1}};
+    const std::vector<Case> cases{{"dropped connection", 0, 2},      {"unavailable", 503, 1},
+                                  {"bad gateway", 502, 1},           {"too many requests", 429, 1},
+                                  {"too many requests, with a wait", 429, 1, 7}};
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         Computer &c = ownerComputer();
         const auto first = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("First")));
         const auto later = c.write<db::ShopService>(QStringLiteral("CREATE"), service(businessId, "Wash"));
         server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")}, testCase.count,
-                         testCase.status);
+                         testCase.status, QStringLiteral("Injected failure"), testCase.retryAfterSeconds);
         server->resetRequestCounts();
         ASSERT_TRUE(c.pushOnce());
         EXPECT_EQ(c.queueSize(), 2);
         EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/shop_services")}), 0)
             << "nothing after it was tried";
         EXPECT_TRUE(c.engine->waitingForBackend());
+        EXPECT_EQ(c.engine->retryDelayMs(), std::max(c.engine->options().retryFirstMs, testCase.retryAfterSeconds * 1000));
         server->clearFaults();
         ASSERT_TRUE(c.pushOnce());
         EXPECT_EQ(c.queueSize(), 0);

@@ -1,6 +1,9 @@
 // Two computers of one shop syncing through the in-process stand-in.
 #include "sync/two_counters.h"
 
+#include "core/database/connection.h"
+#include "core/database/inventory_writes.h"
+#include "providers/inventory_provider.h"
 #include "support/cloud_rows.h"
 
 using namespace qv;
@@ -454,8 +457,45 @@ struct Scene {
     QString customerId;
     QString customerName;
     QString laterOrderId;  // an order one of the writes makes
-    QString itemId;        // a stock item of 20 pieces at 2000, "Softener"
+    // A stock item: of 20 pieces at 2000, "Softener"; for a conflict over
+    // stock, one of 10 that the order sells 2 of.
+    QString itemId;
+    std::shared_ptr<db::Connection> locker;  // another program holding A's file
 };
+
+// A stock item with this much in stock, added on this computer.
+QString addStockItem(ProgramContext &at, double qty)
+{
+    db::InventoryFields fields{.name = QStringLiteral("Softener"), .unit = QStringLiteral("piece"), .currentQty = qty};
+    auto write = at.container->notifier(inventoryNotifierProvider)->addItem(std::nullopt, fields);
+    return await(std::move(write)).id;
+}
+
+// An order that sells `qty` of the item as an add-on, half paid.
+QString sellFromStock(ProgramContext &at, const QString &customerName, const QString &itemId, int qty)
+{
+    state::Subscription keepList = at.container->listen(orderListProvider, [](const auto &) {});
+    CreateOrderArgs args;
+    args.businessId = at.state().businessId;
+    args.customerName = customerName;
+    args.employeeId = at.state().localUserId;
+    args.estimatedCompletionDate = Clock::now().addDays(2);
+    args.orderType = QStringLiteral("walkin");
+    args.priority = QStringLiteral("normal");
+    args.paymentMethod = QStringLiteral("cash");
+    args.services = {QVariantMap{{"name", "Wash & Fold"}, {"price", 20000 - 2000 * qty}, {"pricingType", "per_load"},
+                                 {"quantity", 1}, {"subtotal", 20000 - 2000 * qty}}};
+    args.addOns = {QVariantMap{{"name", "Softener"}, {"price", 2000}, {"qty", qty}, {"inventoryItemId", itemId}}};
+    args.totalAmount = 20000;
+    args.paidAmount = 5000;
+    auto create = at.container->notifier(orderListProvider)->createOrder(args);
+    return await(std::move(create));
+}
+
+qint64 movementsOf(ProgramContext &at, const QString &itemId)
+{
+    return at.scalar(QStringLiteral("SELECT COUNT(*) FROM inventory_movements WHERE inventory_id = ?"), {itemId});
+}
 
 // How the first write's request meets the backend.
 enum class Hold {
@@ -491,6 +531,7 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
     }
     startBoth();
     using Act = std::function<void(ProgramContext &, Scene &)>;
+    using Step = std::function<void(Scene &)>;
     struct Conflict {
         const char *name;
         Act first;  // on A
@@ -499,6 +540,10 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         int gapMs;
         Act second;  // on B
         std::vector<Holds> expected;
+        bool stock = false;  // the scene's order sells from a stock item
+        Step afterFirst = {};   // once the first write's request met its hold
+        Step afterSecond = {};  // once the second write is made
+        Step check = {};        // after the expected values
     };
     const DevMatch ordersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
     const DevMatch customersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/customers")};
@@ -512,6 +557,25 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         return [value](ProgramContext &at, Scene &scene) { at.setStatus(scene.orderId, QString::fromLatin1(value)); };
     };
     const auto payInFull = [](ProgramContext &at, Scene &scene) { at.pay(scene.orderId, 15000); };
+    const auto cancel = [](ProgramContext &at, Scene &scene) { at.cancel(scene.orderId); };
+    const auto nothing = [](ProgramContext &, Scene &) {};
+    // Stock movements of the scene's item on A, on B and in the cloud.
+    const auto movements = [this](qint64 expected) {
+        return [this, expected](Scene &scene) {
+            EXPECT_EQ(movementsOf(*a, scene.itemId), expected) << "A";
+            EXPECT_EQ(movementsOf(*b, scene.itemId), expected) << "B";
+            qint64 cloud = 0;
+            for (const json &row : server->rows(QStringLiteral("inventory_movements")))
+                cloud += row["inventory_id"] == scene.itemId.toStdString() ? 1 : 0;
+            EXPECT_EQ(cloud, expected) << "cloud";
+        };
+    };
+    // The waits A's passes leave while the backend refuses for load.
+    struct Passes {
+        std::vector<int> delays;
+        QMetaObject::Connection watch;
+    };
+    const auto passes = std::make_shared<Passes>();
     const std::vector<Conflict> conflicts{
         {"status then payment", status("washing"), Hold::Request, ordersPatched, 0, payInFull,
          {{"orders", &Scene::orderId, "status", "washing"},
@@ -544,8 +608,75 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
           {"orders", &Scene::laterOrderId, "is_deleted", 0}}},
         {"a change arriving while this computer's own change of the row is in flight", status("washing"),
          Hold::Answer, ordersPatched, 300, status("ready"), {{"orders", &Scene::orderId, "status", "ready"}}},
-        {"a change landing before this computer's own, held back", status("washing"), Hold::Request, ordersPatched,
-         300, status("ready"), {{"orders", &Scene::orderId, "status", "washing"}}},
+        {"the older of two status changes reaching the cloud last", status("washing"), Hold::Request, ordersPatched,
+         300, status("ready"), {{"orders", &Scene::orderId, "status", "ready"}}},
+        {"a status set offline on one while the other completes the order", status("ready"), Hold::Offline,
+         ordersPatched, 300, status("completed"),
+         {{"orders", &Scene::orderId, "status", "completed"},
+          {"orders", &Scene::orderId, "release_date", "<set>"}}},
+        {"a cancel made offline on one while the other completes the order", cancel, Hold::Offline, ordersPatched, 300,
+         status("completed"),
+         {{"orders", &Scene::orderId, "status", "completed"},
+          {"inventory_items", &Scene::itemId, "current_qty", 8}},
+         true, {}, {}, movements(2)},
+        {"both cancel offline", cancel, Hold::Offline, ordersPatched, 300, cancel,
+         {{"orders", &Scene::orderId, "status", "cancelled"},
+          {"inventory_items", &Scene::itemId, "current_qty", 10}},
+         true, {}, {}, movements(3)},
+        {"three status changes made offline on one computer",
+         [](ProgramContext &at, Scene &scene) {
+             for (const char *step : {"washing", "drying", "folding"})
+                 at.setStatus(scene.orderId, QString::fromLatin1(step));
+         },
+         Hold::Offline, ordersPatched, 300, payInFull,
+         {{"orders", &Scene::orderId, "status", "folding"},
+          {"orders", &Scene::orderId, "payment_status", "paid"}}},
+        {"a pass with one refusal for load among its items",
+         [passes](ProgramContext &at, Scene &scene) {
+             // The delay each pass of A leaves, as it ends.
+             SyncEngine *engine = &at.engine();
+             passes->watch = QObject::connect(engine, &SyncEngine::pushFinished, engine, [engine, passes] {
+                 if (engine->waitingForBackend())
+                     passes->delays.push_back(engine->retryDelayMs());
+             });
+             // Refused for load, and nothing else in the pass.
+             at.setStatus(scene.orderId, QStringLiteral("washing"));
+         },
+         Hold::Offline, ordersPatched, 0, nothing,
+         {{"orders", &Scene::orderId, "status", "washing"},
+          {"orders", &Scene::orderId, "amount_paid", 20000}},
+         false,
+         [&, passes](Scene &scene) {
+             // The next pass gets the status through and meets a refusal
+             // for load on the payment after it: the first delay again, and
+             // the engine sends the rest by itself.
+             server->failNext(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/payments")}, 1, 503);
+             a->pay(scene.orderId, 15000);
+             EXPECT_TRUE(waitUntil([&] { return a->queueSize() == 0; }, 30000));
+             QObject::disconnect(passes->watch);
+             EXPECT_GE(passes->delays.size(), 2u);
+             for (const int delay : passes->delays)
+                 EXPECT_EQ(delay, a->engine().options().retryFirstMs);
+         }},
+        {"an incoming row that fails to store once",
+         [](ProgramContext &at, Scene &scene) {
+             // Another program holds A's file longer than A waits for it.
+             scene.locker = std::make_shared<db::Connection>(at.folder.path() + QStringLiteral("/quorvane.sqlite"));
+             scene.locker->begin();
+         },
+         Hold::None, {}, 0, payInFull,
+         {{"orders", &Scene::orderId, "amount_paid", 20000},
+          {"orders", &Scene::orderId, "payment_status", "paid"}},
+         false, {},
+         [&](Scene &scene) {
+             EXPECT_TRUE(waitUntil([&] { return a->engine().readBacksWaiting() > 0; }, 20000));
+             scene.locker->rollback();
+             scene.locker.reset();
+         },
+         [&](Scene &scene) {
+             EXPECT_EQ(a->scalar("SELECT COUNT(*) FROM payments WHERE order_id = ?", {scene.orderId}), 2);
+             EXPECT_EQ(a->engine().readBacksWaiting(), 0);
+         }},
         {"a creation whose answer is lost, retried after the other computer changed the row",
          [](ProgramContext &at, Scene &scene) { scene.laterOrderId = at.ringUp(QStringLiteral("Ben"), 8000, 2000); },
          Hold::Answer, DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/orders")}, 0,
@@ -581,9 +712,15 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
         SCOPED_TRACE(conflict.name);
         Scene scene;
         scene.customerName = QStringLiteral("Customer %1").arg(++n);
-        scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
+        if (conflict.stock) {
+            scene.itemId = addStockItem(*a, 10);
+            scene.orderId = sellFromStock(*a, scene.customerName, scene.itemId, 2);
+        } else {
+            scene.orderId = a->ringUp(scene.customerName, 20000, 5000);
+        }
         scene.customerId = a->text(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {scene.orderId});
-        scene.itemId = a->addItem(softener.name, softener.currentQty, softener.sellingPrice);
+        if (!conflict.stock)
+            scene.itemId = a->addItem(softener.name, softener.currentQty, softener.sellingPrice);
         ASSERT_TRUE(agree()) << "before";
 
         server->resetRequestCounts();
@@ -606,8 +743,12 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
             ASSERT_TRUE(waitUntil([&] { return server->requestCount(conflict.held) >= 1; }, 15000));
         if (conflict.hold == Hold::Offline)
             ASSERT_TRUE(waitUntil([&] { return !a->engine().isSyncing(); }, 15000));
+        if (conflict.afterFirst)
+            conflict.afterFirst(scene);
         QTest::qWait(conflict.gapMs); // the time between the two writes, part of the case
         conflict.second(*b, scene);
+        if (conflict.afterSecond)
+            conflict.afterSecond(scene);
         ASSERT_TRUE(b->pushEverything());
         ASSERT_TRUE(a->pushEverything()) << "A back online";
         if (!agree())
@@ -631,6 +772,8 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
                     EXPECT_EQ(value, holds.value) << where << " " << column;
             }
         }
+        if (conflict.check)
+            conflict.check(scene);
     }
     expectAmountsMatchPayments(*a, "A");
     expectAmountsMatchPayments(*b, "B");

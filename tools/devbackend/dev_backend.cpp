@@ -92,6 +92,7 @@ struct DevBackend::Response {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QByteArray retryAfter;
 
     static Response json(int status, const nlohmann::ordered_json &value)
     {
@@ -106,6 +107,7 @@ struct DevBackend::Fault {
     bool answerLate = false;  // with delay: the request is carried out at once, only its answer waits
     int status = 500;
     QString message;
+    int retryAfterSeconds = -1;  // < 0: no Retry-After
     int delayMs = 0;
 };
 
@@ -288,13 +290,14 @@ QByteArray DevBackend::storedObject(const QString &bucket, const QString &path) 
     return o == b->second.end() ? QByteArray() : o->second.data;
 }
 
-void DevBackend::failNext(const Match &match, int count, int status, const QString &message)
+void DevBackend::failNext(const Match &match, int count, int status, const QString &message, int retryAfterSeconds)
 {
     auto fault = std::make_unique<Fault>();
     fault->match = match;
     fault->remaining = count;
     fault->status = status;
     fault->message = message;
+    fault->retryAfterSeconds = retryAfterSeconds;
     _faults.push_back(std::move(fault));
 }
 
@@ -582,10 +585,12 @@ void DevBackend::handle(const HttpHead &head, const QByteArray &body, const Http
             reply.abort();
             return;
         }
-        send(reply, req.method, req.path,
-             Response::json(fault.status, json{{"code", "injected"},
-                                               {"message", fault.message.toStdString()},
-                                               {"msg", fault.message.toStdString()}}));
+        Response failure = Response::json(fault.status, json{{"code", "injected"},
+                                                              {"message", fault.message.toStdString()},
+                                                              {"msg", fault.message.toStdString()}});
+        if (fault.retryAfterSeconds >= 0)
+            failure.retryAfter = QByteArray::number(fault.retryAfterSeconds);
+        send(reply, req.method, req.path, failure);
         return;
     }
 
@@ -636,7 +641,7 @@ void DevBackend::answer(const HttpReplier &reply, const Request &request)
 
 void DevBackend::send(const HttpReplier &reply, const QString &method, const QString &path, const Response &response)
 {
-    reply.send(HttpAnswer{response.status, response.body, response.contentType});
+    reply.send(HttpAnswer{response.status, response.body, response.contentType, response.retryAfter});
     Q_EMIT requestHandled(method, path, response.status);
 }
 

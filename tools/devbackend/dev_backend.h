@@ -100,8 +100,9 @@ public:
     // The next `count` matching requests fail with `status` and a JSON
     // message; status 0 closes the connection without an answer (Qt's network
     // layer resends once on a dropped keep-alive connection, so count two).
+    // `retryAfterSeconds` >= 0 sends a Retry-After header with the answer.
     void failNext(const Match &match, int count, int status = 500,
-                  const QString &message = QStringLiteral("Injected failure"));
+                  const QString &message = QStringLiteral("Injected failure"), int retryAfterSeconds = -1);
     // Matching requests are answered only after `delayMs` (`count` < 0: all).
     void delayReplies(const Match &match, int delayMs, int count = -1);
     // Matching requests are carried out at once (their changes published),

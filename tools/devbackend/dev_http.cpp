@@ -370,6 +370,8 @@ private:
             out += "Content-Type: " + answer.contentType + "\r\n";
             out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         }
+        if (!answer.retryAfter.isEmpty())
+            out += "Retry-After: " + answer.retryAfter + "\r\n";
         if (close)
             out += "Connection: close\r\n";
         out += "\r\n";

@@ -1,7 +1,11 @@
 #include "core/backend/backend_exception.h"
 #include "core/backend/json_reader.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace qv::backend {
 
@@ -46,6 +50,35 @@ BackendException BackendException::fromReply(Service service, int httpStatus, co
     if (message.isEmpty())
         message = QStringLiteral("Request failed with status %1").arg(httpStatus);
     return BackendException(Kind::Http, service, QString::number(httpStatus), message, code);
+}
+
+BackendException BackendException::fromReply(Service service, int httpStatus, const QByteArray &body,
+                                             const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    BackendException failure = fromReply(service, httpStatus, body);
+    for (const auto &[name, value] : headers) {
+        if (name.compare("retry-after", Qt::CaseInsensitive) == 0) {
+            failure.setRetryAfterMs(retryAfterMsOf(value));
+            break;
+        }
+    }
+    return failure;
+}
+
+std::optional<int> retryAfterMsOf(const QByteArray &value)
+{
+    const QByteArray text = value.trimmed();
+    bool whole = false;
+    const qint64 seconds = text.toLongLong(&whole);
+    if (whole)
+        return seconds < 0 ? std::nullopt : std::optional<int>(int(std::min<qint64>(seconds, 86400) * 1000));
+    // "Wed, 21 Oct 2015 07:28:00 GMT"
+    QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!at.isValid())
+        return std::nullopt;
+    at.setTimeSpec(Qt::UTC);
+    const qint64 ms = QDateTime::currentDateTimeUtc().msecsTo(at);
+    return int(std::clamp<qint64>(ms, 0, 86400 * 1000LL));
 }
 
 BackendException BackendException::notConfigured()

@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
+#include <QPair>
+
+#include <optional>
 #include <stdexcept>
 
 namespace qv::backend {
@@ -32,10 +36,17 @@ public:
     const QString &code() const { return _code; }
 
     bool isAuthError() const { return _service == Service::Auth; }
+    // How long the server asked to wait before trying again (its
+    // Retry-After), when it said.
+    std::optional<int> retryAfterMs() const { return _retryAfterMs; }
+    void setRetryAfterMs(std::optional<int> ms) { _retryAfterMs = ms; }
     int httpStatus() const { return _status.toInt(); }
 
     // Builds the exception from an error reply of the given service.
     static BackendException fromReply(Service service, int httpStatus, const QByteArray &body);
+    // The same, with the wait a Retry-After header among `headers` asks for.
+    static BackendException fromReply(Service service, int httpStatus, const QByteArray &body,
+                                      const QList<QPair<QByteArray, QByteArray>> &headers);
     static BackendException notConfigured();
 
 private:
@@ -44,6 +55,11 @@ private:
     QString _status;
     QString _message;
     QString _code;
+    std::optional<int> _retryAfterMs;
 };
+
+// A Retry-After value in milliseconds: whole seconds, or an HTTP date
+// (the time until it, at least 0); nothing when it reads as neither.
+std::optional<int> retryAfterMsOf(const QByteArray &value);
 
 } // namespace qv::backend

@@ -130,6 +130,13 @@ TableQuery &TableQuery::eq(const QString &column, const char *value)
     return eq(column, QString::fromUtf8(value));
 }
 
+TableQuery &TableQuery::neq(const QString &column, const QString &value)
+{
+    checkIdentifier(column);
+    _filters.push_back({column, QStringLiteral("neq"), filterText(nlohmann::ordered_json(value.toStdString()))});
+    return *this;
+}
+
 TableQuery &TableQuery::in(const QString &column, const std::vector<nlohmann::ordered_json> &values)
 {
     checkIdentifier(column);

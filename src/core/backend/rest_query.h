@@ -45,6 +45,9 @@ public:
     TableQuery &eq(const QString &column, const nlohmann::ordered_json &value);
     TableQuery &eq(const QString &column, const QString &value);
     TableQuery &eq(const QString &column, const char *value);
+    // Rows whose column is set and differs from the value; called for one
+    // column again, each must hold.
+    TableQuery &neq(const QString &column, const QString &value);
     TableQuery &in(const QString &column, const std::vector<nlohmann::ordered_json> &values);
     TableQuery &in(const QString &column, const QStringList &values);
     // Rows whose column is greater than the value (keyset paging).

@@ -116,7 +116,7 @@ QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request, Token token)
         }
     }
     if (response.status >= 400)
-        throw BackendException::fromReply(request.service, response.status, response.body);
+        throw BackendException::fromReply(request.service, response.status, response.body, response.headers);
     co_return response;
 }
 
@@ -129,7 +129,7 @@ QCoro::Task<HttpResponse> SupabaseClient::sendWithBearer(HttpRequest request, co
         request.timeoutMs = _config.requestTimeoutMs;
     const HttpResponse response = co_await sendHttp(_network, request);
     if (response.status >= 400)
-        throw BackendException::fromReply(request.service, response.status, response.body);
+        throw BackendException::fromReply(request.service, response.status, response.body, response.headers);
     co_return response;
 }
 

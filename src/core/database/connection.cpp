@@ -2,11 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcConnection, "qv.database", QtInfoMsg)
 
 namespace qv::db {
 
 namespace {
+// How long a statement waits for another program (a backup, a viewer of the
+// file) to let go of the file before it fails. Short: every statement runs
+// on the one database thread, and the screens wait for it meanwhile.
+constexpr int kBusyTimeoutMs = 3000;
+
 // qv_lower(text): lower case in full, as QString::toLower gives it (SQLite's
 // lower() folds A to Z only), so "NIÑO" matches a query typed "niño".
 void unicodeLower(sqlite3_context *context, int, sqlite3_value **args)
@@ -56,6 +64,7 @@ Connection::Connection(const QString &path)
         throw SqliteException(rc, QStringLiteral("%1 (%2)").arg(message, path));
     }
     sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     // 16 MiB of pages instead of 2: the order tables of a shop of years are
     // several times the default, and the walks that remain read them again.
     sqlite3_exec(_db, "PRAGMA cache_size = -16384;", nullptr, nullptr, nullptr);
@@ -91,6 +100,9 @@ void Connection::raise(int code, const QString &message)
         throw UnusableFileException(code, UnusableFile{UnusableFile::Reason::damaged, QString::fromUtf8(file ? file : ""),
                                                        message});
     }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        qCWarning(lcConnection).noquote() << "The database file stayed locked by another connection for"
+                                          << kBusyTimeoutMs << "ms; the statement failed:" << message;
     throw SqliteException(code, message);
 }
 

@@ -1,6 +1,7 @@
 #include "core/database/order_writes.h"
 
 #include "core/constants/codes.h"
+#include "core/constants/queue_keys.h"
 #include "core/constants/enums.h"
 #include "core/database/activity_log.h"
 #include "core/database/app_database.h"
@@ -51,9 +52,20 @@ Order reread(Transaction &tx, const QString &orderId)
     return requireOrder(tx, orderId);
 }
 
-// Changes one item's stock by `change` and writes its movement; queues both.
+// The payload with the token of the change it waits for (none: as it is).
+Json afterChange(Json payload, const QString &token)
+{
+    if (!token.isEmpty())
+        payload[codes::queueKey::afterChange.latin1()] = token.toStdString();
+    return payload;
+}
+
+// Changes one item's stock by `change` and writes its movement; queues both,
+// each tagged with `token` when they wait for the cloud to take a change of
+// the order.
 void moveStock(Transaction &tx, const QString &itemId, double change, const QString &productName,
-               const QString &reason, const QString &businessId, const QString &employeeId, const QDateTime &now)
+               const QString &reason, const QString &businessId, const QString &employeeId, const QDateTime &now,
+               const QString &token = {})
 {
     const auto item = byId<InventoryItem>(tx, itemId);
     if (!item)
@@ -63,27 +75,63 @@ void moveStock(Transaction &tx, const QString &itemId, double change, const QStr
     stock.currentQty = previous + change;
     stock.updatedAt = now;
     stock.syncStatus = codes::syncStatus::pending;
-    tx.updateSynced(stock, itemId);
+    tx.update(stock, Col(QStringLiteral("id")).eq(itemId));
+    const InventoryItem updated = *byId<InventoryItem>(tx, itemId);
+    tx.queueSync(op::update,
+                 afterChange(changedColumnsPayload(InventoryItem::shape(), updated.toJson(), stock.toColumns()), token),
+                 itemId, InventoryItem::shape().sqlName);
 
     auto movement = InventoryMovementsCompanion::insert(businessId, itemId, previous, change, previous + change, reason,
                                                         employeeId);
     movement.id = Ids::uuidV4();
     movement.date = now;
-    tx.insertSynced(movement);
+    const InventoryMovement written = tx.insertReturning(movement);
+    tx.queueSync(op::create, afterChange(written.toJson(), token), written.id, InventoryMovement::shape().sqlName);
 }
 
-// Puts the stock-linked add-ons of an order back, in stored order.
-void restoreStock(Transaction &tx, const Order &order, const QString &reasonText, const QString &businessId,
-                  const QString &employeeId, const QDateTime &now)
+// Puts the stock-linked add-ons of an order back, in stored order, each
+// movement waiting for the change `token` names. False when none was.
+bool restoreStock(Transaction &tx, const Order &order, const QString &reasonText, const QString &businessId,
+                  const QString &employeeId, const QDateTime &now, const QString &token)
 {
     const Col orderCol(QStringLiteral("order_id"));
     const auto addOns = tx.select<OrderAddOn>(inTableOrder(orderCol.eq(order.id)));
+    bool restored = false;
     for (const OrderAddOn &addOn : addOns) {
         if (!addOn.inventoryLinked || !addOn.inventoryItemId)
             continue;
         moveStock(tx, *addOn.inventoryItemId, double(addOn.quantity), addOn.productName,
-                  reasonText + order.orderNumber, businessId, employeeId, now);
+                  reasonText + order.orderNumber, businessId, employeeId, now, token);
+        restored = true;
     }
+    return restored;
+}
+
+// Whether putting the order's add-ons back would move any stock.
+bool returnsStock(Transaction &tx, const QString &orderId)
+{
+    return !query(tx,
+                  QStringLiteral("SELECT 1 FROM \"order_add_ons\" WHERE \"order_id\" = ? AND \"inventory_linked\" = 1 "
+                                 "AND \"inventory_item_id\" IS NOT NULL LIMIT 1"),
+                  {orderId})
+                .rows.empty();
+}
+
+// Queues a change of the order with the conditions under which the cloud
+// takes it, and, when its stock goes back, the token its movements wait on.
+void queueOrderChange(Transaction &tx, QLatin1String operation, const Json &payload, const QString &orderId,
+                      const QStringList &unlessStatus, const QString &stockToken)
+{
+    namespace key = codes::queueKey;
+    Json conditioned = payload;
+    Json statuses = Json::array();
+    for (const QString &status : unlessStatus)
+        statuses.push_back(status.toStdString());
+    conditioned[key::unlessStatus.latin1()] = std::move(statuses);
+    conditioned[key::unlessDeleted.latin1()] = true;
+    if (!stockToken.isEmpty())
+        conditioned[key::stockBack.latin1()] = stockToken.toStdString();
+    tx.queueSync(operation, conditioned, orderId, Order::shape().sqlName);
 }
 
 // The active branch, else the assigned one, else the business's first live
@@ -417,7 +465,12 @@ void writeStatusChange(Transaction &tx, const QString &orderId, const QString &n
     logActivity(tx, {.action = QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus),
                      .businessId = businessId, .employeeId = employeeId, .relatedId = order.id,
                      .relatedRecord = QString(codes::relatedRecord::order), .date = now});
-    tx.queueChanges(change, orderId);
+    // Taken by the cloud only over the status it replaced: a change made
+    // elsewhere meanwhile (or one that reaches the cloud first) stands.
+    const Order changed = reread(tx, orderId);
+    Json payload = changedColumnsPayload(Order::shape(), changed.toJson(), change.toColumns());
+    payload[codes::queueKey::fromStatus.latin1()] = order.status.toStdString();
+    tx.queueSync(op::update, payload, orderId, Order::shape().sqlName);
 }
 
 void writeCancel(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId,
@@ -435,29 +488,40 @@ void writeCancel(Transaction &tx, const QString &orderId, const QString &busines
     change.updatedAt = now;
     change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
-    restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now);
+    // The cloud takes the cancel only while its order is neither completed,
+    // cancelled nor deleted; the stock goes back after it, and only then.
+    const QString token = returnsStock(tx, orderId) ? Ids::uuidV4() : QString();
+    queueOrderChange(tx, op::update,
+                     changedColumnsPayload(Order::shape(), reread(tx, orderId).toJson(), change.toColumns()), orderId,
+                     {enumName(OrderStatus::completed), enumName(OrderStatus::cancelled)}, token);
+    restoreStock(tx, order, QStringLiteral("Restored from cancelled order "), businessId, employeeId, now, token);
     logActivity(tx, {.action = QStringLiteral("Cancelled order #") + order.orderNumber, .businessId = businessId,
                      .employeeId = employeeId, .relatedId = order.id,
                      .relatedRecord = QString(codes::relatedRecord::order), .reason = reason, .date = now});
-    tx.queueChanges(change, orderId);
 }
 
 void writeDelete(Transaction &tx, const QString &orderId, const QString &businessId, const QString &employeeId)
 {
     const Order order = requireOrder(tx, orderId);
     const QDateTime now = Clock::now();
-    // A cancelled order's stock went back when it was cancelled.
-    if (order.status != enumName(OrderStatus::cancelled))
-        restoreStock(tx, order, QStringLiteral("Restored from deleted order "), businessId, employeeId, now);
     OrdersCompanion change;
     change.isDeleted = true;
     change.updatedAt = now;
     change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
+    // A cancelled order's stock went back when it was cancelled. Stock put
+    // back here goes only after the cloud took the deletion, which it does
+    // only while its order is not deleted, nor cancelled (then its stock
+    // went back there already).
+    const bool stockBack = order.status != enumName(OrderStatus::cancelled) && returnsStock(tx, orderId);
+    const QString token = stockBack ? Ids::uuidV4() : QString();
+    queueOrderChange(tx, op::remove, reread(tx, orderId).toJson(), orderId,
+                     stockBack ? QStringList{enumName(OrderStatus::cancelled)} : QStringList{}, token);
+    if (stockBack)
+        restoreStock(tx, order, QStringLiteral("Restored from deleted order "), businessId, employeeId, now, token);
     logActivity(tx, {.action = QStringLiteral("Deleted order #") + order.orderNumber, .businessId = businessId,
                      .employeeId = employeeId, .relatedId = order.id,
                      .relatedRecord = QString(codes::relatedRecord::order), .date = now});
-    tx.queueRow<Order>(op::remove, orderId);
 }
 
 void writeReleaseDate(Transaction &tx, const QString &orderId, const QDateTime &releaseDate, const QString &businessId,

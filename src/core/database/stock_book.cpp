@@ -75,6 +75,26 @@ std::map<QString, double> stockLevels(Transaction &tx, const QStringList &itemId
     return levels;
 }
 
+namespace {
+
+// Queues the item's stored quantity ("UPDATE" with only its id, business
+// and quantity), marked pending. A figure counted here, not an edit of the
+// item: its update time stays, so computers that count at different
+// moments still agree.
+void queueStockFigure(Transaction &tx, const QString &id)
+{
+    InventoryItemsCompanion changes;
+    changes.syncStatus = QString(codes::syncStatus::pending);
+    tx.update(changes, Col(QStringLiteral("id")).eq(id));
+    const Json stored = requireItem(tx, id).toJson();
+    Json figures = Json::object();
+    for (const char *key : {"id", "businessId", "currentQty"})
+        figures[key] = stored.at(key);
+    tx.queueSync(op::update, figures, id, InventoryItem::shape().sqlName);
+}
+
+} // namespace
+
 void settleInboundStock(Transaction &tx, const std::map<QString, double> &before, const QStringList &itemIds)
 {
     for (const QString &id : itemIds) {
@@ -82,16 +102,45 @@ void settleInboundStock(Transaction &tx, const std::map<QString, double> &before
         const auto held = before.find(id);
         if (!settled || held == before.end() || std::abs(held->second - *settled) <= inventory::kStockTolerance)
             continue;
-        // A figure counted here, not an edit of the item: its update time
-        // stays, so computers that count at different moments still agree.
-        InventoryItemsCompanion changes;
-        changes.syncStatus = QString(codes::syncStatus::pending);
-        tx.update(changes, Col(QStringLiteral("id")).eq(id));
-        const Json stored = requireItem(tx, id).toJson();
-        Json figures = Json::object();
-        for (const char *key : {"id", "businessId", "currentQty"})
-            figures[key] = stored.at(key);
-        tx.queueSync(op::update, figures, id, InventoryItem::shape().sqlName);
+        queueStockFigure(tx, id);
+    }
+}
+
+void takeBackMovements(Transaction &tx, const QStringList &movementIds)
+{
+    std::map<QString, double> taken;  // by item: what the movements added up to
+    for (const QString &id : movementIds) {
+        const QueryResult row = read(
+            tx, QStringLiteral("SELECT \"inventory_id\", \"change_qty\" FROM \"inventory_movements\" WHERE \"id\" = ?"),
+            {id});
+        if (row.rows.empty())
+            continue;
+        taken[readText(row.rows.front().at(0))] += readReal(row.rows.front().at(1));
+        tx.run(Statement{QStringLiteral("DELETE FROM \"inventory_movements\" WHERE \"id\" = ?"),
+                         {id},
+                         InventoryMovement::shape().sqlName,
+                         WriteKind::Delete});
+    }
+    QStringList items;
+    for (const auto &entry : taken)
+        items << entry.first;
+    const std::map<QString, double> before = stockLevels(tx, items);
+    for (const auto &[id, sum] : taken) {
+        const auto held = before.find(id);
+        if (held == before.end())
+            continue;
+        std::optional<double> now = settleStock(tx, id);
+        if (!now) {
+            // Not countable here yet (its opening movement has not come):
+            // take the movements' sum off the stored figure instead.
+            now = roundedStock(held->second - sum);
+            tx.run(Statement{QStringLiteral("UPDATE \"inventory_items\" SET \"current_qty\" = ? WHERE \"id\" = ?"),
+                             {*now, id},
+                             InventoryItem::shape().sqlName,
+                             WriteKind::Update});
+        }
+        if (std::abs(held->second - *now) > inventory::kStockTolerance)
+            queueStockFigure(tx, id);
     }
 }
 

@@ -39,6 +39,12 @@ std::map<QString, double> stockLevels(Transaction &tx, const QStringList &itemId
 // is left to the computer that made it.
 void settleInboundStock(Transaction &tx, const std::map<QString, double> &before, const QStringList &itemIds);
 
+// Movements made here that the cloud will never take (the change of the
+// order they put stock back for was refused there): removed, their queue
+// items already gone, and their items counted again; an item whose
+// quantity changed is queued as settleInboundStock does.
+void takeBackMovements(Transaction &tx, const QStringList &movementIds);
+
 // Incoming movements replace a still-queued local copy of the same id (only
 // an opening movement can have one): its queue items are dropped, so the
 // copy the cloud accepted first is the one every computer keeps.

@@ -1,11 +1,20 @@
 #include "core/sync/sync_convert.h"
 
+#include "core/constants/queue_keys.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
 namespace qv::sync {
+
+bool isLocalQueueKey(const QString &key)
+{
+    namespace k = codes::queueKey;
+    return key == k::fromStatus || key == k::unlessStatus || key == k::unlessDeleted || key == k::stockBack
+        || key == k::afterChange;
+}
 
 QString snakeCase(const QString &key)
 {
@@ -90,7 +99,7 @@ Json sanitizeForSupabase(const Json &payload)
         return out;
     for (auto it = payload.begin(); it != payload.end(); ++it) {
         const QString key = QString::fromStdString(it.key());
-        if (key == QLatin1String("syncStatus") || key == QLatin1String("rowid"))
+        if (key == QLatin1String("syncStatus") || key == QLatin1String("rowid") || isLocalQueueKey(key))
             continue;
         const std::string newKey = snakeCase(key).toStdString();
         const QString lower = key.toLower();

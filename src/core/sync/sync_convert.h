@@ -26,7 +26,11 @@ std::optional<qint64> wholeNumber(const Json &value);
 // milliseconds, and no zone designator.
 QString localIsoText(qint64 msecsSinceEpoch);
 
-// A queued payload in the backend's form: "syncStatus" and "rowid" dropped,
+// Whether a payload key is one of codes::queueKey, kept on this computer.
+bool isLocalQueueKey(const QString &key);
+
+// A queued payload in the backend's form: "syncStatus", "rowid" and the
+// local queue keys dropped,
 // keys in snake case, and under every key whose old name ends in "at" or
 // "date" (any case) a text read as ISO-8601 and sent as milliseconds since
 // the epoch (null when it cannot be read); other values are copied.

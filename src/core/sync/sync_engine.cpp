@@ -2,6 +2,7 @@
 
 #include "core/backend/realtime_client.h"
 #include "core/constants/codes.h"
+#include "core/constants/queue_keys.h"
 #include "core/constants/enums.h"
 #include "core/backend/supabase_client.h"
 #include "core/constants/codes.h"
@@ -41,6 +42,14 @@ QString payloadBusiness(const json &payload)
     if (business.isEmpty())
         business = textAt(payload, "business_id");
     return business;
+}
+
+// Another connection held the file past the busy timeout (SQLITE_BUSY or
+// SQLITE_LOCKED, any extended code).
+bool fileWasBusy(const db::SqliteException &failure)
+{
+    const int primary = failure.code() & 0xff;
+    return primary == 5 || primary == 6;
 }
 
 qint64 maxQueueId(const std::vector<db::SyncQueueData> &items)
@@ -218,6 +227,20 @@ bool SyncEngine::sessionAllowsPush(const SyncSession &session) const
     return clientSession && clientSession->user.id == session.userId;
 }
 
+namespace {
+
+// A local queue key of a queued payload, read without decoding payloads
+// that cannot hold it.
+QString queueKeyText(const db::SyncQueueData &item, QLatin1String key)
+{
+    if (!item.payload.contains(key))
+        return {};
+    const json payload = json::parse(item.payload.toStdString(), nullptr, false);
+    return textAt(payload, key.latin1());
+}
+
+} // namespace
+
 QCoro::Task<> SyncEngine::processOutboundSync()
 {
     const SyncSession current = session();
@@ -225,15 +248,25 @@ QCoro::Task<> SyncEngine::processOutboundSync()
         co_return;
     _isSyncing = true;
     _pushAgain = false;
+    _retryAfterMs = 0;
+    _refusedChanges.clear();
     const QString businessId = current.businessId;
     QPointer<SyncEngine> self(this);
+
+    // Rows that came in and could not be stored go first.
+    if (!_toReadBack.isEmpty()) {
+        auto missed = readBackMissed();
+        co_await std::move(missed);
+        if (!self)
+            co_return;
+    }
 
     std::vector<db::SyncQueueData> items;
     try {
         auto task = _database->getPendingSyncItems();
         items = co_await std::move(task);
     } catch (const std::exception &e) {
-        qCDebug(lcSync) << "Reading the queue failed:" << e.what();
+        qCWarning(lcSync) << "Reading the queue failed:" << e.what();
     }
     if (!self)
         co_return;
@@ -242,6 +275,9 @@ QCoro::Task<> SyncEngine::processOutboundSync()
     // Rows with an item that stayed: their later items wait behind it, or a
     // retried older copy of the row would overwrite the newer one sent.
     QSet<QString> held;
+    // Order changes not taken in this pass: the stock movements that follow
+    // them wait.
+    QSet<QString> waitingChanges;
     bool answered = false;
     bool unreachable = false;
     for (const db::SyncQueueData &item : items) {
@@ -250,8 +286,16 @@ QCoro::Task<> SyncEngine::processOutboundSync()
         if (now.businessId != businessId || !sessionAllowsPush(now))
             break;
         const QString row = item.targetTable + QLatin1Char('\n') + item.recordId;
-        if (held.contains(row))
+        const QString stockToken = queueKeyText(item, codes::queueKey::stockBack);
+        const QString after = queueKeyText(item, codes::queueKey::afterChange);
+        if (!after.isEmpty() && _refusedChanges.contains(after))
+            continue;  // taken out of the queue with the refused change
+        if (held.contains(row) || (!after.isEmpty() && waitingChanges.contains(after))) {
+            held.insert(row);
+            if (!stockToken.isEmpty())
+                waitingChanges.insert(stockToken);
             continue;
+        }
         auto task = pushItem(item, businessId);
         const ItemOutcome outcome = co_await std::move(task);
         if (!self)
@@ -263,16 +307,21 @@ QCoro::Task<> SyncEngine::processOutboundSync()
         }
         if (outcome == ItemOutcome::Sent || outcome == ItemOutcome::Failed)
             answered = true;
-        if (outcome != ItemOutcome::Sent)
+        if (outcome != ItemOutcome::Sent) {
             held.insert(row);
+            if (!stockToken.isEmpty())
+                waitingChanges.insert(stockToken);
+        }
     }
 
     if (unreachable)
-        backendUnreachable();
+        backendUnreachable(answered);
     else if (answered)
         backendReachable();
     else if (_unreachable && !_retryTimer.isActive())
-        _retryTimer.start(_retryDelayMs);
+        scheduleRetry(_retryDelayMs);
+    if (!_toReadBack.isEmpty() && !_retryTimer.isActive())
+        scheduleRetry(_options.retryFirstMs);
     _isSyncing = false;
     _runMaxId = 0;
     Q_EMIT pushFinished();
@@ -280,12 +329,26 @@ QCoro::Task<> SyncEngine::processOutboundSync()
         QTimer::singleShot(0, this, &SyncEngine::startPush);
 }
 
-void SyncEngine::backendUnreachable()
+void SyncEngine::scheduleRetry(int delayMs)
+{
+    // A Retry-After longer than this is taken for a fault of the answer.
+    constexpr int kLongestRetryAfterMs = 10 * 60 * 1000;
+    _retryWaitMs = std::max(delayMs, std::min(_retryAfterMs, kLongestRetryAfterMs));
+    _retryTimer.start(_retryWaitMs);
+}
+
+// A pass ended on a request that could not reach the backend (or that it
+// refused for load). When the backend answered other items of the pass, it
+// is up: try again after the first delay, never at once, so a backend
+// answering 503 is not hammered. Only while nothing gets through does the
+// delay grow.
+void SyncEngine::backendUnreachable(bool answered)
 {
     _unreachable = true;
-    _retryDelayMs = _retryDelayMs <= 0 ? _options.retryFirstMs : std::min(_retryDelayMs * 2, _options.retryMaxMs);
-    qCDebug(lcSync) << "The backend cannot be reached; trying again in" << _retryDelayMs << "ms";
-    _retryTimer.start(_retryDelayMs);
+    _retryDelayMs = answered || _retryDelayMs <= 0 ? _options.retryFirstMs
+                                                   : std::min(_retryDelayMs * 2, _options.retryMaxMs);
+    scheduleRetry(_retryDelayMs);
+    qCDebug(lcSync) << "The backend cannot be reached; trying again in" << _retryWaitMs << "ms";
 }
 
 void SyncEngine::backendReachable()
@@ -293,6 +356,8 @@ void SyncEngine::backendReachable()
     _unreachable = false;
     _retryDelayMs = 0;
     _retryTimer.stop();
+    if (!_toReadBack.isEmpty())
+        _retryTimer.start(_options.retryFirstMs);
 }
 
 // The network or a realtime channel is back: whatever waits goes at once.
@@ -345,6 +410,31 @@ Refusal refusalOf(const std::exception &failure)
         return token ? Refusal::Unreachable : Refusal::Rights;
     }
     return Refusal::Row;
+}
+
+} // namespace
+
+namespace {
+
+// The conditions a queued change carries for the cloud's copy of the row,
+// beside its id: a row that fails one is left as it is, and no row comes
+// back.
+void addConditions(backend::TableQuery &query, const json &map)
+{
+    namespace key = codes::queueKey;
+    const QString from = textAt(map, key::fromStatus.latin1());
+    if (!from.isEmpty())
+        query.eq(QStringLiteral("status"), from);
+    const auto unless = map.find(key::unlessStatus.latin1());
+    if (unless != map.end() && unless->is_array()) {
+        for (const json &status : *unless) {
+            if (status.is_string())
+                query.neq(QStringLiteral("status"), QString::fromStdString(status.get<std::string>()));
+        }
+    }
+    const auto undeleted = map.find(key::unlessDeleted.latin1());
+    if (undeleted != map.end() && undeleted->is_boolean() && undeleted->get<bool>())
+        query.eq(QStringLiteral("is_deleted"), json(false));
 }
 
 } // namespace
@@ -425,6 +515,8 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
             values.erase("id");
             query.update(std::move(values)).eq(QStringLiteral("id"), item.recordId);
         }
+        if (!create)
+            addConditions(query, map);
         auto send = query.execute();
         rows = co_await std::move(send);
         if (!self)
@@ -435,6 +527,8 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
         _inFlightItem = 0;
         switch (refusalOf(e)) {
         case Refusal::Unreachable:
+            if (const auto *answer = dynamic_cast<const backend::BackendException *>(&e))
+                _retryAfterMs = std::max(_retryAfterMs, answer->retryAfterMs().value_or(0));
             qCDebug(lcSync) << "Push of" << table << item.recordId << "could not reach the backend:" << e.what();
             co_return ItemOutcome::Unreachable;
         case Refusal::Row:
@@ -445,16 +539,37 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
             break;
         }
     }
-    if (refusedForRights) {
-        // Refused for lack of rights (a role taken away meanwhile): trying
-        // again cannot help, and the row here should be what the cloud has.
-        qCWarning(lcSync).noquote() << "The backend refused" << item.operation << "of" << table << item.recordId
-                                    << "for lack of rights; dropped, and the row read back:" << *refusedForRights;
+    // No row back from a change by id: the row is gone from the cloud, row
+    // security hides it from this account, or the cloud holds it otherwise
+    // than the change's conditions ask (another status). (An ignored
+    // creation gives no row back either: the cloud has that row already.)
+    const bool changedNothing = !create && rows.is_array() && rows.empty();
+    if (refusedForRights || changedNothing) {
+        // Trying again cannot help (for rights: a role taken away
+        // meanwhile); the row here becomes what the cloud has, and the
+        // stock the change put back here goes back out.
+        if (refusedForRights)
+            qCWarning(lcSync).noquote() << "The backend refused" << item.operation << "of" << table << item.recordId
+                                        << "for lack of rights; dropped, and the row read back:" << *refusedForRights;
+        else
+            qCInfo(lcSync).noquote() << item.operation << "of" << table << item.recordId
+                                     << "changed no row in the cloud; the row is read back";
+        const QString stockToken = textAt(map, codes::queueKey::stockBack.latin1());
         _inFlightItem = item.id;
-        auto clear = clearItem(item);
-        co_await std::move(clear);
+        try {
+            auto drop = sync::dropRefusedChange(*_database, item.id, stockToken);
+            const int taken = co_await std::move(drop);
+            if (taken > 0)
+                qCInfo(lcSync).noquote() << "Took back" << taken << "stock movements of the refused change";
+        } catch (const std::exception &e) {
+            qCWarning(lcSync) << "Dropping refused queue item" << item.id << "failed:" << e.what();
+        }
         if (!self)
             co_return ItemOutcome::Sent;
+        if (_inFlightItem == item.id)
+            _inFlightItem = 0;
+        if (!stockToken.isEmpty())
+            _refusedChanges.insert(stockToken);
         auto fetch = readBack(table, item.recordId);
         co_await std::move(fetch);
         co_return ItemOutcome::Sent;
@@ -465,17 +580,6 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
     co_await std::move(clear);
     if (!self)
         co_return ItemOutcome::Sent;
-    // No row back from a change by id: the row is gone from the cloud, or
-    // row security hides it from this account. Nothing more to send; the
-    // row here becomes what the cloud has. (An ignored creation gives no
-    // row back either: the cloud has that row already.)
-    if (!create && rows.is_array() && rows.empty()) {
-        qCInfo(lcSync).noquote() << item.operation << "of" << table << item.recordId
-                                 << "changed no row in the cloud; the row is read back";
-        auto fetch = readBack(table, item.recordId);
-        co_await std::move(fetch);
-        co_return ItemOutcome::Sent;
-    }
     auto mark = _markLocalAsSynced(table, item.recordId);
     co_await std::move(mark);
     if (!self)
@@ -510,38 +614,97 @@ QCoro::Task<> SyncEngine::clearItem(db::SyncQueueData item)
 
 // Stores the row as the cloud has it now, with what is still queued here
 // laid over. When the cloud shows no such row, the row here stays as it is.
-QCoro::Task<> SyncEngine::readBack(QString table, QString id)
+// A row that cannot be read or stored now is read back at a later pass.
+// False when the backend could not be asked.
+QCoro::Task<bool> SyncEngine::readBack(QString table, QString id)
 {
     QPointer<SyncEngine> self(this);
     if (!_client || !sync::isInboundTable(table))
-        co_return;
+        co_return true;
+    const QString key = table + QLatin1Char('\n') + id;
+    json rows;
     try {
         backend::TableQuery query = _client->from(table);
         query.select(QStringLiteral("*")).eq(QStringLiteral("id"), id);
         auto fetch = query.execute();
-        const json rows = co_await std::move(fetch);
-        if (!self)
-            co_return;
-        if (!rows.is_array() || rows.empty()) {
-            qCInfo(lcSync).noquote() << "The cloud shows no row" << id << "of" << table << "; kept as it is here";
-            co_return;
-        }
-        noteArrival(table, id);
-        // The item that marked the row pending is gone: a deletion dropped
-        // here no longer holds the row (one still queued does).
-        auto unmark = _markLocalAsSynced(table, id);
-        co_await std::move(unmark);
-        if (!self)
-            co_return;
-        json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
-        map["syncStatus"] = codes::syncStatus::synced.latin1();
-        auto store = _safeUpsertLocal(table, std::move(map));
-        co_await std::move(store);
-        if (self)
-            _invalidateProviders(table);
+        rows = co_await std::move(fetch);
     } catch (const std::exception &e) {
-        qCDebug(lcSync) << "Reading back" << table << id << "failed:" << e.what();
+        if (!self)
+            co_return false;
+        qCInfo(lcSync) << "Reading back" << table << id << "failed; read again at a later pass:" << e.what();
+        if (!_toReadBack.contains(key))
+            _toReadBack.insert(key, 0);
+        co_return false;
     }
+    if (!self)
+        co_return false;
+    if (!rows.is_array() || rows.empty()) {
+        qCInfo(lcSync).noquote() << "The cloud shows no row" << id << "of" << table << "; kept as it is here";
+        _toReadBack.remove(key);
+        co_return true;
+    }
+    noteArrival(table, id);
+    // The item that marked the row pending is gone: a deletion dropped
+    // here no longer holds the row (one still queued does).
+    auto unmark = _markLocalAsSynced(table, id);
+    co_await std::move(unmark);
+    if (!self)
+        co_return false;
+    json map;
+    try {
+        map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
+    } catch (const std::exception &e) {
+        // Reading it again would give the same.
+        qCWarning(lcSync) << "The cloud's row" << table << id << "cannot be read here:" << e.what();
+        _toReadBack.remove(key);
+        co_return true;
+    }
+    map["syncStatus"] = codes::syncStatus::synced.latin1();
+    auto store = _safeUpsertLocal(table, std::move(map));
+    const bool stored = co_await std::move(store);
+    if (!self)
+        co_return false;
+    if (stored)
+        _toReadBack.remove(key);
+    _invalidateProviders(table);
+    co_return true;
+}
+
+// Reads back the incoming rows that could not be stored, until the backend
+// cannot be asked.
+QCoro::Task<> SyncEngine::readBackMissed()
+{
+    QPointer<SyncEngine> self(this);
+    const QStringList keys = _toReadBack.keys();
+    for (const QString &key : keys) {
+        const qsizetype cut = key.indexOf(QLatin1Char('\n'));
+        auto fetch = readBack(key.left(cut), key.mid(cut + 1));
+        const bool asked = co_await std::move(fetch);
+        if (!self || !asked)
+            co_return;
+    }
+}
+
+// An incoming row that could not be stored (the file locked by another
+// program, say): it is read back from the cloud at the next pass, which
+// comes soon even with nothing to push. A row that fails again and again
+// is given up, with a warning.
+void SyncEngine::missedRow(const QString &table, const QString &id)
+{
+    constexpr int kStoreTries = 5;
+    if (id.isEmpty())
+        return;
+    const QString key = table + QLatin1Char('\n') + id;
+    const int tries = _toReadBack.value(key, 0) + 1;
+    if (tries > kStoreTries) {
+        qCWarning(lcSync).noquote() << "Gave up storing the row" << id << "of" << table << "after" << kStoreTries
+                                    << "tries; it comes again with its next change or the next full pull";
+        _toReadBack.remove(key);
+        return;
+    }
+    _toReadBack.insert(key, tries);
+    if (!_retryTimer.isActive())
+        _retryTimer.start(_options.retryFirstMs);
 }
 
 json SyncEngine::_sanitizeForSupabase(const json &payload)
@@ -697,7 +860,7 @@ QCoro::Task<> SyncEngine::_handleInboundChange(QString table, backend::PostgresC
             co_await std::move(task);
         }
     } catch (const std::exception &e) {
-        qCDebug(lcSync) << "Dropped an incoming change of" << table << ":" << e.what();
+        qCWarning(lcSync) << "Dropped an incoming change of" << table << ":" << e.what();
     }
     if (!self)
         co_return;
@@ -705,18 +868,30 @@ QCoro::Task<> SyncEngine::_handleInboundChange(QString table, backend::PostgresC
     Q_EMIT inboundHandled(table);
 }
 
-QCoro::Task<> SyncEngine::_safeUpsertLocal(QString table, json map)
+QCoro::Task<bool> SyncEngine::_safeUpsertLocal(QString table, json map)
 {
+    QPointer<SyncEngine> self(this);
+    const QString id = textAt(map, "id");
+    QStringList missed;
+    bool stored = false;
     try {
         sync::fillInboundDefaults(table, map, Clock::now());
         std::vector<json> rows;
         rows.push_back(std::move(map));
         auto task = sync::applyInboundRows(*_database, table, std::move(rows), _inFlightItem);
         const sync::ApplyResult result = co_await std::move(task);
-        Q_UNUSED(result);
+        missed = result.failedIds;
+        stored = result.failed == 0;
     } catch (const std::exception &e) {
-        qCDebug(lcSync) << "Dropped an incoming row of" << table << ":" << e.what();
+        qCWarning(lcSync).noquote() << "An incoming row" << id << "of" << table
+                                    << "could not be stored; it is read back at the next pass:" << e.what();
+        missed << id;
     }
+    if (!self)
+        co_return false;
+    for (const QString &row : std::as_const(missed))
+        missedRow(table, row);
+    co_return stored;
 }
 
 QCoro::Task<> SyncEngine::_deleteLocal(QString table, QString id)
@@ -757,6 +932,15 @@ QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
         qCWarning(lcSync).noquote() << QStringLiteral("❌❌❌ DIAGNOSTIC FATAL ERROR pulling cloud changes: ")
                                            + QString::fromUtf8(e.what());
         qCWarning(lcSync).noquote() << "while pulling business" << businessId;
+        // The file was busy (another program held it): the pull is made
+        // again soon rather than at the next reconnect.
+        const auto *local = dynamic_cast<const db::SqliteException *>(&e);
+        if (self && local && fileWasBusy(*local))
+            QTimer::singleShot(_options.retryFirstMs, this, [this] {
+                const SyncSession current = session();
+                if (current.isCloud())
+                    startPull(current.businessId);
+            });
     }
     if (!self)
         co_return;
@@ -927,6 +1111,8 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
                         << result.failed << "failed";
         if (!self)
             co_return;
+        for (const QString &id : result.failedIds)
+            missedRow(table, id);
         if (last.isEmpty() || last == after)
             break;
         after = last;

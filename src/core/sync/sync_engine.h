@@ -55,10 +55,13 @@ struct SyncOptions {
     int profileChunk = 100;
     // How long a sign-in waits for the channels to join before it pulls.
     int channelJoinWaitMs = 5000;
-    // While the backend cannot be reached, the push is tried again after
-    // this long, doubled after each miss up to retryMaxMs (a few a minute);
-    // at once when the network or a realtime channel comes back.
-    int retryFirstMs = 5000;
+    // A pass that met a backend out of reach (or refusing for load) is
+    // tried again after retryFirstMs when the backend answered anything in
+    // it, else after the last delay doubled, up to retryMaxMs (a few a
+    // minute); never sooner than a Retry-After the backend sent, and at
+    // once when the network or a realtime channel comes back. An incoming
+    // row that could not be stored brings a pass within retryFirstMs too.
+    int retryFirstMs = 2000;
     int retryMaxMs = 20000;
 };
 
@@ -115,8 +118,11 @@ public:
     // creation goes whole as an insert that ignores a row the cloud has
     // already; any other change as an update by id of the columns it
     // changed. An item leaves the queue once the backend took it, or when
-    // it answered with no row (gone or hidden) or refused it for lack of
-    // rights: then the row is read back from the cloud. An item the backend
+    // it answered with no row (gone, hidden, or held otherwise than the
+    // change's conditions ask: an order status changed meanwhile) or refused
+    // it for lack of rights: then the row is read back from the cloud, and
+    // the stock movements that wait on the change are taken back. An item
+    // the backend
     // refuses otherwise stays and the later ones still go; the run ends at
     // the first request that cannot reach the backend. Never fails.
     QCoro::Task<> processOutboundSync();
@@ -139,7 +145,10 @@ public:
     // The backend could not be reached at the last push: queue writes start
     // no push until the retry, the network or a realtime channel comes back.
     bool waitingForBackend() const { return _unreachable; }
-    int retryDelayMs() const { return _retryDelayMs; }
+    // The wait before the last retry that was set (0: none yet).
+    int retryDelayMs() const { return _retryWaitMs; }
+    // Incoming rows that could not be stored here, to be read back.
+    int readBacksWaiting() const { return int(_toReadBack.size()); }
 
 Q_SIGNALS:
     void started();
@@ -159,8 +168,11 @@ private:
 
     QCoro::Task<ItemOutcome> pushItem(db::SyncQueueData item, QString businessId);
     QCoro::Task<> clearItem(db::SyncQueueData item);
-    QCoro::Task<> readBack(QString table, QString id);
-    void backendUnreachable();
+    QCoro::Task<bool> readBack(QString table, QString id);
+    QCoro::Task<> readBackMissed();
+    void missedRow(const QString &table, const QString &id);
+    void scheduleRetry(int delayMs);
+    void backendUnreachable(bool answered);
     void backendReachable();
     void backendMayBeBack();
     void startPushUnlessWaiting();
@@ -184,7 +196,7 @@ private:
     void noteArrival(const QString &table, const QString &id);
     bool arrivedDuringPull(const QString &table, const QString &id) const;
     QCoro::Task<> _handleInboundChange(QString table, backend::PostgresChange change);
-    QCoro::Task<> _safeUpsertLocal(QString table, nlohmann::ordered_json map);
+    QCoro::Task<bool> _safeUpsertLocal(QString table, nlohmann::ordered_json map);
     QCoro::Task<> _deleteLocal(QString table, QString id);
     QCoro::Task<> _markLocalAsSynced(QString targetTable, QString recordId);
     void _invalidateProviders(const QString &table);
@@ -212,8 +224,14 @@ private:
     // do not lay its changes over.
     qint64 _inFlightItem = 0;
     bool _unreachable = false;
-    int _retryDelayMs = 0;
+    int _retryDelayMs = 0;  // the back-off, without a Retry-After
+    int _retryWaitMs = 0;
+    int _retryAfterMs = 0;  // the longest Retry-After of the running pass
     QTimer _retryTimer;
+    // Changes of this pass the cloud refused: what waits on them is gone.
+    QSet<QString> _refusedChanges;
+    // Incoming rows not stored here ("table\nid"), with the tries to store them.
+    QHash<QString, int> _toReadBack;
 
     QList<QPointer<backend::RealtimeChannel>> _channels;
     QString _channelBusiness;    // whose changes the channels carry

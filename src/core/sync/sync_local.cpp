@@ -1,6 +1,7 @@
 #include "core/sync/sync_local.h"
 
 #include "core/constants/codes.h"
+#include "core/constants/queue_keys.h"
 #include "core/database/analytics_tallies.h"
 #include "core/database/order_search.h"
 #include "core/database/order_writes.h"
@@ -498,6 +499,7 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, const In
             planned.push_back(std::move(row));
         } catch (const std::exception &e) {
             ++result.failed;
+            result.failedIds << id;
             qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << id << "-" << e.what();
         }
     }
@@ -640,6 +642,38 @@ QCoro::Task<int> storeMembers(db::AppDatabase &database, QString businessId, std
     auto task = database.transaction(std::move(body));
     const int stored = co_await std::move(task);
     co_return stored;
+}
+
+QCoro::Task<int> dropRefusedChange(db::AppDatabase &database, qint64 itemId, QString stockToken)
+{
+    auto body = [itemId, stockToken](db::Transaction &tx) -> int {
+        const auto removeItem = [&tx](qint64 id) {
+            tx.run(db::Statement{QStringLiteral("DELETE FROM \"sync_queue\" WHERE \"id\" = ?"),
+                                 {id},
+                                 QStringLiteral("sync_queue"),
+                                 db::WriteKind::Delete});
+        };
+        removeItem(itemId);
+        if (stockToken.isEmpty())
+            return 0;
+        const db::QueryResult waiting = tx.connection().run(
+            QStringLiteral("SELECT \"id\", \"target_table\", \"record_id\" FROM \"sync_queue\" "
+                           "WHERE instr(\"payload\", ?) > 0 AND CASE WHEN json_valid(\"payload\") "
+                           "THEN json_extract(\"payload\", '$.%1') END = ? ORDER BY \"id\"")
+                .arg(codes::queueKey::afterChange),
+            {stockToken, stockToken});
+        QStringList movements;
+        for (const auto &row : waiting.rows) {
+            removeItem(db::readInteger(row.at(0)));
+            if (db::readText(row.at(1)) == db::InventoryMovement::shape().sqlName)
+                movements << db::readText(row.at(2));
+        }
+        db::takeBackMovements(tx, movements);
+        return int(movements.size());
+    };
+    auto task = database.transaction(std::move(body));
+    const int taken = co_await std::move(task);
+    co_return taken;
 }
 
 QCoro::Task<> markLocalAsSynced(db::AppDatabase &database, QString table, QString id)

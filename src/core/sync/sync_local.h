@@ -33,6 +33,7 @@ struct ApplyResult {
     int kept = 0;    // a local deletion of the row is still queued or pending
     int skipped = 0; // no id
     int failed = 0;  // could not be built or written; logged
+    QStringList failedIds;  // of those, the ones with an id
 };
 
 // Fills what an inbound row may lack: missing or null creation, update,
@@ -78,6 +79,13 @@ struct MemberUser {
 // whose address another local user holds is logged and skipped.
 QCoro::Task<int> storeMembers(db::AppDatabase &database, QString businessId, std::vector<MemberUser> members,
                               QDateTime now);
+
+// A change the cloud refused (it held the row otherwise): its queue item
+// `itemId` goes, and with it the items that wait on its `stockToken`
+// (codes::queueKey::afterChange): their movements are taken back here and
+// their items counted again, in one transaction. Returns how many
+// movements were taken back.
+QCoro::Task<int> dropRefusedChange(db::AppDatabase &database, qint64 itemId, QString stockToken);
 
 // `sync_status` = "synced" on the row, for the soft-delete tables only;
 // failures are dropped.

@@ -74,10 +74,12 @@ TEST_F(LifecycleTest, ReleaseDateIsStampedAtTheFirstCompletionOnly)
     EXPECT_EQ(queue().size(), 5u);
     const auto last = queueRows().back();
     EXPECT_EQ(last.operation, QStringLiteral("UPDATE"));
-    // The key, the business and what the change wrote.
+    // The key, the business and what the change wrote, and the status it
+    // replaced, which the cloud must still hold for the change to apply.
     Json written = Json::object();
     for (const char *key : {"id", "businessId", "status", "updatedAt"})
         written[key] = order(id).toJson()[key];
+    written["fromStatus"] = "completed";
     EXPECT_EQ(Json::parse(last.payload.toStdString()), written);
 
     // A date set by hand replaces it, any date.
@@ -96,7 +98,18 @@ TEST_F(LifecycleTest, CancelRestoresStockOnceAndKeepsTheReason)
     EXPECT_EQ(o.status, QStringLiteral("cancelled"));
     EXPECT_EQ(o.amountPaid, 0);
     EXPECT_EQ(stockOf(stock), 10.0);
-    EXPECT_EQ(queuedKinds(), (std::vector<QString>{"UPDATE inventory_items", "CREATE inventory_movements", "UPDATE orders"}));
+    // The order first: the stock goes back only after the cloud took the
+    // cancel, which it does only while its order is neither completed,
+    // cancelled nor deleted.
+    EXPECT_EQ(queuedKinds(), (std::vector<QString>{"UPDATE orders", "UPDATE inventory_items", "CREATE inventory_movements"}));
+    const auto queued = queueRows();
+    const Json cancel = Json::parse(queued.front().payload.toStdString());
+    EXPECT_EQ(cancel["status"], "cancelled");
+    EXPECT_EQ(cancel["unlessStatus"], Json::array({"completed", "cancelled"}));
+    EXPECT_EQ(cancel["unlessDeleted"], true);
+    ASSERT_TRUE(cancel["stockBack"].is_string());
+    for (const auto &item : std::vector<db::SyncQueueData>(queued.begin() + 1, queued.end()))
+        EXPECT_EQ(Json::parse(item.payload.toStdString())["afterChange"], cancel["stockBack"]) << item.targetTable.toStdString();
     const auto line = sql("SELECT action, reason FROM activity_logs ORDER BY rowid DESC LIMIT 1").rows.front();
     EXPECT_EQ(db::readText(line[0]), QStringLiteral("Cancelled order #") + o.orderNumber);
     EXPECT_EQ(db::readText(line[1]), QStringLiteral("Customer changed mind"));
@@ -132,8 +145,8 @@ TEST_F(LifecycleTest, DeleteRestoresStockUnlessCancelled)
         double stockAfter;
         std::vector<QString> queued;
     } cases[] = {
-        {"received", "received", 10.0, {"UPDATE inventory_items", "CREATE inventory_movements", "DELETE orders"}},
-        {"completed", "completed", 10.0, {"UPDATE inventory_items", "CREATE inventory_movements", "DELETE orders"}},
+        {"received", "received", 10.0, {"DELETE orders", "UPDATE inventory_items", "CREATE inventory_movements"}},
+        {"completed", "completed", 10.0, {"DELETE orders", "UPDATE inventory_items", "CREATE inventory_movements"}},
         {"cancelled: its stock went back then", "cancelled", 10.0, {"DELETE orders"}},
     };
     for (const auto &c : cases) {
@@ -151,7 +164,12 @@ TEST_F(LifecycleTest, DeleteRestoresStockUnlessCancelled)
         EXPECT_EQ(o.status, QString::fromLatin1(c.statusBefore));
         EXPECT_EQ(stockOf(stock), c.stockAfter);
         EXPECT_EQ(queuedKinds(), c.queued);
-        EXPECT_EQ(Json::parse(queueRows().back().payload.toStdString())["isDeleted"], true);
+        const Json deletion = Json::parse(queueRows().front().payload.toStdString());
+        EXPECT_EQ(deletion["isDeleted"], true);
+        EXPECT_EQ(deletion["unlessDeleted"], true);
+        // Stock put back here must not go back again over a cancel made elsewhere.
+        EXPECT_EQ(deletion["unlessStatus"],
+                  c.queued.size() > 1 ? Json::array({"cancelled"}) : Json::array());
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_items"), lines);
         EXPECT_EQ(logLines().last(), QStringLiteral("Deleted order #") + o.orderNumber);
         if (c.queued.size() > 1) {
