@@ -13,6 +13,7 @@
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/floating_button.h"
 #include "widgets/fonts.h"
 #include "widgets/list_page.h"
 #include "widgets/snack_bar.h"
