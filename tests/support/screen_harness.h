@@ -134,6 +134,18 @@ inline bool waitForStillPicture(QWidget *window, int stillMs = 150, int timeoutM
 // The snack bar's colour, as the house names its outcomes.
 enum class SnackKind { none, plain, error, success, info, warning, neutral };
 
+// Whether the shown popup `popup` (a menu, a tooltip) lies wholly inside
+// `window`, in screen coordinates.
+inline ::testing::AssertionResult insideWindow(const QWidget *popup, const QWidget *window)
+{
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (area.contains(popup->geometry()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "popup at " << popup->x() << "," << popup->y() << " " << popup->width()
+                                         << "x" << popup->height() << ", window at " << area.x() << "," << area.y()
+                                         << " " << area.width() << "x" << area.height();
+}
+
 inline SnackKind snackKindOf(const QColor &background)
 {
     const QRgb rgb = background.rgba();

@@ -426,15 +426,18 @@ QFrame *rowsCard(QWidget *parent, const QString &name)
     return card;
 }
 
+// One label and figure row of a card: its label, object name, weight and tone.
+struct FigureRow {
+    const char *label;
+    const char *name;
+    bool bold;
+    const char *tone;
+};
+
 QFrame *paymentCard(Cards &cards, QWidget *parent)
 {
     auto *card = rowsCard(parent, QStringLiteral("paymentCard"));
-    const struct {
-        const char *label;
-        const char *name;
-        bool bold;
-        const char *tone;
-    } rows[] = {
+    const FigureRow rows[] = {
         {"Cash Collected", "cashCollectedRow", false, "green"},
         {"GCash Collected", "gcashCollectedRow", false, "blue"},
         {"Maya Collected", "mayaCollectedRow", false, "teal"},
@@ -457,12 +460,7 @@ QFrame *drawerCard(Cards &cards, QWidget *parent)
     auto *card = rowsCard(parent, QStringLiteral("cashDrawerCard"));
     cards.drawerLoading = rowItem(QStringLiteral("Loading drawer..."), QString(), card, QStringLiteral("drawerLoading")).row;
     bodyOf(card)->addWidget(cards.drawerLoading);
-    const struct {
-        const char *label;
-        const char *name;
-        bool bold;
-        const char *tone;
-    } rows[] = {
+    const FigureRow rows[] = {
         {"Opening Cash", "drawerOpening", false, ""},
         {"(+) Cash Collected", "drawerCollected", false, "green"},
         {"(-) Cash Expenses", "drawerExpenses", false, "red"},

@@ -304,10 +304,7 @@ TEST_F(ServicesScreenTest, TheCardMenuOpensInsideTheWindow)
                     menu = m;
             return menu != nullptr;
         }));
-        const QRect window(navigator->mapToGlobal(QPoint(0, 0)), navigator->size());
-        EXPECT_TRUE(window.contains(menu->geometry()))
-            << "menu at " << menu->x() << "," << menu->y() << " " << menu->width() << "x" << menu->height()
-            << ", window at " << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        EXPECT_TRUE(insideWindow(menu, &*navigator));
         menu->close();
         settle();
     }
