@@ -1,5 +1,7 @@
 #include "core/database/connection.h"
 
+#include "core/database/busy_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -91,6 +93,12 @@ void Connection::fail(int code)
     raise(code, QString::fromUtf8(sqlite3_errmsg(_db)));
 }
 
+bool fileWasBusy(const SqliteException &failure)
+{
+    const int primary = failure.code() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 void Connection::raise(int code, const QString &message)
 {
     // Whatever statement meets it: a damaged file is named as such.
@@ -100,10 +108,11 @@ void Connection::raise(int code, const QString &message)
         throw UnusableFileException(code, UnusableFile{UnusableFile::Reason::damaged, QString::fromUtf8(file ? file : ""),
                                                        message});
     }
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    SqliteException failure(code, message);
+    if (fileWasBusy(failure))
         qCWarning(lcConnection).noquote() << "The database file stayed locked by another connection for"
                                           << kBusyTimeoutMs << "ms; the statement failed:" << message;
-    throw SqliteException(code, message);
+    throw failure;
 }
 
 sqlite3_stmt *Connection::prepare(const QString &sql)

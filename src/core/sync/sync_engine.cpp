@@ -5,8 +5,8 @@
 #include "core/constants/queue_keys.h"
 #include "core/constants/enums.h"
 #include "core/backend/supabase_client.h"
-#include "core/constants/codes.h"
 #include "core/database/app_database.h"
+#include "core/database/busy_file.h"
 #include "core/sync/sync_local.h"
 #include "core/utils/clock.h"
 
@@ -42,14 +42,6 @@ QString payloadBusiness(const json &payload)
     if (business.isEmpty())
         business = textAt(payload, "business_id");
     return business;
-}
-
-// Another connection held the file past the busy timeout (SQLITE_BUSY or
-// SQLITE_LOCKED, any extended code).
-bool fileWasBusy(const db::SqliteException &failure)
-{
-    const int primary = failure.code() & 0xff;
-    return primary == 5 || primary == 6;
 }
 
 qint64 maxQueueId(const std::vector<db::SyncQueueData> &items)
@@ -935,7 +927,7 @@ QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
         // The file was busy (another program held it): the pull is made
         // again soon rather than at the next reconnect.
         const auto *local = dynamic_cast<const db::SqliteException *>(&e);
-        if (self && local && fileWasBusy(*local))
+        if (self && local && db::fileWasBusy(*local))
             QTimer::singleShot(_options.retryFirstMs, this, [this] {
                 const SyncSession current = session();
                 if (current.isCloud())

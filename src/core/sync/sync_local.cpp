@@ -521,6 +521,7 @@ ApplyResult storeInboundRows(db::Transaction &tx, const QString &table, const In
                 ordersToCheck.insert(row.orderId);
         } catch (const std::exception &e) {
             ++result.failed;
+            result.failedIds << row.id;
             qCWarning(lcSyncLocal).noquote() << "Skipped an incoming row of" << table << row.id << "-" << e.what();
         }
     }
