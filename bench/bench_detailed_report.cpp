@@ -14,8 +14,13 @@
 //   all medians over the iterations but the block (the most) and rss (the
 //   most). Goals: 200 ms for the paint and each change, 50 ms of block,
 //   150 MB.
+//   BM_DetailedCsv/<days>: the tab's CSV export (writeReportCsv) of the
+//   Detailed period (2000 to 2100, days 0) or of the last <days> days, from
+//   the call to the file written; each iteration a new file. Goal: 1 s for
+//   the Detailed period at 100,000 orders, growing with the orders.
 #include "bench_shop.h"
 #include "screen_open_support.h"
+#include "providers/report_export.h"
 #include "screens/reports/report_screen.h"
 
 #include <QComboBox>
@@ -38,6 +43,7 @@ int shopOrders()
 struct Shop {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
+    QDateTime newestOrder;
 
     explicit Shop(const bench::ShopShape &shape)
     {
@@ -59,6 +65,9 @@ struct Shop {
         }));
         if (seed && !kept.isEmpty())
             bench::runTask(database->customSelect(QStringLiteral("VACUUM INTO ?"), {kept}));
+        const db::SqlValue newestValue =
+            bench::runTask(database->customSelect(QStringLiteral("SELECT max(created_at) FROM orders"))).rows.front().front();
+        newestOrder = db::readDateTime(newestValue);
         bench::signInOffline(*container);
         container->notifier(activeBranchProvider)->setActiveBranch(bench::branchIdOf(0));
     }
@@ -170,8 +179,25 @@ void BM_DetailedTab(benchmark::State &state)
     state.counters["orders"] = shopOrders();
 }
 
+void BM_DetailedCsv(benchmark::State &state)
+{
+    const int days = int(state.range(0));
+    const QDateTime newest = shop->newestOrder;
+    const ReportPeriod period = days == 0
+        ? ReportPeriod{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2100, 1, 1), QTime(0, 0))}
+        : ReportPeriod{newest.addDays(-days), newest.addSecs(1)};
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QString path = bench::runTask(writeReportCsv(*shop->container, period));
+        bytes = QFileInfo(path).size();
+    }
+    state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["orders"] = shopOrders();
+}
+
 } // namespace
 
+BENCHMARK(BM_DetailedCsv)->Arg(0)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DetailedTab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)
