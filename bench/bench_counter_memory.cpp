@@ -125,7 +125,7 @@ void BM_CounterScreensMemory(benchmark::State &state)
         auto *receipt = new ui::ReceiptPreviewScreen(*shop->container, orderId);
         visit(receipt, [] { return true; }, "");
         for (const char *name : kMenuScreens) {
-            QWidget *screen = ui::makeScreen(QString::fromLatin1(name), *shop->container, ui::ScreenMode::page);
+            QWidget *screen = ui::makeScreen(QString::fromLatin1(name), *shop->container, ui::ScreenMode::page, &window);
             if (!screen)
                 throw std::runtime_error(std::string("no screen ") + name);
             std::function<bool()> ready = [] { return true; };

@@ -48,11 +48,12 @@ const Screen kScreens[] = {
     {"ReportScreen", "netProfitAmount"},
 };
 
-QWidget *make(const QString &name, state::ProviderContainer &container)
+// Made in the window, as the program makes them.
+QWidget *make(const QString &name, state::ProviderContainer &container, QWidget *window)
 {
     if (name == QLatin1String("DashboardScreen"))
-        return new ui::DashboardScreen(container);
-    return ui::makeScreen(name, container, ui::ScreenMode::page);
+        return new ui::DashboardScreen(container, {}, window);
+    return ui::makeScreen(name, container, ui::ScreenMode::page, window);
 }
 
 // Opens screen `index` once: the time to its first picture with content
@@ -80,7 +81,7 @@ Opened openOnce(ui::Navigator &window, int index)
     beat.start();
     QElapsedTimer clock;
     clock.start();
-    screen = make(QString::fromLatin1(s.name), *f.container);
+    screen = make(QString::fromLatin1(s.name), *f.container, &window);
     if (!screen)
         throw std::runtime_error(std::string("no screen ") + s.name);
     (void)window.push(screen);

@@ -51,7 +51,7 @@ Open openOnce(ui::Navigator &window, state::ProviderContainer &container)
     blocks.start();
     QElapsedTimer clock;
     clock.start();
-    screen = new ui::OrderListScreen(container, true);
+    screen = new ui::OrderListScreen(container, true, &window);
     (void)window.push(screen);
     bench::spinUntil([&] { return watch.painted(); }, "the order list never showed a card");
     open.paintMs = double(clock.nsecsElapsed()) / 1e6;

@@ -69,7 +69,7 @@ void BM_ReportTabs(benchmark::State &state)
     std::vector<double> paints;
     std::array<double, kTabs> tabBlock{};
     for (auto _ : state) {
-        auto *screen = new ui::ReportScreen(*f.container, true);
+        auto *screen = new ui::ReportScreen(*f.container, true, &window);
         (void)window.push(screen);
         bench::PaintWatch watch;
         watch.arm([screen](QObject *o) {

@@ -101,19 +101,19 @@ QWidget *QuorvaneApp::_buildMainScreen(FirstScreen screen)
 {
     switch (screen) {
     case FirstScreen::loading:
-        return new LoadingPage;
+        return new LoadingPage(_navigator);
     case FirstScreen::offlineLogin:
-        return new OfflineLoginScreen(_container);
+        return new OfflineLoginScreen(_container, _navigator);
     case FirstScreen::login:
-        return new LoginScreen(_container);
+        return new LoginScreen(_container, _navigator);
     case FirstScreen::branchGate:
-        return new BranchGateScreen(_container);
+        return new BranchGateScreen(_container, _navigator);
     case FirstScreen::mainFrame:
-        return new DashboardScreen(_container);
+        return new DashboardScreen(_container, {}, _navigator);
     case FirstScreen::dataFileProblem:
-        return new DataFileProblemScreen(_container);
+        return new DataFileProblemScreen(_container, _navigator);
     }
-    return new LoadingPage;
+    return new LoadingPage(_navigator);
 }
 
 } // namespace qv::ui

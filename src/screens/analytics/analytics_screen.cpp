@@ -231,7 +231,7 @@ QWidget *AnalyticsScreen::buildBranchBars(const AnalyticsData &data, QWidget *pa
 void AnalyticsScreen::openBranch(const QString &branchId, const QString &branchName)
 {
     if (Navigator *navigator = Navigator::of(this))
-        navigator->push(new BranchAnalyticsScreen(_container, branchId, branchName));
+        navigator->push(new BranchAnalyticsScreen(_container, branchId, branchName, navigator));
 }
 
 } // namespace qv::ui

@@ -153,7 +153,7 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
     _branchChip->hide();
     connect(_branchChip, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
-            navigator->push(new BranchGateScreen(_container));
+            navigator->push(new BranchGateScreen(_container, navigator));
     });
     who->addWidget(_branchChip, 0, Qt::AlignLeft);
     header->addLayout(who, 1);
@@ -345,7 +345,7 @@ HomeContent::HomeContent(state::ProviderContainer &container, QWidget *parent)
             });
         } else if (caption == QLatin1String("Inventory")) {
             connect(tile, &QPushButton::clicked, this, [this] {
-                openPage(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page));
+                openPage(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page, Navigator::of(this)));
             });
         } else {
             const QString target = caption == QLatin1String("Delivery") ? QStringLiteral("DeliveryScreen")
@@ -474,9 +474,9 @@ void HomeContent::openLowStock()
         return;
     const std::vector<db::InventoryItem> &items = _figures.stats.value().lowStockItems;
     if (items.size() == 1)
-        openPage(new InventoryDetailScreen(_container, items.front().id));
+        openPage(new InventoryDetailScreen(_container, items.front().id, Navigator::of(this)));
     else
-        openPage(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page));
+        openPage(makeScreen(QStringLiteral("InventoryListScreen"), _container, ScreenMode::page, Navigator::of(this)));
 }
 
 // The figures follow the stock written there by themselves.

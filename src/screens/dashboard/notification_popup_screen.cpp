@@ -98,7 +98,7 @@ NotificationPopupScreen::NotificationPopupScreen(state::ProviderContainer &conta
         QWidget *card = notificationCard(n, list);
         connect(static_cast<QPushButton *>(card), &QPushButton::clicked, this, [this, n] {
             if (Navigator *navigator = Navigator::of(this))
-                navigator->push(new NotificationDetailScreen(_container, n));
+                navigator->push(new NotificationDetailScreen(_container, n, navigator));
         });
         column->addWidget(card);
     }
@@ -167,7 +167,7 @@ void NotificationDetailScreen::viewDetails()
     if (!navigator)
         return;
     // Going back from there returns to the list.
-    navigator->replace(makeScreen(notificationScreen(_notification.type), _container, ScreenMode::page));
+    navigator->replace(makeScreen(notificationScreen(_notification.type), _container, ScreenMode::page, navigator));
 }
 
 } // namespace qv::ui

@@ -390,9 +390,9 @@ QString DashboardScreen::bodyKey() const
 
 QWidget *DashboardScreen::makeBody(const QString &key)
 {
-    QWidget *screen = key == QLatin1String("comingSoon") ? nullptr : makeScreen(key, _container, ScreenMode::body);
+    QWidget *screen = key == QLatin1String("comingSoon") ? nullptr : makeScreen(key, _container, ScreenMode::body, _bodyFrame);
     if (!screen) {
-        auto *label = new QLabel(QStringLiteral("Coming Soon"));
+        auto *label = new QLabel(QStringLiteral("Coming Soon"), _bodyFrame);
         label->setObjectName(QStringLiteral("comingSoon"));
         label->setAlignment(Qt::AlignCenter);
         label->setFont(textFont(TextRole::title));
@@ -413,7 +413,6 @@ void DashboardScreen::updateBody()
     }
     _contentKey = key;
     _content = makeBody(key);
-    _content->setParent(_bodyFrame);
     _bodyLayout->addWidget(_content);
     if (auto *home = qobject_cast<HomeContent *>(_content)) {
         QPointer<DashboardScreen> self(this);

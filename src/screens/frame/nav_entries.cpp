@@ -156,7 +156,7 @@ std::vector<NavEntry> buildEntries()
     };
 }
 
-using Factory = std::function<QWidget *(state::ProviderContainer &, ScreenMode)>;
+using Factory = std::function<QWidget *(state::ProviderContainer &, ScreenMode, QWidget *)>;
 
 struct ScreenRow {
     const char *name;
@@ -168,55 +168,55 @@ struct ScreenRow {
 const std::vector<ScreenRow> &screenRows()
 {
     static const std::vector<ScreenRow> rows{
-        {"HomeContent", "Dashboard", [](state::ProviderContainer &c, ScreenMode) { return new HomeContent(c); }},
+        {"HomeContent", "Dashboard", [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new HomeContent(c, parent); }},
         {"OrderListScreen", "Orders",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new OrderListScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new OrderListScreen(c, mode == ScreenMode::page, parent); }},
         {"DeliveryScreen", "Delivery Board",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new DeliveryScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new DeliveryScreen(c, mode == ScreenMode::page, parent); }},
         {"CustomerListScreen", "Customers",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new CustomerListScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new CustomerListScreen(c, mode == ScreenMode::page, parent); }},
         {"UnpaidScreen", "Unpaid Orders",
-         [](state::ProviderContainer &c, ScreenMode) { return new UnpaidScreen(c); }},
-        {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode) { return new NewOrderScreen(c); }},
-        {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode) { return new MoreScreen(c); }},
+         [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new UnpaidScreen(c, parent); }},
+        {"NewOrderScreen", "New Order", [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new NewOrderScreen(c, parent); }},
+        {"MoreScreen", "More", [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new MoreScreen(c, parent); }},
         {"ShiftScreen", "Shifts",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new ShiftScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new ShiftScreen(c, mode == ScreenMode::page, parent); }},
         {"InventoryListScreen", "Inventory",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new InventoryListScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new InventoryListScreen(c, mode == ScreenMode::page, parent); }},
         {"ExpenseListScreen", "Expenses",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new ExpenseListScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new ExpenseListScreen(c, mode == ScreenMode::page, parent); }},
         {"ServicesScreen", "Services & Prices",
-         [](state::ProviderContainer &c, ScreenMode) { return new ServicesScreen(c); }},
+         [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new ServicesScreen(c, parent); }},
         {"AnalyticsScreen", "Analytics",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new AnalyticsScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new AnalyticsScreen(c, mode == ScreenMode::page, parent); }},
         {"ReportScreen", "Reports",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new ReportScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new ReportScreen(c, mode == ScreenMode::page, parent); }},
         {"EmployeeListScreen", "Employees",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new EmployeeListScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new EmployeeListScreen(c, mode == ScreenMode::page, parent); }},
         {"BranchManagementScreen", "Branch Management",
-         [](state::ProviderContainer &c, ScreenMode mode) {
-             return new BranchManagementScreen(c, mode == ScreenMode::page);
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) {
+             return new BranchManagementScreen(c, mode == ScreenMode::page, parent);
          }},
         {"NotificationTemplateScreen", "SMS Templates",
-         [](state::ProviderContainer &c, ScreenMode mode) {
-             return new NotificationTemplateScreen(c, mode == ScreenMode::page);
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) {
+             return new NotificationTemplateScreen(c, mode == ScreenMode::page, parent);
          }},
         {"MyAccountScreen", "My Account",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new MyAccountScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new MyAccountScreen(c, mode == ScreenMode::page, parent); }},
         {"BackupScreen", "Backup & Restore",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new BackupScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new BackupScreen(c, mode == ScreenMode::page, parent); }},
         {"ActivityLogScreen", "Activity Logs",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new ActivityLogScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new ActivityLogScreen(c, mode == ScreenMode::page, parent); }},
         {"SettingsMenuScreen", "Settings",
-         [](state::ProviderContainer &c, ScreenMode) { return new SettingsMenuScreen(c); }},
+         [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new SettingsMenuScreen(c, parent); }},
         {"ShopScreen", "Shop Profile",
-         [](state::ProviderContainer &c, ScreenMode mode) { return new ShopScreen(c, mode == ScreenMode::page); }},
+         [](state::ProviderContainer &c, ScreenMode mode, QWidget *parent) { return new ShopScreen(c, mode == ScreenMode::page, parent); }},
         {"ReceiptSettingsScreen", "Receipt Settings",
-         [](state::ProviderContainer &c, ScreenMode) { return new ReceiptSettingsScreen(c); }},
+         [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new ReceiptSettingsScreen(c, parent); }},
         {"PrinterSettingsScreen", "Printer Settings",
-         [](state::ProviderContainer &c, ScreenMode) { return new PrinterSettingsScreen(c); }},
+         [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new PrinterSettingsScreen(c, parent); }},
         {"AppSettingsScreen", "App Settings",
-         [](state::ProviderContainer &c, ScreenMode) { return new AppSettingsScreen(c); }},
+         [](state::ProviderContainer &c, ScreenMode, QWidget *parent) { return new AppSettingsScreen(c, {}, parent); }},
     };
     return rows;
 }
@@ -261,12 +261,12 @@ bool hasScreen(const QString &screen)
     return row && row->make;
 }
 
-QWidget *makeScreen(const QString &screen, state::ProviderContainer &container, ScreenMode mode)
+QWidget *makeScreen(const QString &screen, state::ProviderContainer &container, ScreenMode mode, QWidget *parent)
 {
     const ScreenRow *row = findScreen(screen);
     if (!row || !row->make)
         return nullptr;
-    QWidget *widget = row->make(container, mode);
+    QWidget *widget = row->make(container, mode, parent);
     widget->setProperty("screenName", screen);
     return widget;
 }
@@ -276,7 +276,7 @@ void pushScreen(QWidget *context, const QString &screen, state::ProviderContaine
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
         return;
-    if (QWidget *page = makeScreen(screen, container, ScreenMode::page))
+    if (QWidget *page = makeScreen(screen, container, ScreenMode::page, navigator))
         navigator->push(page);
 }
 

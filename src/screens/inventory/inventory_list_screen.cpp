@@ -454,7 +454,7 @@ QCoro::Task<> InventoryListScreen::openItem(QString id)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    auto closed = navigator->push(new InventoryDetailScreen(_container, id));
+    auto closed = navigator->push(new InventoryDetailScreen(_container, id, navigator));
     co_await std::move(closed);
 }
 

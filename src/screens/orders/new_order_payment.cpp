@@ -510,7 +510,7 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
         co_return;
     }
     if (Navigator *nav = Navigator::of(self))
-        nav->replace(new ReceiptPreviewScreen(container, orderId));
+        nav->replace(new ReceiptPreviewScreen(container, orderId, nav));
 }
 
 } // namespace qv::ui

@@ -459,7 +459,7 @@ QCoro::Task<> NewOrderScreen::_scanCustomerQr()
     Navigator *nav = Navigator::of(this);
     if (!nav)
         co_return;
-    auto scan = nav->pushFor<QString>(new QrScannerScreen(false));
+    auto scan = nav->pushFor<QString>(new QrScannerScreen(false, nav));
     const std::optional<QString> text = co_await scan;
     if (!self || !text || text->trimmed().isEmpty())
         co_return;

@@ -195,14 +195,14 @@ OrderDetailScreen::OrderDetailScreen(state::ProviderContainer &container, QStrin
         if (!self)
             return;
         if (Navigator *navigator = Navigator::of(self))
-            navigator->push(new ReceiptPreviewScreen(self->_container, self->_orderId));
+            navigator->push(new ReceiptPreviewScreen(self->_container, self->_orderId, navigator));
     });
     _printAction->setObjectName(QStringLiteral("printReceiptAction"));
     _qrAction = _appBar->addAction(QStringLiteral("qr_code"), QStringLiteral("Show QR"), [self] {
         if (!self)
             return;
         if (Navigator *navigator = Navigator::of(self))
-            navigator->push(new QrDisplayScreen(self->_container, self->_orderId));
+            navigator->push(new QrDisplayScreen(self->_container, self->_orderId, navigator));
     });
     _qrAction->setObjectName(QStringLiteral("showQrAction"));
     _printAction->hide();
@@ -467,7 +467,7 @@ QWidget *OrderDetailScreen::buildDetail(const db::Order &order)
 void OrderDetailScreen::openOther(const QString &orderId)
 {
     if (Navigator *navigator = Navigator::of(this))
-        navigator->replace(new OrderDetailScreen(_container, orderId));
+        navigator->replace(new OrderDetailScreen(_container, orderId, navigator));
 }
 
 QCoro::Task<> OrderDetailScreen::_updateStatus()

@@ -25,7 +25,7 @@ void openOrderDetail(QWidget *context, state::ProviderContainer &container, cons
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
         return;
-    auto *page = new OrderDetailScreen(container, orderId);
+    auto *page = new OrderDetailScreen(container, orderId, navigator);
     page->setProperty("screenName", QStringLiteral("OrderDetailScreen"));
     pushAndWait(navigator, page, std::move(onClosed));
 }

@@ -22,7 +22,7 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    auto scan = navigator->pushFor<QString>(new QrScannerScreen(false));
+    auto scan = navigator->pushFor<QString>(new QrScannerScreen(false, navigator));
     const std::optional<QString> text = co_await std::move(scan);
     if (!page || !text || text->trimmed().isEmpty())
         co_return;

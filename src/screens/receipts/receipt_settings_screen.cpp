@@ -209,7 +209,7 @@ QCoro::Task<> ReceiptSettingsScreen::_previewReceipt()
         co_return;
     }
     if (auto *navigator = Navigator::of(this))
-        navigator->push(new ReceiptPreviewScreen(_container, order->id));
+        navigator->push(new ReceiptPreviewScreen(_container, order->id, navigator));
 }
 
 } // namespace qv::ui

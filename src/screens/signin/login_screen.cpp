@@ -400,7 +400,7 @@ QCoro::Task<> LoginScreen::_scanQrCode()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    const std::optional<QString> text = co_await navigator->pushFor<QString>(new QrScannerScreen(true));
+    const std::optional<QString> text = co_await navigator->pushFor<QString>(new QrScannerScreen(true, navigator));
     if (!self)
         co_return;
     if (text && !text->isEmpty())
