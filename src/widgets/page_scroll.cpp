@@ -16,27 +16,30 @@ void setUpPageScroll(QScrollArea *scroll)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QScrollArea *pageScroll(QWidget *content)
+QScrollArea *pageScroll(QWidget *content, QWidget *parent)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new QScrollArea(parent);
     setUpPageScroll(scroll);
-    scroll->setWidget(content);
+    if (content)
+        scroll->setWidget(content);
     return scroll;
 }
 
-QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin)
+QScrollArea *centredPageScroll(QWidget *column, int maxWidth, int margin, QWidget *parent)
 {
-    return centredPageScroll(column, maxWidth, QMargins(margin, margin, margin, margin));
+    return centredPageScroll(column, maxWidth, QMargins(margin, margin, margin, margin), parent);
 }
 
-QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins)
+QScrollArea *centredPageScroll(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
 {
-    return pageScroll(centredPage(column, maxWidth, margins));
+    auto *scroll = pageScroll(nullptr, parent);
+    scroll->setWidget(centredPage(column, maxWidth, margins, scroll->viewport()));
+    return scroll;
 }
 
-QWidget *centredPage(QWidget *column, int maxWidth, QMargins margins)
+QWidget *centredPage(QWidget *column, int maxWidth, QMargins margins, QWidget *parent)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(parent);
     page->setObjectName(QStringLiteral("pageScrollPage"));
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(margins);

@@ -44,9 +44,9 @@ QString stockText(double qty)
 
 } // namespace
 
-FormCard *NewOrderScreen::_buildAddOnsCard()
+FormCard *NewOrderScreen::_buildAddOnsCard(QWidget *parent)
 {
-    auto *card = new FormCard(QStringLiteral("Add-ons"), QStringLiteral("shopping_cart"));
+    auto *card = new FormCard(QStringLiteral("Add-ons"), QStringLiteral("shopping_cart"), parent);
     card->setObjectName(QStringLiteral("addOnsCard"));
     auto *select = new QPushButton(QStringLiteral("Select Add-ons"), card->header());
     select->setObjectName(QStringLiteral("selectAddOnsButton"));

@@ -84,18 +84,19 @@ QWidget *NewOrderScreen::_buildPaymentScreen()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(space::regular);
-    layout->addWidget(_buildPaymentDetailsCard());
+    QScrollArea *scroll = centredPageScroll(column, 600, 16, _stages);
+    layout->addWidget(_buildPaymentDetailsCard(column));
     _completeButton = new PrimaryButton(QStringLiteral("Complete Order"), column);
     _completeButton->setObjectName(QStringLiteral("completeOrderButton"));
     _completeButton->setIconName(QStringLiteral("check_circle"));
     _completeButton->setOnPressed([this] { _saveAndComplete(); });
     layout->addWidget(_completeButton);
-    return centredPageScroll(column, 600, 16);
+    return scroll;
 }
 
-QWidget *NewOrderScreen::_buildPaymentDetailsCard()
+QWidget *NewOrderScreen::_buildPaymentDetailsCard(QWidget *parent)
 {
-    auto *card = new FormCard(QStringLiteral("Payment Details"), QStringLiteral("payments"));
+    auto *card = new FormCard(QStringLiteral("Payment Details"), QStringLiteral("payments"), parent);
     card->setObjectName(QStringLiteral("paymentDetailsCard"));
     auto *body = card->body();
 

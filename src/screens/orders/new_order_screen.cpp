@@ -293,7 +293,7 @@ std::pair<QDate, QDate> NewOrderScreen::completionRange(const QDateTime &now)
 
 QWidget *NewOrderScreen::_buildOrderScreen()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(_stages);
     page->setObjectName(QStringLiteral("newOrderFormStage"));
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -303,13 +303,13 @@ QWidget *NewOrderScreen::_buildOrderScreen()
     auto *cards = new QVBoxLayout(column);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(space::regular);
-    cards->addWidget(_buildCustomerCard());
-    cards->addWidget(_buildServicesCard());
-    cards->addWidget(_buildLaundryDetailsCard());
-    cards->addWidget(_buildAddOnsCard());
-    cards->addWidget(_buildCollapsibleNotesCard());
-    pageLayout->addWidget(centredPageScroll(column, 800, 16), 1);
-    pageLayout->addWidget(_buildFixedBottomSummary());
+    pageLayout->addWidget(centredPageScroll(column, 800, 16, page), 1);
+    cards->addWidget(_buildCustomerCard(column));
+    cards->addWidget(_buildServicesCard(column));
+    cards->addWidget(_buildLaundryDetailsCard(column));
+    cards->addWidget(_buildAddOnsCard(column));
+    cards->addWidget(_buildCollapsibleNotesCard(column));
+    pageLayout->addWidget(_buildFixedBottomSummary(page));
 
     _refreshLaundry();
     _refreshAddOns();
@@ -317,9 +317,9 @@ QWidget *NewOrderScreen::_buildOrderScreen()
     return page;
 }
 
-FormCard *NewOrderScreen::_buildCustomerCard()
+FormCard *NewOrderScreen::_buildCustomerCard(QWidget *parent)
 {
-    auto *card = new FormCard(QStringLiteral("Customer Details"), QStringLiteral("person"));
+    auto *card = new FormCard(QStringLiteral("Customer Details"), QStringLiteral("person"), parent);
     card->setObjectName(QStringLiteral("customerCard"));
     auto *body = card->body();
 
@@ -468,9 +468,9 @@ QCoro::Task<> NewOrderScreen::_scanCustomerQr()
     self->_onNameEdited(name);
 }
 
-FormCard *NewOrderScreen::_buildServicesCard()
+FormCard *NewOrderScreen::_buildServicesCard(QWidget *parent)
 {
-    auto *card = new FormCard(QStringLiteral("Services"), QStringLiteral("cleaning_services"));
+    auto *card = new FormCard(QStringLiteral("Services"), QStringLiteral("cleaning_services"), parent);
     card->setObjectName(QStringLiteral("servicesCard"));
     _servicesBody = new QWidget(card);
     auto *layout = new QVBoxLayout(_servicesBody);
@@ -574,9 +574,9 @@ void NewOrderScreen::_setServiceQuantity(const QString &serviceId, qint64 quanti
     _refreshFigures();
 }
 
-FormCard *NewOrderScreen::_buildLaundryDetailsCard()
+FormCard *NewOrderScreen::_buildLaundryDetailsCard(QWidget *parent)
 {
-    _laundryCard = new FormCard(QStringLiteral("Laundry Details"), QStringLiteral("scale"));
+    _laundryCard = new FormCard(QStringLiteral("Laundry Details"), QStringLiteral("scale"), parent);
     _laundryCard->setObjectName(QStringLiteral("laundryCard"));
     auto *body = _laundryCard->body();
 
@@ -667,9 +667,9 @@ void NewOrderScreen::_refreshLaundry()
     _weightSection->setVisible(perKg);
 }
 
-QWidget *NewOrderScreen::_buildCollapsibleNotesCard()
+QWidget *NewOrderScreen::_buildCollapsibleNotesCard(QWidget *parent)
 {
-    auto *card = new QFrame;
+    auto *card = new QFrame(parent);
     _notesCard = card;
     card->setObjectName(QStringLiteral("notesCard"));
     card->setProperty("newOrderCard", true);
@@ -755,9 +755,9 @@ void NewOrderScreen::_refreshNotes()
 
 // --- summary bar -----------------------------------------------------------
 
-QWidget *NewOrderScreen::_buildFixedBottomSummary()
+QWidget *NewOrderScreen::_buildFixedBottomSummary(QWidget *parent)
 {
-    auto *bar = new QFrame;
+    auto *bar = new QFrame(parent);
     keepSnackBarsClear(bar);
     bar->setObjectName(QStringLiteral("newOrderSummary"));
     auto *outer = new QHBoxLayout(bar);

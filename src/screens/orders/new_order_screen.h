@@ -79,13 +79,14 @@ private:
     void _finishLoading();
 
     // Form stage
+    // Each part is built in the widget it goes in (see pageScroll).
     QWidget *_buildOrderScreen();
-    FormCard *_buildCustomerCard();
-    FormCard *_buildServicesCard();
-    FormCard *_buildLaundryDetailsCard();
-    FormCard *_buildAddOnsCard();
-    QWidget *_buildCollapsibleNotesCard();
-    QWidget *_buildFixedBottomSummary();
+    FormCard *_buildCustomerCard(QWidget *parent);
+    FormCard *_buildServicesCard(QWidget *parent);
+    FormCard *_buildLaundryDetailsCard(QWidget *parent);
+    FormCard *_buildAddOnsCard(QWidget *parent);
+    QWidget *_buildCollapsibleNotesCard(QWidget *parent);
+    QWidget *_buildFixedBottomSummary(QWidget *parent);
     void _refreshSuggestions();
     void _refreshServices();
     void _refreshLaundry();
@@ -109,7 +110,7 @@ private:
 
     // Payment stage
     QWidget *_buildPaymentScreen();
-    QWidget *_buildPaymentDetailsCard();
+    QWidget *_buildPaymentDetailsCard(QWidget *parent);
     void _refreshPayment();
     void _addPesos(qint64 pesos);
     QCoro::Task<> _showQrDialog(QString wallet);
