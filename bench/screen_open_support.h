@@ -178,6 +178,10 @@ inline void showWindow(ui::Navigator &window)
     window.resize(1280, 800);
     window.setHome(new QWidget);
     window.show();
+    // The program opens its font faces while the splash screen waits for
+    // a tap, before any screen; so does this window before its first screen.
+    for (int i = 0; i < ui::Fonts::faceCount(); ++i)
+        ui::Fonts::openFace(i);
     runEventsFor(200);
 }
 

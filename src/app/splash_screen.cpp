@@ -253,6 +253,8 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     connect(_hintTimer, &QTimer::timeout, this, &SplashScreen::showHint);
     _hintTimer->start(hintDelay);
     layoutAnimation();
+    // Taps count only after the hint, so the faces are open before any screen.
+    Fonts::openFacesInTurns(this);
 }
 
 void SplashScreen::showHint()
