@@ -471,14 +471,17 @@ QWidget *OrderListScreen::buildCard(const CardSource &source, int room)
             if (source.selected[i])
                 selected.insert(source.entry.orders[i].id);
         }
-        auto *card = new GroupedOrderCard(source.entry.orders, _customers, source.selectionMode, selected, nullptr, eager);
+        // Made in the list (see pageScroll): the size asked for below would
+        // style a card made apart, and the list style it again.
+        auto *card = new GroupedOrderCard(source.entry.orders, _customers, source.selectionMode, selected,
+                                          _list->parentWidget(), eager);
         connect(card, &GroupedOrderCard::tapped, this, [this](const QString &id) { tapOrder(id); });
         connect(card, &GroupedOrderCard::longPressed, this, [this](const QString &id) { longPressOrder(id); });
         return card;
     }
     const db::Order &order = source.entry.order();
     auto *card = new OrderCard(order, customerOf(_customers, order.customerId), source.selectionMode,
-                               source.selected.front(), false);
+                               source.selected.front(), false, _list->parentWidget());
     card->setSwipeEnabled(true);
     const QString id = order.id;
     connect(card, &OrderCard::tapped, this, [this, id] { tapOrder(id); });
