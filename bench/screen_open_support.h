@@ -16,6 +16,7 @@
 #include "providers/database_provider.h"
 #include "providers/order_read_providers.h"
 #include "widgets/fonts.h"
+#include "widgets/text_roles.h"
 #include "widgets/navigator.h"
 #include "widgets/style/theme.h"
 
@@ -178,10 +179,10 @@ inline void showWindow(ui::Navigator &window)
     window.resize(1280, 800);
     window.setHome(new QWidget);
     window.show();
-    // The program opens its font faces while the splash screen waits for
+    // The program opens its common fonts while the splash screen waits for
     // a tap, before any screen; so does this window before its first screen.
-    for (int i = 0; i < ui::Fonts::faceCount(); ++i)
-        ui::Fonts::openFace(i);
+    for (int i = 0; i < ui::commonFontCount(); ++i)
+        ui::openCommonFont(i);
     runEventsFor(200);
 }
 

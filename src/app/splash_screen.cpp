@@ -2,6 +2,7 @@
 
 #include "widgets/style/palette.h"
 #include "widgets/fonts.h"
+#include "widgets/text_roles.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -253,8 +254,8 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     connect(_hintTimer, &QTimer::timeout, this, &SplashScreen::showHint);
     _hintTimer->start(hintDelay);
     layoutAnimation();
-    // Taps count only after the hint, so the faces are open before any screen.
-    Fonts::openFacesInTurns(this);
+    // Taps count only after the hint, so the fonts are open before any screen.
+    openCommonFontsInTurns(this);
 }
 
 void SplashScreen::showHint()

@@ -4,9 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QFontMetricsF>
 #include <QPixmapCache>
-#include <QTimer>
 
 // Resources of a static library must be pulled in by name.
 static void initFontResources()
@@ -64,61 +62,6 @@ QFont Fonts::icons(qreal pixelSize)
     font.setPixelSize(qRound(pixelSize));
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;
-}
-
-namespace {
-
-// One font of each bundled file, as the screens ask for them.
-QFont faceFont(int index)
-{
-    switch (index) {
-    case 0: return Fonts::sub(14);
-    case 1: return Fonts::sub(14, QFont::DemiBold);
-    case 2: return Fonts::sub(14, QFont::Bold);
-    case 3: {
-        QFont italic = Fonts::sub(14);
-        italic.setItalic(true);
-        return italic;
-    }
-    case 4: return Fonts::head(16);
-    case 5: return Fonts::head(16, QFont::Medium);
-    case 6: return Fonts::head(16, QFont::Normal);
-    default: return Fonts::icons(24);
-    }
-}
-
-constexpr int kFaces = 8;
-
-} // namespace
-
-int Fonts::faceCount()
-{
-    return kFaces;
-}
-
-void Fonts::openFace(int index)
-{
-    const QFont font = faceFont(index);
-    (void)QFontMetricsF(font).horizontalAdvance(index == kFaces - 1 ? QStringLiteral("add") : QStringLiteral("Ag0"));
-}
-
-namespace {
-
-void openFacesFrom(QObject *context, int index)
-{
-    if (index >= kFaces)
-        return;
-    QTimer::singleShot(0, context, [context, index] {
-        Fonts::openFace(index);
-        openFacesFrom(context, index + 1);
-    });
-}
-
-} // namespace
-
-void Fonts::openFacesInTurns(QObject *context)
-{
-    openFacesFrom(context, 0);
 }
 
 QPixmap materialIconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)

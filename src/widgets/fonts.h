@@ -23,14 +23,6 @@ public:
     static QFont head(qreal pixelSize, QFont::Weight weight = QFont::Bold);
     static QFont sub(qreal pixelSize, QFont::Weight weight = QFont::Normal);
     static QFont icons(qreal pixelSize);
-
-    // Opening a bundled face reads and parses its file, a few milliseconds
-    // each, which would otherwise fall on the first screen that shows it.
-    // openFacesInTurns opens them one per event-loop turn while `context`
-    // lives, for a wait such as the splash screen.
-    static int faceCount();
-    static void openFace(int index);
-    static void openFacesInTurns(QObject *context);
 };
 
 // A Material icon by its ligature name ("check_circle", "touch_app",

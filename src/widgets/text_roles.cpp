@@ -4,7 +4,11 @@
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QTimer>
+
+#include <iterator>
 
 namespace qv::ui {
 
@@ -73,6 +77,50 @@ QFont textFont(TextRole role)
         return Fonts::sub(fontSize::amount, QFont::Bold);
     }
     return Fonts::sub(fontSize::body);
+}
+
+namespace {
+
+constexpr int kRoles = int(TextRole::moneyLarge) + 1;
+constexpr int kIconSizes[] = {iconSize::small, iconSize::compact, iconSize::medium, iconSize::regular,
+                              iconSize::large,  iconSize::xlarge,  iconSize::huge,   iconSize::badge,
+                              iconSize::feature, iconSize::empty};
+constexpr int kIcons = int(std::size(kIconSizes));
+
+void openCommonFontsFrom(QObject *context, int index)
+{
+    if (index >= commonFontCount())
+        return;
+    QTimer::singleShot(0, context, [context, index] {
+        openCommonFont(index);
+        openCommonFontsFrom(context, index + 1);
+    });
+}
+
+} // namespace
+
+int commonFontCount()
+{
+    // The roles, the italic face, then the icon sizes.
+    return kRoles + 1 + kIcons;
+}
+
+void openCommonFont(int index)
+{
+    if (index < kRoles) {
+        (void)QFontMetricsF(textFont(TextRole(index))).horizontalAdvance(QStringLiteral("Ag0"));
+    } else if (index == kRoles) {
+        QFont italic = textFont(TextRole::body);
+        italic.setItalic(true);
+        (void)QFontMetricsF(italic).horizontalAdvance(QStringLiteral("Ag0"));
+    } else if (index - kRoles - 1 < kIcons) {
+        (void)QFontMetricsF(Fonts::icons(kIconSizes[index - kRoles - 1])).horizontalAdvance(QStringLiteral("add"));
+    }
+}
+
+void openCommonFontsInTurns(QObject *context)
+{
+    openCommonFontsFrom(context, 0);
 }
 
 QLabel *textLabel(const QString &text, TextRole role, QWidget *parent)

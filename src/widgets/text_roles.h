@@ -43,6 +43,15 @@ enum class TextTone {
 
 QFont textFont(TextRole role);
 
+// The first use of a font opens its face's file and sets up its size, a few
+// milliseconds each, which would otherwise fall on the first screen that
+// shows it. These open the fonts of every text role and icon size.
+int commonFontCount();
+void openCommonFont(int index);
+// One per event-loop turn while `context` lives, for a wait such as the
+// splash screen's.
+void openCommonFontsInTurns(QObject *context);
+
 // A label in a role and a tone ("textTone" selects its colour in the
 // application style sheet).
 //
