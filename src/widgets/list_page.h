@@ -218,7 +218,7 @@ public:
     void setRows(const HoldersState &state, Rows rows = {})
     {
         _state = state;
-        _read = state.ready() ? std::move(rows) : Rows{};
+        _read = std::make_shared<const Rows>(state.ready() ? std::move(rows) : Rows{});
         refilter();
     }
     // Runs the rows read through the filter again and shows what is left.
@@ -226,15 +226,16 @@ public:
     {
         if (!showState(_state, errorView())) {
             if (!_state.loading)
-                _shown = std::make_shared<Rows>();
+                _shown = std::make_shared<const Rows>();
             return;
         }
-        _shown = std::make_shared<Rows>(_filter ? _filter(_read) : _read);
+        // Unfiltered, the page shows the rows read themselves, not a copy.
+        _shown = _filter ? std::make_shared<const Rows>(_filter(*_read)) : _read;
         show();
     }
 
     // The rows read from the holders, and those the filter left, in order.
-    const Rows &readRows() const { return _read; }
+    const Rows &readRows() const { return *_read; }
     const Rows &shownRows() const { return *_shown; }
     // One field of each row shown (its id), in order.
     template <typename Key>
@@ -271,7 +272,7 @@ private:
     {
         // A search field in the screen's own content stays shown (and keeps
         // the focus) over a search that matches nothing.
-        const bool none = ownContent() ? _read.empty() : _shown->empty();
+        const bool none = ownContent() ? _read->empty() : _shown->empty();
         if (none && _parts.empty && !(_parts.top && _parts.emptyUnderTop)) {
             showStatusPage(_parts.empty(), AsyncBody::Shown::empty);
             return;
@@ -320,8 +321,8 @@ private:
     Parts _parts;
     std::function<Rows(Rows)> _filter;
     HoldersState _state{.error = std::nullopt, .loading = true};
-    Rows _read;
-    std::shared_ptr<Rows> _shown = std::make_shared<Rows>();
+    std::shared_ptr<const Rows> _read = std::make_shared<const Rows>();
+    std::shared_ptr<const Rows> _shown = std::make_shared<const Rows>();
 };
 
 } // namespace qv::ui

@@ -82,6 +82,9 @@ public:
         throw std::logic_error("AsyncValue has no value yet");
     }
     const std::optional<T> &optionalValue() const { return _value; }
+    // The value moved out, or an empty T when there is none: for a value
+    // read from the container that is handed on whole.
+    T takeValue() && { return _value ? std::move(*_value) : T{}; }
 
     const std::exception_ptr &error() const { return _error; }
     QString errorMessage() const { return _error ? errorText(_error) : QString(); }

@@ -172,11 +172,11 @@ void ActivityLogScreen::goToPage(int page)
 
 void ActivityLogScreen::render()
 {
-    const state::AsyncValue<std::vector<ActivityLogWithUser>> value = _container.read(activityLogProvider);
+    state::AsyncValue<std::vector<ActivityLogWithUser>> value = _container.read(activityLogProvider);
     const HoldersState state = HoldersState::of(value);
     if (!state.ready())
         _shown = {};
-    _page->setRows(state, state.ready() ? value.value() : std::vector<ActivityLogWithUser>{});
+    _page->setRows(state, std::move(value).takeValue());
 }
 
 QWidget *ActivityLogScreen::buildCard(const ActivityLogWithUser &line, QWidget *parent)

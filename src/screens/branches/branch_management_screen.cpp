@@ -330,8 +330,9 @@ void BranchManagementScreen::renderStats()
 
 void BranchManagementScreen::renderBranches()
 {
-    const state::AsyncValue<std::vector<db::Branch>> list = _container.read(branchListProvider);
-    _page->setRows(HoldersState::of(list), list.hasValue() ? list.value() : std::vector<db::Branch>{});
+    state::AsyncValue<std::vector<db::Branch>> list = _container.read(branchListProvider);
+    const HoldersState state = HoldersState::of(list);
+    _page->setRows(state, std::move(list).takeValue());
 }
 
 int BranchManagementScreen::columns() const

@@ -168,7 +168,7 @@ QCoro::Task<> CustomerDetailsSheet::open(QWidget *anchor, state::ProviderContain
 void CustomerDetailsSheet::render()
 {
     const auto customer = _container.read(customerByIdProvider(_customerId));
-    const auto orders = _container.read(customerOrdersProvider(_customerId));
+    auto orders = _container.read(customerOrdersProvider(_customerId));
     HoldersState state = HoldersState::of(customer);
     if (state.ready() && !customer.value()) {
         _customer.reset();
@@ -187,7 +187,7 @@ void CustomerDetailsSheet::render()
         _customer.reset();
         _orders.reset();
     }
-    _page->setRows(state, state.ready() ? orders.value() : std::vector<db::Order>{});
+    _page->setRows(state, std::move(orders).takeValue());
 }
 
 QStringList CustomerDetailsSheet::shownOrderIds() const

@@ -260,8 +260,9 @@ void EmployeeListScreen::render()
     const AuthState auth = _container.read(authProvider);
     _fab->setVisible(auth.role == enumName(UserRole::owner));
 
-    const auto value = _container.read(employeeListProvider);
-    _page->setRows(HoldersState::of(value), value.hasValue() ? value.value() : std::vector<EmployeeDto>{});
+    auto value = _container.read(employeeListProvider);
+    const HoldersState state = HoldersState::of(value);
+    _page->setRows(state, std::move(value).takeValue());
 }
 
 QWidget *EmployeeListScreen::buildEmpty()

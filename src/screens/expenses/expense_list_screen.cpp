@@ -319,8 +319,9 @@ void ExpenseListScreen::render()
 {
     const bool manage = mayManage();
     _fab->setVisible(manage);
-    const auto list = _container.read(expenseListProvider);
-    _page->setRows(HoldersState::of(list), list.hasValue() ? list.value() : std::vector<db::Expense>{});
+    auto list = _container.read(expenseListProvider);
+    const HoldersState state = HoldersState::of(list);
+    _page->setRows(state, std::move(list).takeValue());
 }
 
 QStringList ExpenseListScreen::shownExpenseIds() const

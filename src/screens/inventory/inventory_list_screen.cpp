@@ -267,9 +267,9 @@ void InventoryListScreen::renderBar()
 
 void InventoryListScreen::render()
 {
-    const auto items = _container.read(inventoryListProvider);
+    auto items = _container.read(inventoryListProvider);
     const HoldersState state = HoldersState::of(items);
-    _page->setRows(state, state.ready() ? items.value() : std::vector<db::InventoryItem>{});
+    _page->setRows(state, std::move(items).takeValue());
     if (!state.ready() || _page->readRows().empty())
         return;
     // Items deleted elsewhere leave the selection.

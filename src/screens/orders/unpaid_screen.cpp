@@ -99,11 +99,11 @@ QStringList UnpaidScreen::shownOrderIds() const
 
 void UnpaidScreen::render()
 {
-    const auto value = _container.read(unpaidOrdersProvider);
+    auto value = _container.read(unpaidOrdersProvider);
     if (value.hasValue())
         followCustomers(value.value());
     const HoldersState state = HoldersState::of(value);
-    _page->setRows(state, state.ready() ? value.value() : std::vector<db::Order>{});
+    _page->setRows(state, std::move(value).takeValue());
 }
 
 QWidget *UnpaidScreen::buildEmpty()
