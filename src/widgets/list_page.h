@@ -162,7 +162,7 @@ private:
 //
 //   _page = new ListPage<db::Customer>(this);
 //   _page->setColumnsFor([](int width) { return width > 600 ? 2 : 1; });
-//   _page->setFilter([this](std::vector<db::Customer> rows) { return matching(rows, _search->text()); });
+//   _page->setFilter([this](const std::vector<db::Customer> &rows) { return matching(rows, _search->text()); });
 //   _page->setParts({.card = ..., .empty = ..., .look = ..., .grid = ...});
 //   _page->setFloatingButton(_fab);
 //   ...  // on each value of the holders:
@@ -211,7 +211,8 @@ public:
     }
 
     void setParts(Parts parts) { _parts = std::move(parts); }
-    void setFilter(std::function<Rows(Rows rows)> filter) { _filter = std::move(filter); }
+    // A filter that only picks rows takes them by reference; one that sorts them takes its own copy.
+    void setFilter(std::function<Rows(const Rows &rows)> filter) { _filter = std::move(filter); }
 
     // The holders' state and, when it is ready, their rows; shows the page
     // for them.
@@ -319,7 +320,7 @@ private:
     }
 
     Parts _parts;
-    std::function<Rows(Rows)> _filter;
+    std::function<Rows(const Rows &)> _filter;
     HoldersState _state{.error = std::nullopt, .loading = true};
     std::shared_ptr<const Rows> _read = std::make_shared<const Rows>();
     std::shared_ptr<const Rows> _shown = std::make_shared<const Rows>();

@@ -93,7 +93,7 @@ EmployeeListScreen::EmployeeListScreen(state::ProviderContainer &container, bool
     _page = new ListPage<EmployeeDto>(this);
     _page->body()->setObjectName(QStringLiteral("employeeBody"));
     _page->setColumnsFor([](int width) { return std::min(width, kMaxWidth) - 2 * space::regular >= kGridFrom ? 2 : 1; });
-    _page->setFilter([this](std::vector<EmployeeDto> rows) { return filteredEmployees(rows, _filters, _sort); });
+    _page->setFilter([this](const std::vector<EmployeeDto> &rows) { return filteredEmployees(rows, _filters, _sort); });
     _page->setParts({
         .card = [this](const EmployeeDto &row, QWidget *parent) { return buildCard(row, parent); },
         .empty = [this] { return buildEmpty(); },

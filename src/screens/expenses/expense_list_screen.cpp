@@ -231,7 +231,9 @@ ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool a
     _page->body()->setObjectName(QStringLiteral("expenseBody"));
     // The start is taken afresh at every redraw, so a screen left open over
     // midnight moves on at its next one.
-    _page->setFilter([this](std::vector<db::Expense> rows) { return expenses::inPeriod(rows, period(), Clock::now()); });
+    _page->setFilter([this](const std::vector<db::Expense> &rows) {
+        return expenses::inPeriod(rows, period(), Clock::now());
+    });
     _page->setParts({
         .card = [this](const db::Expense &expense, QWidget *parent) { return buildRow(expense, parent); },
         .empty = [this] { return buildEmpty(); },

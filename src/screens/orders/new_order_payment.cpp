@@ -510,7 +510,10 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
             bar->setDuration(kSaveFailureShown);
         co_return;
     }
-    if (Navigator *nav = Navigator::of(self))
+    // A page closed mid-save waits for its deletion still in the navigator:
+    // only the page shown gives way to the receipt.
+    Navigator *nav = Navigator::of(self);
+    if (nav && nav->top() == self)
         nav->replace(new ReceiptPreviewScreen(container, orderId, nav));
 }
 
