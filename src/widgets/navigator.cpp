@@ -19,11 +19,27 @@ Navigator::~Navigator()
         route.result.complete(QVariant());
 }
 
+namespace {
+
+// Set on a page the navigator let go: it waits for its deletion still a
+// child of the navigator, and what runs on in it meanwhile (a save that
+// finishes) must not reach the navigator.
+constexpr char letGoProperty[] = "navigatorLetGo";
+
+void letGo(QWidget *page)
+{
+    page->setProperty(letGoProperty, true);
+    page->hide();
+    page->deleteLater();
+}
+
+} // namespace
+
 Navigator *Navigator::of(const QWidget *widget)
 {
-    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(w))
-            return navigator;
+    for (const QWidget *w = widget; w && w->parentWidget(); w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<Navigator *>(w->parentWidget()))
+            return w->property(letGoProperty).toBool() ? nullptr : navigator;
     }
     return nullptr;
 }
@@ -38,8 +54,7 @@ void Navigator::setHome(QWidget *page)
         _stack->insertWidget(0, page);
     if (old) {
         _stack->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+        letGo(old);
     }
     _showTop();
 }
@@ -115,8 +130,7 @@ void Navigator::_removeRoute(Route route, const QVariant &result)
 {
     if (route.page) {
         _stack->removeWidget(route.page);
-        route.page->hide();
-        route.page->deleteLater();
+        letGo(route.page);
     }
     route.result.complete(result);
 }

@@ -30,7 +30,8 @@ public:
     explicit Navigator(QWidget *parent = nullptr);
     ~Navigator() override;
 
-    // The nearest navigator that holds `widget`.
+    // The nearest navigator that holds `widget`; nullptr within a page it
+    // has let go (popped, replaced or removed) and not yet deleted.
     static Navigator *of(const QWidget *widget);
 
     // Replaces the bottom page; pages pushed above it stay.

@@ -130,3 +130,24 @@ TEST(Navigator, OfFindsTheNavigatorAboveAPage)
     QLabel loose;
     EXPECT_EQ(Navigator::of(&loose), nullptr);
 }
+
+// A page let go waits for its deletion still a child of the navigator; what
+// runs on in it meanwhile (a save that finishes) must not navigate.
+TEST(Navigator, APageLetGoNoLongerReachesTheNavigator)
+{
+    Navigator navigator;
+    navigator.setHome(page("home"));
+    QPointer<QWidget> popped = page("popped");
+    navigator.push(popped);
+    auto *inner = new QLabel(popped);
+    ASSERT_EQ(Navigator::of(inner), &navigator);
+    navigator.pop();
+    ASSERT_TRUE(popped);
+    EXPECT_EQ(Navigator::of(inner), nullptr);
+    QPointer<QWidget> oldHome = navigator.home();
+    navigator.setHome(page("newHome"));
+    ASSERT_TRUE(oldHome);
+    EXPECT_EQ(Navigator::of(new QLabel(oldHome)), nullptr);
+    EXPECT_EQ(Navigator::of(new QLabel(navigator.home())), &navigator);
+    settle();
+}

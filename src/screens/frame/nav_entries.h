@@ -68,7 +68,7 @@ bool hasScreen(const QString &screen);
 // Makes a screen by its name; nullptr for a name that is no screen. Give
 // it the widget it will be shown in (the navigator for a page): a screen
 // built elsewhere has its whole style worked out again when it moves there,
-// which doubles the time a screen takes to open.
+// the styling being about a third of the time a screen takes to open.
 QWidget *makeScreen(const QString &screen, state::ProviderContainer &container, ScreenMode mode,
                     QWidget *parent = nullptr);
 // Pushes a screen as a full page over the window of `context`.

@@ -510,10 +510,7 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
             bar->setDuration(kSaveFailureShown);
         co_return;
     }
-    // A page closed mid-save waits for its deletion still in the navigator:
-    // only the page shown gives way to the receipt.
-    Navigator *nav = Navigator::of(self);
-    if (nav && nav->top() == self)
+    if (Navigator *nav = Navigator::of(self))
         nav->replace(new ReceiptPreviewScreen(container, orderId, nav));
 }
 
