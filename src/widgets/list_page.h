@@ -167,7 +167,7 @@ private:
 //   _page->setFloatingButton(_fab);
 //   ...  // on each value of the holders:
 //   const HoldersState state = HoldersState::of(customers, unpaid);
-//   _page->setRows(state, state.ready() ? customers.value() : std::vector<db::Customer>{});
+//   _page->shareRows(state, customers.sharedValue());
 //   ...  // when the search text changes:
 //   _page->refilter();
 //
@@ -218,8 +218,14 @@ public:
     // for them.
     void setRows(const HoldersState &state, Rows rows = {})
     {
+        shareRows(state, std::make_shared<const Rows>(std::move(rows)));
+    }
+    // The same for rows held by a holder: the page shares them rather than
+    // copy them (AsyncValue::sharedValue).
+    void shareRows(const HoldersState &state, std::shared_ptr<const Rows> rows)
+    {
         _state = state;
-        _read = std::make_shared<const Rows>(state.ready() ? std::move(rows) : Rows{});
+        _read = state.ready() && rows ? std::move(rows) : std::make_shared<const Rows>();
         refilter();
     }
     // Runs the rows read through the filter again and shows what is left.

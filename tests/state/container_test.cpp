@@ -213,11 +213,13 @@ TEST(StateFuture, LoadsThenHoldsDataOrError)
     ASSERT_TRUE(qv::test::waitUntil([&] { return seen.size() == 2; }));
     EXPECT_TRUE(seen[1].isData());
     EXPECT_EQ(seen[1].value(), 7);
+    // A year of rows is read as cheaply as one.
+    EXPECT_EQ(container.read(number).sharedValue(), seen[1].sharedValue()) << "a read shares the value";
 
     container.invalidate(number);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[2].isRefreshing()) << "reloading keeps the last value";
-    EXPECT_EQ(seen[2].value(), 7);
+    EXPECT_EQ(seen[2].sharedValue(), seen[1].sharedValue()) << "itself, not a copy";
 
     gates[1].complete(8);
     ASSERT_TRUE(qv::test::waitUntil([&] { return seen.size() == 4; }));

@@ -24,17 +24,14 @@ QDateTime periodStart(ExpensePeriod period, const QDateTime &now)
     return midnight;
 }
 
-bool countsFrom(const QDateTime &expenseDate, const QDateTime &start)
-{
-    return expenseDate > start.addSecs(-1);
-}
-
 std::vector<db::Expense> inPeriod(const std::vector<db::Expense> &rows, ExpensePeriod period, const QDateTime &now)
 {
-    const QDateTime start = periodStart(period, now);
+    // The bound worked out once: a year's expenses are filtered as the list
+    // opens, and local-time arithmetic per row is slow.
+    const qint64 after = periodStart(period, now).addSecs(-1).toMSecsSinceEpoch();
     std::vector<db::Expense> shown;
     for (const db::Expense &row : rows) {
-        if (countsFrom(row.expenseDate, start))
+        if (row.expenseDate.isValid() && row.expenseDate.toMSecsSinceEpoch() > after)
             shown.push_back(row);
     }
     return shown;

@@ -18,11 +18,9 @@ enum class ExpensePeriod { today, weekly, monthly };
 // week at midnight (Monday is day 1, Sunday day 7); the 1st of the month.
 QDateTime periodStart(ExpensePeriod period, const QDateTime &now);
 
-// An expense counts from one second before the start on, with no end: a row
-// dated exactly at the start counts, and so does a later one.
-bool countsFrom(const QDateTime &expenseDate, const QDateTime &start);
-
-// The rows of `rows` that count for the period, in their order.
+// The rows of `rows` that count for the period, in their order. An expense
+// counts from one second before the start on, with no end: a row dated
+// exactly at the start counts, and so does a later one.
 std::vector<db::Expense> inPeriod(const std::vector<db::Expense> &rows, ExpensePeriod period, const QDateTime &now);
 
 // The sum of the amounts of the rows that are not voided.

@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -34,6 +35,10 @@ bool sameValue(const T &a, const T &b)
 // The value of an asynchronous computation: loading, data or error. While it
 // reloads, and after a failure, it still carries the last value it had, so a
 // screen can keep showing a list while it refreshes.
+//
+// The value is held once and shared, never changed: a copy of an AsyncValue
+// (every read of a holder is one) costs the same for a year of rows as for
+// one.
 template <typename T>
 class AsyncValue {
 public:
@@ -45,23 +50,21 @@ public:
     static AsyncValue loading(std::optional<T> previous = std::nullopt)
     {
         AsyncValue v;
-        v._value = std::move(previous);
+        v._value = held(std::move(previous));
         return v;
     }
     static AsyncValue data(T value)
     {
         AsyncValue v;
         v._kind = Kind::Data;
-        v._value.emplace(std::move(value));
+        v._value = std::make_shared<const T>(std::move(value));
         return v;
     }
     static AsyncValue error(std::exception_ptr failure, std::optional<T> previous = std::nullopt)
     {
         AsyncValue v;
-        v._kind = Kind::Error;
-        v._error = std::move(failure);
-        v._value = std::move(previous);
-        return v;
+        v._value = held(std::move(previous));
+        return std::move(v).withError(std::move(failure));
     }
 
     bool isLoading() const { return _kind == Kind::Loading; }
@@ -69,7 +72,7 @@ public:
     // True once a computation has delivered; false while loading and after a failure.
     bool isData() const { return _kind == Kind::Data; }
     // A value is there: the current one, or the last one while reloading or after a failure.
-    bool hasValue() const { return _value.has_value(); }
+    bool hasValue() const { return bool(_value); }
     bool isRefreshing() const { return isLoading() && hasValue(); }
 
     // The value; throws the failure (or std::logic_error while loading) when there is none.
@@ -81,16 +84,32 @@ public:
             std::rethrow_exception(_error);
         throw std::logic_error("AsyncValue has no value yet");
     }
-    const std::optional<T> &optionalValue() const { return _value; }
-    // The value moved out, or an empty T when there is none: for a value
-    // read from the container that is handed on whole.
-    T takeValue() && { return _value ? std::move(*_value) : T{}; }
+    std::optional<T> optionalValue() const { return _value ? std::optional<T>(*_value) : std::nullopt; }
+    // The value itself, shared rather than copied (null when there is none):
+    // for a value read from a holder that is handed on whole.
+    std::shared_ptr<const T> sharedValue() const { return _value; }
 
     const std::exception_ptr &error() const { return _error; }
     QString errorMessage() const { return _error ? errorText(_error) : QString(); }
 
     // The same value marked as reloading.
-    AsyncValue asLoading() const { return loading(_value); }
+    AsyncValue asLoading() const
+    {
+        AsyncValue v;
+        v._value = _value;
+        return v;
+    }
+    // The same value, kept, with a failure.
+    AsyncValue withError(std::exception_ptr failure) const &
+    {
+        return AsyncValue(*this).withError(std::move(failure));
+    }
+    AsyncValue withError(std::exception_ptr failure) &&
+    {
+        _kind = Kind::Error;
+        _error = std::move(failure);
+        return std::move(*this);
+    }
 
     // Picks one of three handlers. A failure wins; a reload that still has a
     // value shows the value; a first load shows loading.
@@ -126,13 +145,19 @@ public:
     friend bool operator==(const AsyncValue &a, const AsyncValue &b)
         requires std::equality_comparable<T>
     {
-        return a._kind == b._kind && a._value == b._value && a._error == b._error;
+        const bool sameValue = a._value == b._value || (a._value && b._value && *a._value == *b._value);
+        return a._kind == b._kind && sameValue && a._error == b._error;
     }
 
 private:
+    static std::shared_ptr<const T> held(std::optional<T> value)
+    {
+        return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
+    }
+
     enum class Kind { Loading, Data, Error };
     Kind _kind = Kind::Loading;
-    std::optional<T> _value;
+    std::shared_ptr<const T> _value;
     std::exception_ptr _error;
 };
 

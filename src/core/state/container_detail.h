@@ -306,7 +306,7 @@ public:
         if (!this->mounted() || generation != this->generation())
             return;
         if (outcome.hasError() && this->_value && this->_value->hasValue())
-            outcome = AsyncValue<T>::error(outcome.error(), this->_value->optionalValue());
+            outcome = this->_value->withError(outcome.error());
         if (_starting) {
             _syncOutcome = std::move(outcome);
             return;
@@ -318,16 +318,17 @@ public:
 private:
     void performBuild(const Ref &ref) override
     {
-        std::optional<T> previous;
+        // The last value, kept while this build runs (shared, not copied).
+        AsyncValue<T> previous;
         if (this->_value)
-            previous = this->_value->optionalValue();
+            previous = *this->_value;
         _syncOutcome.reset();
         _starting = true;
         try {
             auto self = std::static_pointer_cast<FutureElement>(this->shared_from_this());
             runFutureBuild<T>(self, this->generation(), _provider.build(ref));
         } catch (...) {
-            _syncOutcome = AsyncValue<T>::error(std::current_exception(), previous);
+            _syncOutcome = previous.withError(std::current_exception());
         }
         _starting = false;
         if (_syncOutcome) {
@@ -335,7 +336,7 @@ private:
             _syncOutcome.reset();
             this->setValue(std::move(outcome));
         } else {
-            this->setValue(AsyncValue<T>::loading(std::move(previous)));
+            this->setValue(previous.asLoading());
         }
     }
     void releaseValue(bool) override {}

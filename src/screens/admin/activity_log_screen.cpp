@@ -176,7 +176,7 @@ void ActivityLogScreen::render()
     const HoldersState state = HoldersState::of(value);
     if (!state.ready())
         _shown = {};
-    _page->setRows(state, std::move(value).takeValue());
+    _page->shareRows(state, value.sharedValue());
 }
 
 QWidget *ActivityLogScreen::buildCard(const ActivityLogWithUser &line, QWidget *parent)

@@ -332,7 +332,7 @@ void BranchManagementScreen::renderBranches()
 {
     state::AsyncValue<std::vector<db::Branch>> list = _container.read(branchListProvider);
     const HoldersState state = HoldersState::of(list);
-    _page->setRows(state, std::move(list).takeValue());
+    _page->shareRows(state, list.sharedValue());
 }
 
 int BranchManagementScreen::columns() const

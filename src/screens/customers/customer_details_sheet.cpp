@@ -187,7 +187,7 @@ void CustomerDetailsSheet::render()
         _customer.reset();
         _orders.reset();
     }
-    _page->setRows(state, std::move(orders).takeValue());
+    _page->shareRows(state, orders.sharedValue());
 }
 
 QStringList CustomerDetailsSheet::shownOrderIds() const

@@ -153,12 +153,12 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
 
 void CustomerListScreen::render()
 {
-    auto customers = _container.read(customerListProvider);
+    const auto customers = _container.read(customerListProvider);
     const auto unpaid = _container.read(customerUnpaidProvider);
     const HoldersState state = HoldersState::of(customers, unpaid);
     if (state.ready())
         _unpaid = unpaid.value();
-    _page->setRows(state, std::move(customers).takeValue());
+    _page->shareRows(state, customers.sharedValue());
 }
 
 QStringList CustomerListScreen::shownCustomerIds() const

@@ -260,9 +260,9 @@ void EmployeeListScreen::render()
     const AuthState auth = _container.read(authProvider);
     _fab->setVisible(auth.role == enumName(UserRole::owner));
 
-    auto value = _container.read(employeeListProvider);
+    const auto value = _container.read(employeeListProvider);
     const HoldersState state = HoldersState::of(value);
-    _page->setRows(state, std::move(value).takeValue());
+    _page->shareRows(state, value.sharedValue());
 }
 
 QWidget *EmployeeListScreen::buildEmpty()

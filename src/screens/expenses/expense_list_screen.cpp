@@ -321,9 +321,9 @@ void ExpenseListScreen::render()
 {
     const bool manage = mayManage();
     _fab->setVisible(manage);
-    auto list = _container.read(expenseListProvider);
+    const auto list = _container.read(expenseListProvider);
     const HoldersState state = HoldersState::of(list);
-    _page->setRows(state, std::move(list).takeValue());
+    _page->shareRows(state, list.sharedValue());
 }
 
 QStringList ExpenseListScreen::shownExpenseIds() const

@@ -12,6 +12,7 @@
 #include "widgets/floating_button.h"
 #include "screens/frame/nav_entries.h"
 #include "screens/dashboard/home_content.h"
+#include "widgets/turns.h"
 #include "core/dashboard/notifications.h"
 #include "widgets/fonts.h"
 #include "widgets/navigator.h"
@@ -355,6 +356,8 @@ void DashboardScreen::markSelection()
 
 void DashboardScreen::changeTab(int index)
 {
+    // Asked for: made now, even before the first turn is over.
+    _firstBody = FirstBody::made;
     _currentIndex = index;
     _overlayName.clear();
     markSelection();
@@ -363,6 +366,8 @@ void DashboardScreen::changeTab(int index)
 
 void DashboardScreen::setOverlayScreen(const QString &screen)
 {
+    // Asked for: made now, even before the first turn is over.
+    _firstBody = FirstBody::made;
     _overlayName = screen;
     _currentIndex = -1;
     markSelection();
@@ -403,6 +408,16 @@ QWidget *DashboardScreen::makeBody(const QString &key)
 
 void DashboardScreen::updateBody()
 {
+    if (_firstBody != FirstBody::made) {
+        if (_firstBody == FirstBody::waiting) {
+            _firstBody = FirstBody::queued;
+            inTurnOfItsOwn(this, [this] {
+                _firstBody = FirstBody::made;
+                updateBody();
+            });
+        }
+        return;
+    }
     const QString key = bodyKey();
     if (_content && key == _contentKey)
         return;

@@ -105,6 +105,9 @@ private:
     bool _wide = false;
     bool _layoutKnown = false;
     bool _synced = false;
+    // The first body is made a turn after the frame: each is a good part of
+    // a first open.
+    enum class FirstBody { waiting, queued, made } _firstBody = FirstBody::waiting;
     HomeFigures _figures;
 
     QFrame *_sidebar;

@@ -267,9 +267,9 @@ void InventoryListScreen::renderBar()
 
 void InventoryListScreen::render()
 {
-    auto items = _container.read(inventoryListProvider);
+    const auto items = _container.read(inventoryListProvider);
     const HoldersState state = HoldersState::of(items);
-    _page->setRows(state, std::move(items).takeValue());
+    _page->shareRows(state, items.sharedValue());
     if (!state.ready() || _page->readRows().empty())
         return;
     // Items deleted elsewhere leave the selection.

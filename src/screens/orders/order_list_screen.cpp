@@ -25,6 +25,7 @@
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
+#include "widgets/turns.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -415,8 +416,8 @@ void OrderListScreen::queueRest()
     if (_restQueued)
         return;
     _restQueued = true;
-    // A timer's turn: the picture and input queued meanwhile go first.
-    QTimer::singleShot(0, this, &OrderListScreen::buildRest);
+    // The picture and input queued meanwhile go first.
+    inTurnOfItsOwn(this, [this] { buildRest(); });
 }
 
 void OrderListScreen::buildRest()

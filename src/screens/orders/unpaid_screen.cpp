@@ -99,11 +99,11 @@ QStringList UnpaidScreen::shownOrderIds() const
 
 void UnpaidScreen::render()
 {
-    auto value = _container.read(unpaidOrdersProvider);
+    const auto value = _container.read(unpaidOrdersProvider);
     if (value.hasValue())
         followCustomers(value.value());
     const HoldersState state = HoldersState::of(value);
-    _page->setRows(state, std::move(value).takeValue());
+    _page->shareRows(state, value.sharedValue());
 }
 
 QWidget *UnpaidScreen::buildEmpty()

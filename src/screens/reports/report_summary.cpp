@@ -11,7 +11,9 @@
 #include "widgets/painted_rows.h"
 #include "widgets/spinner.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
+#include "widgets/turns.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -20,7 +22,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -38,20 +39,13 @@ constexpr int kCollectionBarHeight = 12;
 constexpr int kMixBarHeight = 8;
 constexpr int kMixLabelWidth = 84;
 constexpr int kKpiMaxHeight = 124;
+constexpr int kColumnParts = 4;
 
 // A value's colour beside the text tones: the reports style rules colour
 // labels by their "reportTone".
 void setReportTone(QWidget *label, const char *tone)
 {
-    const QString name = QString::fromLatin1(tone);
-    if (label->property("reportTone").toString() == name)
-        return;
-    label->setProperty("reportTone", name);
-    // A label not polished yet takes its rules when it is.
-    if (label->testAttribute(Qt::WA_WState_Polished)) {
-        label->style()->unpolish(label);
-        label->style()->polish(label);
-    }
+    setStyleProperty(label, "reportTone", QString::fromLatin1(tone));
 }
 
 QFrame *newCard(QWidget *parent, const QString &name, int spacing = space::medium)
@@ -193,7 +187,6 @@ public:
     {
         box->setParent(this);
         _boxes.push_back(box);
-        place();
     }
 
     // Places the boxes again, after their values changed.
@@ -268,6 +261,8 @@ struct ReportSummaryView::Cards {
     QFrame *expenseCard = nullptr;
     QWidget *noExpenses = nullptr;
     PaintedRows *expenseList = nullptr;
+    // How many of the column's parts are made (see buildCards).
+    int partsBuilt = 0;
 };
 
 namespace {
@@ -308,6 +303,7 @@ KpiGrid *kpiGrid(Cards &cards, QWidget *parent)
     cards.expenses = box("expenses", "Expenses", "… entries");
     cards.orders = box("orders", "Orders", "in range");
     cards.average = box("avgOrder", "Avg / Order", "per transaction");
+    // Placed once the figures are in.
     cards.grid = grid;
     return grid;
 }
@@ -606,47 +602,9 @@ void ReportSummaryView::renderFigures()
         return;
     }
     _figures = value.value();
-    const DailyReportData &data = *_figures;
     if (!_cards)
         buildCards();
-    Cards &c = *_cards;
-
-    c.netProfitCaption->setText(QStringLiteral("NET PROFIT · ") + _label.toUpper());
-    c.netProfitAmount->setText(MoneyUtils::format(data.netProfit));
-    c.netProfitLine->setText(MoneyUtils::format(data.grossSales) + QStringLiteral(" sales − ")
-                             + MoneyUtils::format(data.totalExpenses) + QStringLiteral(" expenses"));
-
-    const bool settled = data.receivables < 1;
-    c.gross->setValue(MoneyUtils::format(data.grossSales), "");
-    c.gross->setNote(QString::number(data.orderCount) + QStringLiteral(" orders"));
-    c.cash->setValue(MoneyUtils::format(data.cashCollected), "green");
-    c.cash->setNote(reports::cashShareText(data.cashCollected, data.grossSales));
-    c.receivables->setValue(MoneyUtils::format(data.receivables), settled ? "green" : "red");
-    c.receivables->setNote(settled ? QStringLiteral("all settled") : QStringLiteral("still to collect"));
-    c.expenses->setValue(MoneyUtils::format(data.totalExpenses), "redAccent");
-    c.orders->setValue(QString::number(data.orderCount), "");
-    c.average->setValue(MoneyUtils::format(reports::averagePerOrder(data.grossSales, data.orderCount)), "");
-    c.grid->place();
-
-    c.collected->setText(QStringLiteral("Collected ") + MoneyUtils::format(data.totalCollected));
-    c.collectedOf->setText(QStringLiteral("of ") + MoneyUtils::format(data.grossSales));
-    c.collectionBar->setFraction(reports::collectionRate(data.totalCollected, data.grossSales) / 100.0);
-    c.collectionNote->setText(settled ? QStringLiteral("Everything collected ✓")
-                                      : MoneyUtils::format(data.receivables) + QStringLiteral(" still to collect"));
-    setTextTone(c.collectionNote, settled ? TextTone::success : TextTone::danger);
-
-    const qint64 counts[] = {data.pendingCount, data.completedCount, data.cancelledCount};
-    const std::vector<double> fractions = reports::mixFractions({counts[0], counts[1], counts[2]});
-    for (std::size_t i = 0; i < 3; ++i) {
-        c.mixBars[i]->setFraction(fractions[i]);
-        c.mixCounts[i]->setText(QString::number(counts[i]));
-    }
-
-    const qint64 payments[] = {data.cashCollected, data.gcashCollected, data.mayaCollected, data.otherCollected,
-                               data.totalCollected};
-    for (std::size_t i = 0; i < 5; ++i)
-        c.payments[i]->setText(MoneyUtils::format(payments[i]));
-
+    fillFigures();
     fillTrend();
     fillPickup();
     fillDrawer();
@@ -656,24 +614,106 @@ void ReportSummaryView::renderFigures()
     fetchChart();
 }
 
+void ReportSummaryView::fillFigures()
+{
+    if (!_cards || !_figures)
+        return;
+    Cards &c = *_cards;
+    const DailyReportData &data = *_figures;
+    const bool settled = data.receivables < 1;
+    if (c.grid) {
+        c.netProfitCaption->setText(QStringLiteral("NET PROFIT · ") + _label.toUpper());
+        c.netProfitAmount->setText(MoneyUtils::format(data.netProfit));
+        c.netProfitLine->setText(MoneyUtils::format(data.grossSales) + QStringLiteral(" sales − ")
+                                 + MoneyUtils::format(data.totalExpenses) + QStringLiteral(" expenses"));
+
+        c.gross->setValue(MoneyUtils::format(data.grossSales), "");
+        c.gross->setNote(QString::number(data.orderCount) + QStringLiteral(" orders"));
+        c.cash->setValue(MoneyUtils::format(data.cashCollected), "green");
+        c.cash->setNote(reports::cashShareText(data.cashCollected, data.grossSales));
+        c.receivables->setValue(MoneyUtils::format(data.receivables), settled ? "green" : "red");
+        c.receivables->setNote(settled ? QStringLiteral("all settled") : QStringLiteral("still to collect"));
+        c.expenses->setValue(MoneyUtils::format(data.totalExpenses), "redAccent");
+        c.orders->setValue(QString::number(data.orderCount), "");
+        c.average->setValue(MoneyUtils::format(reports::averagePerOrder(data.grossSales, data.orderCount)), "");
+        c.grid->place();
+    }
+
+    if (c.collected) {
+        c.collected->setText(QStringLiteral("Collected ") + MoneyUtils::format(data.totalCollected));
+        c.collectedOf->setText(QStringLiteral("of ") + MoneyUtils::format(data.grossSales));
+        c.collectionBar->setFraction(reports::collectionRate(data.totalCollected, data.grossSales) / 100.0);
+        c.collectionNote->setText(settled ? QStringLiteral("Everything collected ✓")
+                                          : MoneyUtils::format(data.receivables)
+                                                + QStringLiteral(" still to collect"));
+        setTextTone(c.collectionNote, settled ? TextTone::success : TextTone::danger);
+    }
+
+    if (c.mixBars[0]) {
+        const qint64 counts[] = {data.pendingCount, data.completedCount, data.cancelledCount};
+        const std::vector<double> fractions = reports::mixFractions({counts[0], counts[1], counts[2]});
+        for (std::size_t i = 0; i < 3; ++i) {
+            c.mixBars[i]->setFraction(fractions[i]);
+            c.mixCounts[i]->setText(QString::number(counts[i]));
+        }
+    }
+
+    if (c.payments[0]) {
+        const qint64 payments[] = {data.cashCollected, data.gcashCollected, data.mayaCollected,
+                                   data.otherCollected, data.totalCollected};
+        for (std::size_t i = 0; i < 5; ++i)
+            c.payments[i]->setText(MoneyUtils::format(payments[i]));
+    }
+}
+
 void ReportSummaryView::buildCards()
 {
-    _cards = std::make_unique<Cards>();
+    if (!_cards)
+        _cards = std::make_unique<Cards>();
     Cards &c = *_cards;
     QWidget *column = _column->parentWidget();
-    _column->addWidget(netProfitCard(c, column));
-    _column->addWidget(kpiGrid(c, column));
-    _column->addWidget(trendCard(c, _tab, column));
-    _column->addWidget(collectionCard(c, column));
-    _column->addWidget(statusMixCard(c, column));
-    _column->addWidget(pickupCard(c, column));
-    _column->addWidget(sectionTitle(QStringLiteral("Payment Methods Collected"), column));
-    _column->addWidget(paymentCard(c, column));
-    _column->addWidget(sectionTitle(QStringLiteral("Cash Drawer"), column));
-    _column->addWidget(drawerCard(c, column));
-    _column->addWidget(sectionTitle(QStringLiteral("Expenses Breakdown"), column));
-    _column->addWidget(expenseCard(c, column));
-    _column->addStretch(1);
+    // The column is made in parts, a turn each, so that no one turn holds
+    // the window long; the first fills the top of the page.
+    std::vector<QWidget *> made;
+    switch (c.partsBuilt) {
+    case 0:
+        made = {netProfitCard(c, column), kpiGrid(c, column)};
+        break;
+    case 1:
+        made = {trendCard(c, _tab, column), collectionCard(c, column)};
+        break;
+    case 2:
+        made = {statusMixCard(c, column), pickupCard(c, column),
+                sectionTitle(QStringLiteral("Payment Methods Collected"), column), paymentCard(c, column)};
+        break;
+    default:
+        made = {sectionTitle(QStringLiteral("Cash Drawer"), column), drawerCard(c, column),
+                sectionTitle(QStringLiteral("Expenses Breakdown"), column), expenseCard(c, column)};
+        break;
+    }
+    ++c.partsBuilt;
+    // Shown now and laid out once, rather than each a turn later.
+    const bool shown = column->isVisible();
+    _column->setEnabled(false);
+    for (QWidget *part : made) {
+        _column->addWidget(part);
+        if (shown)
+            part->show();
+    }
+    if (c.partsBuilt == kColumnParts)
+        _column->addStretch(1);
+    _column->setEnabled(true);
+    _column->activate();
+    if (c.partsBuilt < kColumnParts)
+        inTurnOfItsOwn(this, [this] { buildCards(); });
+    // The first part is filled by the figures that asked for it.
+    if (c.partsBuilt == 1)
+        return;
+    fillFigures();
+    fillTrend();
+    fillPickup();
+    fillDrawer();
+    fillExpenses();
 }
 
 void ReportSummaryView::fetchChart()
@@ -701,7 +741,7 @@ void ReportSummaryView::fetchChart()
 
 void ReportSummaryView::fillTrend()
 {
-    if (!_cards)
+    if (!_cards || !_cards->trend)
         return;
     std::vector<reports::TrendBucket> buckets = reports::trendBuckets(_tab, _period, _chart);
     _cards->trendFooter->setText(reports::trendFooter(_tab, buckets));
@@ -711,7 +751,7 @@ void ReportSummaryView::fillTrend()
 
 void ReportSummaryView::fillPickup()
 {
-    if (!_cards)
+    if (!_cards || !_cards->pickupCount)
         return;
     const reports::TypeSplit split = reports::splitByType(_chart);
     _cards->pickupCount->setText(QString::number(split.pickupCount));
@@ -722,7 +762,7 @@ void ReportSummaryView::fillPickup()
 
 void ReportSummaryView::fillDrawer()
 {
-    if (!_cards || !_figures)
+    if (!_cards || !_cards->drawerLoading || !_figures)
         return;
     Cards &c = *_cards;
     const bool ready = _shifts && _expenses;
@@ -747,7 +787,7 @@ void ReportSummaryView::fillDrawer()
 
 void ReportSummaryView::fillExpenses()
 {
-    if (!_cards)
+    if (!_cards || !_cards->expenseCard)
         return;
     Cards &c = *_cards;
     c.expenseCard->setVisible(_expenses.has_value());

@@ -38,7 +38,9 @@ public:
 
 private:
     void renderFigures();
+    // Makes the next part of the column.
     void buildCards();
+    void fillFigures();
     void fetchChart();
     void fillTrend();
     void fillPickup();

@@ -170,14 +170,18 @@ void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
     if (widget->property(name) == value)
         return;
     widget->setProperty(name, value);
-    QStyle *style = widget->style();
-    style->unpolish(widget);
-    style->polish(widget);
+    // A widget not polished yet takes the rules when it is: polishing it now
+    // would only be done again.
+    const auto repolish = [](QWidget *w) {
+        if (!w->testAttribute(Qt::WA_WState_Polished))
+            return;
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    };
+    repolish(widget);
     const auto children = widget->findChildren<QWidget *>();
-    for (QWidget *child : children) {
-        child->style()->unpolish(child);
-        child->style()->polish(child);
-    }
+    for (QWidget *child : children)
+        repolish(child);
     widget->update();
 }
 
