@@ -480,7 +480,7 @@ QCoro::Task<> NewOrderScreen::_saveAndComplete()
     args.phone = _phoneCtrl->text().trimmed();
     args.priority = _priority;
     args.services = lines.services;
-    args.specialInstructions = _notesCtrl->text().trimmed();
+    args.specialInstructions = _notesCtrl ? _notesCtrl->text().trimmed() : QString();
     args.totalAmount = f.total;
     args.customerId = _pickedCustomerId;
 

@@ -24,6 +24,7 @@
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
+#include "widgets/turns.h"
 #include "widgets/number_text.h"
 #include "widgets/motion.h"
 
@@ -112,8 +113,13 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     _stages = new QStackedWidget(bodyHost);
     _stages->setObjectName(QStringLiteral("newOrderStages"));
     _stages->addWidget(_buildOrderScreen());
-    _stages->addWidget(_buildPaymentScreen());
     bodyLayout->addWidget(_stages);
+    // The payment stage and the shut notes are out of sight at first: made a
+    // turn after the form shows, or at once if asked for sooner.
+    inTurnOfItsOwn(this, [this] {
+        _fillNotesBody();
+        _ensurePaymentStage();
+    });
     layout->addWidget(bodyHost, 1);
 
     // Over the body while a save runs, so nothing can be changed meanwhile.
@@ -170,7 +176,7 @@ void NewOrderScreen::_startLoading()
         customerListProvider,
         [self](const state::AsyncValue<std::vector<db::Customer>> &value) {
             if (self && value.hasValue())
-                self->_customers = value.value();
+                self->_customers = value.sharedValue();
         },
         true);
     // Followed so the tax rate and the wallet images are at hand.
@@ -405,7 +411,7 @@ void NewOrderScreen::_onNameEdited(const QString &text)
     _suggestions.clear();
     if (text.length() >= 2) {
         const QString needle = text.toLower();
-        for (const auto &c : _customers) {
+        for (const auto &c : *_customers) {
             if (c.name.toLower().contains(needle) || c.phone.value_or(QString()).toLower().contains(needle))
                 _suggestions.push_back(c);
         }
@@ -678,6 +684,7 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard(QWidget *parent)
     layout->setSpacing(space::small);
 
     auto *header = new TapRow([this] {
+        _fillNotesBody();
         _notesExpanded = !_notesExpanded;
         _refreshNotes();
     });
@@ -696,10 +703,23 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard(QWidget *parent)
     headerRow->addWidget(_notesArrow);
     layout->addWidget(header);
 
+    // Shut at start: what it holds is made a turn after the form shows, or
+    // when it is opened sooner.
     _notesBody = new QWidget(card);
     auto *body = new QVBoxLayout(_notesBody);
     body->setContentsMargins(0, 0, space::small, space::compact);
     body->setSpacing(space::medium);
+    _notesSlide = new SlideBox(_notesBody, card);
+    _notesSlide->setObjectName(QStringLiteral("notesSlide"));
+    layout->addWidget(_notesSlide);
+    return card;
+}
+
+void NewOrderScreen::_fillNotesBody()
+{
+    if (_notesCtrl)
+        return;
+    auto *body = static_cast<QVBoxLayout *>(_notesBody->layout());
     body->addWidget(textLabel(QStringLiteral("Priority"), TextRole::label, _notesBody));
     auto *priority = new SegmentedChoice({{codes::priority::normal, QStringLiteral("Normal")},
                                           {codes::priority::express, QStringLiteral("Express")},
@@ -733,10 +753,7 @@ QWidget *NewOrderScreen::_buildCollapsibleNotesCard(QWidget *parent)
     _notesCtrl->setObjectName(QStringLiteral("notesField"));
     _notesCtrl->setMaxLines(2);
     body->addWidget(_notesCtrl);
-    _notesSlide = new SlideBox(_notesBody, card);
-    _notesSlide->setObjectName(QStringLiteral("notesSlide"));
-    layout->addWidget(_notesSlide);
-    return card;
+    _refreshNotes();
 }
 
 void NewOrderScreen::_refreshNotes()
@@ -750,7 +767,9 @@ void NewOrderScreen::_refreshNotes()
     _notesArrow->setIcon(materialIcon(_notesExpanded ? QStringLiteral("keyboard_arrow_up")
                                                      : QStringLiteral("keyboard_arrow_down"),
                                       QColor::fromRgba(colors::grey), 24));
-    _completionText->setText(QLocale(QLocale::English).toString(_estimatedCompletion, QStringLiteral("MMM dd, yyyy")));
+    if (_completionText)
+        _completionText->setText(
+            QLocale(QLocale::English).toString(_estimatedCompletion, QStringLiteral("MMM dd, yyyy")));
 }
 
 // --- summary bar -----------------------------------------------------------
@@ -906,8 +925,18 @@ void NewOrderScreen::_showError(const QString &message)
     SnackBar::showError(this, message, true);
 }
 
+void NewOrderScreen::_ensurePaymentStage()
+{
+    if (_completeButton)
+        return;
+    _stages->addWidget(_buildPaymentScreen());
+    _refreshPayment();
+}
+
 void NewOrderScreen::_setStage(bool payment)
 {
+    if (payment)
+        _ensurePaymentStage();
     _isPaymentStage = payment;
     _appBar->setTitle(payment ? QStringLiteral("Payment & Discount") : QStringLiteral("New Order"));
     // The stage changes at once; the old one's picture fades out over it.

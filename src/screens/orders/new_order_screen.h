@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -91,6 +92,7 @@ private:
     void _refreshServices();
     void _refreshLaundry();
     void _refreshAddOns();
+    void _fillNotesBody();
     void _refreshNotes();
     void _refreshSummary();
     void _onNameEdited(const QString &text);
@@ -109,6 +111,7 @@ private:
     void _rebuildPickerList();
 
     // Payment stage
+    void _ensurePaymentStage();
     QWidget *_buildPaymentScreen();
     QWidget *_buildPaymentDetailsCard(QWidget *parent);
     void _refreshPayment();
@@ -140,7 +143,8 @@ private:
     QString _paymentMethod = enumName(PaymentMethod::cash);
     QDateTime _estimatedCompletion;
 
-    std::vector<db::Customer> _customers;
+    // Shared with the holder: a shop's whole customer list.
+    std::shared_ptr<const std::vector<db::Customer>> _customers = std::make_shared<const std::vector<db::Customer>>();
     std::vector<db::Customer> _suggestions;
     std::optional<QString> _pickedCustomerId;
     std::vector<db::ShopService> _services;
