@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkInformation>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcConnectivity, "qv.sync.connectivity", QtInfoMsg)
 
@@ -27,6 +28,14 @@ ConnectivityResult resultOf(QNetworkInformation::Reachability reachability)
 
 NetworkInformationMonitor::NetworkInformationMonitor(QObject *parent)
     : ConnectivityMonitor(parent)
+{
+    // Loading the backend can mean a plugin and a D-Bus round trip: kept out
+    // of the way of the window's first picture at start.
+    constexpr int kFollowAfterMs = 250;
+    QTimer::singleShot(kFollowAfterMs, this, [this] { follow(); });
+}
+
+void NetworkInformationMonitor::follow()
 {
     // Qt keeps one instance per process; loading it again is harmless.
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {

@@ -21,12 +21,16 @@ Q_SIGNALS:
     void changed(qv::sync::ConnectivityResult result);
 };
 
-// QNetworkInformation's reachability and transport medium. Without a
-// backend on this system it reports nothing.
+// QNetworkInformation's reachability and transport medium, followed from a
+// moment after it is made. Without a backend on this system it reports
+// nothing.
 class NetworkInformationMonitor : public ConnectivityMonitor {
     Q_OBJECT
 public:
     explicit NetworkInformationMonitor(QObject *parent = nullptr);
+
+private:
+    void follow();
 };
 
 // A monitor whose changes are sent by hand (tests, and systems without a
