@@ -32,6 +32,16 @@ QColor hintColor(const QWidget *widget, qreal opacity)
     return c;
 }
 
+// The labels draw in the window's text colour; these in a softer one. A
+// palette, not a style sheet of their own: one per label made the splash,
+// the first picture, take several milliseconds longer.
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 } // namespace
 
 // ---- LaundryAnimation ----
@@ -167,7 +177,6 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFocusPolicy(Qt::NoFocus);
 
@@ -180,14 +189,12 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     column->addWidget(_animation, 0, Qt::AlignHCenter);
     column->addSpacing(24);
 
-    const QColor headline = palette().color(QPalette::WindowText);
     auto *title = new QLabel(QStringLiteral("Quorvane"), content);
     title->setObjectName(QStringLiteral("splashTitle"));
     QFont titleFont = Fonts::head(32, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(headline.name()));
     column->addWidget(title);
     column->addSpacing(8);
 
@@ -197,7 +204,7 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     subtitleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     subtitle->setFont(subtitleFont);
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hintColor(this, 1.0).name(QColor::HexArgb)));
+    setTextColour(subtitle, hintColor(this, 1.0));
     column->addWidget(subtitle);
     column->addSpacing(6);
 
@@ -207,7 +214,7 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     creditFont.setItalic(true);
     credit->setFont(creditFont);
     credit->setAlignment(Qt::AlignCenter);
-    credit->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hintColor(this, 0.7).name(QColor::HexArgb)));
+    setTextColour(credit, hintColor(this, 0.7));
     column->addWidget(credit);
     column->addStretch(1);
 
@@ -231,15 +238,6 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     auto *hintLayout = new QHBoxLayout(_hint);
     hintLayout->setContentsMargins(0, 0, 0, 0);
     hintLayout->setSpacing(8);
-    auto *touch = new QLabel(_hint);
-    touch->setPixmap(materialIconPixmap(QStringLiteral("touch_app"), hintColor(this, 0.8), 20, devicePixelRatioF()));
-    touch->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *hintText = new QLabel(QStringLiteral("Tap anywhere to start"), _hint);
-    hintText->setObjectName(QStringLiteral("splashHintText"));
-    hintText->setFont(Fonts::sub(16, QFont::DemiBold));
-    hintText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hintColor(this, 0.8).name(QColor::HexArgb)));
-    hintLayout->addWidget(touch);
-    hintLayout->addWidget(hintText);
     _hintOpacity->setOpacity(0.0);
     _hint->setGraphicsEffect(_hintOpacity);
     _hint->adjustSize();
@@ -258,11 +256,30 @@ SplashScreen::SplashScreen(std::function<void()> onStart, std::chrono::milliseco
     openCommonFontsInTurns(this);
 }
 
+void SplashScreen::fillHint()
+{
+    auto *touch = new QLabel(_hint);
+    touch->setPixmap(materialIconPixmap(QStringLiteral("touch_app"), hintColor(this, 0.8), 20, devicePixelRatioF()));
+    auto *hintText = new QLabel(QStringLiteral("Tap anywhere to start"), _hint);
+    hintText->setObjectName(QStringLiteral("splashHintText"));
+    hintText->setFont(Fonts::sub(16, QFont::DemiBold));
+    setTextColour(hintText, hintColor(this, 0.8));
+    _hint->layout()->addWidget(touch);
+    _hint->layout()->addWidget(hintText);
+    // Shown now, so the hint is sized with them.
+    touch->show();
+    hintText->show();
+    layoutAnimation();
+}
+
 void SplashScreen::showHint()
 {
     if (_showHint)
         return;
     _showHint = true;
+    // Made only now: its face and icon are not in the first picture, which
+    // comes sooner without them.
+    fillHint();
     _hintFade->start();
     update();
 }

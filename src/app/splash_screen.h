@@ -58,6 +58,7 @@ protected:
 private:
     void showHint();
     void tap();
+    void fillHint();
     void layoutAnimation();
 
     std::function<void()> _onStart;

@@ -396,6 +396,8 @@ QWidget[appBar="true"] QToolButton:hover { background: %white16%; }
 /* The bar holds one label, its title: named, so no other label is matched against the bar. */
 QLabel#appBarTitle { color: %onAppBar%; background: transparent; padding-left: %space.small%; }
 QLabel#scannerHint { color: white; background: transparent; }
+/* The splash's gradient shows through its scrolling column. */
+QScrollArea#splashScroll, QScrollArea#splashScroll > QWidget > QWidget { background: transparent; }
 
 QCheckBox::indicator {
     width: 16px; height: 16px; border: 2px solid %hint%; border-radius: %radius.tiny%; background: transparent;
