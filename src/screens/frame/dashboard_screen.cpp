@@ -26,7 +26,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -523,11 +522,7 @@ void DashboardScreen::showEvent(QShowEvent *event)
         return;
     _synced = true;
     // After the first frame is drawn, one push of the sync queue.
-    QPointer<DashboardScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->_options.backgroundSync(self->_container);
-    });
+    inTurnOfItsOwn(this, [this] { _options.backgroundSync(_container); });
 }
 
 void DashboardScreen::changeEvent(QEvent *event)

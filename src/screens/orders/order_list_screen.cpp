@@ -39,7 +39,6 @@
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
