@@ -211,14 +211,18 @@ inline std::vector<AccessCase> accessCases()
         {Action::Insert, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "paid"}}, true},
         {Action::Insert, "orders", none, {{"status", "cancelled"}}, false},
         {Action::Insert, "orders", none, {{"is_deleted", true}}, false},
-        {Action::Insert, "orders", none, {{"balance", 0}}, false},
-        {Action::Insert, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "partial"}}, false},
+        // Figures that are not the order's payments are corrected, never
+        // refused (figures_contract.h has what they become).
+        {Action::Insert, "orders", none, {{"balance", 0}}, true},
+        {Action::Insert, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "partial"}}, true},
         {Action::Insert, "orders", none,
          {{"total_amount", -100}, {"amount_paid", 0}, {"balance", 0}, {"payment_status", "paid"}}, false},
         {Action::Insert, "orders", none, {{"delivery_fee", -500}}, false},
-        // A creation sent again is ignored, but only a sale as rung up.
+        // A creation sent again is ignored, but only a sale as rung up (its
+        // figures corrected).
         {Action::Create, "orders", none, {{"status", "cancelled"}}, false},
-        {Action::Create, "orders", none, {{"total_amount", 1}}, false},
+        {Action::Create, "orders", none, {{"total_amount", 1}}, true},
+        {Action::Create, "orders", none, {{"total_amount", -1}}, false},
         // The workflow and the payments.
         {Action::Update, "orders", none, {{"status", "drying"}, {"updated_at", at}}, true},
         {Action::Update, "orders", none, {{"status", "completed"}, {"release_date", at}, {"updated_at", at}}, true},
@@ -240,10 +244,10 @@ inline std::vector<AccessCase> accessCases()
         {Action::Update, "orders", none, {{"total_amount", 1}, {"balance", 0}}, false},
         {Action::Update, "orders", none,
          {{"total_amount", 4000}, {"balance", 0}, {"payment_status", "paid"}}, false},
-        {Action::Update, "orders", none, {{"balance", 0}}, false},
-        {Action::Update, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "partial"}}, false},
+        {Action::Update, "orders", none, {{"balance", 0}}, true},
+        {Action::Update, "orders", none, {{"amount_paid", 10000}, {"balance", 0}, {"payment_status", "partial"}}, true},
         {Action::Update, "orders", none,
-         {{"amount_paid", -5000}, {"balance", 15000}, {"payment_status", "unpaid"}}, false},
+         {{"amount_paid", -5000}, {"balance", 15000}, {"payment_status", "unpaid"}}, true},
         {Action::Update, "orders", none, {{"delivery_fee", 0}}, false},
         {Action::Update, "orders", none, {{"customer_id", "customer-2"}}, false},
         // Lines, add-ons and payments: added, never changed. A free service

@@ -3,6 +3,7 @@
 // HTTP. Each case compares only allowed or refused.
 
 #include "backend/backend_fixture.h"
+#include "backend_pg/figures_contract.h"
 #include "backend_pg/schema_world.h"
 
 namespace qv::backend::test {
@@ -57,6 +58,56 @@ TEST_F(SchemaTest, EveryAccessCaseOfTheContractHolds)
         if (!c.allowed && isCounterRole(c.actor) && syncedTables().contains(c.table)
             && writersOf(c.table) == Writers::Everyone && c.action != Action::Select) {
             EXPECT_EQ(result.sqlState, QStringLiteral("42501")) << result.error.toStdString();
+        }
+    }
+}
+
+// An order's figures after each write, as each role of business A.
+TEST_F(SchemaTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesThem)
+{
+    int number = 0;
+    for (const FiguresCase &c : figuresCases()) {
+        for (const Who who : figuresActors()) {
+            SCOPED_TRACE(std::string(c.name) + " as " + nameOf(who));
+            const QString business = world().businessA();
+            const QString orderId = QStringLiteral("fig-%1").arg(++number);
+            QStringList setup;
+            int paymentNumber = 0;
+            // The payments first: one added after its order would raise it.
+            for (const qint64 amount : c.payments)
+                setup << insertSql(QStringLiteral("payments"),
+                                   figuresPayment(orderId + QStringLiteral("-p%1").arg(++paymentNumber), orderId,
+                                                  business, amount));
+            if (c.seeded)
+                setup << insertSql(QStringLiteral("orders"), figuresOrder(orderId, business, *c.seeded));
+            QString statement;
+            const json sent = figuresSent(c, orderId, business);
+            switch (c.action) {
+            case Action::Update: statement = updateSql(QStringLiteral("orders"), sent, orderId); break;
+            case Action::Insert: statement = insertSql(QStringLiteral("orders"), sent); break;
+            case Action::Upsert: statement = insertSql(QStringLiteral("orders"), sent, true); break;
+            case Action::Create: statement = insertSql(QStringLiteral("orders"), sent, false, true); break;
+            default:
+                statement = insertSql(QStringLiteral("payments"),
+                                      figuresPayment(orderId + QStringLiteral("-late"), orderId, business, c.payment));
+            }
+            ASSERT_TRUE(pg().exec(QStringLiteral("begin")).ok);
+            const PgResult seeded = pg().exec(setup.join(QStringLiteral(";\n")));
+            const PgResult acted = pg().actAs(QStringLiteral("authenticated"), world().account(who));
+            const PgResult written = pg().exec(statement);
+            const PgResult figures = pg().exec(
+                QStringLiteral("select amount_paid, balance, payment_status from public.orders where id = %1")
+                    .arg(literal(orderId)));
+            pg().exec(QStringLiteral("rollback"));
+            ASSERT_TRUE(seeded.ok || setup.isEmpty()) << seeded.error.toStdString();
+            ASSERT_TRUE(acted.ok) << acted.error.toStdString();
+            // Corrected, never refused.
+            ASSERT_TRUE(written.ok) << statement.toStdString() << "\n" << written.error.toStdString();
+            ASSERT_EQ(figures.rows.size(), 1u) << figures.error.toStdString();
+            const Figures expected = figuresExpected(c, who);
+            EXPECT_EQ(figures.value(0, 0).toLongLong(), expected.paid);
+            EXPECT_EQ(figures.value(0, 1).toLongLong(), expected.balance);
+            EXPECT_EQ(figures.value(0, 2).toStdString(), expected.status);
         }
     }
 }
@@ -145,6 +196,52 @@ TEST_F(StandInContractTest, EveryAccessCaseOfTheContractHolds)
         if (!c.allowed && isCounterRole(c.actor) && syncedTables().contains(c.table)
             && writersOf(c.table) == Writers::Everyone && c.action != Action::Select) {
             EXPECT_EQ(answerCode, "403 42501") << refusal.toStdString();
+        }
+    }
+}
+
+TEST_F(StandInContractTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesThem)
+{
+    int number = 0;
+    for (const FiguresCase &c : figuresCases()) {
+        for (const Who who : figuresActors()) {
+            SCOPED_TRACE(std::string(c.name) + " as " + nameOf(who));
+            const QString business = world.businessA();
+            const QString orderId = QStringLiteral("fig-%1").arg(++number);
+            int paymentNumber = 0;
+            for (const qint64 amount : c.payments)
+                server->seedRows(QStringLiteral("payments"),
+                                 figuresPayment(orderId + QStringLiteral("-p%1").arg(++paymentNumber), orderId,
+                                                business, amount));
+            if (c.seeded)
+                server->seedRows(QStringLiteral("orders"), figuresOrder(orderId, business, *c.seeded));
+            const json sent = figuresSent(c, orderId, business);
+            TableQuery query = clientOf.at(who)->from(QStringLiteral("orders"));
+            switch (c.action) {
+            case Action::Update: query.update(sent).eq(QStringLiteral("id"), orderId); break;
+            case Action::Insert: query.insert(sent); break;
+            case Action::Upsert: query.upsert(sent); break;
+            case Action::Create: query.upsert(sent, QStringLiteral("id"), true); break;
+            default:
+                query = clientOf.at(who)->from(QStringLiteral("payments"));
+                query.insert(figuresPayment(orderId + QStringLiteral("-late"), orderId, business, c.payment));
+            }
+            // Corrected, never refused.
+            try {
+                qv::test::await(query.execute());
+            } catch (const BackendException &e) {
+                ADD_FAILURE() << "refused: " << e.message().toStdString();
+            }
+            std::optional<json> order;
+            for (const json &row : server->rows(QStringLiteral("orders"))) {
+                if (row["id"] == orderId.toStdString())
+                    order = row;
+            }
+            ASSERT_TRUE(order);
+            const Figures expected = figuresExpected(c, who);
+            EXPECT_EQ((*order)["amount_paid"], expected.paid);
+            EXPECT_EQ((*order)["balance"], expected.balance);
+            EXPECT_EQ((*order)["payment_status"], expected.status);
         }
     }
 }

@@ -73,6 +73,9 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
         {"0008_counter_sales.sql",
          "create function public.guard_counter_sales() returns trigger language plpgsql as 'begin return null; end'",
          "select not exists (select 1 from pg_proc where proname = 'order_figures_agree')"},
+        {"0009_paid_by_payments.sql",
+         "create function public.raise_order_to_payments() returns trigger language plpgsql as 'begin return null; end'",
+         "select not exists (select 1 from pg_proc where proname = 'order_payments_sum')"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

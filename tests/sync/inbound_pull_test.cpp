@@ -203,6 +203,42 @@ TEST_F(InboundTest, AnOrderWhoseNumberIsHeldHereTakesItWithASuffixForGood)
     }
 }
 
+// An order that arrives with less paid than its payments here is raised to
+// the payments the cloud holds (those that came from it), never to one taken
+// here and not there yet, or refused: the cloud would correct the figures
+// sent, they would come back and be raised again, without end.
+TEST_F(InboundTest, AnArrivingOrderIsRaisedOnlyToThePaymentsTheCloudHolds)
+{
+    Computer &c = listening();
+    c.session.userId.clear();  // keep this computer from pushing
+    const QString id = Ids::uuidV4();
+    json order = backendOrder(id, QStringLiteral("QV-PAID"));
+    order["total_amount"] = 10000;
+    order["balance"] = 10000;
+    arrive(c, "orders", order);
+    auto mine = db::PaymentsCompanion::insert(businessId, id, 2000, ownerId);
+    mine.id = Ids::uuidV4();
+    c.write<db::Payment>(QStringLiteral("CREATE"), mine);
+    const qint64 queued = c.queueSize();
+
+    arrive(c, "payments",
+           json{{"id", "p-cloud"}, {"business_id", businessId.toStdString()}, {"order_id", id.toStdString()},
+                {"amount", 3000}, {"method", "cash"}, {"payment_date", 1700000000000LL},
+                {"recorded_by", ownerId.toStdString()}, {"sync_status", "pending"}});
+    EXPECT_EQ(c.scalar("SELECT amount_paid FROM orders WHERE id = ?", {id}), 3000);
+    EXPECT_EQ(c.scalar("SELECT balance FROM orders WHERE id = ?", {id}), 7000);
+    EXPECT_EQ(c.queueSize(), queued + 1) << "the raised figures are queued once";
+
+    // The cloud's figures come back as it corrected them: nothing more.
+    order["amount_paid"] = 3000;
+    order["balance"] = 7000;
+    order["payment_status"] = "partial";
+    order["updated_at"] = 1700000001000LL;
+    arrive(c, "orders", order);
+    EXPECT_EQ(c.scalar("SELECT amount_paid FROM orders WHERE id = ?", {id}), 3000);
+    EXPECT_EQ(c.queueSize(), queued + 1);
+}
+
 TEST_F(InboundTest, DeletesBySoftnessOfTheTable)
 {
     Computer &c = listening();

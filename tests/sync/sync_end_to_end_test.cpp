@@ -447,6 +447,163 @@ TEST_F(TwoCounters, ACounterRolesWorkSyncsAndWhatOnlyManagersMayDoIsDroppedAndRe
     expectCloudAmountsMatchPayments();
 }
 
+// ---- What was paid is what the cloud holds in payments ---------------------
+
+namespace {
+
+const DevMatch kPaymentsPosted{QStringLiteral("POST"), QStringLiteral("/rest/v1/payments")};
+const DevMatch kOrdersPatched{QStringLiteral("PATCH"), QStringLiteral("/rest/v1/orders")};
+
+} // namespace
+
+TEST_F(TwoCounters, ACounterRolesPaymentsAreThePaidAmountOnlineAndAfterAnOfflineSpell)
+{
+    startBoth();
+    for (const char *role : {"cashier", "staff", "delivery"}) {
+        SCOPED_TRACE(role);
+        settle(*b);
+        b.reset();
+        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
+        b = std::make_unique<ProgramContext>(config());
+        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
+        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+
+        // Online: an order with its first payment, and a payment later.
+        const QString first = b->ringUp(QStringLiteral("Ana the %1").arg(role), 20000, 5000);
+        b->pay(first, 6000);
+        ASSERT_TRUE(b->pushEverything());
+        if (!agree())
+            explainDisagreement();
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), first))["amount_paid"], 11000);
+
+        // Away from the backend: everything waits in the queue, then goes.
+        server->failNext(DevMatch{QString(), QStringLiteral("/rest/v1/")}, 100000, 503);
+        const QString second = b->ringUp(QStringLiteral("Ben the %1").arg(role), 9000, 3000);
+        b->pay(first, 2000);
+        b->pay(second, 4000);
+        b->pay(second, 9000);
+        ASSERT_TRUE(waitUntil([&] { return !b->engine().isSyncing(); }, 15000));
+        EXPECT_GT(b->queueSize(), 0);
+        server->clearFaults();
+        ASSERT_TRUE(b->pushEverything());
+        if (!agree())
+            explainDisagreement();
+        const auto cloudFirst = backendRow(QStringLiteral("orders"), first);
+        const auto cloudSecond = backendRow(QStringLiteral("orders"), second);
+        ASSERT_TRUE(cloudFirst && cloudSecond);
+        EXPECT_EQ((*cloudFirst)["amount_paid"], 13000);
+        EXPECT_EQ((*cloudFirst)["payment_status"], "partial");
+        EXPECT_EQ((*cloudSecond)["amount_paid"], 9000);
+        EXPECT_EQ((*cloudSecond)["balance"], 0);
+        EXPECT_EQ((*cloudSecond)["payment_status"], "paid");
+    }
+    expectAmountsMatchPayments(*a, "A");
+    expectAmountsMatchPayments(*b, "B");
+    expectCloudAmountsMatchPayments();
+}
+
+// A payment the cloud lacks never has the order's figures sent again and
+// again: sent once, corrected by the cloud to the payments it holds, and
+// read back here, where nothing raises them anew.
+TEST_F(TwoCounters, APaymentTheCloudLacksNeverHasTheFiguresSentOverAndOver)
+{
+    startBoth();
+    const struct {
+        const char *name;
+        int status;
+        bool accepted;  // the cloud takes the payment later
+    } cases[] = {{"failing, then taken", 500, true}, {"refused", 403, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString orderId = b->ringUp(QStringLiteral("Ana"), 20000, 0);
+        ASSERT_TRUE(b->pushEverything());
+        if (!agree())
+            explainDisagreement();
+
+        server->resetRequestCounts();
+        server->failNext(kPaymentsPosted, c.accepted ? 100000 : 1, c.status,
+                         QStringLiteral("new row violates row-level security policy for table \"payments\""));
+        b->pay(orderId, 5000);
+        ASSERT_TRUE(waitUntil([&] { return server->requestCount(kOrdersPatched) >= 1; }, 15000));
+        // The cloud's figures come back here and stay.
+        EXPECT_TRUE(waitUntil([&] {
+            return b->scalar(QStringLiteral("SELECT amount_paid FROM orders WHERE id = ?"), {orderId}) == 0;
+        }, 15000));
+        QTest::qWait(3000);
+        EXPECT_EQ(server->requestCount(kOrdersPatched), 1) << "the figures went once";
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), orderId))["amount_paid"], 0);
+        EXPECT_EQ(b->scalar(QStringLiteral("SELECT amount_paid FROM orders WHERE id = ?"), {orderId}), 0);
+        EXPECT_EQ(b->queueSize(), c.accepted ? 1 : 0);
+        if (!c.accepted)
+            continue;
+
+        // Taken at last: the cloud raises the figures, and both computers follow.
+        server->clearFaults();
+        ASSERT_TRUE(b->pushEverything());
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), orderId))["amount_paid"], 5000);
+        EXPECT_TRUE(waitUntil([&] {
+            return a->scalar(QStringLiteral("SELECT amount_paid FROM orders WHERE id = ?"), {orderId}) == 5000
+                && b->scalar(QStringLiteral("SELECT amount_paid FROM orders WHERE id = ?"), {orderId}) == 5000;
+        }, 15000));
+        if (!agree())
+            explainDisagreement();
+        // Each computer may send the raised figures once more; then nothing.
+        const int sent = server->requestCount(kOrdersPatched);
+        EXPECT_LE(sent, 3);
+        QTest::qWait(2000);
+        EXPECT_EQ(server->requestCount(kOrdersPatched), sent);
+        expectCloudAmountsMatchPayments();
+    }
+}
+
+// Two counters take payments of one order at once; each sends the figures
+// it knows of. Both computers and the cloud end with the sum of all of them.
+TEST_F(TwoCounters, TwoCountersPayingOneOrderAtOnceEndWithTheSumOfItsPayments)
+{
+    const QString cashierEmail = QStringLiteral("cashier@example.com");
+    const QString cashierId =
+        server->createUser(cashierEmail, QString::fromLatin1(password), json{{"full_name", "Cass Cashier"}});
+    server->seedRows(QStringLiteral("business_members"),
+                     json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                          {"user_id", cashierId.toStdString()}, {"role", "cashier"}});
+    startBoth();
+    settle(*a);
+    a.reset();
+    a = std::make_unique<ProgramContext>(config());
+    await(a->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), cashierEmail, QString::fromLatin1(password)));
+    ASSERT_TRUE(a->signedIn()) << a->state().error.toStdString();
+
+    for (const char *role : {"cashier", "staff", "delivery"}) {
+        SCOPED_TRACE(role);
+        settle(*b);
+        b.reset();
+        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
+        b = std::make_unique<ProgramContext>(config());
+        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
+        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+
+        const QString orderId = a->ringUp(QStringLiteral("Ana with the %1").arg(role), 20000, 5000);
+        if (!agree())
+            explainDisagreement();
+        // Both payments reach the cloud only once both are taken; together
+        // they are more than what remained.
+        server->delayReplies(kPaymentsPosted, 500, 2);
+        a->pay(orderId, 8000);
+        b->pay(orderId, 9000);
+        if (!agree())
+            explainDisagreement();
+        for (ProgramContext *at : {a.get(), b.get()}) {
+            EXPECT_EQ(at->scalar(QStringLiteral("SELECT amount_paid FROM orders WHERE id = ?"), {orderId}), 22000);
+            EXPECT_EQ(at->scalar(QStringLiteral("SELECT balance FROM orders WHERE id = ?"), {orderId}), 0);
+            EXPECT_EQ(at->text(QStringLiteral("SELECT payment_status FROM orders WHERE id = ?"), {orderId}), "paid");
+        }
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), orderId))["amount_paid"], 22000);
+        expectAmountsMatchPayments(*a, "A");
+        expectAmountsMatchPayments(*b, "B");
+        expectCloudAmountsMatchPayments();
+    }
+}
+
 // ---- Conflicts of two counters --------------------------------------------
 
 namespace {

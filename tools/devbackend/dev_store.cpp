@@ -906,6 +906,78 @@ bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *ro
     });
 }
 
+qint64 DevStore::paymentsSum(const QString &orderId, const QString &businessId) const
+{
+    qint64 sum = 0;
+    for (const json &payment : _rows.at(QStringLiteral("payments"))) {
+        if (text(payment, "order_id") == orderId && text(payment, "business_id") == businessId) {
+            if (const auto amount = wholeOf(payment.value("amount", json())))
+                sum += qint64(*amount);
+        }
+    }
+    return sum;
+}
+
+namespace {
+// Sets the figures of `order` from `paid`, as the program works them out.
+void setPaidFigures(json &order, qint64 paid)
+{
+    order["amount_paid"] = paid;
+    const auto total = wholeOf(order.value("total_amount", json()));
+    if (!total) {
+        order["balance"] = nullptr;
+        order["payment_status"] = nullptr;
+        return;
+    }
+    const __int128 remaining = *total - paid;
+    order["balance"] = qint64(std::max<__int128>(0, remaining));
+    namespace ps = codes::paymentStatus;
+    order["payment_status"] = std::string((remaining <= 0 ? ps::paid : paid < 1 ? ps::unpaid : ps::partial).latin1());
+}
+} // namespace
+
+void DevStore::keepPaidToPayments(const TableDef &table, const json *old, json &row, const Actor &actor) const
+{
+    if (actor.service || table.name != QLatin1String("orders"))
+        return;
+    const auto administers = [&](const json &r) {
+        const QString role = roleIn(actor.userId, text(r, "business_id"));
+        return role == QLatin1String("owner") || role == QLatin1String("manager");
+    };
+    if (administers(row) && (!old || administers(*old)))
+        return;
+    const QStringList figures{QStringLiteral("amount_paid"), QStringLiteral("balance"), QStringLiteral("payment_status")};
+    if (old && sameExcept(*old, row, figures, {}))
+        return;
+    const qint64 paid = paymentsSum(text(row, "id"), text(row, "business_id"));
+    const auto sent = wholeOf(row.value("amount_paid", json()));
+    if (sent && *sent == paid && orderFiguresAgree(row))
+        return;
+    setPaidFigures(row, paid);
+}
+
+void DevStore::raiseOrdersToPayments(const std::vector<json> &payments, WriteResult &result)
+{
+    KeyIndex &index = *_indexes.at(QStringLiteral("orders"));
+    const size_t byId = index.keyNumber({QStringLiteral("id")});
+    for (const json &payment : payments) {
+        const QString orderId = text(payment, "order_id");
+        const QString businessId = text(payment, "business_id");
+        if (orderId.isEmpty())
+            continue;
+        const std::optional<Rows::iterator> found = index.find(byId, json{{"id", orderId.toStdString()}});
+        if (!found || text(**found, "business_id") != businessId)
+            continue;
+        const qint64 paid = paymentsSum(orderId, businessId);
+        const auto stored = wholeOf((*found)->value("amount_paid", json()));
+        if (stored && *stored >= paid)
+            continue;
+        const json old = **found;
+        setPaidFigures(**found, paid);
+        result.changes.push_back({QStringLiteral("orders"), QStringLiteral("UPDATE"), **found, old});
+    }
+}
+
 std::optional<QString> DevStore::businessIdForCode(const QString &code) const
 {
     for (const json &business : _rows.at(QStringLiteral("businesses"))) {
@@ -1090,6 +1162,7 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
             && (row["business_id"].is_null() || textOf(row["business_id"]).isEmpty()))
             row["business_id"] = newShortBusinessId(rows).toStdString();
 
+        keepPaidToPayments(table, nullptr, row, actor);
         if (upsert) {
             const std::optional<Rows::iterator> existing = index.find(arbiter, row);
             if (existing && !canRead(table, **existing, actor)) {
@@ -1109,6 +1182,13 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
                 json merged = old;
                 for (auto it = item.begin(); it != item.end(); ++it)
                     merged[it.key()] = it.value();
+                // The figures as the insert's correction left them, then the
+                // update's own.
+                for (const char *figure : {"amount_paid", "balance", "payment_status"}) {
+                    if (item.contains(figure))
+                        merged[figure] = row[figure];
+                }
+                keepPaidToPayments(table, &old, merged, actor);
                 // As the hosted database: the insert's rules on the row sent,
                 // then the update's on the row it becomes.
                 if (!usingAllows(table, old, actor) || !checkAllows(table, merged, actor, &old)
@@ -1135,6 +1215,14 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         result.rows.push_back(project(table, row, query.select));
     }
     journal.commit();
+    if (table.name == QLatin1String("payments")) {
+        std::vector<json> added;
+        for (const RowChange &change : result.changes) {
+            if (change.type == QLatin1String("INSERT"))
+                added.push_back(change.newRow);
+        }
+        raiseOrdersToPayments(added, result);
+    }
     return result;
 }
 
@@ -1166,6 +1254,7 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
         json merged = old;
         for (auto it = values.begin(); it != values.end(); ++it)
             merged[it.key()] = it.value();
+        keepPaidToPayments(table, &old, merged, actor);
         if (!checkAllows(table, merged, actor, &old) || !rulesAllow(table, &old, &merged, actor))
             throw policyError(table, actor);
         checkValues(table, merged);

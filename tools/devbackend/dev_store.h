@@ -159,6 +159,14 @@ private:
     // `exists`: an insert's row is there already (an upsert over it).
     bool rulesAllow(const TableDef &table, const json *old, const json *row, const Actor &actor,
                     bool exists = false) const;
+    // The hosted schema's correction of an order's figures: a counter role's
+    // paid amount, balance and payment state, when it sets them (or creates
+    // an order), become what the order's payments here add up to.
+    void keepPaidToPayments(const TableDef &table, const json *old, json &row, const Actor &actor) const;
+    // After payments are added: their orders raised to what their payments
+    // add up to, never lowered; the changes are added to `result`.
+    void raiseOrdersToPayments(const std::vector<json> &payments, WriteResult &result);
+    qint64 paymentsSum(const QString &orderId, const QString &businessId) const;
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
     void checkValues(const TableDef &table, const json &row) const;

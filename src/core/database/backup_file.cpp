@@ -17,7 +17,9 @@
 #include <QtEndian>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -323,9 +325,24 @@ void upgradeCopy(const QString &copy)
     }
 }
 
+// Where the numbers of a table numbered by AUTOINCREMENT go on from after a
+// restore: this database's counter, so a number it handed out is not given
+// again. A counter with no room left after it (a damaged file's) starts
+// again from nothing rather than stop every later write.
+qint64 numberingStart(const QHash<QString, qint64> &live, const QString &table, qint64 rows)
+{
+    constexpr qint64 kRoomKept = qint64(1) << 32;
+    const qint64 counter = std::max<qint64>(0, live.value(table, 0));
+    return counter > std::numeric_limits<qint64>::max() - kRoomKept - rows ? 0 : counter;
+}
+
 // What `table` holds in the attached file, column by column in the current
 // shape; a column the program needs and the file lacks refuses the file.
-void copyRows(Connection &c, const TableDescription &table)
+// The rows of a table numbered by AUTOINCREMENT (the queue) take new
+// numbers after `live`'s counter, in the order of their old ones: their
+// numbers mean nothing outside the file, and one near the end of the range
+// would leave no number for the next write.
+void copyRows(Connection &c, const TableDescription &table, const QHash<QString, qint64> &live)
 {
     const QueryResult present =
         c.run(QStringLiteral("SELECT name FROM pragma_table_info(?1, 'restored')"), {table.sqlName});
@@ -334,25 +351,35 @@ void copyRows(Connection &c, const TableDescription &table)
     QSet<QString> columns;
     for (const auto &row : present.rows)
         columns.insert(readText(row.front()));
-    bool autoIncrement = false;
+    QString numbered;
     QStringList names;
     QStringList values;
     for (const ColumnSpec &col : table.columns) {
         if (!columns.contains(col.sqlName))
             refuse(notOurs(QStringLiteral("its %1 table has no %2 column.").arg(table.sqlName, col.sqlName)));
-        autoIncrement = autoIncrement || col.defaultValue.type == ColumnDefault::AutoIncrement;
+        if (col.defaultValue.type == ColumnDefault::AutoIncrement) {
+            numbered = col.quoted();
+            continue;
+        }
         names << col.quoted();
         if (!col.nullable && col.defaultValue.type == ColumnDefault::Literal)
             values << QStringLiteral("COALESCE(%1, %2)").arg(col.quoted(), sqlLiteral(col.defaultValue.literal));
         else
             values << col.quoted();
     }
+    if (!numbered.isEmpty()) {
+        const QueryResult count = c.run(QStringLiteral("SELECT count(*) FROM restored.%1").arg(table.quoted()));
+        const qint64 start = numberingStart(live, table.sqlName, readInteger(count.rows.front().front()));
+        c.run(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?1"), {table.sqlName});
+        c.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"), {table.sqlName, start});
+        c.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM restored.%1 ORDER BY %4;")
+                   .arg(table.quoted(), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), numbered));
+        return;
+    }
     // Rows keep their row numbers: lists that show rows in the order they
     // were written sort by them.
-    if (!autoIncrement) {
-        names.prepend(QStringLiteral("rowid"));
-        values.prepend(QStringLiteral("rowid"));
-    }
+    names.prepend(QStringLiteral("rowid"));
+    values.prepend(QStringLiteral("rowid"));
     c.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM restored.%1;")
                .arg(table.quoted(), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
 }
@@ -385,24 +412,6 @@ QHash<QString, qint64> liveSequences(const QString &database)
     return counters;
 }
 
-// Numbers this database handed out before stay used: a queue item's number
-// is not given again to a new one. The copied rows have already raised each
-// counter to their highest number; what the file's own counters claim is
-// not taken, since a counter set near its end would leave no number for the
-// next write.
-void keepSequences(Connection &c, const QHash<QString, qint64> &live)
-{
-    for (const TableDescription *table : schemaTables()) {
-        const auto found = live.constFind(table->sqlName);
-        if (found == live.constEnd())
-            continue;
-        const QueryResult raised = c.run(
-            QStringLiteral("UPDATE main.sqlite_sequence SET seq = MAX(seq, ?2) WHERE name = ?1"), {table->sqlName, *found});
-        if (raised.changes == 0)
-            c.run(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?1, ?2)"), {table->sqlName, *found});
-    }
-}
-
 // The schema as SQLite keeps it, one line per part, spaces made one.
 QStringList schemaOf(Connection &c)
 {
@@ -429,8 +438,7 @@ void buildFromCopy(const QString &copy, const QString &staged, const QHash<QStri
     try {
         createAllTables(c);
         for (const TableDescription *table : schemaTables())
-            copyRows(c, *table);
-        keepSequences(c, live);
+            copyRows(c, *table, live);
         createAllIndexes(c);
         c.setUserVersion(kSchemaVersion);
         c.commit();

@@ -660,7 +660,14 @@ bool raisePaidToPayments(Transaction &tx, const QString &orderId)
     const auto order = tx.selectFirst<Order>(inTableOrder(Col(QStringLiteral("id")).eq(orderId)));
     if (!order)
         return false;
-    const qint64 paid = sumOfPayments(tx, orderId);
+    // Only the payments the cloud holds: one it lacks (refused, or still
+    // failing) would have the figures sent, corrected by the cloud, read
+    // back and raised again without end.
+    const QueryResult sum = query(tx,
+                                  QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" "
+                                                 "WHERE \"order_id\" = ? AND \"sync_status\" = ?"),
+                                  {orderId, QString(codes::syncStatus::synced)});
+    const qint64 paid = readInteger(sum.rows.front().front());
     if (paid <= order->amountPaid)
         return false;
     writePaidFigures(tx, *order, paid, Clock::now());

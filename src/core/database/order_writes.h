@@ -152,10 +152,11 @@ qint64 writePayment(Transaction &tx, qint64 amount, const QString &businessId, c
                     const QString &orderId, const QDateTime &paymentDate, const QString &recorderId);
 
 // Payments are only ever added, so an order row that says less was paid than
-// its payments here add up to is a stale copy from another computer that
-// changed the order at the same time. Raises its figures to the payments and
-// queues only those figures of the order (the rest of this copy may be as
-// stale); false when nothing needed changing or the order is not here.
+// its payments in the cloud add up to is a stale copy from another computer
+// that changed the order at the same time. Raises its figures to the
+// payments the cloud holds (those marked synced here) and queues only those
+// figures of the order (the rest of this copy may be as stale); false when
+// nothing needed changing or the order is not here.
 bool raisePaidToPayments(Transaction &tx, const QString &orderId);
 
 } // namespace qv::db

@@ -305,9 +305,11 @@ bool deletedHerePending(const db::TableDescription &shape, const StoredRow &stor
         && db::readText(stored.values.at(size_t(status))) == codes::syncStatus::pending;
 }
 
-// Of these orders, those stored with less paid than their payments add up
-// to: one statement for the whole batch, since a pull checks every order it
-// brings and nearly none needs a change.
+// Of these orders, those stored with less paid than their payments that the
+// cloud holds add up to (a payment still queued, or refused, is not in the
+// cloud's figures and never will be by a raise here): one statement for the
+// whole batch, since a pull checks every order it brings and nearly none
+// needs a change.
 QStringList paidBelowPayments(db::Connection &connection, const QSet<QString> &orderIds)
 {
     Json ids = Json::array();
@@ -319,9 +321,9 @@ QStringList paidBelowPayments(db::Connection &connection, const QSet<QString> &o
         return {};
     const db::QueryResult result = connection.run(
         QStringLiteral("SELECT o.\"id\" FROM \"orders\" o WHERE o.\"id\" IN (SELECT value FROM json_each(?)) "
-                       "AND (SELECT COALESCE(SUM(p.\"amount\"), 0) FROM \"payments\" p WHERE p.\"order_id\" = o.\"id\") "
-                       "> o.\"amount_paid\""),
-        {QString::fromStdString(ids.dump())});
+                       "AND (SELECT COALESCE(SUM(p.\"amount\"), 0) FROM \"payments\" p WHERE p.\"order_id\" = o.\"id\" "
+                       "AND p.\"sync_status\" = ?) > o.\"amount_paid\""),
+        {QString::fromStdString(ids.dump()), QString(codes::syncStatus::synced)});
     QStringList below;
     for (const auto &row : result.rows)
         below << db::readText(row.at(0));
@@ -679,7 +681,9 @@ QCoro::Task<int> dropRefusedChange(db::AppDatabase &database, qint64 itemId, QSt
 
 QCoro::Task<> markLocalAsSynced(db::AppDatabase &database, QString table, QString id)
 {
-    if (!isSoftDeleteTable(table))
+    // Payments too: only those the cloud holds count when an arriving order
+    // is raised to its payments.
+    if (!isSoftDeleteTable(table) && table != QLatin1String("payments"))
         co_return;
     db::Statement statement;
     statement.sql = QStringLiteral("UPDATE ") + quoted(table)

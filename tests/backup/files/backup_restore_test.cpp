@@ -3,6 +3,7 @@
 // a restore that fails half-way leaves the old file in place.
 #include "backup/backup_fixture.h"
 
+#include "core/database/app_database.h"
 #include "core/database/schema.h"
 #include "core/utils/error_text.h"
 
@@ -262,7 +263,8 @@ TEST_F(BackupRestoreTest, ARestoredFileHasTheProgramsOwnSchemaAndKeepsItsRowsAsT
     const QString rowsBefore = readValue(chosen, "SELECT group_concat(rowid || name, ',') FROM "
                                                  "(SELECT rowid, name FROM customers ORDER BY rowid)");
     addCustomer(QStringLiteral("Dee"));
-    const QString liveQueueCounter = queueCounter(databasePath());
+    const qint64 liveQueueCounter = queueCounter(databasePath()).toLongLong();
+    const qint64 queued = readValue(chosen, "SELECT count(*) FROM sync_queue").toLongLong();
 
     const std::optional<QString> failure = restore(chosen);
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();
@@ -272,8 +274,8 @@ TEST_F(BackupRestoreTest, ARestoredFileHasTheProgramsOwnSchemaAndKeepsItsRowsAsT
                                         "(SELECT rowid, name FROM customers ORDER BY rowid)"),
               rowsBefore);
     // The file's own counter is not taken; the numbers this database handed
-    // out stay used.
-    EXPECT_EQ(queueCounter(databasePath()), liveQueueCounter);
+    // out stay used, and the copied queue goes on after them.
+    EXPECT_EQ(queueCounter(databasePath()).toLongLong(), liveQueueCounter + queued);
     EXPECT_EQ(readValue(databasePath(), "PRAGMA user_version"), QString::number(db::kSchemaVersion));
     // The search index was built from the rows it holds.
     EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM orders_search WHERE orders_search MATCH 'zzz'"),
@@ -281,27 +283,68 @@ TEST_F(BackupRestoreTest, ARestoredFileHasTheProgramsOwnSchemaAndKeepsItsRowsAsT
     EXPECT_EQ(readValue(databasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
-TEST_F(BackupRestoreTest, ACounterTheFileClaimsUsedUpLeavesNumbersForTheNextWrites)
+// The queue's numbers mean nothing outside the file: the copied items are
+// numbered afresh after this database's counter, in the order of their old
+// numbers, whatever numbers the file gave them or its counter claims.
+TEST_F(BackupRestoreTest, ARestoredQueueIsNumberedAfreshAfterThisDatabasesCounter)
 {
     addCustomers({QStringLiteral("Ana"), QStringLiteral("Ben")});
     const QByteArray backup = bytesOf(exportBackup());
-    const QString chosen = changedCopy(QStringLiteral("used_up.sqlite"), backup,
-                                       "INSERT INTO sync_queue (id, record_id, target_table, operation, payload, "
-                                       "created_at, retry_count, status) VALUES (40, 'x', 'customers', 'CREATE', "
-                                       "'{}', '2027-01-01T00:00:00', 0, 'synced');"
-                                       "DELETE FROM sqlite_sequence WHERE name = 'sync_queue';"
-                                       "INSERT INTO sqlite_sequence (name, seq) VALUES "
-                                       "('sync_queue', 9223372036854775807);");
-    const qint64 live = queueCounter(databasePath()).toLongLong();
+    const auto item = [](const char *id, const char *record) {
+        return QStringLiteral("INSERT INTO sync_queue (id, record_id, target_table, operation, payload, created_at, "
+                              "retry_count, status) VALUES (%1, '%2', 'customers', 'UPDATE', '{}', "
+                              "'2027-01-01T00:00:00', 0, 'pending');")
+            .arg(QLatin1String(id), QLatin1String(record));
+    };
+    const struct {
+        const char *name;
+        QString sql;
+    } cases[] = {
+        {"a row at the highest id", item("9223372036854775807", "last")},
+        {"a row at the highest id but one", item("9223372036854775806", "last")},
+        {"rows out of order around the end of the range",
+         item("9223372036854775806", "z-second") + item("9223372036854775807", "z-third") + item("3", "z-first")},
+        {"a low row and a counter used up",
+         item("40", "forty") + QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'sync_queue';"
+                                              "INSERT INTO sqlite_sequence (name, seq) VALUES "
+                                              "('sync_queue', 9223372036854775807);")},
+    };
+    int file = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray sql = c.sql.toUtf8();
+        const QString chosen = changedCopy(QStringLiteral("queue_%1.sqlite").arg(++file), backup, sql.constData());
+        const QString orderBefore =
+            readValue(chosen, "SELECT group_concat(record_id, ',') FROM (SELECT record_id FROM sync_queue ORDER BY id)");
+        const qint64 queued = readValue(chosen, "SELECT count(*) FROM sync_queue").toLongLong();
+        const QString customersBefore = customerNames(chosen);
+        const qint64 live = queueCounter(databasePath()).toLongLong();
 
-    const std::optional<QString> failure = restore(chosen);
-    ASSERT_FALSE(failure.has_value()) << failure->toStdString();
+        const std::optional<QString> failure = restore(chosen);
+        ASSERT_FALSE(failure.has_value()) << failure->toStdString();
 
-    // The higher of this database's counter and the highest number copied.
-    EXPECT_EQ(queueCounter(databasePath()).toLongLong(), qMax<qint64>(live, 40));
-    reopenAfterRestore();
-    addCustomer(QStringLiteral("Cy"));
-    EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM customers WHERE name = 'Cy'"), QStringLiteral("1"));
+        EXPECT_EQ(readValue(databasePath(), "SELECT min(id) FROM sync_queue").toLongLong(), live + 1);
+        EXPECT_EQ(readValue(databasePath(), "SELECT max(id) FROM sync_queue").toLongLong(), live + queued);
+        EXPECT_EQ(queueCounter(databasePath()).toLongLong(), live + queued);
+        EXPECT_EQ(readValue(databasePath(),
+                            "SELECT group_concat(record_id, ',') FROM (SELECT record_id FROM sync_queue ORDER BY id)"),
+                  orderBefore);
+        EXPECT_EQ(customerNames(databasePath()), customersBefore);
+        EXPECT_EQ(readValue(databasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+
+        // Later writes and queued changes go on working.
+        reopenAfterRestore();
+        addCustomers({QStringLiteral("Cy"), QStringLiteral("Dee")});
+        EXPECT_EQ(readValue(databasePath(), "SELECT count(*) FROM customers WHERE name IN ('Cy', 'Dee')"),
+                  QStringLiteral("2"));
+        for (const char *record : {"later-1", "later-2"})
+            await(database().insert(db::syncQueueItem(QStringLiteral("UPDATE"), db::Json::object(),
+                                                      QString::fromLatin1(record), QStringLiteral("customers"))));
+        EXPECT_EQ(queueCounter(databasePath()).toLongLong(), live + queued + 2);
+        EXPECT_EQ(readValue(databasePath(), "SELECT group_concat(record_id, ',') FROM "
+                                            "(SELECT record_id FROM sync_queue WHERE id > 0 ORDER BY id DESC LIMIT 2)"),
+                  QStringLiteral("later-2,later-1"));
+    }
 }
 
 TEST_F(BackupRestoreTest, PrivateFilesAreReadableByTheirOwnerOnly)

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "backend_pg/case_rows.h"
+
+#include <string>
+
+namespace qv::backend::test {
+
+// What an order's paid amount, balance and payment state come to in the
+// cloud after a write, on both backends: a counter role's figures, when it
+// sets them, are what the order's payments there add up to (the plain sum,
+// past the total when two computers took the rest at once), corrected and
+// never refused; a payment that arrives later raises them. Owners and
+// managers write the figures they send. Each case is one order of 100.00.
+struct Figures {
+    qint64 paid;
+    qint64 balance;
+    std::string status;
+};
+
+struct FiguresCase {
+    const char *name;
+    // Insert, Create (insert ignoring a row there already), Update or Upsert
+    // of the order; Select: a payment of `payment` is inserted instead.
+    Action action;
+    std::vector<qint64> payments;  // the payments the cloud holds first
+    std::optional<Figures> seeded;  // the order's row there first, with these figures
+    nlohmann::ordered_json change;  // the order's values sent
+    Figures counter;  // what a counter role's write leaves
+    std::optional<Figures> administrator = std::nullopt;  // owners and managers: none, as sent
+    qint64 payment = 0;
+};
+
+inline nlohmann::ordered_json figuresJson(const Figures &f)
+{
+    return {{"amount_paid", f.paid}, {"balance", f.balance}, {"payment_status", f.status}};
+}
+
+inline const std::vector<FiguresCase> &figuresCases()
+{
+    using json = nlohmann::ordered_json;
+    const Figures unpaid{0, 10000, "unpaid"};
+    const Figures paid{10000, 0, "paid"};
+    static const std::vector<FiguresCase> cases{
+        {"paid without a payment", Action::Update, {}, unpaid, figuresJson(paid), unpaid},
+        {"paid in full with part of it paid", Action::Update, {4000}, Figures{4000, 6000, "partial"}, figuresJson(paid),
+         {4000, 6000, "partial"}},
+        {"the paid amount lowered below the payments", Action::Update, {4000, 3000}, Figures{7000, 3000, "partial"},
+         figuresJson({1000, 9000, "partial"}), {7000, 3000, "partial"}},
+        {"a negative paid amount", Action::Update, {4000}, Figures{4000, 6000, "partial"},
+         figuresJson({-5000, 15000, "unpaid"}), {4000, 6000, "partial"}},
+        {"figures that disagree with each other", Action::Update, {4000}, Figures{4000, 6000, "partial"},
+         json{{"balance", 0}}, {4000, 6000, "partial"}, Figures{4000, 0, "partial"}},
+        {"two computers took the rest at once: the plain sum", Action::Update, {6000, 6000},
+         Figures{6000, 4000, "partial"}, figuresJson(paid), {12000, 0, "paid"}},
+        {"figures already the payments' stand", Action::Update, {4000, 6000}, Figures{4000, 6000, "partial"},
+         figuresJson(paid), paid},
+        {"a status change leaves figures it does not touch", Action::Update, {}, Figures{4000, 6000, "partial"},
+         json{{"status", "drying"}}, {4000, 6000, "partial"}},
+        {"an order rung up paid with no payment", Action::Insert, {}, std::nullopt, figuresJson(paid), unpaid},
+        {"an order rung up with its first payment there before it", Action::Insert, {3000}, std::nullopt,
+         figuresJson({3000, 7000, "partial"}), {3000, 7000, "partial"}},
+        {"an order rung up paid with part of it paid", Action::Insert, {3000}, std::nullopt, figuresJson(paid),
+         {3000, 7000, "partial"}},
+        {"a free order rung up unpaid stays unpaid", Action::Insert, {}, std::nullopt,
+         json{{"total_amount", 0}, {"amount_paid", 0}, {"balance", 0}, {"payment_status", "unpaid"}}, {0, 0, "unpaid"},
+         Figures{0, 0, "unpaid"}},
+        {"an order upserted paid over one unpaid", Action::Upsert, {}, unpaid, figuresJson(paid), unpaid},
+        {"a creation sent again changes nothing", Action::Create, {}, unpaid, figuresJson(paid), unpaid, unpaid},
+        {"a payment after the figures raises them", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {9000, 1000, "partial"}, Figures{9000, 1000, "partial"}, 5000},
+        {"a payment never lowers figures set higher", Action::Select, {}, paid, json::object(), paid, paid, 3000},
+    };
+    return cases;
+}
+
+// The order's row as a case sends it (Insert, Create, Upsert) or its
+// values (Update), and the row seeded for it.
+inline nlohmann::ordered_json figuresOrder(const QString &id, const QString &business, const Figures &f)
+{
+    nlohmann::ordered_json row{{"id", id.toStdString()}, {"business_id", business.toStdString()}};
+    row.update(saleColumns(QStringLiteral("orders")));
+    row.update(figuresJson(f));
+    return row;
+}
+
+inline nlohmann::ordered_json figuresSent(const FiguresCase &c, const QString &id, const QString &business)
+{
+    if (c.action == Action::Update)
+        return c.change;
+    nlohmann::ordered_json row = figuresOrder(id, business, {0, 10000, "unpaid"});
+    row.update(c.change);
+    return row;
+}
+
+inline nlohmann::ordered_json figuresPayment(const QString &id, const QString &orderId, const QString &business,
+                                             qint64 amount)
+{
+    nlohmann::ordered_json row{{"id", id.toStdString()}, {"business_id", business.toStdString()}};
+    row.update(saleColumns(QStringLiteral("payments")));
+    row["order_id"] = orderId.toStdString();
+    row["amount"] = amount;
+    return row;
+}
+
+// What the write leaves for `who`: a counter role's correction, or the
+// figures an owner or manager sent.
+inline Figures figuresExpected(const FiguresCase &c, Who who)
+{
+    if (isCounterRole(who) || c.action == Action::Select)
+        return isCounterRole(who) || !c.administrator ? c.counter : *c.administrator;
+    if (c.administrator)
+        return *c.administrator;
+    const Figures before = c.seeded.value_or(Figures{0, 10000, "unpaid"});
+    return {c.change.value("amount_paid", before.paid), c.change.value("balance", before.balance),
+            c.change.value("payment_status", before.status)};
+}
+
+inline std::vector<Who> figuresActors()
+{
+    return {Who::CashierA, Who::StaffA, Who::DeliveryA, Who::OwnerA, Who::ManagerA};
+}
+
+} // namespace qv::backend::test
