@@ -9,6 +9,7 @@
 #include "widgets/style/theme.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -83,13 +84,15 @@ TEST(ToolTips, LegibleInBothThemesFromTheFirstShown)
             auto *bar = new AppBar(QStringLiteral("Expenses"), &page);
             QToolButton *refresh = bar->addAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), {});
             column->addWidget(bar);
-            column->addStretch(1);
-            page.show();
-            auto *card = new DialogCard(QStringLiteral("tipDialog"));
+            // A dialog's card, in the page here: a tip is a child of its
+            // widget and meets the rules of everything around it.
+            auto *card = new DialogCard(QStringLiteral("tipDialog"), {}, &page);
             useScreenStyle(card, ScreenStyle(style));
             QPushButton *add = card->addAction(QStringLiteral("Add Expense"), QStringLiteral("addExpense"));
             add->setToolTip(QStringLiteral("Add Expense"));
-            card->open(&page);
+            column->addWidget(card);
+            column->addStretch(1);
+            page.show();
             settle();
             for (QWidget *anchor : std::initializer_list<QWidget *>{refresh, add}) {
                 SCOPED_TRACE(anchor->toolTip().toStdString());
