@@ -4,10 +4,9 @@
 #include "reports/report_screen_fixture.h"
 
 #include "support/screen_looks.h"
-#include "widgets/style/theme.h"
-
 #include "widgets/fitted_label.h"
 #include "widgets/style/scales.h"
+#include "widgets/style/theme.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -81,8 +80,11 @@ protected:
     void expectKpiFiguresWhole()
     {
         settle();
-        const auto boxes = navigator->findChildren<QFrame *>(QStringLiteral("kpiBox"));
-        ASSERT_EQ(boxes.size(), 6);
+        QList<QFrame *> boxes;
+        for (QFrame *box : navigator->findChildren<QFrame *>(QStringLiteral("kpiBox")))
+            if (box->isVisibleTo(navigator.get()))
+                boxes << box;
+        ASSERT_EQ(boxes.size(), 6) << "the shown tab's";
         for (QFrame *box : boxes) {
             auto *value = box->findChild<FittedLabel *>();
             ASSERT_TRUE(value);
@@ -145,8 +147,9 @@ TEST_F(ReportScreenRenderTest, TheDatePickerFitsTheWindow)
             EXPECT_GE(calendar->width(), calendar->minimumSizeHint().width());
             auto *next = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth"));
             EXPECT_TRUE(next && next->isVisible());
-            if (next)
+            if (next) {
                 EXPECT_TRUE(calendar->rect().contains(QRect(next->mapTo(calendar, QPoint(0, 0)), next->size())));
+            }
             return true;
         });
 }
