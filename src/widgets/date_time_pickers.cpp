@@ -16,12 +16,15 @@ namespace qv::ui {
 namespace {
 
 // The dialog card with a title, the picker and Cancel / OK; OK finishes
-// with what `value` reads then.
-DialogCard *pickerCard(const QString &title, QWidget *picker, std::function<QVariant()> value)
+// with what `value` reads then. The picker is `pickerWidth` wide where the
+// window has room for that, and narrower in a narrow window.
+DialogCard *pickerCard(const QString &title, QWidget *picker, std::function<QVariant()> value, int pickerWidth = 0)
 {
     DialogLook look;
     look.radius = radius::xlarge;
     look.margins = {space::xlarge, space::large, space::xlarge, space::regular};
+    if (pickerWidth > 0)
+        look.minimumWidth = pickerWidth + look.margins.left() + look.margins.right();
     look.standardStyle = false;
     auto *card = new DialogCard(QStringLiteral("detailDialog"), look);
     card->addTitle(title, Fonts::head(fontSize::title, QFont::Bold))->setWordWrap(false);
@@ -48,9 +51,11 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
     calendar->setSelectedDate(qBound(first, initial, last));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
-    calendar->setMinimumSize(320, 260);
+    // 320 wide where there is room; no wider than a narrow window lets the
+    // card be, or its last column and the next-month arrow are cut off.
+    calendar->setMinimumHeight(260);
     DialogCard *card = pickerCard(QStringLiteral("Select date"), calendar,
-                                  [calendar] { return QVariant(calendar->selectedDate()); });
+                                  [calendar] { return QVariant(calendar->selectedDate()); }, 320);
     ModalOverlay *overlay = card->open(context);
     QObject::connect(calendar, &QCalendarWidget::activated, overlay,
                      [overlay](QDate day) { overlay->finish(QVariant(day)); });

@@ -21,6 +21,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The tooltip again, after a change of font.
+    void refreshToolTip() { updateToolTip(); }
 
 private:
     void updateToolTip();

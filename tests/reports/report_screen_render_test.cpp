@@ -4,8 +4,12 @@
 #include "reports/report_screen_fixture.h"
 
 #include "support/screen_looks.h"
+#include "widgets/fitted_label.h"
+#include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 
+#include <QCalendarWidget>
+#include <QFrame>
 #include <QTabBar>
 
 using namespace qv;
@@ -64,8 +68,32 @@ protected:
                 settle();
             },
             [&] {
-                return waitUntil([&] { return driver().shows("drawerDifference") && driver().shows("trendFooter"); });
+                if (!waitUntil([&] { return driver().shows("drawerDifference") && driver().shows("trendFooter"); }))
+                    return false;
+                expectKpiFiguresWhole();
+                return true;
             });
+    }
+
+    // Each box's figure inside the box, whole in the font it was given room
+    // for (smaller in a narrow box): never cut at the box's edge.
+    void expectKpiFiguresWhole()
+    {
+        settle();
+        QList<QFrame *> boxes;
+        for (QFrame *box : navigator->findChildren<QFrame *>(QStringLiteral("kpiBox")))
+            if (box->isVisibleTo(navigator.get()))
+                boxes << box;
+        ASSERT_EQ(boxes.size(), 6) << "the shown tab's";
+        for (QFrame *box : boxes) {
+            auto *value = box->findChild<FittedLabel *>();
+            ASSERT_TRUE(value);
+            SCOPED_TRACE(value->objectName().toStdString());
+            EXPECT_TRUE(box->contentsRect().contains(QRect(value->mapTo(box, QPoint(0, 0)), value->size())));
+            EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), value->contentsRect().width())
+                << value->text().toStdString() << " at " << value->font().pixelSize() << " px";
+            EXPECT_GE(value->font().pixelSize(), fontSize::small);
+        }
     }
 };
 
@@ -90,6 +118,40 @@ TEST_F(ReportScreenRenderTest, TheDetailedTab)
             settle();
         },
         [&] { return waitUntil([&] { return driver().shows("detailedTotals"); }); });
+}
+
+// The date picker whole in each look: at 360 the card was narrower than the
+// calendar, which lost its Saturday column and its next-month arrow.
+TEST_F(ReportScreenRenderTest, TheDatePickerFitsTheWindow)
+{
+    ScopedClock clock(at(4, 18));
+    signInWith(QStringLiteral("owner"));
+    fixAllFigures(at(4, 18), {});
+    renderScreenLooks(
+        navigator, QStringLiteral("report_date_picker"),
+        [&](const Look &look) {
+            host(new ReportScreen(*container), look.width, 700);
+            settle();
+        },
+        [&] {
+            if (!driver().click(QStringLiteral("selectDateButton")))
+                return false;
+            QCalendarWidget *calendar = nullptr;
+            if (!waitUntil([&] { return (calendar = driver().find<QCalendarWidget>("datePickerCalendar")) != nullptr; }))
+                return false;
+            settleAnimations(navigator.get());
+            QWidget *card = calendar->parentWidget();
+            const QRect window = navigator->rect();
+            EXPECT_TRUE(window.contains(QRect(card->mapTo(navigator.get(), QPoint(0, 0)), card->size())));
+            EXPECT_TRUE(card->rect().contains(QRect(calendar->mapTo(card, QPoint(0, 0)), calendar->size())));
+            EXPECT_GE(calendar->width(), calendar->minimumSizeHint().width());
+            auto *next = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth"));
+            EXPECT_TRUE(next && next->isVisible());
+            if (next) {
+                EXPECT_TRUE(calendar->rect().contains(QRect(next->mapTo(calendar, QPoint(0, 0)), next->size())));
+            }
+            return true;
+        });
 }
 
 TEST_F(ReportScreenRenderTest, ADayWithNothing)

@@ -146,6 +146,17 @@ inline ::testing::AssertionResult insideWindow(const QWidget *popup, const QWidg
                                          << " " << area.width() << "x" << area.height();
 }
 
+// The picture of `window` with the shown popup (a menu, a tooltip: a window
+// of its own, which a grab of the window leaves out) drawn over it where it
+// stands.
+inline QImage withPopup(QWidget *window, QWidget *popup)
+{
+    QImage picture = window->grab().toImage();
+    QPainter painter(&picture);
+    painter.drawImage(popup->geometry().topLeft() - window->mapToGlobal(QPoint(0, 0)), popup->grab().toImage());
+    return picture;
+}
+
 inline SnackKind snackKindOf(const QColor &background)
 {
     const QRgb rgb = background.rgba();

@@ -157,8 +157,8 @@ void ActivityLogScreen::setSort(ActivityLogSort sort)
 {
     _sort = sort;
     _currentPage = 1;
-    if (_sortButton && _sortButton->menu()) {
-        for (QAction *action : _sortButton->menu()->actions())
+    if (QMenu *menu = _sortButton ? sortMenuOf(_sortButton) : nullptr) {
+        for (QAction *action : menu->actions())
             action->setChecked(action->text() == QString::fromLatin1(sortEntries[int(sort)].label));
     }
     _page->refilter();

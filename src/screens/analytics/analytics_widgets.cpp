@@ -62,46 +62,6 @@ qint64 barScale(const std::vector<qint64> &values)
 
 } // namespace analytics_view
 
-FittedLabel::FittedLabel(const QString &text, const QFont &font, QWidget *parent)
-    : QLabel(text, parent)
-    , _base(font)
-{
-    setFont(font);
-}
-
-QSize FittedLabel::minimumSizeHint() const
-{
-    return {0, QFontMetrics(_base).height()};
-}
-
-QSize FittedLabel::sizeHint() const
-{
-    const QFontMetrics metrics(_base);
-    return {metrics.horizontalAdvance(text()), metrics.height()};
-}
-
-void FittedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    fit();
-}
-
-void FittedLabel::fit()
-{
-    QFont font = _base;
-    const int room = contentsRect().width();
-    const int need = QFontMetrics(_base).horizontalAdvance(text());
-    if (room > 0 && need > room && font.pixelSize() > 0) {
-        // Shrinks in whole pixels until it fits (never below 6).
-        int size = std::max(6, int(std::floor(font.pixelSize() * double(room) / need)));
-        font.setPixelSize(size);
-        while (size > 6 && QFontMetrics(font).horizontalAdvance(text()) > room)
-            font.setPixelSize(--size);
-    }
-    if (font != this->font())
-        setFont(font);
-}
-
 BarTrack::BarTrack(double fraction, const QColor &color, int thickness, QWidget *parent)
     : QWidget(parent)
     , _fraction(fraction)

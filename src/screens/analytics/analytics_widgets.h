@@ -2,6 +2,7 @@
 
 #include "providers/analytics_provider.h"
 #include "screens/analytics/line_chart.h"
+#include "widgets/fitted_label.h"
 
 #include <QColor>
 #include <QFrame>
@@ -46,22 +47,6 @@ double barFraction(qint64 value, qint64 max);
 qint64 barScale(const std::vector<qint64> &values);
 
 } // namespace analytics_view
-
-// A one-line text whose font shrinks until it fits its width.
-class FittedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit FittedLabel(const QString &text, const QFont &font, QWidget *parent = nullptr);
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void fit();
-    QFont _base;
-};
 
 // A track with a bar from its left end.
 class BarTrack : public QWidget {

@@ -164,7 +164,7 @@ QStringList EmployeeListScreen::chipLabels() const
 void EmployeeListScreen::setSort(EmployeeSort sort)
 {
     _sort = sort;
-    for (QAction *action : _sortButton->menu()->actions()) {
+    for (QAction *action : sortMenuOf(_sortButton)->actions()) {
         for (const SortEntry &entry : sortEntries) {
             if (action->objectName() == QLatin1String(entry.key))
                 action->setChecked(entry.sort == sort);

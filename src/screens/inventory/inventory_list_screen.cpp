@@ -394,7 +394,7 @@ QWidget *InventoryListScreen::buildTile(const db::InventoryItem &item, QWidget *
 void InventoryListScreen::setSort(inventory::InventorySort sort)
 {
     _sort = sort;
-    for (QAction *action : _sortButton->menu()->actions())
+    for (QAction *action : sortMenuOf(_sortButton)->actions())
         action->setChecked(action->objectName() == QLatin1String(inventory::sortEntries()[std::size_t(sort)].key));
     _page->refilter();
 }

@@ -14,6 +14,7 @@
 #include "widgets/common_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/dialog_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/motion.h"
@@ -250,7 +251,8 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard(QWidget *parent)
     _balanceRow = new QWidget(_changeBox);
     auto *balanceRow = new QHBoxLayout(_balanceRow);
     balanceRow->setContentsMargins(0, 0, 0, 0);
-    auto *balanceLabel = new QLabel(QStringLiteral("Remaining Balance"), _balanceRow);
+    // Cut short rather than widen the card past a narrow window beside a large balance.
+    auto *balanceLabel = new ElidedLabel(QStringLiteral("Remaining Balance"), _balanceRow);
     balanceLabel->setProperty("newOrderText", QStringLiteral("warning"));
     balanceLabel->setFont(Fonts::sub(fontSize::subtitle, QFont::Bold));
     _balanceValue = new QLabel(_balanceRow);
@@ -260,6 +262,13 @@ QWidget *NewOrderScreen::_buildPaymentDetailsCard(QWidget *parent)
     balanceRow->addWidget(balanceLabel, 1);
     balanceRow->addWidget(_balanceValue);
     changeLayout->addWidget(_balanceRow);
+    // Both keep their room while hidden, so "Complete Order" under them
+    // stays where it was when an amount (or "Exact") fills the field.
+    for (QWidget *kept : {static_cast<QWidget *>(_changeBox), _balanceRow}) {
+        QSizePolicy room = kept->sizePolicy();
+        room.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(room);
+    }
     body->addWidget(_changeBox);
     return card;
 }

@@ -19,6 +19,7 @@
 #include "widgets/lazy_list.h"
 #include "widgets/navigator.h"
 #include "widgets/page_scroll.h"
+#include "widgets/popup_menu.h"
 #include "widgets/print_support.h"
 #include "widgets/snack_bar.h"
 #include "widgets/spinner.h"
@@ -147,8 +148,9 @@ OrderListScreen::OrderListScreen(state::ProviderContainer &container, bool asPag
         const db::OrderSort chosen = key;
         menu->addAction(QString::fromLatin1(label), this, [this, chosen] { setSort(chosen); });
     }
-    sort->setMenu(menu);
-    sort->setPopupMode(QToolButton::InstantPopup);
+    // Inside the window, not where a button's own menu opens: past the
+    // edge of a narrow window.
+    connect(sort, &QToolButton::clicked, menu, [menu, sort] { popupInWindow(menu, sort); });
     column->addWidget(_bar);
 
     _selectionBar->setObjectName(QStringLiteral("orderSelectionBar"));

@@ -206,7 +206,6 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     layout->addSpacing(space::tiny);
     _amountProblem = textLabel(QString(), TextRole::small, TextTone::danger);
     _amountProblem->setObjectName(QStringLiteral("amountProblem"));
-    layout->addWidget(_amountProblem);
     layout->addSpacing(space::small);
 
     _changeBox = new QFrame;
@@ -232,7 +231,18 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     _remaining->setAlignment(Qt::AlignRight);
     remainingSide->addWidget(_remaining);
     changeLayout->addLayout(remainingSide, 1);
-    layout->addWidget(_changeBox);
+    // The change box keeps its room while hidden, and a refused amount's
+    // message shows in that room (the two never show together): what is
+    // under them, the Record Payment button too, stays where it was when
+    // an amount is typed.
+    QSizePolicy keptRoom = _changeBox->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    _changeBox->setSizePolicy(keptRoom);
+    auto *changeSlot = new QGridLayout;
+    changeSlot->setContentsMargins(0, 0, 0, 0);
+    changeSlot->addWidget(_changeBox, 0, 0);
+    changeSlot->addWidget(_amountProblem, 0, 0, Qt::AlignTop);
+    layout->addLayout(changeSlot);
     layout->addSpacing(space::medium);
 
     auto *quick = new QGridLayout;
@@ -293,13 +303,10 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
 
 QSize RecordPaymentDialog::sizeHint() const
 {
-    // Room for the parts that show later (change, e-wallet tile), so the
-    // dialog opens at the height it will need.
+    // Room for the e-wallet tile that shows later, so the dialog opens at
+    // the height it will need (the change box keeps its room itself).
+    _changeBox->ensurePolished();
     QSize size = QFrame::sizeHint();
-    if (_changeBox->isHidden()) {
-        _changeBox->ensurePolished();
-        size.rheight() += _changeBox->sizeHint().height() + 12;
-    }
     int tile = 0;
     for (QWidget *w : {_gcashTile, _mayaTile}) {
         if (w && w->isHidden()) {

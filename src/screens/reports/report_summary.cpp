@@ -7,6 +7,7 @@
 #include "screens/reports/report_charts.h"
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
+#include "widgets/fitted_label.h"
 #include "widgets/page_scroll.h"
 #include "widgets/painted_rows.h"
 #include "widgets/spinner.h"
@@ -136,7 +137,10 @@ public:
         setTextTone(head, TextTone::hint);
         layout->addWidget(head);
         layout->addStretch(1);
-        _value = textLabel(value, TextRole::heading, this);
+        // A month's takings in a narrow box: the figure gets smaller, and
+        // below the smallest size ends with an ellipsis rather than be cut.
+        _value = new FittedLabel(value, textFont(TextRole::heading), this);
+        _value->setSmallestPixelSize(fontSize::small);
         _value->setObjectName(key + QStringLiteral("Value"));
         setReportTone(_value, tone);
         layout->addWidget(_value);
@@ -154,21 +158,8 @@ public:
     }
     void setNote(const QString &note) { _note->setText(note); }
 
-    // A month's takings in a narrow box: the figure gets smaller rather than
-    // cut or elided.
-    void fitValue(int boxWidth)
-    {
-        const int room = boxWidth - 2 * space::medium;
-        QFont font = textFont(TextRole::heading);
-        while (font.pixelSize() > fontSize::small
-               && QFontMetrics(font).horizontalAdvance(_value->text()) > room)
-            font.setPixelSize(font.pixelSize() - 1);
-        if (font != _value->font())
-            _value->setFont(font);
-    }
-
 private:
-    QLabel *_value;
+    FittedLabel *_value;
     QLabel *_note;
 };
 
@@ -196,10 +187,8 @@ public:
             return;
         const int boxWidth = std::max(1, (width() - space::medium) / 2);
         int boxHeight = std::min(qRound(boxWidth / 1.5), kKpiMaxHeight);
-        for (KpiBox *box : _boxes) {
-            box->fitValue(boxWidth);
+        for (KpiBox *box : _boxes)
             boxHeight = std::max(boxHeight, box->minimumSizeHint().height());
-        }
         const int rows = int(_boxes.size() + 1) / 2;
         for (std::size_t i = 0; i < _boxes.size(); ++i) {
             const int row = int(i) / 2;

@@ -16,6 +16,7 @@
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/fitted_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/fonts.h"
@@ -194,7 +195,11 @@ QWidget *ServicesScreen::buildContent()
         auto *label = textLabel(caption, TextRole::small, TextTone::hint, card);
         label->setWordWrap(true);
         box->addWidget(label);
-        auto *value = textLabel(QString(), TextRole::heading, card);
+        // A figure takes a smaller font to stay on one line in a narrow
+        // card (₱999,999.99 at 1280 and 500), and wraps between its digit
+        // groups only past the smallest.
+        auto *value = new FittedLabel(QString(), textFont(TextRole::heading), card);
+        value->setSmallestPixelSize(fontSize::small);
         value->setObjectName(name);
         value->setWordWrap(true);
         box->addWidget(value);

@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace qv::ui {
 
+class FittedLabel;
 class ListPageBase;
 class ServiceSheet;
 
@@ -104,9 +105,9 @@ private:
     QVBoxLayout *_narrowFooterSlot = nullptr;
     QVBoxLayout *_wideFooterSlot = nullptr;
 
-    QLabel *_totalValue = nullptr;
-    QLabel *_averageValue = nullptr;
-    QLabel *_typesValue = nullptr;
+    FittedLabel *_totalValue = nullptr;
+    FittedLabel *_averageValue = nullptr;
+    FittedLabel *_typesValue = nullptr;
     QVBoxLayout *_mostAvailed = nullptr;
     QLineEdit *_searchEdit = nullptr;
     QAction *_clearAction = nullptr;

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
 #include <QWidget>
 
 #include <map>
@@ -63,6 +64,17 @@ bool &appliedOnce()
 {
     static bool once = false;
     return once;
+}
+
+// Tool tips: white on dark grey in both themes.
+QColor tipFill(bool dark)
+{
+    return dark ? QColor(0xFF424242) : QColor(0xFF616161);
+}
+
+QColor tipText()
+{
+    return Qt::white;
 }
 
 
@@ -330,8 +342,8 @@ QPalette Theme::palette(bool dark)
     p.setColor(QPalette::HighlightedText, c.onPrimary);
     p.setColor(QPalette::Link, c.primary);
     p.setColor(QPalette::LinkVisited, c.primary.darker(120));
-    p.setColor(QPalette::ToolTipBase, dark ? QColor(0xFF424242) : QColor(0xFF616161));
-    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, tipFill(dark));
+    p.setColor(QPalette::ToolTipText, tipText());
     p.setColor(QPalette::Light, dark ? QColor(0xFF3A3A3A) : Qt::white);
     p.setColor(QPalette::Midlight, dark ? QColor(0xFF303030) : rgba(colors::grey200));
     p.setColor(QPalette::Mid, dark ? QColor(0xFF505050) : rgba(colors::grey400));
@@ -349,7 +361,9 @@ QString Theme::styleSheet(bool dark)
     const ThemeColors c = colors(dark);
     QString sheet = QStringLiteral(R"(
 QMainWindow, QDialog { background: %surface%; }
-QToolTip { color: white; border: none; padding: %space.xsmall% %space.small%; }
+/* The box's colour is the sheet's: a tip's own palette is the one it took
+   when the first tip showed, before any theme. */
+QToolTip { color: %tipText%; background: %tipFill%; border: none; padding: %space.xsmall% %space.small%; }
 
 QPushButton {
     background: %primary%; color: white; border: none; border-radius: %radius.button%;
@@ -530,6 +544,8 @@ QPushButton#pickerOk { background: %primary%; color: white; border: none; border
 )");
     sheet = fillColors(sheet, dark,
                        {
+                           {QStringLiteral("tipFill"), tipFill(dark)},
+                           {QStringLiteral("tipText"), tipText()},
                            {QStringLiteral("primaryHover"), c.primary.lighter(108)},
                            {QStringLiteral("primaryPressed"), c.primary.darker(115)},
                            {QStringLiteral("primaryWash"), colors::withAlpha(seed, 0.10)},
@@ -616,6 +632,9 @@ void Theme::apply(bool dark)
     applied() = dark;
     QApplication::setFont(Fonts::sub(14));
     QApplication::setPalette(palette(dark));
+    // Tips keep a palette of their own, taken once; a tip shown before the
+    // theme would keep the platform's.
+    QToolTip::setPalette(palette(dark));
     qApp->setStyleSheet(styleSheet(dark));
     const auto widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets) {

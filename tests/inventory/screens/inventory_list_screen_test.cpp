@@ -2,6 +2,8 @@
 // the bulk delete with its failures.
 #include "inventory_screens_fixture.h"
 
+#include "widgets/sort_menu.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
@@ -98,7 +100,7 @@ TEST_F(InventoryListScreenTest, TheSortMenuReordersTheGrid)
     auto *screen = showList();
     ASSERT_TRUE(waitUntil([&] { return screen->shownItemIds().size() == 2; }));
     EXPECT_EQ(screen->shownItemIds(), (QStringList{wax, bleach})) << "capitals first";
-    auto *menu = find<QToolButton>(QStringLiteral("inventorySortButton"))->menu();
+    auto *menu = sortMenuOf(find<QToolButton>(QStringLiteral("inventorySortButton")));
     for (QAction *action : menu->actions())
         if (action->objectName() == "stock_high")
             action->trigger();

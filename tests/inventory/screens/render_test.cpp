@@ -5,6 +5,10 @@
 
 #include "widgets/style/theme.h"
 #include "support/screen_looks.h"
+#include "widgets/sort_menu.h"
+
+#include <QMenu>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::test;
@@ -70,6 +74,30 @@ TEST_F(InventoryRenderTest, ListDetailsAndSheets)
     shoot(QStringLiteral("inventory_edit"), detail, [&] {
         return driver().click(QStringLiteral("editItemButton")) && openSheet<InventoryItemSheet>() != nullptr;
     });
+}
+
+// The sort menu opens inside the window at every width, in both themes: at
+// 360 the button's own menu ran past the window's right edge.
+TEST_F(InventoryRenderTest, TheSortMenuOpensInsideTheWindow)
+{
+    const QString powder = seedShop();
+    for (const Look &look : looks({360})) {
+        const QString name = QStringLiteral("inventory_sort_menu_%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
+        SCOPED_TRACE(name.toStdString());
+        Theme::apply(look.dark);
+        InventoryListScreen *screen = showList(look.width, 800);
+        ASSERT_TRUE(waitUntil([&] { return tile(powder) != nullptr; }));
+        auto *button = screen->findChild<QToolButton *>(QStringLiteral("inventorySortButton"));
+        ASSERT_TRUE(button && button->isVisible());
+        ASSERT_TRUE(ScreenDriver::click(button));
+        QMenu *menu = sortMenuOf(button);
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        EXPECT_TRUE(insideWindow(menu, navigator.get()));
+        saveShot(withPopup(navigator.get(), menu), name);
+        menu->close();
+        settle();
+    }
 }
 
 TEST_F(InventoryRenderTest, EmptyStock)

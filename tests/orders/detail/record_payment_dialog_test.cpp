@@ -259,6 +259,39 @@ TEST_F(RecordPaymentTest, TheDialogKeepsThePagesColoursOutsideThePage)
     }
 }
 
+// Typing an amount shows the change box in the room kept for it, and a
+// refused amount's message in that same room: Record Payment and the date
+// row stay where they were (a click meant for the button once landed on the
+// date row), in each look; nothing is cut.
+TEST_F(RecordPaymentTest, TheButtonsStayPutAsTheChangeShows)
+{
+    openDialog(addOrderWith(QStringLiteral("ready"), 25000));
+    auto *field = find<QLineEdit>("paymentAmountField");
+    for (const bool dark : {false, true}) {
+        ui::Theme::apply(dark);
+        for (const QSize size : {QSize(1280, 800), QSize(500, 800), QSize(360, 640)}) {
+            const QString name = QStringLiteral("payment-dialog-typed-%1-%2").arg(dark ? "dark" : "light").arg(size.width());
+            SCOPED_TRACE(name.toStdString());
+            navigator->resize(size);
+            field->clear();
+            settle();
+            settleAnimations(navigator.get());
+            const auto placeOf = [&](const char *part) { return find(QString::fromLatin1(part))->mapTo(navigator.get(), QPoint(0, 0)); };
+            const QPoint record = placeOf("recordPaymentButton");
+            const QPoint date = placeOf("paymentDateRow");
+            for (const char *text : {"100", "300", "1.2.3", "-50", "100"}) {
+                type(QString::fromLatin1(text));
+                settle();
+                EXPECT_EQ(placeOf("recordPaymentButton"), record) << text;
+                EXPECT_EQ(placeOf("paymentDateRow"), date) << text;
+            }
+            EXPECT_TRUE(shows("changeBox"));
+            render(navigator.get(), name);
+        }
+    }
+    ui::Theme::apply(false);
+}
+
 // The peso sign stands in the field's text margin, so the "0.00" hint and
 // the amount begin after it, from the moment the dialog opens; an amount
 // that carries its own sign (a quick amount) has neither.

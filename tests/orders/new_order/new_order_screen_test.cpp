@@ -926,6 +926,53 @@ TEST_F(NewOrderScreenTest, ThePesoSignSitsBesideTheAmountsHint)
     Theme::apply(false);
 }
 
+// With a total of eight figures the payment stage keeps to a 360 px window
+// (the "Remaining Balance" row cut short, not the card widened), and
+// "Complete Order" stays where it was as an amount, "Exact" and "Clear"
+// show and hide the change and balance rows above it.
+TEST_F(NewOrderScreenTest, CompleteOrderStaysInsideTheWindowAndInItsPlace)
+{
+    auto *screen = open();
+    type("customerNameField", "Juan Dela Cruz");
+    click("serviceToggle_" + perKg);
+    click("continueToPayButton");
+    ASSERT_TRUE(screen->isPaymentStage());
+    click("discountHeader");
+    type("adjustmentField", "9999999");
+    click("discountHeader");
+    ASSERT_GE(find<QLabel>("totalDueValue")->text().size(), QStringLiteral("₱10,000,000.00").size());
+    auto *field = find<QLineEdit>("amountReceivedField");
+    for (const bool dark : {false, true}) {
+        Theme::apply(dark);
+        for (const int width : {1280, 500, 360}) {
+            const QString name = QStringLiteral("new-order-large-total-%1-%2").arg(dark ? "dark" : "light").arg(width);
+            SCOPED_TRACE(name.toStdString());
+            navigator->resize(width, 800);
+            field->clear();
+            settle();
+            QWidget *stage = find<QWidget>("newOrderPaymentStage");
+            QWidget *complete = find<QWidget>("completeOrderButton");
+            const auto placeOf = [&] { return complete->mapTo(stage, QPoint(0, 0)); };
+            const QPoint asOpened = placeOf();
+            for (const char *press : {"quickAmount_100", "exactButton", "clearAmountButton", "quickAmount_1000"}) {
+                click(QString::fromLatin1(press));
+                settle();
+                EXPECT_EQ(placeOf(), asOpened) << press;
+            }
+            ASSERT_TRUE(find<QWidget>("balanceValue")->isVisible());
+            render(navigator.get(), name);
+            for (const char *part : {"paymentDetailsCard", "completeOrderButton", "totalDueValue", "balanceValue"}) {
+                const QWidget *w = find<QWidget>(QString::fromLatin1(part));
+                const QRect at(w->mapTo(navigator.get(), QPoint(0, 0)), w->size());
+                EXPECT_GE(at.left(), 0) << part;
+                EXPECT_LT(at.right(), width) << part;
+            }
+            EXPECT_LE(screen->minimumSizeHint().width(), 360);
+        }
+    }
+    Theme::apply(false);
+}
+
 // A message about the form stays above the fixed bar with Continue to Pay,
 // and one about the custom add-on dialog clear of the dialog.
 TEST_F(NewOrderScreenTest, MessagesStayClearOfTheButtonsJustPressed)

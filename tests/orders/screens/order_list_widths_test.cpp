@@ -9,6 +9,7 @@
 #include "widgets/style/theme.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -82,6 +83,31 @@ TEST_F(OrderListWidthsTest, OneNewOrderButtonPerCornerAndThePagerInSight)
             EXPECT_FALSE(part.intersects(floating)) << pager << " under the list's floating button";
             EXPECT_FALSE(part.intersects(round)) << pager << " under the frame's round button";
         }
+    }
+}
+
+// The sort menu opens inside the window at every width, in both themes: at
+// 360 the button's own menu ran past the window's right edge.
+TEST_F(OrderListWidthsTest, TheSortMenuOpensInsideTheWindow)
+{
+    for (const Look &look : looks({360})) {
+        const QString name = QStringLiteral("orders_sort_menu_%1_%2").arg(look.width).arg(look.dark ? "dark" : "light");
+        SCOPED_TRACE(name.toStdString());
+        Theme::apply(look.dark);
+        OrderListScreen *list = showOrders(look.width);
+        ASSERT_TRUE(list);
+        auto *button = list->findChild<QToolButton *>(QStringLiteral("orderSortButton"));
+        ASSERT_TRUE(button && button->isVisible());
+        ASSERT_TRUE(ScreenDriver::click(button));
+        auto *menu = list->findChild<QMenu *>(QStringLiteral("orderSortMenu"));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        EXPECT_TRUE(insideWindow(menu, navigator.get()));
+        saveShot(withPopup(navigator.get(), menu), name);
+        menu->close();
+        navigator->popToHome();
+        navigator.reset();
+        settle();
     }
 }
 

@@ -90,6 +90,14 @@ TEST_F(ServicesRenderTest, PriceListOfTheLargestPrice)
     renderLooks(QStringLiteral("services_largest_price"), [&](const Look &look) { return showAt(look); }, {}, {360});
 }
 
+// An average of six figures on one line in its card.
+TEST_F(ServicesRenderTest, PriceListOfASixFigureAverage)
+{
+    signIn();
+    addService({.name = QStringLiteral("Comforter"), .price = 99999999, .pricingType = QStringLiteral("per_item")});
+    renderLooks(QStringLiteral("services_six_figures"), [&](const Look &look) { return showAt(look); }, {}, {360});
+}
+
 TEST_F(ServicesRenderTest, ServiceSheet)
 {
     signIn();

@@ -2,6 +2,9 @@
 // the whole list, the five services sold most and the wide layout.
 #include "services_fixture.h"
 
+#include "widgets/fitted_label.h"
+#include "widgets/style/scales.h"
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -282,6 +285,27 @@ TEST_F(ServicesScreenTest, TheLargestPriceKeepsThePageInsideTheWindow)
         EXPECT_EQ(QString(average->text()).remove(QChar(0x200B)), full);
         EXPECT_LT(average->minimumSizeHint().width(), average->fontMetrics().horizontalAdvance(full));
         EXPECT_LE(average->mapTo(screen, QPoint(average->width(), 0)).x(), width);
+    }
+}
+
+// An average up to ₱999,999.99 shows on one line, whole, at 1280 and 500 (it
+// wrapped after its first comma); in a smaller font where its card is
+// narrow, never below the smallest.
+TEST_F(ServicesScreenTest, ASixFigureAverageStaysOnOneLine)
+{
+    signIn();
+    addService({.name = QStringLiteral("Comforter"), .price = 99999999, .pricingType = QStringLiteral("per_item")});
+    show();
+    for (const int width : {1280, 1000, 999, 500, 360}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        settle();
+        auto *average = find<FittedLabel>(QStringLiteral("statAverage"));
+        ASSERT_TRUE(average);
+        EXPECT_EQ(QString(average->text()).remove(QChar(0x200B)), QString::fromUtf8("₱999,999.99"));
+        EXPECT_LE(average->fontMetrics().horizontalAdvance(average->text()), average->contentsRect().width());
+        EXPECT_LT(average->height(), 2 * average->fontMetrics().lineSpacing()) << "one line";
+        EXPECT_GE(average->font().pixelSize(), fontSize::small);
     }
 }
 
