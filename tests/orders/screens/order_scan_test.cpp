@@ -7,6 +7,9 @@
 #include "screens/orders/qr_scanner_screen.h"
 #include "widgets/style/theme.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
@@ -137,4 +140,51 @@ TEST_F(OrderScanTest, ANumberSharedWithAnotherOrderListsThemAllByTheirBase)
     // A number no other order shares opens its order.
     scan(lone);
     ASSERT_TRUE(waitUntil([&] { return opened() == "OrderDetailScreen"; }));
+}
+
+TEST_F(OrderScanTest, AScannedNumberListsItsHoldersOfEveryBranchWithTheirCustomers)
+{
+    signInWith(QStringLiteral("owner"), 2);
+    const QString otherBranch = branchIds[1];
+    // The list shows the first branch; the suffixed holder, or the only one
+    // left, belongs to the other.
+    const QString shared = QStringLiteral("QV-biz1-20260302-100000");
+    const QString here = addOrder({.customerId = addCustomer(QStringLiteral("Ana Reyes")), .orderNumber = shared});
+    const QString there = addOrder({.branchId = otherBranch, .customerId = addCustomer(QStringLiteral("Ben Cruz")),
+                                    .orderNumber = shared + QStringLiteral("-2")});
+    // A number whose other holder was deleted: that one may be the very
+    // order on the receipt, so the one left is listed, not opened.
+    const QString once = QStringLiteral("QV-biz1-20260302-100001");
+    const QString left = addOrder({.branchId = otherBranch, .customerId = addCustomer(QStringLiteral("Cora Lim")),
+                                   .orderNumber = once});
+    addOrder({.customerId = addCustomer(QStringLiteral("Dina Cruz")), .orderNumber = once + QStringLiteral("-2"),
+              .deleted = true});
+
+    const struct {
+        QString scanned;
+        QStringList listed;
+        QStringList customers;
+    } cases[] = {
+        {shared + QStringLiteral("-2"), {there, here}, {QStringLiteral("Ben Cruz"), QStringLiteral("Ana Reyes")}},
+        {shared, {there, here}, {QStringLiteral("Ben Cruz"), QStringLiteral("Ana Reyes")}},
+        {once, {left}, {QStringLiteral("Cora Lim")}},
+        {once + QStringLiteral("-2"), {left}, {QStringLiteral("Cora Lim")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scanned.toStdString());
+        scan(c.scanned);
+        OrderSearchDelegate *search = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (search = qobject_cast<OrderSearchDelegate *>(top())) != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return search->shownIds() == c.listed; })) << search->shownIds().join(", ").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return search->builtCards() == int(c.listed.size()); }));
+        QStringList texts;
+        for (const QLabel *label : search->findChildren<QLabel *>())
+            texts << label->text();
+        for (const QString &name : c.customers)
+            EXPECT_TRUE(texts.contains(name)) << name.toStdString();
+        // Typing searches again, in the list's branch.
+        search->field()->setText(shared);
+        EXPECT_TRUE(waitUntil([&] { return search->shownIds() == QStringList({here}); }))
+            << search->shownIds().join(", ").toStdString();
+    }
 }
