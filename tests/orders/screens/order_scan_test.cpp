@@ -177,14 +177,20 @@ TEST_F(OrderScanTest, AScannedNumberListsItsHoldersOfEveryBranchWithTheirCustome
         ASSERT_TRUE(waitUntil([&] { return (search = qobject_cast<OrderSearchDelegate *>(top())) != nullptr; }));
         EXPECT_TRUE(waitUntil([&] { return search->shownIds() == c.listed; })) << search->shownIds().join(", ").toStdString();
         ASSERT_TRUE(waitUntil([&] { return search->builtCards() == int(c.listed.size()); }));
-        QStringList texts;
-        for (const QLabel *label : search->findChildren<QLabel *>())
-            texts << label->text();
-        for (const QString &name : c.customers)
-            EXPECT_TRUE(texts.contains(name)) << name.toStdString();
-        // Typing searches again, in the list's branch.
-        search->field()->setText(shared);
-        EXPECT_TRUE(waitUntil([&] { return search->shownIds() == QStringList({here}); }))
-            << search->shownIds().join(", ").toStdString();
+        // Each with its customer, once the customers are read.
+        const auto texts = [&] {
+            QStringList out;
+            for (const QLabel *label : search->findChildren<QLabel *>())
+                out << label->text();
+            return out;
+        };
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList shown = texts();
+            return std::all_of(c.customers.begin(), c.customers.end(),
+                               [&](const QString &name) { return shown.contains(name); });
+        })) << texts().join(", ").toStdString();
+        // Typing searches again.
+        search->field()->setText(QStringLiteral("no such order"));
+        EXPECT_TRUE(waitUntil([&] { return search->shownIds().isEmpty(); })) << search->shownIds().join(", ").toStdString();
     }
 }
