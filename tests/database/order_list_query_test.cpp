@@ -224,6 +224,56 @@ TEST_F(OrderListQueryTest, SearchMatchesNumberClaimNameAndPhone)
         EXPECT_EQ(search(c.query), c.expected) << c.query.toStdString();
 }
 
+// Two computers that number an order in the same second store each
+// other's with a suffix, given on arrival: a suffixed number shown on one
+// may be another order here. Typed, it lists its whole family in the branch.
+TEST_F(OrderListQueryTest, ASuffixedNumberListsItsFamilyInTheBranch)
+{
+    const QString base = QStringLiteral("QV-biz1-20250301-090000");
+    const struct {
+        const char *id;
+        QString number;
+        QString branchId;
+        bool deleted;
+    } orders[] = {
+        {"f1", base, branch, false},
+        {"f2", base + QStringLiteral("-2"), branch, false},
+        {"f3", base + QStringLiteral("-3"), QStringLiteral("br2"), false},
+        {"f4", base + QStringLiteral("-4"), branch, true},
+        {"n5", QStringLiteral("QV-biz1-20250301-090001"), branch, false},
+        {"n6", base + QStringLiteral("-2-1"), branch, false},
+    };
+    int minute = 0;
+    for (const auto &o : orders) {
+        seeds.order({.customerId = QStringLiteral("ann"),
+                     .id = QString::fromLatin1(o.id),
+                     .branch = o.branchId,
+                     .number = o.number,
+                     .claim = QStringLiteral("CLM") + QString::fromLatin1(o.id),
+                     .status = QStringLiteral("received"),
+                     .createdAt = t0.addSecs(60 * ++minute),
+                     .updatedAt = t0,
+                     .createdBy = QStringLiteral("u1"),
+                     .deleted = o.deleted});
+    }
+    struct Case {
+        QString query;
+        QStringList expected;
+    };
+    const QString lower = base.toLower();
+    const std::vector<Case> cases{
+        {lower, {"n6", "f2", "f1"}},                  // what holds the text, as ever
+        {lower + "-2", {"n6", "f2", "f1"}},           // its holders and its base
+        {lower + "-3", {"f2", "f1"}},                 // held in another branch only: the branch's family
+        {lower + "-4", {"f2", "f1"}},                 // a deleted holder is not listed
+        {lower + "-9", {"f2", "f1"}},                 // a suffix no order holds here
+        {lower + "-2-1", {"n6", "f2"}},               // the suffixed form of a stored number
+        {QStringLiteral("qv-biz1-20250301-090001"), {"n5"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(search(c.query), c.expected) << c.query.toStdString();
+}
+
 // The list as the counter would work it out in memory, from the branch's
 // orders newest first, with the same tie rules as the database.
 struct ModelOrder {

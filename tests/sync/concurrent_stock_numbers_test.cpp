@@ -305,6 +305,16 @@ TEST_F(ConcurrentCounters, ANumberPrintedOnOneComputerFindsItsOrderOnEveryComput
                 SCOPED_TRACE(QStringLiteral("%1 shown on %2 as %3, scanned on %4")
                                  .arg(order == onA ? "Ana's order" : "Ben's order", shownOn.name, shown, scannedOn.name)
                                  .toStdString());
+                // Typed into the search of the order's branch, the number lists
+                // that order, with the others of its family.
+                const auto orderBranch =
+                    scannedOn.at->text(QStringLiteral("SELECT branch_id FROM orders WHERE id = ?"), {order});
+                auto typed = scannedOn.at->database().searchBranchOrders(businessId, orderBranch, shown.toLower(), 50);
+                QSet<QString> typedListed;
+                for (const db::Order &row : await(std::move(typed)).value)
+                    typedListed << row.id;
+                EXPECT_EQ(typedListed, QSet<QString>({onA, onB})) << "typed";
+
                 auto scan = lookupScannedOrder(*scannedOn.at->container, shown);
                 const OrderScan found = await(std::move(scan));
                 if (found.order) {

@@ -62,7 +62,9 @@ protected:
 TEST_F(InboundTest, RowsArriveSyncedAndConverted)
 {
     Computer &c = listening();
-    QSignalSpy changed(c.engine.get(), &SyncEngine::tablesChanged);
+    // What the holders over the table follow: the database's notice of the write.
+    const std::unique_ptr<db::TableWatch> customers = c.database->watchTables({QStringLiteral("customers")});
+    QSignalSpy changed(customers.get(), &db::TableWatch::triggered);
     arrive(c, "customers", backendCustomer("c1", "Ana", 1700000123456LL));
     auto rows = localRows(*c.database, "customers");
     ASSERT_EQ(rows.count("c1"), 1u);
@@ -70,8 +72,7 @@ TEST_F(InboundTest, RowsArriveSyncedAndConverted)
     EXPECT_EQ(rows["c1"]["updated_at"], 1700000123) << "the same instant, in seconds";
     EXPECT_EQ(c.scalar("SELECT sync_status = 'synced' FROM customers WHERE id = 'c1'"), 1);
     EXPECT_EQ(c.queueSize(), 0) << "inbound rows are never queued";
-    ASSERT_GE(changed.count(), 1);
-    EXPECT_EQ(changed.last().at(0).toString(), "customers");
+    EXPECT_TRUE(waitUntil([&] { return changed.count() >= 1; })) << "the stored row is announced";
 
     // Defaults for what a row may lack.
     const qint64 before = QDateTime::currentSecsSinceEpoch();
@@ -400,7 +401,10 @@ TEST_F(PullTest, NoMembersNoSettingsAndBadRows)
                      json{{"id", "p1"}, {"business_id", businessId.toStdString()}, {"order_id", "o00000"},
                           {"amount", 100}, {"method", "cash"}, {"payment_date", 1700000000000LL}, {"recorded_by", "u"}});
     Computer &c = ownerComputer();
-    QSignalSpy changed(c.engine.get(), &SyncEngine::tablesChanged);
+    const std::unique_ptr<db::TableWatch> orders = c.database->watchTables({QStringLiteral("orders")});
+    const std::unique_ptr<db::TableWatch> payments = c.database->watchTables({QStringLiteral("payments")});
+    QSignalSpy ordersStored(orders.get(), &db::TableWatch::triggered);
+    QSignalSpy paymentsStored(payments.get(), &db::TableWatch::triggered);
     server->resetRequestCounts();
     ASSERT_TRUE(pull(c));
     EXPECT_EQ(server->requestCount(DevMatch{{}, QStringLiteral("/rest/v1/profiles")}), 0);
@@ -408,19 +412,21 @@ TEST_F(PullTest, NoMembersNoSettingsAndBadRows)
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM shop_settings"), 0);
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 2) << "the bad rows are skipped";
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM payments"), 1) << "later tables still arrive";
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.first().at(0).toString(), "all");
+    // The holders over both tables hear of the pulled rows.
+    EXPECT_TRUE(waitUntil([&] { return !ordersStored.isEmpty() && !paymentsStored.isEmpty(); }));
 }
 
 TEST_F(PullTest, AFailedRequestStopsThePullWithoutRefresh)
 {
     seedOrders(2);
     Computer &c = ownerComputer();
-    QSignalSpy changed(c.engine.get(), &SyncEngine::tablesChanged);
+    const std::unique_ptr<db::TableWatch> orders = c.database->watchTables({QStringLiteral("orders")});
+    QSignalSpy ordersStored(orders.get(), &db::TableWatch::triggered);
     server->failNext(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/customers")}, 1, 500);
     EXPECT_FALSE(pull(c));
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 0);
-    EXPECT_EQ(changed.count(), 0);
+    QTest::qWait(50);  // bounded on purpose: no notice may come
+    EXPECT_TRUE(ordersStored.isEmpty()) << "nothing of the tables after the failure is written";
     EXPECT_FALSE(c.engine->isPulling());
     EXPECT_TRUE(pull(c));
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM orders"), 2);
@@ -452,4 +458,65 @@ TEST_F(PullTest, LocalDeletionAndQueuedEditsSurviveAPull)
     ASSERT_TRUE(pull(c));
     EXPECT_EQ(c.scalar("SELECT is_deleted FROM orders"), 1);
     EXPECT_EQ(localRows(*c.database, "customers")["c1"]["name"], "Edited here");
+}
+
+// A pull that did not complete, whatever stopped it, is made again with the
+// push's delays until one completes; nothing else needs to happen here.
+TEST_F(PullTest, APullThatDidNotCompleteIsMadeAgainUntilOneDoes)
+{
+    seedOrders(3);
+    SyncOptions fast = options();
+    fast.retryFirstMs = 100;
+    fast.retryMaxMs = 400;
+    requestTimeoutMs = 500;
+    // The first request of every pull.
+    const DevMatch settings{QStringLiteral("GET"), QStringLiteral("/rest/v1/shop_settings")};
+    const struct {
+        const char *name;
+        std::function<void()> fault;
+        std::vector<int> waits;  // empty: not counted
+    } cases[] = {
+        {"refused for load, again and again", [&] { server->failNext(settings, 4, 503); }, {100, 200, 400, 400}},
+        {"an error answer", [&] { server->failNext(settings, 1, 500); }, {100}},
+        {"a Retry-After longer than the delay", [&] { server->failNext(settings, 1, 503, QStringLiteral("Busy"), 1); },
+         {1000}},
+        {"no answer in time", [&] { server->delayReplies(settings, 1500, 1); }, {100}},
+        {"the connection dropped", [&] { server->failNext(settings, 2, 0); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Computer &computer = newComputer(fast);
+        computer.signIn(QString::fromLatin1(ownerEmail), QString::fromLatin1(password), businessId);
+        std::vector<int> waits;
+        SyncEngine *engine = computer.engine.get();
+        const QMetaObject::Connection watch =
+            QObject::connect(engine, &SyncEngine::pullFinished, engine, [&waits, engine](bool complete) {
+                if (!complete)
+                    waits.push_back(engine->pullRetryWaitMs());
+            });
+        c.fault();
+        await(computer.engine->pullCloudChanges(businessId), 10000);
+        EXPECT_TRUE(waitUntil([&] { return computer.scalar("SELECT COUNT(*) FROM orders") == 3; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return !computer.engine->isPulling(); }));
+        EXPECT_FALSE(computer.engine->pullRetryPending());
+        EXPECT_FALSE(waits.empty());
+        if (!c.waits.empty())
+            EXPECT_EQ(waits, c.waits);
+        QObject::disconnect(watch);
+        server->clearFaults();
+        await(computer.database->customSelect(QStringLiteral("DELETE FROM orders")));
+    }
+
+    // Signed out meanwhile: no pull is made for nobody.
+    Computer &computer = newComputer(fast);
+    computer.signIn(QString::fromLatin1(ownerEmail), QString::fromLatin1(password), businessId);
+    server->failNext(settings, 1, 503);
+    await(computer.engine->pullCloudChanges(businessId), 10000);
+    ASSERT_TRUE(computer.engine->pullRetryPending());
+    computer.session = SyncSession{};
+    server->resetRequestCounts();
+    QTest::qWait(300);  // bounded on purpose: past the retry's wait, nothing may be asked
+    EXPECT_EQ(server->requestCount(settings), 0);
+    EXPECT_FALSE(computer.engine->pullRetryPending());
+    EXPECT_EQ(computer.scalar("SELECT COUNT(*) FROM orders"), 0);
 }

@@ -543,7 +543,7 @@ TEST_F(PushTest, ARequestThatCannotReachTheBackendEndsTheRun)
         EXPECT_EQ(server->requestCount(DevMatch{QStringLiteral("POST"), QStringLiteral("/rest/v1/shop_services")}), 0)
             << "nothing after it was tried";
         EXPECT_TRUE(c.engine->waitingForBackend());
-        EXPECT_EQ(c.engine->retryDelayMs(), std::max(c.engine->options().retryFirstMs, testCase.retryAfterSeconds * 1000));
+        EXPECT_EQ(c.engine->retryWaitMs(), std::max(c.engine->options().retryFirstMs, testCase.retryAfterSeconds * 1000));
         server->clearFaults();
         ASSERT_TRUE(c.pushOnce());
         EXPECT_EQ(c.queueSize(), 0);

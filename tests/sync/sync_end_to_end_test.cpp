@@ -780,6 +780,15 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
          {{"orders", &Scene::orderId, "status", "cancelled"},
           {"inventory_items", &Scene::itemId, "current_qty", 10}},
          true, {}, {}, movements(3)},
+        // The owner's deletion stands over the cancel; its stock went back
+        // with the cancel, so the deletion's own goes.
+        {"a deletion made offline on one while the other cancels the order",
+         [](ProgramContext &at, Scene &scene) { at.deleteOrder(scene.orderId); }, Hold::Offline, ordersPatched, 300,
+         cancel,
+         {{"orders", &Scene::orderId, "is_deleted", 1},
+          {"orders", &Scene::orderId, "status", "cancelled"},
+          {"inventory_items", &Scene::itemId, "current_qty", 10}},
+         true, {}, {}, movements(3)},
         {"three status changes made offline on one computer",
          [](ProgramContext &at, Scene &scene) {
              for (const char *step : {"washing", "drying", "folding"})
@@ -794,7 +803,7 @@ TEST_F(TwoCounters, ConflictsEndTheSameOnBothComputersAndInTheCloud)
              SyncEngine *engine = &at.engine();
              passes->watch = QObject::connect(engine, &SyncEngine::pushFinished, engine, [engine, passes] {
                  if (engine->waitingForBackend())
-                     passes->delays.push_back(engine->retryDelayMs());
+                     passes->delays.push_back(engine->retryWaitMs());
              });
              // Refused for load, and nothing else in the pass.
              at.setStatus(scene.orderId, QStringLiteral("washing"));

@@ -13,6 +13,9 @@ inline constexpr QLatin1String fromStatus{"fromStatus"};
 inline constexpr QLatin1String unlessStatus{"unlessStatus"};
 // True: the change does not apply to a row deleted in the cloud.
 inline constexpr QLatin1String unlessDeleted{"unlessDeleted"};
+// True: the change does not apply to a row whose release date is set in
+// the cloud (a completion's own date never goes over one set elsewhere).
+inline constexpr QLatin1String unlessReleased{"unlessReleased"};
 // A token naming the stock movements that follow the change and wait for
 // the cloud to take it; each of them carries it under `afterChange`.
 inline constexpr QLatin1String stockBack{"stockBack"};

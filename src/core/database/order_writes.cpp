@@ -465,11 +465,33 @@ void writeStatusChange(Transaction &tx, const QString &orderId, const QString &n
     logActivity(tx, {.action = QStringLiteral("Updated order #%1 to %2").arg(order.id, newStatus),
                      .businessId = businessId, .employeeId = employeeId, .relatedId = order.id,
                      .relatedRecord = QString(codes::relatedRecord::order), .date = now});
-    // Taken by the cloud only over the status it replaced: a change made
-    // elsewhere meanwhile (or one that reaches the cloud first) stands.
     const Order changed = reread(tx, orderId);
-    Json payload = changedColumnsPayload(Order::shape(), changed.toJson(), change.toColumns());
-    payload[codes::queueKey::fromStatus.latin1()] = order.status.toStdString();
+    if (newStatus != enumName(OrderStatus::completed)) {
+        // Taken by the cloud only over the status it replaced: a change made
+        // elsewhere meanwhile (or one that reaches the cloud first) stands.
+        Json payload = changedColumnsPayload(Order::shape(), changed.toJson(), change.toColumns());
+        payload[codes::queueKey::fromStatus.latin1()] = order.status.toStdString();
+        tx.queueSync(op::update, payload, orderId, Order::shape().sqlName);
+        return;
+    }
+    // A completion hands the order over: the cloud takes it over any open
+    // status, also one set elsewhere after this computer last heard, and
+    // never over a completed, cancelled or deleted order.
+    OrdersCompanion handedOver = change;
+    handedOver.releaseDate = decltype(handedOver.releaseDate)::absent();
+    queueOrderChange(tx, op::update, changedColumnsPayload(Order::shape(), changed.toJson(), handedOver.toColumns()),
+                     orderId, {enumName(OrderStatus::completed), enumName(OrderStatus::cancelled)}, {});
+    if (!change.releaseDate.present())
+        return;
+    // Its release date goes apart, once the cloud's order is completed, and
+    // only where the cloud has none: one set elsewhere meanwhile stands.
+    OrdersCompanion released;
+    released.releaseDate = change.releaseDate;
+    Json payload = changedColumnsPayload(Order::shape(), changed.toJson(), released.toColumns());
+    namespace key = codes::queueKey;
+    payload[key::fromStatus.latin1()] = newStatus.toStdString();
+    payload[key::unlessReleased.latin1()] = true;
+    payload[key::unlessDeleted.latin1()] = true;
     tx.queueSync(op::update, payload, orderId, Order::shape().sqlName);
 }
 
@@ -510,9 +532,10 @@ void writeDelete(Transaction &tx, const QString &orderId, const QString &busines
     change.syncStatus = codes::syncStatus::pending;
     tx.update(change, Col(QStringLiteral("id")).eq(orderId));
     // A cancelled order's stock went back when it was cancelled. Stock put
-    // back here goes only after the cloud took the deletion, which it does
-    // only while its order is not deleted, nor cancelled (then its stock
-    // went back there already).
+    // back here goes only after the cloud took the deletion while its order
+    // was not cancelled; over an order cancelled elsewhere (whose stock went
+    // back there already) the push takes this stock back and sends the
+    // deletion again without that condition.
     const bool stockBack = order.status != enumName(OrderStatus::cancelled) && returnsStock(tx, orderId);
     const QString token = stockBack ? Ids::uuidV4() : QString();
     queueOrderChange(tx, op::remove, reread(tx, orderId).toJson(), orderId,

@@ -2,6 +2,7 @@
 #include "core/database/queries_orders.h"
 
 #include "core/database/app_database.h"
+#include "core/database/order_numbers.h"
 #include "core/database/order_search.h"
 #include "core/database/query_helpers.h"
 #include "core/constants/codes.h"
@@ -10,6 +11,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace qv::db {
 
@@ -563,7 +568,30 @@ QCoro::Task<Watched<std::vector<Order>>> OrderQueries::searchBranchOrders(QStrin
     AppDatabase &db = database();
     auto body = [=](Transaction &tx) { return readOrderSearch(tx.connection(), businessId, branchId, lowerQuery, limit); };
     auto read = db.transaction(std::move(body));
-    auto found = co_await read;
+    Watched<std::vector<Order>> found = co_await read;
+    // A suffixed number names no one order for sure: the suffix was given on
+    // arrival, and the same order may carry another one on the computer
+    // that shows it. Its whole family is listed with the matches.
+    static const QRegularExpression suffixed(QStringLiteral("-\\d+$"));
+    if (!suffixed.match(lowerQuery).hasMatch())
+        co_return found;
+    auto numbered = numberFamilyOf(db, lowerQuery, businessId);
+    NumberFamily family = co_await std::move(numbered);
+    if (family.base.size() == lowerQuery.size())
+        co_return found;  // the number itself: its family holds it, and matched already
+    QSet<QString> listed;
+    for (const Order &order : found.value)
+        listed.insert(order.id);
+    // Newest first, as the matches; the family comes in stored order.
+    std::reverse(family.live.begin(), family.live.end());
+    for (Order &order : family.live) {
+        if (order.branchId == branchId && !listed.contains(order.id))
+            found.value.push_back(std::move(order));
+    }
+    std::stable_sort(found.value.begin(), found.value.end(),
+                     [](const Order &a, const Order &b) { return a.createdAt > b.createdAt; });
+    if (qint64(found.value.size()) > limit)
+        found.value.erase(found.value.begin() + std::max<qint64>(limit, 0), found.value.end());
     co_return found;
 }
 

@@ -151,8 +151,10 @@ public:
     // The branch's orders (not deleted), newest first, whose order number or
     // claim code lower-cased, or whose customer's name or phone lower-cased
     // (customers of the business that are not deleted), holds `lowerQuery`
-    // as given (not trimmed; "%" and "_" are plain characters). At most
-    // `limit` rows; an empty query matches every order.
+    // as given (not trimmed; "%" and "_" are plain characters). A query that
+    // is a suffixed order number also lists the branch's orders of its
+    // number family (numberFamilyOf: its base and every suffix of it). At
+    // most `limit` rows; an empty query matches every order.
     QCoro::Task<Watched<std::vector<Order>>> searchBranchOrders(QString businessId, QString branchId,
                                                                 QString lowerQuery, qint64 limit);
 

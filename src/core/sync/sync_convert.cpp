@@ -12,8 +12,8 @@ namespace qv::sync {
 bool isLocalQueueKey(const QString &key)
 {
     namespace k = codes::queueKey;
-    return key == k::fromStatus || key == k::unlessStatus || key == k::unlessDeleted || key == k::stockBack
-        || key == k::afterChange;
+    return key == k::fromStatus || key == k::unlessStatus || key == k::unlessDeleted || key == k::unlessReleased
+        || key == k::stockBack || key == k::afterChange;
 }
 
 QString snakeCase(const QString &key)

@@ -6,7 +6,6 @@
 #include "core/constants/enums.h"
 #include "core/backend/supabase_client.h"
 #include "core/database/app_database.h"
-#include "core/database/busy_file.h"
 #include "core/sync/sync_local.h"
 #include "core/utils/clock.h"
 
@@ -51,6 +50,15 @@ qint64 maxQueueId(const std::vector<db::SyncQueueData> &items)
         max = std::max(max, item.id);
     return max;
 }
+
+// The wait before a retry: the back-off, or a longer Retry-After the
+// backend sent. One longer than ten minutes is taken for a fault of the
+// answer.
+int retryWait(int backoffMs, int retryAfterMs)
+{
+    constexpr int kLongestRetryAfterMs = 10 * 60 * 1000;
+    return std::max(backoffMs, std::min(retryAfterMs, kLongestRetryAfterMs));
+}
 } // namespace
 
 SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *client,
@@ -69,6 +77,14 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
     });
     _retryTimer.setSingleShot(true);
     connect(&_retryTimer, &QTimer::timeout, this, &SyncEngine::startPush);
+    _pullRetryTimer.setSingleShot(true);
+    connect(&_pullRetryTimer, &QTimer::timeout, this, [this] {
+        const SyncSession current = session();
+        if (current.isCloud())
+            startPull(current.businessId);
+        else
+            _pullBackoffMs = 0;  // signed out: the next sign-in pulls anew
+    });
     _joinWaitTimer.setSingleShot(true);
     connect(&_joinWaitTimer, &QTimer::timeout, this, [this] {
         // The waiting sign-in pulls now; the channels still out pull again
@@ -123,7 +139,6 @@ void SyncEngine::init()
         });
 
     _setupRealtimeListeners();
-    Q_EMIT started();
 }
 
 void SyncEngine::dispose()
@@ -311,7 +326,7 @@ QCoro::Task<> SyncEngine::processOutboundSync()
     else if (answered)
         backendReachable();
     else if (_unreachable && !_retryTimer.isActive())
-        scheduleRetry(_retryDelayMs);
+        scheduleRetry(_retryBackoffMs);
     if (!_toReadBack.isEmpty() && !_retryTimer.isActive())
         scheduleRetry(_options.retryFirstMs);
     _isSyncing = false;
@@ -323,10 +338,20 @@ QCoro::Task<> SyncEngine::processOutboundSync()
 
 void SyncEngine::scheduleRetry(int delayMs)
 {
-    // A Retry-After longer than this is taken for a fault of the answer.
-    constexpr int kLongestRetryAfterMs = 10 * 60 * 1000;
-    _retryWaitMs = std::max(delayMs, std::min(_retryAfterMs, kLongestRetryAfterMs));
+    _retryWaitMs = retryWait(delayMs, _retryAfterMs);
     _retryTimer.start(_retryWaitMs);
+}
+
+// A pull that did not complete: the next one after the first delay, then
+// after the last one doubled while pulls keep failing, never sooner than a
+// Retry-After. A pull started meanwhile by another trigger (a realtime
+// rejoin, the network back) takes its place.
+void SyncEngine::schedulePullRetry(int retryAfterMs)
+{
+    _pullBackoffMs = _pullBackoffMs <= 0 ? _options.retryFirstMs : std::min(_pullBackoffMs * 2, _options.retryMaxMs);
+    _pullRetryWaitMs = retryWait(_pullBackoffMs, retryAfterMs);
+    _pullRetryTimer.start(_pullRetryWaitMs);
+    qCInfo(lcSync) << "The pull did not complete; pulling again in" << _pullRetryWaitMs << "ms";
 }
 
 // A pass ended on a request that could not reach the backend (or that it
@@ -337,16 +362,16 @@ void SyncEngine::scheduleRetry(int delayMs)
 void SyncEngine::backendUnreachable(bool answered)
 {
     _unreachable = true;
-    _retryDelayMs = answered || _retryDelayMs <= 0 ? _options.retryFirstMs
-                                                   : std::min(_retryDelayMs * 2, _options.retryMaxMs);
-    scheduleRetry(_retryDelayMs);
+    _retryBackoffMs = answered || _retryBackoffMs <= 0 ? _options.retryFirstMs
+                                                       : std::min(_retryBackoffMs * 2, _options.retryMaxMs);
+    scheduleRetry(_retryBackoffMs);
     qCDebug(lcSync) << "The backend cannot be reached; trying again in" << _retryWaitMs << "ms";
 }
 
 void SyncEngine::backendReachable()
 {
     _unreachable = false;
-    _retryDelayMs = 0;
+    _retryBackoffMs = 0;
     _retryTimer.stop();
     if (!_toReadBack.isEmpty())
         _retryTimer.start(_options.retryFirstMs);
@@ -427,6 +452,9 @@ void addConditions(backend::TableQuery &query, const json &map)
     const auto undeleted = map.find(key::unlessDeleted.latin1());
     if (undeleted != map.end() && undeleted->is_boolean() && undeleted->get<bool>())
         query.eq(QStringLiteral("is_deleted"), json(false));
+    const auto unreleased = map.find(key::unlessReleased.latin1());
+    if (unreleased != map.end() && unreleased->is_boolean() && unreleased->get<bool>())
+        query.eq(QStringLiteral("release_date"), json(nullptr));
 }
 
 } // namespace
@@ -454,6 +482,7 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
     const bool remove = item.operation == codes::syncOperation::remove;
     json rows;
     std::optional<QString> refusedForRights;
+    bool resent = false;  // a deletion sent again over an order cancelled elsewhere
     _inFlightItem = item.id;
     try {
         if (inventory) {
@@ -513,6 +542,35 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
         rows = co_await std::move(send);
         if (!self)
             co_return ItemOutcome::Sent;
+        // A deletion that puts stock back applies only over an order not
+        // cancelled, for the stock's sake alone. Over an order cancelled
+        // elsewhere (whose cancel put the stock back already) the stock put
+        // back here goes, and the deletion is sent again, only over an
+        // order not deleted yet.
+        const QString deletionStock = textAt(map, codes::queueKey::stockBack.latin1());
+        if (remove && rows.is_array() && rows.empty() && !deletionStock.isEmpty()) {
+            auto drop = sync::dropRefusedChange(*_database, 0, deletionStock);
+            const int taken = co_await std::move(drop);
+            if (!self)
+                co_return ItemOutcome::Sent;
+            qCInfo(lcSync).noquote() << "The deletion of" << table << item.recordId << "met no open order; took back"
+                                     << taken << "stock movements and sends it again";
+            _refusedChanges.insert(deletionStock);
+            map.erase(codes::queueKey::stockBack.latin1());
+            map.erase(codes::queueKey::unlessStatus.latin1());
+            if (!_client) {
+                _inFlightItem = 0;
+                co_return ItemOutcome::Failed;
+            }
+            backend::TableQuery again = _client->from(table);
+            again.update(json{{"is_deleted", true}}).eq(QStringLiteral("id"), item.recordId);
+            addConditions(again, map);
+            auto resend = again.execute();
+            rows = co_await std::move(resend);
+            if (!self)
+                co_return ItemOutcome::Sent;
+            resent = true;
+        }
     } catch (const std::exception &e) {
         if (!self)
             co_return ItemOutcome::Failed;
@@ -576,6 +634,13 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::pushItem(db::SyncQueueData item
     co_await std::move(mark);
     if (!self)
         co_return ItemOutcome::Sent;
+    if (resent) {
+        // The cloud's order holds what the deletion kept out here while it
+        // waited (the cancel): its echo may have come and been kept out too.
+        auto fetch = readBack(table, item.recordId);
+        co_await std::move(fetch);
+        co_return ItemOutcome::Sent;
+    }
     if (inventory && map.contains("imagePath") && map["imagePath"].is_string()) {
         db::InventoryItemsCompanion change;
         change.imagePath = std::optional<QString>(QString::fromStdString(map["imagePath"].get<std::string>()));
@@ -658,7 +723,6 @@ QCoro::Task<bool> SyncEngine::readBack(QString table, QString id)
         co_return false;
     if (stored)
         _toReadBack.remove(key);
-    _invalidateProviders(table);
     co_return true;
 }
 
@@ -856,7 +920,6 @@ QCoro::Task<> SyncEngine::_handleInboundChange(QString table, backend::PostgresC
     }
     if (!self)
         co_return;
-    _invalidateProviders(table);
     Q_EMIT inboundHandled(table);
 }
 
@@ -897,11 +960,6 @@ QCoro::Task<> SyncEngine::_deleteLocal(QString table, QString id)
     }
 }
 
-void SyncEngine::_invalidateProviders(const QString &table)
-{
-    Q_EMIT tablesChanged(table);
-}
-
 // --- the full pull --------------------------------------------------------
 
 QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
@@ -912,10 +970,12 @@ QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
     }
     _isPulling = true;
     _pullAgain = false;
+    _pullRetryTimer.stop();  // this pull stands for the one it waited to make
     _arrivedDuringPull.clear();
     qCDebug(lcSync) << "Pulling business" << businessId;
     QPointer<SyncEngine> self(this);
     bool complete = false;
+    int retryAfterMs = 0;
     try {
         auto task = runPull(businessId);
         co_await std::move(task);
@@ -924,20 +984,21 @@ QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
         qCWarning(lcSync).noquote() << QStringLiteral("❌❌❌ DIAGNOSTIC FATAL ERROR pulling cloud changes: ")
                                            + QString::fromUtf8(e.what());
         qCWarning(lcSync).noquote() << "while pulling business" << businessId;
-        // The file was busy (another program held it): the pull is made
-        // again soon rather than at the next reconnect.
-        const auto *local = dynamic_cast<const db::SqliteException *>(&e);
-        if (self && local && db::fileWasBusy(*local))
-            QTimer::singleShot(_options.retryFirstMs, this, [this] {
-                const SyncSession current = session();
-                if (current.isCloud())
-                    startPull(current.businessId);
-            });
+        if (const auto *answer = dynamic_cast<const backend::BackendException *>(&e))
+            retryAfterMs = answer->retryAfterMs().value_or(0);
     }
     if (!self)
         co_return;
-    if (complete)
-        _invalidateProviders(QStringLiteral("all"));
+    // Whatever stopped it (an error answer, a dropped connection, a time
+    // limit, the file busy here), a pull that did not complete is made
+    // again: the reconnect that started it has happened already, and the
+    // rows it missed come by no other way.
+    if (complete) {
+        _pullBackoffMs = 0;
+        _pullRetryTimer.stop();
+    } else if (session().isCloud() && !_pullAgain) {
+        schedulePullRetry(retryAfterMs);
+    }
     _isPulling = false;
     _arrivedDuringPull.clear();
     Q_EMIT pullFinished(complete);

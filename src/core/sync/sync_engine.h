@@ -61,6 +61,9 @@ struct SyncOptions {
     // minute); never sooner than a Retry-After the backend sent, and at
     // once when the network or a realtime channel comes back. An incoming
     // row that could not be stored brings a pass within retryFirstMs too.
+    // A full pull that did not complete is made again with the same delays
+    // (first retryFirstMs, doubling while pulls keep failing), on a timer
+    // of its own, until one completes.
     int retryFirstMs = 2000;
     int retryMaxMs = 20000;
 };
@@ -71,8 +74,9 @@ struct SyncOptions {
 // network or the realtime socket comes back) bring other computers' rows.
 //
 // The engine reads the sign-in state through its session source each time
-// it decides whether to work; it tells the layers above which tables it
-// changed through tablesChanged(). Inbound rows never re-enter the queue.
+// it decides whether to work. The rows it stores are announced by the
+// database as every write is, so the holders over their tables follow them.
+// Inbound rows never re-enter the queue.
 class SyncEngine : public QObject {
     Q_OBJECT
 public:
@@ -127,7 +131,9 @@ public:
     // the first request that cannot reach the backend. Never fails.
     QCoro::Task<> processOutboundSync();
     // Copies the business's whole data from the backend into the local
-    // database, every page of every table. Never fails: a failure is logged.
+    // database, every page of every table. Never fails: a failure is logged,
+    // and while a cloud business is signed in the pull is made again (see
+    // SyncOptions::retryFirstMs) until one completes.
     QCoro::Task<> pullCloudChanges(QString businessId);
 
     static nlohmann::ordered_json _sanitizeForSupabase(const nlohmann::ordered_json &payload);
@@ -145,15 +151,16 @@ public:
     // The backend could not be reached at the last push: queue writes start
     // no push until the retry, the network or a realtime channel comes back.
     bool waitingForBackend() const { return _unreachable; }
-    // The wait before the last retry that was set (0: none yet).
-    int retryDelayMs() const { return _retryWaitMs; }
+    // The wait before the last push retry that was set (0: none yet).
+    int retryWaitMs() const { return _retryWaitMs; }
+    // Whether a pull that did not complete waits to be made again, and the
+    // wait set for it last (0: none yet).
+    bool pullRetryPending() const { return _pullRetryTimer.isActive(); }
+    int pullRetryWaitMs() const { return _pullRetryWaitMs; }
     // Incoming rows that could not be stored here, to be read back.
     int readBacksWaiting() const { return int(_toReadBack.size()); }
 
 Q_SIGNALS:
-    void started();
-    // The holders that show `table` should refresh; "all" after a full pull.
-    void tablesChanged(const QString &table);
     void pushFinished();
     void pullFinished(bool complete);
     void inboundHandled(const QString &table);
@@ -172,6 +179,7 @@ private:
     QCoro::Task<> readBackMissed();
     void missedRow(const QString &table, const QString &id);
     void scheduleRetry(int delayMs);
+    void schedulePullRetry(int retryAfterMs);
     void backendUnreachable(bool answered);
     void backendReachable();
     void backendMayBeBack();
@@ -199,7 +207,6 @@ private:
     QCoro::Task<bool> _safeUpsertLocal(QString table, nlohmann::ordered_json map);
     QCoro::Task<> _deleteLocal(QString table, QString id);
     QCoro::Task<> _markLocalAsSynced(QString targetTable, QString recordId);
-    void _invalidateProviders(const QString &table);
 
     db::AppDatabase *_database;
     QPointer<backend::SupabaseClient> _client;
@@ -224,10 +231,14 @@ private:
     // do not lay its changes over.
     qint64 _inFlightItem = 0;
     bool _unreachable = false;
-    int _retryDelayMs = 0;  // the back-off, without a Retry-After
-    int _retryWaitMs = 0;
-    int _retryAfterMs = 0;  // the longest Retry-After of the running pass
+    int _retryBackoffMs = 0;  // the push's back-off, without a Retry-After
+    int _retryWaitMs = 0;     // the wait set last: the back-off or a longer Retry-After
+    int _retryAfterMs = 0;    // the longest Retry-After of the running pass
     QTimer _retryTimer;
+    // The pull's own: its back-off while pulls keep failing, and the wait set last.
+    int _pullBackoffMs = 0;
+    int _pullRetryWaitMs = 0;
+    QTimer _pullRetryTimer;
     // Changes of this pass the cloud refused: what waits on them is gone.
     QSet<QString> _refusedChanges;
     // Incoming rows not stored here ("table\nid"), with the tries to store them.

@@ -656,7 +656,8 @@ QCoro::Task<int> dropRefusedChange(db::AppDatabase &database, qint64 itemId, QSt
                                  QStringLiteral("sync_queue"),
                                  db::WriteKind::Delete});
         };
-        removeItem(itemId);
+        if (itemId > 0)
+            removeItem(itemId);
         if (stockToken.isEmpty())
             return 0;
         const db::QueryResult waiting = tx.connection().run(

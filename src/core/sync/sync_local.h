@@ -81,10 +81,10 @@ QCoro::Task<int> storeMembers(db::AppDatabase &database, QString businessId, std
                               QDateTime now);
 
 // A change the cloud refused (it held the row otherwise): its queue item
-// `itemId` goes, and with it the items that wait on its `stockToken`
-// (codes::queueKey::afterChange): their movements are taken back here and
-// their items counted again, in one transaction. Returns how many
-// movements were taken back.
+// `itemId` goes (none for 0: the change stays, without its stock), and with
+// it the items that wait on its `stockToken` (codes::queueKey::afterChange):
+// their movements are taken back here and their items counted again, in one
+// transaction. Returns how many movements were taken back.
 QCoro::Task<int> dropRefusedChange(db::AppDatabase &database, qint64 itemId, QString stockToken);
 
 // `sync_status` = "synced" on the row, for the soft-delete tables only;

@@ -38,10 +38,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -942,6 +945,7 @@ OrderSearchDelegate::OrderSearchDelegate(state::ProviderContainer &container,
         _clear->setVisible(!text.isEmpty());
         _query.lowerQuery = text.toLower();
         _query.limit = kSearchChunk;
+        _found = false;
         follow();
     });
     _customerSubscription = _container.listen(
@@ -983,6 +987,25 @@ void OrderSearchDelegate::follow()
         true);
 }
 
+void OrderSearchDelegate::showFound(const QString &text, std::vector<db::Order> orders)
+{
+    // What the scan found stands as it is: no search follows its text.
+    _subscription.close();
+    {
+        const QSignalBlocker quiet(_field);
+        _field->setText(text);
+    }
+    _clear->setVisible(!text.isEmpty());
+    _query.lowerQuery = text.toLower();
+    _found = true;
+    // Newest first, as a search lists them; the found come in stored order.
+    std::reverse(orders.begin(), orders.end());
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const db::Order &a, const db::Order &b) { return a.createdAt > b.createdAt; });
+    _shownQuery = _query.lowerQuery;
+    rebuild(std::move(orders), false);
+}
+
 QStringList OrderSearchDelegate::shownIds() const
 {
     QStringList ids;
@@ -1012,7 +1035,7 @@ LazyList *OrderSearchDelegate::newResults()
     // More results are read as the list reaches the end of those read.
     const auto more = [this, list] {
         QScrollBar *bar = list->verticalScrollBar();
-        if (list != _results || list->builtCount() < list->count() || qint64(_rows->size()) < _query.limit
+        if (_found || list != _results || list->builtCount() < list->count() || qint64(_rows->size()) < _query.limit
             || bar->value() < bar->maximum() - 40 || bar->maximum() == 0)
             return;
         _query.limit += kSearchChunk;

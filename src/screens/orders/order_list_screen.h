@@ -154,8 +154,9 @@ private:
 
 // The order search: every keystroke lists the active branch's orders whose
 // number, claim code, customer name or phone holds the query (lower-cased,
-// not trimmed), newest first; more are read as the list is scrolled to its
-// end. Choosing one closes the search and opens the order.
+// not trimmed), with the number family of a suffixed number, newest first;
+// more are read as the list is scrolled to its end. Choosing one closes the
+// search and opens the order. A scan shows what it found here too.
 class OrderSearchDelegate : public QWidget {
     Q_OBJECT
 public:
@@ -164,6 +165,9 @@ public:
     ~OrderSearchDelegate() override;
 
     QLineEdit *field() const { return _field; }
+    // Lists `orders` (of any branch: those a scan found) under `text`, newest
+    // first, in place of a search; the next keystroke searches again.
+    void showFound(const QString &text, std::vector<db::Order> orders);
 
     // For tests.
     // The results of the last search shown, in their order, built or not.
@@ -194,6 +198,8 @@ private:
     // come into view.
     std::shared_ptr<std::vector<db::Order>> _rows;
     QString _shownQuery;
+    // The list shows what a scan found rather than a search.
+    bool _found = false;
 };
 
 } // namespace qv::ui

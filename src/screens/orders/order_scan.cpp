@@ -42,14 +42,15 @@ QCoro::Task<> scanOrderQr(QWidget *context, state::ProviderContainer &container)
     if (!found.sameNumber.empty()) {
         // Orders of the same second from two computers share the printed
         // number, each with a suffix given on arrival (not the same on every
-        // computer): the search by their base lists them all.
+        // computer): the orders found holding it are listed, of every
+        // branch, under their base.
         state::ProviderContainer *owner = &container;
         QPointer<QWidget> list(page);
         auto *search = new OrderSearchDelegate(container, [list, owner](const QString &orderId) {
             if (list)
                 openOrderDetail(list, *owner, orderId);
         });
-        search->field()->setText(found.sameNumberBase);
+        search->showFound(found.sameNumberBase, std::move(found.sameNumber));
         if (Navigator *nav = Navigator::of(page))
             nav->push(search);
         else

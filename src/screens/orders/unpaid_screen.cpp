@@ -1,6 +1,5 @@
 #include "screens/orders/unpaid_screen.h"
 
-#include "core/utils/error_text.h"
 #include "core/utils/money_utils.h"
 #include "providers/customer_provider.h"
 #include "providers/order_read_providers.h"
@@ -16,17 +15,13 @@
 #include "widgets/list_page.h"
 #include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
-#include "widgets/spinner.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/text_roles.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -71,8 +71,10 @@ TEST_F(LifecycleTest, ReleaseDateIsStampedAtTheFirstCompletionOnly)
     }
     // The status line names the order by its id.
     EXPECT_EQ(logLines().last(), QStringLiteral("Updated order #%1 to ready").arg(id));
-    EXPECT_EQ(queue().size(), 5u);
-    const auto last = queueRows().back();
+    // One item per change, and the first completion's release date apart.
+    const auto queued = queueRows();
+    ASSERT_EQ(queued.size(), 6u);
+    const auto last = queued.back();
     EXPECT_EQ(last.operation, QStringLiteral("UPDATE"));
     // The key, the business and what the change wrote, and the status it
     // replaced, which the cloud must still hold for the change to apply.
@@ -81,6 +83,26 @@ TEST_F(LifecycleTest, ReleaseDateIsStampedAtTheFirstCompletionOnly)
         written[key] = order(id).toJson()[key];
     written["fromStatus"] = "completed";
     EXPECT_EQ(Json::parse(last.payload.toStdString()), written);
+
+    // A completion hands the order over: the cloud takes it over any status
+    // but completed and cancelled, without the release date, which goes
+    // apart and only where the cloud's order is completed and has none.
+    const Json completion = Json::parse(queued[2].payload.toStdString());
+    EXPECT_EQ(completion["status"], "completed");
+    EXPECT_FALSE(completion.contains("releaseDate"));
+    EXPECT_FALSE(completion.contains("fromStatus"));
+    EXPECT_EQ(completion["unlessStatus"], Json::array({"completed", "cancelled"}));
+    EXPECT_EQ(completion["unlessDeleted"], true);
+    Json release = Json::object();
+    for (const char *key : {"id", "businessId", "releaseDate"})
+        release[key] = order(id).toJson()[key];
+    release["fromStatus"] = "completed";
+    release["unlessReleased"] = true;
+    release["unlessDeleted"] = true;
+    EXPECT_EQ(Json::parse(queued[3].payload.toStdString()), release);
+    EXPECT_EQ(Json::parse(queued[4].payload.toStdString())["unlessStatus"], completion["unlessStatus"])
+        << "completing again sends no release date";
+    EXPECT_FALSE(Json::parse(queued[4].payload.toStdString()).contains("releaseDate"));
 
     // A date set by hand replaces it, any date.
     const QDateTime handSet(QDate(2025, 12, 31), QTime(18, 0));

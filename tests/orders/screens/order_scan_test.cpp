@@ -7,6 +7,9 @@
 #include "screens/orders/qr_scanner_screen.h"
 #include "widgets/style/theme.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
@@ -137,4 +140,57 @@ TEST_F(OrderScanTest, ANumberSharedWithAnotherOrderListsThemAllByTheirBase)
     // A number no other order shares opens its order.
     scan(lone);
     ASSERT_TRUE(waitUntil([&] { return opened() == "OrderDetailScreen"; }));
+}
+
+TEST_F(OrderScanTest, AScannedNumberListsItsHoldersOfEveryBranchWithTheirCustomers)
+{
+    signInWith(QStringLiteral("owner"), 2);
+    const QString otherBranch = branchIds[1];
+    // The list shows the first branch; the suffixed holder, or the only one
+    // left, belongs to the other.
+    const QString shared = QStringLiteral("QV-biz1-20260302-100000");
+    const QString here = addOrder({.customerId = addCustomer(QStringLiteral("Ana Reyes")), .orderNumber = shared});
+    const QString there = addOrder({.branchId = otherBranch, .customerId = addCustomer(QStringLiteral("Ben Cruz")),
+                                    .orderNumber = shared + QStringLiteral("-2")});
+    // A number whose other holder was deleted: that one may be the very
+    // order on the receipt, so the one left is listed, not opened.
+    const QString once = QStringLiteral("QV-biz1-20260302-100001");
+    const QString left = addOrder({.branchId = otherBranch, .customerId = addCustomer(QStringLiteral("Cora Lim")),
+                                   .orderNumber = once});
+    addOrder({.customerId = addCustomer(QStringLiteral("Dina Cruz")), .orderNumber = once + QStringLiteral("-2"),
+              .deleted = true});
+
+    const struct {
+        QString scanned;
+        QStringList listed;
+        QStringList customers;
+    } cases[] = {
+        {shared + QStringLiteral("-2"), {there, here}, {QStringLiteral("Ben Cruz"), QStringLiteral("Ana Reyes")}},
+        {shared, {there, here}, {QStringLiteral("Ben Cruz"), QStringLiteral("Ana Reyes")}},
+        {once, {left}, {QStringLiteral("Cora Lim")}},
+        {once + QStringLiteral("-2"), {left}, {QStringLiteral("Cora Lim")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scanned.toStdString());
+        scan(c.scanned);
+        OrderSearchDelegate *search = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (search = qobject_cast<OrderSearchDelegate *>(top())) != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return search->shownIds() == c.listed; })) << search->shownIds().join(", ").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return search->builtCards() == int(c.listed.size()); }));
+        // Each with its customer, once the customers are read.
+        const auto texts = [&] {
+            QStringList out;
+            for (const QLabel *label : search->findChildren<QLabel *>())
+                out << label->text();
+            return out;
+        };
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList shown = texts();
+            return std::all_of(c.customers.begin(), c.customers.end(),
+                               [&](const QString &name) { return shown.contains(name); });
+        })) << texts().join(", ").toStdString();
+        // Typing searches again.
+        search->field()->setText(QStringLiteral("no such order"));
+        EXPECT_TRUE(waitUntil([&] { return search->shownIds().isEmpty(); })) << search->shownIds().join(", ").toStdString();
+    }
 }
