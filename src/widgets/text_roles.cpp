@@ -3,10 +3,10 @@
 #include "widgets/fonts.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
+#include "widgets/turns.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QTimer>
 
 #include <iterator>
 
@@ -91,7 +91,7 @@ void openCommonFontsFrom(QObject *context, int index)
 {
     if (index >= commonFontCount())
         return;
-    QTimer::singleShot(0, context, [context, index] {
+    inTurnOfItsOwn(context, [context, index] {
         openCommonFont(index);
         openCommonFontsFrom(context, index + 1);
     });

@@ -54,6 +54,12 @@ const StepBack kStepsBack[] = {
      }},
 };
 
+// What the upgrade messages add about the steps themselves.
+constexpr const char *kEachStepAsItsVersion =
+    "Each step writes out the SQL of its own version (a new table's whole CREATE TABLE, a column's ALTER TABLE), "
+    "never a table description's createStatement(): a step built from today's description makes a later version's "
+    "columns too, and that version's own step then fails with \"duplicate column name\".";
+
 // Builds a file as a version of the program left it, with a few rows: a
 // frozen version as its file holds it (indexes and triggers too); an older
 // one from the first frozen version's tables with the steps back; 0 as the
@@ -134,12 +140,23 @@ TEST_F(MigrationTest, EveryOldVersionReachesTheCurrentShapeWithItsData)
         SCOPED_TRACE(version);
         QFile::remove(path());
         ASSERT_NO_THROW(buildOldFile(path(), version)) << "every version from " << kFirstFrozen << " on has its file";
-        ASSERT_NO_THROW(open());
+        try {
+            open();
+        } catch (const std::exception &e) {
+            FAIL() << "The upgrade from version " << version << " failed: " << e.what() << "\n" << kEachStepAsItsVersion;
+        }
 
         Connection c(path());
         EXPECT_EQ(c.userVersion(), kSchemaVersion);
-        const QStringList changes = schema_freeze::shapeDifferences(current, schema_freeze::tableShapes(c));
-        EXPECT_TRUE(changes.isEmpty()) << changes.join("\n").toStdString();
+        const QStringList changes = schema_freeze::shapeDifferences(
+            current, "a fresh file", schema_freeze::tableShapes(c), QString("the file upgraded from version %1").arg(version));
+        EXPECT_TRUE(changes.isEmpty())
+            << "A file upgraded from version " << version << " differs from a fresh one:\n  "
+            << changes.join("\n  ").toStdString()
+            << "\nWhat only a fresh file has, no upgrade step makes: add the step of the version that brought it to "
+               "upgradeSchema (core/database/migration.cpp). What only the upgraded file has, a step makes that the "
+               "table descriptions no longer hold.\n"
+            << kEachStepAsItsVersion;
         EXPECT_EQ(readInteger(c.run("SELECT COUNT(*) FROM sms_templates").rows[0][0]), 0);
 
         const auto settings = c.run("SELECT shop_name, " + kSwitches.join(", ") + ", " + kWallet.join(", ") + " FROM shop_settings");
@@ -246,7 +263,7 @@ TEST_F(MigrationTest, TablesAreThoseFrozenForTheCurrentVersion)
     const QStringList changes = schema_freeze::shapeDifferences(
         schema_freeze::versionTableShapes(schema_freeze::readFrozen(kFrozenFolder, kSchemaVersion),
                                           dataDir.filePath("frozen.sqlite")),
-        describedShapes(path()));
+        "the frozen file", describedShapes(path()), "the table descriptions");
     EXPECT_TRUE(changes.isEmpty())
         << "The table descriptions differ from version " << kSchemaVersion << " as frozen:\n  "
         << changes.join("\n  ").toStdString()

@@ -397,33 +397,30 @@ TEST_F(ReportScreenTabsTest, AnExportSharesTheShownTabsPeriodAndHoldsTheButtonMe
     }
 }
 
-TEST_F(ReportScreenTabsTest, ABranchChangeDropsTheCachedFigures)
+TEST_F(ReportScreenTabsTest, TheFiguresFollowTheActiveBranchWithNoRefreshByHand)
 {
     signInWith(QStringLiteral("owner"), 2); // two branches: none active yet
     ScopedClock clock(at(4, 18));
-    const ReportPeriod day = reports::periodOf(ReportTab::daily, at(4, 18));
-    const std::shared_ptr<int> dayBuilds = fixFigures(day, {});
-    const std::shared_ptr<int> weekBuilds = fixFigures(reports::periodOf(ReportTab::weekly, at(4, 18)), {});
-    fixFigures(reports::periodOf(ReportTab::monthly, at(4, 18)), {});
-    const std::shared_ptr<int> otherBuilds = fixFigures(reports::periodOf(ReportTab::daily, at(1, 9)), {});
-    const ReportPeriod earlier = reports::periodOf(ReportTab::daily, at(1, 9));
-    for (const ReportPeriod &period : {day, earlier}) {
-        auto cached = container->listen(dailyReportProvider(period), [](const auto &) {}, true);
-        ASSERT_TRUE(waitUntil([&] { return container->read(dailyReportProvider(period)).hasValue(); }));
-    }
-    ASSERT_EQ(*dayBuilds, 1);
-    ASSERT_EQ(*otherBuilds, 1);
+    addExpense(5000, enumName(PaymentMethod::cash), at(4, 9), QStringLiteral("Detergent"), branchIds[0]);
+    addExpense(7000, enumName(PaymentMethod::cash), at(4, 10), QStringLiteral("Water"), branchIds[1]);
+    const auto shows = [&](const char *amount) {
+        return waitUntil([&] { return textOf("netProfitAmount") == QString::fromUtf8(amount); });
+    };
 
-    showReports();
-    EXPECT_EQ(*dayBuilds, 1) << "with no branch active the cached figures stay";
+    ReportScreen *screen = showReports();
+    EXPECT_TRUE(shows("₱-120.00")) << "the whole business while no branch is active: " << textOf("netProfitAmount").toStdString();
 
     container->notifier(activeBranchProvider)->setActiveBranch(branchIds[0]);
-    ASSERT_TRUE(waitUntil([&] { return *dayBuilds == 2 && *weekBuilds == 2; }));
-    container->read(dailyReportProvider(earlier));
-    EXPECT_EQ(*otherBuilds, 2) << "a period looked at earlier is computed afresh too";
+    EXPECT_TRUE(shows("₱-50.00")) << textOf("netProfitAmount").toStdString();
+    container->notifier(activeBranchProvider)->setActiveBranch(branchIds[1]);
+    EXPECT_TRUE(shows("₱-70.00")) << textOf("netProfitAmount").toStdString();
+    screen->tabBar()->setCurrentIndex(2);
+    EXPECT_TRUE(shows("₱-70.00")) << "a period first shown after the change: " << textOf("netProfitAmount").toStdString();
 
     showReports();
-    ASSERT_TRUE(waitUntil([&] { return *dayBuilds == 3; })) << "opened again with a branch active";
+    EXPECT_TRUE(shows("₱-70.00")) << "opened again: " << textOf("netProfitAmount").toStdString();
+    addExpense(1000, enumName(PaymentMethod::cash), at(4, 11), QStringLiteral("Soap"), branchIds[1]);
+    EXPECT_TRUE(shows("₱-80.00")) << textOf("netProfitAmount").toStdString();
 }
 
 } // namespace

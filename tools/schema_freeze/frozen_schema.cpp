@@ -134,26 +134,27 @@ TableShapes versionTableShapes(const QList<SchemaEntry> &entries, const QString 
     return tableShapes(connection);
 }
 
-QStringList shapeDifferences(const TableShapes &frozen, const TableShapes &actual)
+QStringList shapeDifferences(const TableShapes &first, const QString &firstName, const TableShapes &second,
+                             const QString &secondName)
 {
     QStringList out;
-    for (auto it = frozen.begin(); it != frozen.end(); ++it) {
-        if (!actual.contains(it.key()))
-            out << QStringLiteral("table %1 is gone").arg(it.key());
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        if (!second.contains(it.key()))
+            out << QStringLiteral("table %1 is only in %2").arg(it.key(), firstName);
     }
-    for (auto it = actual.begin(); it != actual.end(); ++it) {
-        if (!frozen.contains(it.key())) {
-            out << QStringLiteral("table %1 is new").arg(it.key());
+    for (auto it = second.begin(); it != second.end(); ++it) {
+        if (!first.contains(it.key())) {
+            out << QStringLiteral("table %1 is only in %2").arg(it.key(), secondName);
             continue;
         }
-        const QStringList &was = frozen[it.key()];
-        for (const QString &column : it.value()) {
-            if (!was.contains(column))
-                out << QStringLiteral("%1: column %2 is new or changed").arg(it.key(), column);
-        }
+        const QStringList &was = first[it.key()];
         for (const QString &column : was) {
             if (!it.value().contains(column))
-                out << QStringLiteral("%1: column %2 is gone or changed").arg(it.key(), column);
+                out << QStringLiteral("%1: column %2 is only in %3").arg(it.key(), column, firstName);
+        }
+        for (const QString &column : it.value()) {
+            if (!was.contains(column))
+                out << QStringLiteral("%1: column %2 is only in %3").arg(it.key(), column, secondName);
         }
     }
     return out;

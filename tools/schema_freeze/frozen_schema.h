@@ -48,8 +48,10 @@ TableShapes tableShapes(db::Connection &connection);
 // A file with the version's tables of `entries` only (none made at opening).
 TableShapes versionTableShapes(const QList<SchemaEntry> &entries, const QString &scratchPath);
 
-// What `actual` has that `frozen` does not and the reverse, one line each;
+// What one side has that the other does not, one line each naming the side
+// that has it (a column of another type or default is a line for each side);
 // empty when they are the same.
-QStringList shapeDifferences(const TableShapes &frozen, const TableShapes &actual);
+QStringList shapeDifferences(const TableShapes &first, const QString &firstName, const TableShapes &second,
+                             const QString &secondName);
 
 } // namespace qv::schema_freeze

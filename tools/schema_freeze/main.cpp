@@ -43,7 +43,7 @@ int freeze(const QString &folder)
     if (QFile::exists(path)) {
         const QStringList changes = shapeDifferences(
             versionTableShapes(readFrozen(folder, db::kSchemaVersion), scratch.filePath(QStringLiteral("frozen.sqlite"))),
-            tables);
+            QStringLiteral("the frozen file"), tables, QStringLiteral("the table descriptions"));
         if (!changes.isEmpty()) {
             err << "The tables differ from version " << db::kSchemaVersion << " as frozen in " << path << ":\n  "
                 << changes.join(QStringLiteral("\n  "))

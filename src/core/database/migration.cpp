@@ -42,45 +42,79 @@ void createAllIndexes(Connection &connection)
 
 namespace {
 
-const TableDescription &tableDescription(const QString &name)
-{
-    for (const TableDescription *t : schemaTables()) {
-        if (t->sqlName == name)
-            return *t;
-    }
-    throw std::logic_error("no table " + name.toStdString() + " in the schema");
-}
+// The tables the steps below make, as version 24 made them. Written out
+// rather than taken from today's table descriptions: a later version's column
+// would be made here too and then added again by its own step, which fails.
+constexpr char kShopSettingsV24[] =
+    R"sql(CREATE TABLE "shop_settings" ("id" TEXT NOT NULL, "business_id" TEXT NOT NULL, )sql"
+    R"sql("shop_name" TEXT NOT NULL DEFAULT 'My Laundry Shop', "address" TEXT NULL, "phone" TEXT NULL, )sql"
+    R"sql("email" TEXT NULL, "logo_path" TEXT NULL, "receipt_header" TEXT NULL, )sql"
+    R"sql("receipt_footer" TEXT NOT NULL DEFAULT 'Thank you for your business!', )sql"
+    R"sql("business_hours" TEXT NULL, "currency" TEXT NOT NULL DEFAULT 'PHP', )sql"
+    R"sql("currency_symbol" TEXT NOT NULL DEFAULT '₱', )sql"
+    R"sql("tax_enabled" INTEGER NOT NULL DEFAULT 0 CHECK ("tax_enabled" IN (0, 1)), )sql"
+    R"sql("tax_rate" REAL NOT NULL DEFAULT 0.0, "gcash_qr_path" TEXT NULL, "maya_qr_path" TEXT NULL, )sql"
+    R"sql("gcash_number" TEXT NULL, "maya_number" TEXT NULL, )sql"
+    R"sql("show_logo" INTEGER NOT NULL DEFAULT 1 CHECK ("show_logo" IN (0, 1)), )sql"
+    R"sql("show_shop_name" INTEGER NOT NULL DEFAULT 1 CHECK ("show_shop_name" IN (0, 1)), )sql"
+    R"sql("show_contact" INTEGER NOT NULL DEFAULT 1 CHECK ("show_contact" IN (0, 1)), )sql"
+    R"sql("show_address" INTEGER NOT NULL DEFAULT 1 CHECK ("show_address" IN (0, 1)), )sql"
+    R"sql("show_service" INTEGER NOT NULL DEFAULT 1 CHECK ("show_service" IN (0, 1)), )sql"
+    R"sql("show_date" INTEGER NOT NULL DEFAULT 1 CHECK ("show_date" IN (0, 1)), )sql"
+    R"sql("show_type" INTEGER NOT NULL DEFAULT 1 CHECK ("show_type" IN (0, 1)), )sql"
+    R"sql("show_laundry_items" INTEGER NOT NULL DEFAULT 1 CHECK ("show_laundry_items" IN (0, 1)), )sql"
+    R"sql("show_add_ons" INTEGER NOT NULL DEFAULT 1 CHECK ("show_add_ons" IN (0, 1)), )sql"
+    R"sql("show_subtotal" INTEGER NOT NULL DEFAULT 1 CHECK ("show_subtotal" IN (0, 1)), )sql"
+    R"sql("show_total" INTEGER NOT NULL DEFAULT 1 CHECK ("show_total" IN (0, 1)), )sql"
+    R"sql("show_paid" INTEGER NOT NULL DEFAULT 1 CHECK ("show_paid" IN (0, 1)), )sql"
+    R"sql("show_balance" INTEGER NOT NULL DEFAULT 1 CHECK ("show_balance" IN (0, 1)), )sql"
+    R"sql("show_claim_stub" INTEGER NOT NULL DEFAULT 1 CHECK ("show_claim_stub" IN (0, 1)), )sql"
+    R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+    R"sql("updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+    R"sql("sync_status" TEXT NOT NULL DEFAULT 'pending', )sql"
+    R"sql("is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)), PRIMARY KEY ("id"));)sql";
+constexpr char kSmsTemplatesV24[] =
+    R"sql(CREATE TABLE "sms_templates" ("id" TEXT NOT NULL, "business_id" TEXT NOT NULL, )sql"
+    R"sql("received" TEXT NOT NULL DEFAULT 'Hi {name}, we received your laundry! Order#: {order_number}', )sql"
+    R"sql("ready" TEXT NOT NULL DEFAULT 'Hi {name}, your laundry is ready for pickup! Claim#: {claim_number}', )sql"
+    R"sql("payment" TEXT NOT NULL DEFAULT 'Hi {name}, this is a reminder for your balance of {balance}.', )sql"
+    R"sql("updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+    R"sql("sync_status" TEXT NOT NULL DEFAULT 'pending', PRIMARY KEY ("id"));)sql";
 
-// Rebuilds shop_settings in its current shape and carries over the rows of the
-// older shape, column by column where the names match, so a shop keeps its
-// profile. Rows that lack an id or a business cannot be carried.
+// Rebuilds shop_settings in the shape of version 24 and carries over the rows
+// of the older shape, column by column where the names match, so a shop keeps
+// its profile. A column the old rows leave empty takes its default; rows that
+// lack an id or a business cannot be carried.
 void rebuildShopSettings(Connection &c)
 {
-    const TableDescription &shape = tableDescription(QStringLiteral("shop_settings"));
     const QString old = QStringLiteral("_shop_settings_before_upgrade");
-    const bool hadTable = c.tableExists(shape.sqlName);
+    const bool hadTable = c.tableExists(QStringLiteral("shop_settings"));
     if (hadTable)
         c.exec(QStringLiteral("ALTER TABLE \"shop_settings\" RENAME TO \"%1\";").arg(old));
-    c.exec(shape.createStatement());
+    c.exec(QString::fromUtf8(kShopSettingsV24));
     if (!hadTable)
         return;
 
     const QStringList oldColumns = c.columnNames(old);
+    const QueryResult shape =
+        c.run(QStringLiteral("SELECT name, \"notnull\", dflt_value FROM pragma_table_info('shop_settings');"));
     QStringList names;
     QStringList values;
     QStringList required;
-    for (const ColumnSpec &col : shape.columns) {
-        if (!oldColumns.contains(col.sqlName))
+    for (const auto &column : shape.rows) {
+        const QString name = readText(column[0]);
+        if (!oldColumns.contains(name))
             continue;
-        names << col.quoted();
-        if (!col.nullable && col.defaultValue.type == ColumnDefault::Literal)
-            values << QStringLiteral("COALESCE(%1, %2)").arg(col.quoted(), sqlLiteral(col.defaultValue.literal));
-        else if (!col.nullable && col.defaultValue.type == ColumnDefault::DatabaseNow)
-            values << QStringLiteral("COALESCE(%1, CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))").arg(col.quoted());
+        const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+        const bool notNull = readInteger(column[1]) != 0;
+        const bool hasDefault = !isNull(column[2]);
+        names << quoted;
+        if (notNull && hasDefault)
+            values << QStringLiteral("COALESCE(%1, %2)").arg(quoted, readText(column[2]));
         else
-            values << col.quoted();
-        if (col.requiredAtInsert() || col.defaultValue.type == ColumnDefault::ClientUuid)
-            required << col.quoted() + QStringLiteral(" IS NOT NULL");
+            values << quoted;
+        if (notNull && !hasDefault)
+            required << quoted + QStringLiteral(" IS NOT NULL");
     }
     const bool canCarry = oldColumns.contains(QStringLiteral("id")) && oldColumns.contains(QStringLiteral("business_id"));
     if (canCarry && !names.isEmpty()) {
@@ -117,7 +151,7 @@ void upgradeSchema(Connection &c, int from, int)
     if (from < 22)
         c.exec(QStringLiteral("ALTER TABLE users ADD COLUMN pin_code TEXT;"));
     if (from < 23)
-        c.exec(tableDescription(QStringLiteral("sms_templates")).createStatement());
+        c.exec(QString::fromUtf8(kSmsTemplatesV24));
     if (from < 24) {
         // A column that is already there (a rebuilt settings table has all
         // four) is passed over; any other failure ends the upgrade.

@@ -36,12 +36,6 @@ void queueRow(Transaction &tx, QLatin1String operation, const Row &row)
     tx.queueSync(operation, row.toJson(), row.id, Row::shape().sqlName);
 }
 
-template <RowRecord Row>
-std::optional<Row> byId(Transaction &tx, const QString &id)
-{
-    return tx.selectFirst<Row>(inTableOrder(Col(QStringLiteral("id")).eq(id)));
-}
-
 Order requireOrder(Transaction &tx, const QString &orderId)
 {
     return requireRow<Order>(tx, orderId, OrderError(QStringLiteral("Order not found.")));
@@ -67,16 +61,14 @@ void moveStock(Transaction &tx, const QString &itemId, double change, const QStr
                const QString &reason, const QString &businessId, const QString &employeeId, const QDateTime &now,
                const QString &token = {})
 {
-    const auto item = byId<InventoryItem>(tx, itemId);
-    if (!item)
-        throw OrderError(QStringLiteral("The stock item of \"%1\" no longer exists.").arg(productName));
-    const double previous = item->currentQty;
+    const OrderError gone(QStringLiteral("The stock item of \"%1\" no longer exists.").arg(productName));
+    const double previous = requireRow<InventoryItem>(tx, itemId, gone).currentQty;
     InventoryItemsCompanion stock;
     stock.currentQty = previous + change;
     stock.updatedAt = now;
     stock.syncStatus = codes::syncStatus::pending;
     tx.update(stock, Col(QStringLiteral("id")).eq(itemId));
-    const InventoryItem updated = *byId<InventoryItem>(tx, itemId);
+    const InventoryItem updated = requireRow<InventoryItem>(tx, itemId, gone);
     tx.queueSync(op::update,
                  afterChange(changedColumnsPayload(InventoryItem::shape(), updated.toJson(), stock.toColumns()), token),
                  itemId, InventoryItem::shape().sqlName);

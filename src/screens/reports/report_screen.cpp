@@ -3,7 +3,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/error_text.h"
-#include "providers/branch_provider.h"
 #include "providers/report_export.h"
 #include "screens/common/share_file.h"
 #include "screens/reports/detailed_reports_screen.h"
@@ -25,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace qv::ui {
 
@@ -75,8 +75,6 @@ ReportScreen::ReportScreen(state::ProviderContainer &container, bool asPage, QWi
     _pages->setObjectName(QStringLiteral("reportPages"));
     layout->addWidget(_pages, 1);
 
-    // A screen opened with a branch active drops the periods cached before.
-    followBranch();
     for (int i = 0; i < 3; ++i) {
         _summaries[std::size_t(i)] = new ReportSummaryView(_container, ReportTab(i), _pages);
         _pages->addWidget(_summaries[std::size_t(i)]);
@@ -89,23 +87,6 @@ ReportScreen::ReportScreen(state::ProviderContainer &container, bool asPage, QWi
     refreshPeriods();
     connect(_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
     showTab(0);
-
-    _branchSubscription = _container.listen(activeBranchProvider, [this](const auto &) { followBranch(); });
-}
-
-ReportScreen::~ReportScreen()
-{
-    _branchSubscription.close();
-}
-
-void ReportScreen::followBranch()
-{
-    const QString active = _container.read(activeBranchProvider).activeBranchId;
-    const std::optional<QString> seen = active.isEmpty() ? std::nullopt : std::optional<QString>(active);
-    if (seen == _lastBranchId)
-        return;
-    _lastBranchId = seen;
-    _container.invalidate(dailyReportProvider);
 }
 
 ReportPeriod ReportScreen::periodOf(int index) const

@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
-#include <optional>
 
 class QStackedWidget;
 class QTabBar;
@@ -28,7 +27,6 @@ class ReportScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ReportScreen(state::ProviderContainer &container, bool asPage = false, QWidget *parent = nullptr);
-    ~ReportScreen() override;
 
     QTabBar *tabBar() const { return _tabs; }
     QDateTime selectedDate() const { return _selectedDate; }
@@ -50,13 +48,11 @@ public:
 private:
     void showTab(int index);
     void refreshPeriods();
-    void followBranch();
     void setExporting(bool exporting);
 
     state::ProviderContainer &_container;
     QDateTime _selectedDate;
     bool _isExporting = false;
-    std::optional<QString> _lastBranchId;
 
     QTabBar *_tabs = nullptr;
     QStackedWidget *_pages = nullptr;
@@ -64,7 +60,6 @@ private:
     QWidget *_detailedSlot = nullptr;
     QToolButton *_exportButton = nullptr;
     Spinner *_exportSpinner = nullptr;
-    state::Subscription _branchSubscription;
 };
 
 } // namespace qv::ui
