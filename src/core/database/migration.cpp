@@ -45,8 +45,10 @@ namespace {
 // The tables the steps below make, as version 24 made them. Written out
 // rather than taken from today's table descriptions: a later version's column
 // would be made here too and then added again by its own step, which fails.
+// IF NOT EXISTS as the descriptions wrote it: a file that claims an older
+// version may hold the table already (its upgrade then finds what it lacks).
 constexpr char kShopSettingsV24[] =
-    R"sql(CREATE TABLE "shop_settings" ("id" TEXT NOT NULL, "business_id" TEXT NOT NULL, )sql"
+    R"sql(CREATE TABLE IF NOT EXISTS "shop_settings" ("id" TEXT NOT NULL, "business_id" TEXT NOT NULL, )sql"
     R"sql("shop_name" TEXT NOT NULL DEFAULT 'My Laundry Shop', "address" TEXT NULL, "phone" TEXT NULL, )sql"
     R"sql("email" TEXT NULL, "logo_path" TEXT NULL, "receipt_header" TEXT NULL, )sql"
     R"sql("receipt_footer" TEXT NOT NULL DEFAULT 'Thank you for your business!', )sql"
@@ -74,7 +76,7 @@ constexpr char kShopSettingsV24[] =
     R"sql("sync_status" TEXT NOT NULL DEFAULT 'pending', )sql"
     R"sql("is_deleted" INTEGER NOT NULL DEFAULT 0 CHECK ("is_deleted" IN (0, 1)), PRIMARY KEY ("id"));)sql";
 constexpr char kSmsTemplatesV24[] =
-    R"sql(CREATE TABLE "sms_templates" ("id" TEXT NOT NULL, "business_id" TEXT NOT NULL, )sql"
+    R"sql(CREATE TABLE IF NOT EXISTS "sms_templates" ("id" TEXT NOT NULL, "business_id" TEXT NOT NULL, )sql"
     R"sql("received" TEXT NOT NULL DEFAULT 'Hi {name}, we received your laundry! Order#: {order_number}', )sql"
     R"sql("ready" TEXT NOT NULL DEFAULT 'Hi {name}, your laundry is ready for pickup! Claim#: {claim_number}', )sql"
     R"sql("payment" TEXT NOT NULL DEFAULT 'Hi {name}, this is a reminder for your balance of {balance}.', )sql"
