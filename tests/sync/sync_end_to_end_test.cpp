@@ -379,13 +379,7 @@ TEST_F(TwoCounters, ACounterRolesWorkSyncsAndWhatOnlyManagersMayDoIsDroppedAndRe
     startBoth();
     for (const char *role : {"cashier", "staff", "delivery"}) {
         SCOPED_TRACE(role);
-        // B signs in afresh as this role.
-        settle(*b);
-        b.reset();
-        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
-        b = std::make_unique<ProgramContext>(config());
-        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
-        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(signInBAs(role));
         ASSERT_EQ(b->state().role, QString::fromLatin1(role));
 
         // The counter's work: an order paid in part and its repeat, a free
@@ -461,12 +455,7 @@ TEST_F(TwoCounters, ACounterRolesPaymentsAreThePaidAmountOnlineAndAfterAnOffline
     startBoth();
     for (const char *role : {"cashier", "staff", "delivery"}) {
         SCOPED_TRACE(role);
-        settle(*b);
-        b.reset();
-        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
-        b = std::make_unique<ProgramContext>(config());
-        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
-        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(signInBAs(role));
 
         // Online: an order with its first payment, and a payment later.
         const QString first = b->ringUp(QStringLiteral("Ana the %1").arg(role), 20000, 5000);
@@ -575,12 +564,7 @@ TEST_F(TwoCounters, TwoCountersPayingOneOrderAtOnceEndWithTheSumOfItsPayments)
 
     for (const char *role : {"cashier", "staff", "delivery"}) {
         SCOPED_TRACE(role);
-        settle(*b);
-        b.reset();
-        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
-        b = std::make_unique<ProgramContext>(config());
-        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
-        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(signInBAs(role));
 
         const QString orderId = a->ringUp(QStringLiteral("Ana with the %1").arg(role), 20000, 5000);
         if (!agree())

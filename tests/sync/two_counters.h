@@ -265,6 +265,17 @@ protected:
     }
     void startBoth() { startBoth(config(), config()); }
 
+    // B signs in afresh as the employee with this role.
+    void signInBAs(const char *role)
+    {
+        settle(*b);
+        b.reset();
+        server->seedRows(QStringLiteral("business_members"), json{{"id", membershipId.toStdString()}, {"role", role}});
+        b = std::make_unique<ProgramContext>(config());
+        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
+        ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+    }
+
     // The rows of every table that has a channel, the same on both computers.
     bool converged(int timeoutMs = 15000)
     {
