@@ -114,11 +114,19 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     _stages->setObjectName(QStringLiteral("newOrderStages"));
     _stages->addWidget(_buildOrderScreen());
     bodyLayout->addWidget(_stages);
-    // The payment stage and the shut notes are out of sight at first: made a
-    // turn after the form shows, or at once if asked for sooner.
+    // The shut notes and the payment stage are out of sight at first: made
+    // after the form shows, each in a turn of its own, and the stage's style
+    // worked out in another, so no turn holds the counter long; or at once
+    // if asked for sooner.
     inTurnOfItsOwn(this, [this] {
         _fillNotesBody();
-        _ensurePaymentStage();
+        inTurnOfItsOwn(this, [this] {
+            _ensurePaymentStage();
+            inTurnOfItsOwn(this, [this] {
+                if (QWidget *stage = _stages->widget(1))
+                    stage->ensurePolished();
+            });
+        });
     });
     layout->addWidget(bodyHost, 1);
 
