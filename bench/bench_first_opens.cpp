@@ -35,6 +35,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -173,6 +174,11 @@ void BM_PaymentStage(benchmark::State &state)
         }, "the service was never offered");
         bench::runEventsFor(1000);
         toggle->click();
+        auto *nameField = screen->findChild<QWidget *>(QStringLiteral("customerNameField"));
+        auto *name = nameField ? nameField->findChild<QLineEdit *>() : nullptr;
+        if (!name)
+            throw std::runtime_error("no customer name field");
+        name->setText(QStringLiteral("Maria"));
         bench::runEventsFor(200);
         auto *pay = screen->findChild<QAbstractButton *>(QStringLiteral("continueToPayButton"));
         if (!pay)

@@ -29,6 +29,7 @@
 #include "widgets/motion.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,17 +116,14 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     _stages->addWidget(_buildOrderScreen());
     bodyLayout->addWidget(_stages);
     // The shut notes and the payment stage are out of sight at first: made
-    // after the form shows, each in a turn of its own, and the stage's style
-    // worked out in another, so no turn holds the counter long; or at once
-    // if asked for sooner.
+    // after the form shows, each in a turn of its own, then the stage's style
+    // worked out a few turns more, so neither those turns nor the one that
+    // shows the stage holds the counter long; or at once if asked for sooner.
     inTurnOfItsOwn(this, [this] {
         _fillNotesBody();
         inTurnOfItsOwn(this, [this] {
             _ensurePaymentStage();
-            inTurnOfItsOwn(this, [this] {
-                if (QWidget *stage = _stages->widget(1))
-                    stage->ensurePolished();
-            });
+            inTurnOfItsOwn(this, [this] { _polishPaymentStage(0); });
         });
     });
     layout->addWidget(bodyHost, 1);
@@ -939,6 +937,24 @@ void NewOrderScreen::_ensurePaymentStage()
         return;
     _stages->addWidget(_buildPaymentScreen());
     _refreshPayment();
+}
+
+void NewOrderScreen::_polishPaymentStage(int from)
+{
+    QWidget *stage = _stages->widget(1);
+    if (!stage || _isPaymentStage)
+        return;
+    // A slice of the widgets a turn; what is left when the stage shows is
+    // polished as it shows.
+    constexpr qint64 kSliceMs = 12;
+    const QList<QWidget *> widgets = stage->findChildren<QWidget *>();
+    QElapsedTimer slice;
+    slice.start();
+    int next = from;
+    while (next < widgets.size() && slice.elapsed() < kSliceMs)
+        widgets[next++]->ensurePolished();
+    if (next < widgets.size())
+        inTurnOfItsOwn(this, [this, next] { _polishPaymentStage(next); });
 }
 
 void NewOrderScreen::_setStage(bool payment)

@@ -112,6 +112,9 @@ private:
 
     // Payment stage
     void _ensurePaymentStage();
+    // Works out the hidden stage's style from its `from`th widget on, a
+    // slice a turn.
+    void _polishPaymentStage(int from);
     QWidget *_buildPaymentScreen();
     QWidget *_buildPaymentDetailsCard(QWidget *parent);
     void _refreshPayment();
