@@ -14,6 +14,7 @@
 //   month_expenses show that the report tabs have rows (the month's are
 //   from its first day to the clock). Goal: rss_MB at most 150 MB at
 //   100,000 orders.
+#include "app/program_setup.h"
 #include "bench_shop.h"
 #include "screen_open_support.h"
 #include "screens/frame/nav_entries.h"
@@ -168,6 +169,7 @@ int main(int argc, char **argv)
 {
     bench::useProgramSettings();
     QApplication app(argc, argv);
+    ui::setUpProgramApplication(app);
     ui::Theme::apply(false);
     shop = std::make_unique<bench::FullShop>();
     benchmark::Initialize(&argc, argv);

@@ -18,6 +18,7 @@
 //   Detailed period (2000 to 2100, days 0) or of the last <days> days, from
 //   the call to the file written; each iteration a new file. Goal: 1 s for
 //   the Detailed period at 100,000 orders, growing with the orders.
+#include "app/program_setup.h"
 #include "bench_shop.h"
 #include "screen_open_support.h"
 #include "providers/report_export.h"
@@ -204,6 +205,7 @@ int main(int argc, char **argv)
 {
     bench::useProgramSettings();
     QApplication app(argc, argv);
+    ui::setUpProgramApplication(app);
     ui::Theme::apply(false);
     bench::ShopShape shape;
     shape.orders = shopOrders();

@@ -12,18 +12,30 @@
 //   thread spent in one block (on a busy machine the wall time of a block
 //   holds the time other processes had the core).
 //   BM_Reopen/<screen>: the same screens opened again, five times.
+//   BM_PaymentStage: New Order's way to its payment stage, five times in
+//   one process: the screen opened (its later turns given a second), a
+//   service chosen, then "Continue to Pay". paint_ms: from the press to the
+//   stage's first picture; block_ms: the longest block from the press until
+//   a second after it. It adds a service to the shop: run it on its own
+//   (--benchmark_filter=BM_PaymentStage).
+// The window's application is set up as the program's (runThemedBenchmarks:
+// names, locale, fonts, the wheel guard and plain-text labels).
 // The report tabs' switches are timed by bench_report_tabs, the order list's
 // opens in full by bench_order_list_open.
 // Goals: paint_ms at most 200, block_ms at most 50.
 #include "bench_shop.h"
 #include "bench_support.h"
 #include "screen_open_support.h"
+#include "core/database/tables/shop_services.h"
 #include "providers/branch_provider.h"
+#include "providers/database_provider.h"
 #include "screens/frame/dashboard_screen.h"
 #include "screens/frame/nav_entries.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -140,10 +152,66 @@ void BM_Reopen(benchmark::State &state)
     state.SetLabel(kScreens[state.range(0)].name);
 }
 
+void BM_PaymentStage(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    db::AppDatabase *database = f.container->read(databaseProvider);
+    auto service = db::ShopServicesCompanion::insert(bench::ShopShape{}.businessId, QStringLiteral("Wash & Fold"));
+    service.price = qint64(6000);
+    service.pricingType = QString(codes::pricingType::perKg);
+    const QString serviceId = bench::runTask(database->insertReturning(service)).id;
+    ui::Navigator &w = window();
+    std::vector<double> paints;
+    std::vector<double> blocks;
+    std::vector<double> cpus;
+    for (auto _ : state) {
+        QPointer<QWidget> screen = make(QStringLiteral("NewOrderScreen"), *f.container, &w);
+        (void)w.push(screen);
+        QAbstractButton *toggle = nullptr;
+        bench::spinUntil([&] {
+            toggle = screen->findChild<QAbstractButton *>(QStringLiteral("serviceToggle_") + serviceId);
+            return toggle && toggle->isVisible();
+        }, "the service was never offered");
+        bench::runEventsFor(1000);
+        toggle->click();
+        auto *nameField = screen->findChild<QWidget *>(QStringLiteral("customerNameField"));
+        auto *name = nameField ? nameField->findChild<QLineEdit *>() : nullptr;
+        if (!name)
+            throw std::runtime_error("no customer name field");
+        name->setText(QStringLiteral("Maria"));
+        bench::runEventsFor(200);
+        auto *pay = screen->findChild<QAbstractButton *>(QStringLiteral("continueToPayButton"));
+        if (!pay)
+            throw std::runtime_error("no Continue to Pay button");
+        bench::PaintWatch watch;
+        watch.arm([&](QObject *o) {
+            auto *widget = qobject_cast<QWidget *>(o);
+            return widget && widget->isVisible() && widget->objectName() == QLatin1String("paymentDetailsCard");
+        });
+        bench::UiBlockWatch beat;
+        beat.start();
+        QElapsedTimer clock;
+        clock.start();
+        pay->click();
+        bench::spinUntil([&] { return watch.painted(); }, "the payment stage was never painted");
+        paints.push_back(double(clock.nsecsElapsed()) / 1e6);
+        bench::runEventsFor(1000);
+        blocks.push_back(beat.stop());
+        cpus.push_back(beat.busiest());
+        state.SetIterationTime(paints.back() / 1e3);
+        bench::closeTop(w);
+    }
+    state.counters["paint_median_ms"] = bench::medianOf(paints);
+    state.counters["block_median_ms"] = bench::medianOf(blocks);
+    state.counters["block_max_ms"] = *std::max_element(blocks.begin(), blocks.end());
+    state.counters["block_cpu_median_ms"] = bench::medianOf(cpus);
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstOpen)->DenseRange(0, 6)->ArgName("screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Reopen)->DenseRange(0, 6)->ArgName("screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PaymentStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {

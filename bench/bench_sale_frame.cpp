@@ -7,6 +7,7 @@
 //   createOrder returns, just after its commit) and shown_after_commit_ms
 //   (from then until the card is on the list).
 // The customer is typed by name, an existing one.
+#include "app/program_setup.h"
 #include "bench_shop.h"
 #include "bench_support.h"
 #include "core/utils/clock.h"
@@ -178,8 +179,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    qv::ui::Fonts::ensureLoaded();
+    qv::ui::setUpProgramApplication(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

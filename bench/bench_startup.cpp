@@ -2,17 +2,19 @@
 //
 // BM_ColdStart/<what>: a cold start, from launching a process to its first
 // picture (the process says "first paint" on its standard output when it
-// draws; see widgets/first_paint.h): 0 the floor, a bare Qt window
-// (bench_bare_window beside this program: its own small program linking
-// Qt Widgets alone, an application and a window with a label), 1 the
-// program on an empty data folder (the database file is created on the
-// way), 2 the program on a data folder whose database holds 100,000 orders
-// and a user with a PIN. The program is build/src/quorvane beside this
-// folder's build, or $QUORVANE_PROGRAM. x_bare_window is the program's
-// median over the floor's (taken once, the median of ten launches);
-// cpu_ms is the median CPU time of a launch (to its exit, right after the
-// picture), and x_bare_window_cpu the same over the floor's: on a busy
-// machine the wall time mostly measures the others' load.
+// draws; see widgets/first_paint.h): 0 the floor alone, 1 the program on an
+// empty data folder (the database file is created on the way), 2 the
+// program on a data folder whose database holds 100,000 orders and a user
+// with a PIN. The floor is bench_bare_window beside this program: its own
+// ten-line program linking Qt Widgets alone, an application and one label
+// shown as its own window. The program is build/src/quorvane beside this
+// folder's build, or $QUORVANE_PROGRAM. For 1 and 2 each round launches the
+// floor and then the program, so both meet the same load on the machine:
+// floor_ms is the floor's median, x_bare_window the program's median over
+// it, x_bare_window_round the median of each round's own ratio; cpu_ms is
+// the median CPU time of a launch (to its exit, right after the picture)
+// and x_bare_window_cpu the same over the floor's: on a busy machine the
+// wall time mostly measures the others' load.
 //
 // BM_StartupEmptyDataFolder and BM_Startup100kOrders: a warm start inside
 // this process, to the first screen: from making the root container (sync
@@ -236,23 +238,6 @@ double medianOf(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The floor's cold start, the medians of ten launches, taken once.
-const Launch &bareWindow()
-{
-    static const Launch floor = [] {
-        QTemporaryDir empty;
-        std::vector<double> seconds;
-        std::vector<double> cpu;
-        for (int i = 0; i < 10; ++i) {
-            const Launch launch = launchToFirstPaint(bareWindowPath(), {}, empty.path());
-            seconds.push_back(launch.seconds);
-            cpu.push_back(launch.cpuMs);
-        }
-        return Launch{medianOf(seconds), medianOf(cpu)};
-    }();
-    return floor;
-}
-
 void BM_ColdStart(benchmark::State &state)
 {
     const int what = int(state.range(0));
@@ -261,19 +246,34 @@ void BM_ColdStart(benchmark::State &state)
         fillDatabase(dir.path());
     std::vector<double> runs;
     std::vector<double> cpu;
+    std::vector<double> floorRuns;
+    std::vector<double> floorCpu;
+    std::vector<double> ratios;
     for (auto _ : state) {
         QTemporaryDir empty;
+        // The floor first in each round, launched as the program is.
+        std::optional<Launch> floor;
+        if (what != 0) {
+            QTemporaryDir floorFolder;
+            floor = launchToFirstPaint(bareWindowPath(), {}, floorFolder.path());
+            floorRuns.push_back(floor->seconds);
+            floorCpu.push_back(floor->cpuMs);
+        }
         const QString folder = what == 2 ? dir.path() : empty.path();
         const Launch launch = what == 0 ? launchToFirstPaint(bareWindowPath(), {}, folder)
                                         : launchToFirstPaint(programPath(), {}, folder);
         runs.push_back(launch.seconds);
         cpu.push_back(launch.cpuMs);
+        if (floor)
+            ratios.push_back(launch.seconds / floor->seconds);
         state.SetIterationTime(launch.seconds);
     }
     state.counters["cpu_ms"] = medianOf(cpu);
     if (what != 0) {
-        state.counters["x_bare_window"] = medianOf(runs) / bareWindow().seconds;
-        state.counters["x_bare_window_cpu"] = medianOf(cpu) / bareWindow().cpuMs;
+        state.counters["floor_ms"] = medianOf(floorRuns) * 1e3;
+        state.counters["x_bare_window"] = medianOf(runs) / medianOf(floorRuns);
+        state.counters["x_bare_window_round"] = medianOf(ratios);
+        state.counters["x_bare_window_cpu"] = medianOf(cpu) / medianOf(floorCpu);
     }
     const char *names[] = {"bare Qt window (floor)", "program, empty data folder", "program, 100,000 orders"};
     state.SetLabel(names[what]);

@@ -6,6 +6,7 @@
 // project's own layer, a container signed in over it with the branch
 // chosen, and the opening of a screen in a window until its first picture.
 #include "bench_support.h"
+#include "app/program_setup.h"
 #include "core/constants/enums.h"
 #include "core/database/app_database.h"
 #include "core/utils/clock.h"
@@ -342,12 +343,13 @@ inline void openAndScroll(benchmark::State &state, CounterShop &shop, const QStr
     state.counters["rss_MB"] = rss;
 }
 
-// Runs the benchmarks over one shop, made after the application and gone
-// before it.
+// Runs the benchmarks over one shop, made after the application (set up as
+// the program's) and gone before it.
 inline int runScreenBenchmarks(int argc, char **argv, std::unique_ptr<CounterShop> &shop)
 {
     useProgramSettings();
     QApplication app(argc, argv);
+    ui::setUpProgramApplication(app);
     ui::Theme::apply(false);
     shop = std::make_unique<CounterShop>();
     benchmark::Initialize(&argc, argv);
@@ -359,14 +361,15 @@ inline int runScreenBenchmarks(int argc, char **argv, std::unique_ptr<CounterSho
 }
 
 // main() of a screen benchmark whose one fixture is F: the program's
-// settings, fonts and light theme, the benchmarks, and the fixture ended
-// before the application.
+// settings, its application set up as the program's (names, locale, fonts,
+// the application-wide event filters) and the light theme, the benchmarks,
+// and the fixture ended before the application.
 template <typename F>
 int runThemedBenchmarks(int argc, char **argv)
 {
     useProgramSettings();
     QApplication app(argc, argv);
-    ui::Fonts::ensureLoaded();
+    ui::setUpProgramApplication(app);
     ui::Theme::apply(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

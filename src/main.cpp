@@ -1,3 +1,4 @@
+#include "app/program_setup.h"
 #include "app/root_view.h"
 #include "core/database/app_database.h"
 #include "core/sync/sync_engine.h"
@@ -14,12 +15,10 @@
 #include "services/printer_service.h"
 #include "widgets/desktop_behaviour.h"
 #include "widgets/first_paint.h"
-#include "widgets/fonts.h"
 #include "widgets/print_support.h"
 #include "widgets/share_dialog.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
@@ -49,13 +48,7 @@ int main(int argc, char *argv[])
 
     // 1. The UI toolkit. A desktop window has no status bar to style.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    // The one supported locale, whatever the system's.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    qv::ui::Fonts::ensureLoaded();
-    qv::ui::installWheelGuard(&app);
-    qv::ui::installPlainTextLabels(&app);
+    qv::ui::setUpProgramApplication(app);
 
     int exitCode = 0;
     {

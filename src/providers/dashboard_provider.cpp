@@ -5,11 +5,9 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "providers/rebuild_at_midnight.h"
 
 #include <QDebug>
-#include <QTimer>
-
-#include <chrono>
 
 namespace qv {
 
@@ -18,23 +16,6 @@ namespace {
 QString scopeOf(const db::AppDatabase *database, const QString &businessId, const QString &branchId)
 {
     return QString::number(quintptr(database)) + QLatin1Char('|') + businessId + QLatin1Char('|') + branchId;
-}
-
-// Today's figures end at the next midnight: the holder runs again then, as
-// it does after a write to a table it reads.
-void rebuildAtMidnight(const state::Ref &ref, const QDateTime &now)
-{
-    const QDateTime local = now.toLocalTime();
-    const QDateTime midnight(local.date().addDays(1), QTime(0, 0), Qt::LocalTime);
-    // A little past it, so that the clock read then is on the new day.
-    const auto wait = std::chrono::milliseconds(std::max<qint64>(local.msecsTo(midnight), 0) + 200);
-    ref.rebuildWhen([wait](std::function<void()> rebuild) -> std::function<void()> {
-        auto *timer = new QTimer;
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, std::move(rebuild));
-        timer->start(wait);
-        return [timer] { timer->deleteLater(); };
-    });
 }
 
 } // namespace

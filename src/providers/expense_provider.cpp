@@ -3,14 +3,29 @@
 #include "core/database/branch_writes.h"
 #include "core/database/app_database.h"
 #include "core/database/expense_writes.h"
+#include "core/expenses/expense_rules.h"
 #include "core/state/watched_query.h"
+#include "core/utils/clock.h"
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+#include "providers/rebuild_at_midnight.h"
 
 #include <QPointer>
 
 namespace qv {
+
+namespace {
+
+// Where each period begins at `now`, in the periods' order.
+std::vector<QDateTime> periodStarts(const QDateTime &now)
+{
+    return {expenses::periodStart(expenses::ExpensePeriod::today, now),
+            expenses::periodStart(expenses::ExpensePeriod::weekly, now),
+            expenses::periodStart(expenses::ExpensePeriod::monthly, now)};
+}
+
+} // namespace
 
 const state::FutureProvider<std::vector<db::Expense>> expenseListProvider{
     "expenseListProvider", [](state::Ref ref) -> QCoro::Task<std::vector<db::Expense>> {
@@ -27,6 +42,21 @@ const state::FutureProvider<std::vector<db::Expense>> expenseListProvider{
         auto read = state::watchSelect<db::Expense>(ref, database, query);
         auto rows = co_await read;
         co_return rows;
+    }};
+
+const state::FutureProvider<std::vector<db::ExpensePeriodRows>> expensePeriodsProvider{
+    "expensePeriodsProvider", [](state::Ref ref) -> QCoro::Task<std::vector<db::ExpensePeriodRows>> {
+        db::AppDatabase *database = ref.watch(databaseProvider);
+        const QString businessId = watchBusinessId(ref);
+        const QString branchId = ref.watch(activeBranchProvider).activeBranchId;
+        const QDateTime now = Clock::now();
+        auto read = db::expensesSince(*database, businessId, branchId, periodStarts(now));
+        db::Watched<std::vector<db::ExpensePeriodRows>> periods = co_await read;
+        if (!ref.mounted())
+            co_return std::vector<db::ExpensePeriodRows>{};
+        state::rebuildOnTables(ref, database, std::move(periods.tables));
+        rebuildAtMidnight(ref, now);
+        co_return std::move(periods.value);
     }};
 
 QString expenseUserId(const AuthState &auth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/queries_expenses.h"
 #include "core/database/tables/expenses.h"
 #include "core/state/container.h"
 #include "providers/synced_write_notifier.h"
@@ -20,6 +21,13 @@ struct AuthState;
 // branch are then left out). Voided rows stay. Re-read whenever expenses are
 // written; disposed when nothing watches it.
 extern const state::FutureProvider<std::vector<db::Expense>> expenseListProvider;
+
+// What the expenses screen lists: the rows of expenseListProvider dated from
+// the start of each period on, with their total, one entry per
+// expenses::ExpensePeriod in its order. Read together on the database's
+// thread, each period's start taken at each read; re-read whenever expenses
+// are written and a moment after midnight; disposed when nothing watches it.
+extern const state::FutureProvider<std::vector<db::ExpensePeriodRows>> expensePeriodsProvider;
 
 // The person an expense write names: the backend account, or in an offline
 // session the local user.

@@ -1,7 +1,6 @@
 #include "screens/expenses/expense_list_screen.h"
 
 #include "core/constants/enums.h"
-#include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/money_utils.h"
 #include "providers/auth_provider.h"
@@ -229,15 +228,10 @@ ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool a
 
     _page = new ListPage<db::Expense>(this);
     _page->body()->setObjectName(QStringLiteral("expenseBody"));
-    // The start is taken afresh at every redraw, so a screen left open over
-    // midnight moves on at its next one.
-    _page->setFilter([this](const std::vector<db::Expense> &rows) {
-        return expenses::inPeriod(rows, period(), Clock::now());
-    });
     _page->setParts({
         .card = [this](const db::Expense &expense, QWidget *parent) { return buildRow(expense, parent); },
         .empty = [this] { return buildEmpty(); },
-        .top = [this](QWidget *parent) { return buildTotal(expenses::totalOf(_page->shownRows()), parent); },
+        .top = [this](QWidget *parent) { return buildTotal(_shownTotal, parent); },
         .errorName = QStringLiteral("expenseListError"),
         .look =
             [](int) {
@@ -262,7 +256,7 @@ ExpenseListScreen::ExpenseListScreen(state::ProviderContainer &container, bool a
     _page->setFloatingButton(_fab, kRoomBelowFloatingButton, [this] { placeFab(); });
 
     _subscriptions.push_back(_container.listen(authProvider, [this](const auto &) { render(); }));
-    _subscriptions.push_back(_container.listen(expenseListProvider, [this](const auto &) { render(); }, true));
+    _subscriptions.push_back(_container.listen(expensePeriodsProvider, [this](const auto &) { render(); }, true));
 }
 
 ExpenseListScreen::~ExpenseListScreen()
@@ -321,9 +315,18 @@ void ExpenseListScreen::render()
 {
     const bool manage = mayManage();
     _fab->setVisible(manage);
-    const auto list = _container.read(expenseListProvider);
-    const HoldersState state = HoldersState::of(list);
-    _page->shareRows(state, list.sharedValue());
+    // Each period's rows and total come read and summed; a tab shows its own
+    // and the page shares them.
+    const auto periods = _container.read(expensePeriodsProvider);
+    const HoldersState state = HoldersState::of(periods);
+    std::shared_ptr<const std::vector<db::Expense>> rows;
+    const std::size_t index = std::size_t(period());
+    if (const auto all = periods.sharedValue(); all && index < all->size()) {
+        const db::ExpensePeriodRows &shown = (*all)[index];
+        _shownTotal = shown.total;
+        rows = std::shared_ptr<const std::vector<db::Expense>>(all, &shown.rows);
+    }
+    _page->shareRows(state, std::move(rows));
 }
 
 QStringList ExpenseListScreen::shownExpenseIds() const
@@ -334,7 +337,7 @@ QStringList ExpenseListScreen::shownExpenseIds() const
 QString ExpenseListScreen::totalText() const
 {
     const std::vector<db::Expense> &shown = _page->shownRows();
-    return shown.empty() ? QString() : MoneyUtils::format(expenses::totalOf(shown));
+    return shown.empty() ? QString() : MoneyUtils::format(_shownTotal);
 }
 
 QWidget *ExpenseListScreen::buildTotal(qint64 total, QWidget *parent)

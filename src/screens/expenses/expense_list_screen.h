@@ -76,6 +76,8 @@ private:
     QTabBar *_tabs = nullptr;
     ListPage<db::Expense> *_page = nullptr;
     QPushButton *_fab = nullptr;
+    // The total of the period shown, as read with its rows.
+    qint64 _shownTotal = 0;
     std::vector<state::Subscription> _subscriptions;
 };
 

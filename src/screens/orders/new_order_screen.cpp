@@ -29,6 +29,7 @@
 #include "widgets/motion.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,11 +115,26 @@ NewOrderScreen::NewOrderScreen(state::ProviderContainer &container, QWidget *par
     _stages->setObjectName(QStringLiteral("newOrderStages"));
     _stages->addWidget(_buildOrderScreen());
     bodyLayout->addWidget(_stages);
-    // The payment stage and the shut notes are out of sight at first: made a
-    // turn after the form shows, or at once if asked for sooner.
+    // What is out of sight at first (the laundry card's contents, the
+    // delivery fields and suggestion list, the shut notes, the payment stage)
+    // is made after the form shows, each in a turn of its own, then the
+    // stage's style worked out a few turns more, so neither the opening nor
+    // those turns nor the one that shows the stage holds the counter long;
+    // or at once if asked for sooner.
     inTurnOfItsOwn(this, [this] {
-        _fillNotesBody();
-        _ensurePaymentStage();
+        _fillLaundryBody();
+        _refreshLaundry();
+        inTurnOfItsOwn(this, [this] {
+            _fillDeliveryFields();
+            _fillSuggestionBox();
+            inTurnOfItsOwn(this, [this] {
+                _fillNotesBody();
+                inTurnOfItsOwn(this, [this] {
+                    _ensurePaymentStage();
+                    inTurnOfItsOwn(this, [this] { _polishPaymentStage(0); });
+                });
+            });
+        });
     });
     layout->addWidget(bodyHost, 1);
 
@@ -269,7 +285,7 @@ orders::OrderInputs NewOrderScreen::inputs() const
     in.discountType = _discountType;
     in.adjustment = _adjustmentCtrl ? _adjustmentCtrl->text() : QString();
     in.amountReceived = _amountReceivedCtrl ? _amountReceivedCtrl->text() : QString();
-    in.bags = _bagsCtrl ? _bagsCtrl->text() : QString();
+    in.bags = _bagsCtrl ? _bagsCtrl->text() : QStringLiteral("1");
     in.customerName = _customerNameCtrl ? _customerNameCtrl->text() : QString();
     in.address = _addressCtrl ? _addressCtrl->text() : QString();
     const auto settings = _container.read(shopSettingsProvider);
@@ -344,20 +360,11 @@ FormCard *NewOrderScreen::_buildCustomerCard(QWidget *parent)
     connect(scan, &QToolButton::clicked, this, [this] { _scanCustomerQr(); });
     connect(_customerNameCtrl->lineEdit(), &QLineEdit::textEdited, this, &NewOrderScreen::_onNameEdited);
 
+    // Hidden until a name is typed: its list is made then, or in a later turn.
     _suggestionBox = new QFrame(card);
     _suggestionBox->setObjectName(QStringLiteral("customerSuggestions"));
     auto *boxLayout = new QVBoxLayout(_suggestionBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(_suggestionBox);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *rowsHost = new QWidget;
-    _suggestionRows = new QVBoxLayout(rowsHost);
-    _suggestionRows->setContentsMargins(0, space::tiny, 0, space::tiny);
-    _suggestionRows->setSpacing(0);
-    scroll->setWidget(rowsHost);
-    boxLayout->addWidget(scroll);
     _suggestionBox->setMaximumHeight(150);
     _suggestionBox->hide();
     body->addWidget(_suggestionBox);
@@ -375,10 +382,30 @@ FormCard *NewOrderScreen::_buildCustomerCard(QWidget *parent)
     type->setObjectName(QStringLiteral("orderTypeChoice"));
     body->addWidget(type);
 
+    // Hidden until Delivery is chosen: the two fields are made then, or in a
+    // later turn.
     _deliveryFields = new QWidget(card);
     auto *delivery = new QVBoxLayout(_deliveryFields);
     delivery->setContentsMargins(0, 0, 0, 0);
     delivery->setSpacing(space::medium);
+    _deliveryFields->setVisible(false);
+    body->addWidget(_deliveryFields);
+    // Switching away hides the two fields and keeps what they hold.
+    connect(type, &SegmentedChoice::valueChanged, this, [this](const QString &value) {
+        _orderType = value;
+        if (value == codes::orderType::delivery)
+            _fillDeliveryFields();
+        _deliveryFields->setVisible(value == codes::orderType::delivery);
+        _refreshFigures();
+    });
+    return card;
+}
+
+void NewOrderScreen::_fillDeliveryFields()
+{
+    if (_addressCtrl)
+        return;
+    auto *delivery = static_cast<QVBoxLayout *>(_deliveryFields->layout());
     _addressCtrl = new AppInput(QStringLiteral("Delivery Address *"), _deliveryFields);
     _addressCtrl->setObjectName(QStringLiteral("deliveryAddressField"));
     _deliveryFeeCtrl = new AppInput(QStringLiteral("Delivery Fee"), _deliveryFields);
@@ -387,21 +414,33 @@ FormCard *NewOrderScreen::_buildCustomerCard(QWidget *parent)
     keepNumberText(_deliveryFeeCtrl->lineEdit());
     delivery->addWidget(_addressCtrl);
     delivery->addWidget(_deliveryFeeCtrl);
-    _deliveryFields->setVisible(false);
-    body->addWidget(_deliveryFields);
+    // Made late, so put back after the order type in the tab order.
+    if (auto *lastType = _deliveryFields->parentWidget()->findChild<QWidget *>(QStringLiteral("segment_delivery"))) {
+        setTabOrder(lastType, _addressCtrl->lineEdit());
+        setTabOrder(_addressCtrl->lineEdit(), _deliveryFeeCtrl->lineEdit());
+    }
     // A minus sign is refused under the field as it is typed, and never counted.
     _deliveryFeeCtrl->setValidator(orders::unsignedAmountRefusal);
     connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] {
         _deliveryFeeCtrl->validate();
         _refreshFigures();
     });
-    // Switching away hides the two fields and keeps what they hold.
-    connect(type, &SegmentedChoice::valueChanged, this, [this](const QString &value) {
-        _orderType = value;
-        _deliveryFields->setVisible(value == codes::orderType::delivery);
-        _refreshFigures();
-    });
-    return card;
+}
+
+void NewOrderScreen::_fillSuggestionBox()
+{
+    if (_suggestionRows)
+        return;
+    auto *scroll = new QScrollArea(_suggestionBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *rowsHost = new QWidget;
+    _suggestionRows = new QVBoxLayout(rowsHost);
+    _suggestionRows->setContentsMargins(0, space::tiny, 0, space::tiny);
+    _suggestionRows->setSpacing(0);
+    scroll->setWidget(rowsHost);
+    _suggestionBox->layout()->addWidget(scroll);
 }
 
 void NewOrderScreen::_onNameEdited(const QString &text)
@@ -421,6 +460,7 @@ void NewOrderScreen::_onNameEdited(const QString &text)
 
 void NewOrderScreen::_refreshSuggestions()
 {
+    _fillSuggestionBox();
     clearLayout(_suggestionRows);
     for (const auto &customer : _suggestions) {
         auto *row = new TapRow([this, customer] { _selectCustomer(customer); });
@@ -448,6 +488,7 @@ void NewOrderScreen::_selectCustomer(const db::Customer &customer)
 {
     _customerNameCtrl->setText(customer.name);
     _phoneCtrl->setText(customer.phone.value_or(QString()));
+    _fillDeliveryFields();
     _addressCtrl->setText(customer.address.value_or(QString()));
     _pickedCustomerId = customer.id;
     _suggestions.clear();
@@ -584,6 +625,15 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard(QWidget *parent)
 {
     _laundryCard = new FormCard(QStringLiteral("Laundry Details"), QStringLiteral("scale"), parent);
     _laundryCard->setObjectName(QStringLiteral("laundryCard"));
+    // Hidden until a service is chosen: what it holds is made then, or in a
+    // later turn.
+    return _laundryCard;
+}
+
+void NewOrderScreen::_fillLaundryBody()
+{
+    if (_weightSection)
+        return;
     auto *body = _laundryCard->body();
 
     _weightSection = new QWidget(_laundryCard);
@@ -657,14 +707,17 @@ FormCard *NewOrderScreen::_buildLaundryDetailsCard(QWidget *parent)
             [this] { _bagsCtrl->setText(orders::stepBagsText(_bagsCtrl->text(), -1)); });
     connect(bagsPlus, &QToolButton::clicked, this,
             [this] { _bagsCtrl->setText(orders::stepBagsText(_bagsCtrl->text(), 1)); });
-    return _laundryCard;
 }
 
 void NewOrderScreen::_refreshLaundry()
 {
     if (!_laundryCard)
         return;
+    if (!_selectedServices.isEmpty())
+        _fillLaundryBody();
     _laundryCard->setVisible(!_selectedServices.isEmpty());
+    if (!_weightSection)
+        return;
     bool perKg = false;
     for (const auto &[id, qty] : _selectedServices.entries()) {
         for (const auto &s : _services)
@@ -931,6 +984,24 @@ void NewOrderScreen::_ensurePaymentStage()
         return;
     _stages->addWidget(_buildPaymentScreen());
     _refreshPayment();
+}
+
+void NewOrderScreen::_polishPaymentStage(int from)
+{
+    QWidget *stage = _stages->widget(1);
+    if (!stage || _isPaymentStage)
+        return;
+    // A slice of the widgets a turn; what is left when the stage shows is
+    // polished as it shows.
+    constexpr qint64 kSliceMs = 12;
+    const QList<QWidget *> widgets = stage->findChildren<QWidget *>();
+    QElapsedTimer slice;
+    slice.start();
+    int next = from;
+    while (next < widgets.size() && slice.elapsed() < kSliceMs)
+        widgets[next++]->ensurePolished();
+    if (next < widgets.size())
+        inTurnOfItsOwn(this, [this, next] { _polishPaymentStage(next); });
 }
 
 void NewOrderScreen::_setStage(bool payment)

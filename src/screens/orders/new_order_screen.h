@@ -112,6 +112,14 @@ private:
 
     // Payment stage
     void _ensurePaymentStage();
+    // The form's parts hidden at first, made when first needed or in a turn
+    // of their own after the form shows.
+    void _fillLaundryBody();
+    void _fillDeliveryFields();
+    void _fillSuggestionBox();
+    // Works out the hidden stage's style from its `from`th widget on, a
+    // slice a turn.
+    void _polishPaymentStage(int from);
     QWidget *_buildPaymentScreen();
     QWidget *_buildPaymentDetailsCard(QWidget *parent);
     void _refreshPayment();

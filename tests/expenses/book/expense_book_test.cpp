@@ -4,6 +4,7 @@
 #include "database/db_fixture.h"
 
 #include "core/database/expense_writes.h"
+#include "core/database/queries_expenses.h"
 #include "core/expenses/expense_rules.h"
 #include "core/utils/date_utils.h"
 #include "support/test_clock.h"
@@ -360,3 +361,93 @@ TEST_F(ExpenseWritesTest, VoidOrDeleteOfAMissingIdFailsAndLeavesNoTrace)
 }
 
 } // namespace
+
+// The expenses screen's read: each period's rows and total come from the
+// database, the same rows the period rule picks from the live list.
+class ExpensePeriodQueryTest : public test::DbTest {
+protected:
+    void add(const QString &id, const QDateTime &date, qint64 amount, const QString &branch = QStringLiteral("br-a"),
+             bool voided = false, bool deleted = false, const QString &business = QStringLiteral("biz-q"))
+    {
+        auto row = db::ExpensesCompanion::insert(business, amount, QStringLiteral("rent"), QStringLiteral("user-1"));
+        row.id = id;
+        row.branchId = branch.isEmpty() ? std::optional<QString>() : std::optional<QString>(branch);
+        row.expenseDate = date;
+        row.isVoided = voided;
+        row.isDeleted = deleted;
+        await(db->insertReturning(row));
+    }
+
+    std::vector<db::ExpensePeriodRows> periods(const QDateTime &now, const QString &branch = QString())
+    {
+        std::vector<QDateTime> starts;
+        for (const ExpensePeriod period : {ExpensePeriod::today, ExpensePeriod::weekly, ExpensePeriod::monthly})
+            starts.push_back(periodStart(period, now));
+        return await(db::expensesSince(*db, QStringLiteral("biz-q"), branch, starts)).value;
+    }
+
+    static QStringList ids(const std::vector<db::Expense> &rows)
+    {
+        QStringList out;
+        for (const db::Expense &row : rows)
+            out << row.id;
+        return out;
+    }
+};
+
+TEST_F(ExpensePeriodQueryTest, EachPeriodIsTheRuleOverTheLiveListWithItsTotal)
+{
+    // The live list the screen read before: not deleted, of the business, newest first.
+    add("tomorrow", at(2026, 4, 2, 9, 0), 100);
+    add("firstOfApril", at(2026, 4, 1), 200);
+    add("voidedToday", at(2026, 4, 1, 8, 0), 5000, QStringLiteral("br-a"), true);
+    add("lastSecondOfMarch", at(2026, 3, 31, 23, 59, 59), 400);
+    add("mondayMarch30", at(2026, 3, 30), 800);
+    add("sundayMarch29", at(2026, 3, 29, 23, 59, 59), 1600);
+    add("wednesdayMarch4", at(2026, 3, 4, 10, 0), 3200, QString());
+    add("marchFirst", at(2026, 3, 1), 6400, QStringLiteral("br-b"));
+    add("february", at(2026, 2, 28, 12, 0), 12800);
+    add("deleted", at(2026, 4, 1, 9, 0), 99900, QStringLiteral("br-a"), false, true);
+    add("otherShop", at(2026, 4, 1, 9, 0), 99900, QStringLiteral("br-a"), false, false, QStringLiteral("biz-else"));
+    db::SelectOptions live;
+    live.where = db->expenses().isDeleted.eq(false) && db->expenses().businessId.eq(QStringLiteral("biz-q"));
+    live.orderBy.push_back(db->expenses().expenseDate.desc());
+    const std::vector<db::Expense> all = await(db->select<db::Expense>(live));
+
+    struct Case {
+        const char *name;
+        QDateTime now;
+    };
+    // On April 1st the week began in March, before the month did.
+    const Case cases[] = {{"week across the month", at(2026, 4, 1, 10, 0)}, {"mid-month", at(2026, 3, 4, 18, 0)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = periods(c.now);
+        ASSERT_EQ(read.size(), 3u);
+        for (const ExpensePeriod period : {ExpensePeriod::today, ExpensePeriod::weekly, ExpensePeriod::monthly}) {
+            SCOPED_TRACE(int(period));
+            const db::ExpensePeriodRows &p = read[std::size_t(period)];
+            const std::vector<db::Expense> expected = inPeriod(all, period, c.now);
+            EXPECT_EQ(p.start, periodStart(period, c.now));
+            EXPECT_EQ(ids(p.rows), ids(expected));
+            EXPECT_EQ(p.total, totalOf(expected));
+        }
+    }
+    const auto april = periods(at(2026, 4, 1, 10, 0));
+    EXPECT_EQ(ids(april[0].rows), (QStringList{"tomorrow", "voidedToday", "firstOfApril"}))
+        << "a row dated exactly at the start counts, so does a later one; a voided one stays";
+    EXPECT_EQ(april[0].total, 300) << "the voided row is left out of the total";
+}
+
+TEST_F(ExpensePeriodQueryTest, ABranchKeepsItsOwnRowsOnly)
+{
+    add("ofA", at(2026, 3, 4, 9, 0), 100, QStringLiteral("br-a"));
+    add("ofB", at(2026, 3, 4, 10, 0), 200, QStringLiteral("br-b"));
+    add("ofNone", at(2026, 3, 4, 11, 0), 400, QString());
+    const QDateTime now = at(2026, 3, 4, 12, 0);
+    EXPECT_EQ(ids(periods(now)[0].rows), (QStringList{"ofNone", "ofB", "ofA"}));
+    const auto ofA = periods(now, QStringLiteral("br-a"));
+    EXPECT_EQ(ids(ofA[0].rows), QStringList{"ofA"});
+    EXPECT_EQ(ofA[0].total, 100);
+    EXPECT_TRUE(await(db::expensesSince(*db, QStringLiteral("biz-q"), QString(), {})).value.empty());
+}
