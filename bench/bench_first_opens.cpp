@@ -4,7 +4,7 @@
 // today, one branch, chosen), in a 1280 by 800 window. A 2 ms timer on the
 // UI thread notes the longest gap between its ticks: the longest block.
 //   BM_FirstOpen/<screen>: one open, the first in this process when it is
-//   the only one run (--benchmark_filter=BM_FirstOpen/<n>$): 0 the home
+//   the only one run (--benchmark_filter=BM_FirstOpen/screen:<n>/): 0 the home
 //   frame, 1 the order list, 2 new order, 3 shop profile, 4 backup,
 //   5 expenses, 6 reports. paint_ms: from making the screen to its first
 //   picture with content; block_ms: the longest block from making it until

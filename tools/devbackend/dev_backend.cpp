@@ -6,6 +6,7 @@
 #include "dev_http.h"
 #include "dev_store.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ struct DevBackend::Response {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    QByteArray retryAfter;
+    QByteArray retryAfter{};
 
     static Response json(int status, const nlohmann::ordered_json &value)
     {
@@ -220,6 +221,22 @@ DevBackend::~DevBackend()
     _connections.clear();
     _server.reset();
     _sockets.reset();
+    // Websockets first: each one queues its TCP socket's deletion as it goes.
+    for (const auto &handed : _handedOver)
+        if (auto *socket = qobject_cast<QWebSocket *>(handed.data()))
+            delete socket;
+    for (const auto &handed : _handedOver) {
+        if (handed)
+            QCoreApplication::sendPostedEvents(handed, QEvent::DeferredDelete);
+        if (handed && !handed->parent())
+            delete handed.data();
+    }
+}
+
+void DevBackend::letGo(QObject *socket)
+{
+    std::erase_if(_handedOver, [](const QPointer<QObject> &handed) { return handed.isNull(); });
+    _handedOver.emplace_back(socket);
 }
 
 bool DevBackend::start()
@@ -563,6 +580,7 @@ bool DevBackend::upgrade(const HttpHead &head, QTcpSocket *socket)
 {
     if (QUrl::fromEncoded(head.target).path() != QLatin1String("/realtime/v1/websocket"))
         return false;
+    letGo(socket);
     _sockets->handleConnection(socket);
     return true;
 }
@@ -1001,6 +1019,7 @@ void DevBackend::onNewWebSocket()
         const QUrlQuery query(socket->requestUrl());
         if (!sameKey(query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded), _anonKey)) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid API key"));
+            letGo(socket.get());
             socket.release()->deleteLater();
             continue;
         }
@@ -1038,6 +1057,7 @@ void DevBackend::removeConnection(Connection *connection)
     // Deleted later: we are inside one of the socket's own signals.
     QWebSocket *socket = (*it)->socket.release();
     socket->disconnect(this);
+    letGo(socket);
     socket->deleteLater();
     _connections.erase(it);
 }

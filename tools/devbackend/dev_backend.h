@@ -177,6 +177,7 @@ private:
     void onSocketMessage(Connection *connection, const QString &text);
     void handleSocketMessage(Connection *connection, const QString &text);
     void removeConnection(Connection *connection);
+    void letGo(QObject *socket);
     void sendTo(Connection *connection, const json &message);
     void closeChannel(Connection *connection, const QString &topic, const QString &reason);
     void endStaleChannels();
@@ -193,6 +194,10 @@ private:
     std::vector<std::unique_ptr<Fault>> _faults;
     std::vector<std::pair<QString, QString>> _requestLog;  // method, path
     std::vector<std::unique_ptr<Connection>> _connections;
+    // Sockets handed to the websocket server and websockets let go of: one
+    // still in its handshake, or whose deletion is still queued, when the
+    // backend goes is ended with it rather than left behind.
+    std::vector<QPointer<QObject>> _handedOver;
     qint64 _nextBindingId = 1;
     QTimer _saveTimer;
     bool _dirty = false;

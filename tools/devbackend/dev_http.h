@@ -37,7 +37,7 @@ struct HttpAnswer {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    QByteArray retryAfter;  // a Retry-After header, when set
+    QByteArray retryAfter{};  // a Retry-After header, when set
 };
 
 // The owner's word on a request whose head has arrived.
