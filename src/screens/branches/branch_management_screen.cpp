@@ -12,6 +12,7 @@
 #include "widgets/content_button.h"
 #include "widgets/dialog_card.h"
 #include "widgets/elided_label.h"
+#include "widgets/fitted_label.h"
 #include "widgets/fonts.h"
 #include "widgets/list_page.h"
 #include "widgets/modal_overlay.h"
@@ -44,36 +45,6 @@ constexpr int kTwoColumnHeight = 180;
 constexpr int kOneColumnHeight = 160;
 constexpr int kMaxAddressLines = 2;
 constexpr int kSmallestFigure = 9;
-
-// A figure that keeps its whole text on one line: the font gets smaller
-// when the room is too narrow for it.
-class FittedLabel : public QLabel {
-public:
-    FittedLabel(const QString &text, const QFont &font, QWidget *parent)
-        : QLabel(text, parent)
-        , _font(font)
-    {
-        setFont(font);
-        setMinimumWidth(1);
-    }
-
-    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        QFont fitted = _font;
-        while (fitted.pixelSize() > kSmallestFigure
-               && QFontMetrics(fitted).horizontalAdvance(text()) > contentsRect().width())
-            fitted.setPixelSize(fitted.pixelSize() - 1);
-        if (fitted != font())
-            setFont(fitted);
-    }
-
-private:
-    QFont _font;
-};
 
 QToolButton *cardAction(const QString &icon, const QString &tip, const QString &name, const QColor &color,
                         QWidget *parent)
@@ -319,6 +290,7 @@ void BranchManagementScreen::renderStats()
             label->setAlignment(Qt::AlignCenter);
             cell->addWidget(label);
             auto *amount = new FittedLabel(MoneyUtils::format(figure.amount), textFont(TextRole::money), _figures);
+            amount->setSmallestPixelSize(kSmallestFigure);
             amount->setObjectName(QString::fromLatin1(figure.name));
             amount->setAlignment(Qt::AlignCenter);
             cell->addWidget(amount);
