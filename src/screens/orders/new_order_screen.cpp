@@ -475,6 +475,7 @@ void NewOrderScreen::_refreshSuggestions()
         _suggestionRows->addWidget(row);
     }
     _suggestionRows->addStretch(1);
+    keepInTabOrder(_suggestionBox);
     _suggestionBox->setVisible(!_suggestions.empty());
     if (!_suggestions.empty())
         _suggestionBox->setFixedHeight(std::min(150, int(_suggestions.size()) * 52 + 8));

@@ -1209,7 +1209,9 @@ TEST_F(NewOrderScreenTest, AfterTheirMotionBothStagesLookAsWithoutItInBothThemes
 
 TEST_F(NewOrderScreenTest, TabGoesThroughTheCardsFromTopToBottom)
 {
+    addCustomer("Maria Santos", "0917 111");
     NewOrderScreen *screen = open();
+    type("customerNameField", "Ma"); // the suggestion list shows
     click("segment_delivery");
     click("serviceToggle_" + perKg);
     click("notesHeader");
@@ -1251,6 +1253,8 @@ TEST_F(NewOrderScreenTest, TabGoesThroughTheCardsFromTopToBottom)
     const QStringList expected = {"segment_delivery", "serviceToggle_" + perKg, "stepperField", "weightField",
                                   "bagsField",        "selectAddOnsButton",    "removeAddOnButton", "segment_urgent",
                                   "continueToPayButton"};
+    for (const QString &name : expected)
+        EXPECT_GE(at(name), 0) << name.toStdString() << " not reached in " << walked.join(", ").toStdString();
     for (int i = 1; i < expected.size(); ++i)
         EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i].toStdString() << " in " << walked.join(", ").toStdString();
 }
