@@ -761,4 +761,25 @@ void clearLayout(QLayout *layout)
     }
 }
 
+void keepInTabOrder(QWidget *container)
+{
+    const auto reachable = [](const QWidget *w) { return w->focusPolicy() != Qt::NoFocus; };
+    QList<QWidget *> inside;
+    for (QWidget *w = container->nextInFocusChain(); w != container; w = w->nextInFocusChain()) {
+        if (reachable(w) && container->isAncestorOf(w))
+            inside << w;
+    }
+    // Qt places only widgets that take focus, so the container takes it for
+    // the moment its contents are put right after it.
+    const Qt::FocusPolicy policy = container->focusPolicy();
+    if (policy == Qt::NoFocus)
+        container->setFocusPolicy(Qt::TabFocus);
+    QWidget *before = container;
+    for (QWidget *w : inside) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+    container->setFocusPolicy(policy);
+}
+
 } // namespace qv::ui

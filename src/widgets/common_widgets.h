@@ -121,6 +121,12 @@ bool validateForm(QWidget *form);
 // still be running), its items at once.
 void clearLayout(QLayout *layout);
 
+// Puts what Tab can reach inside `container` where the container stands in
+// the tab order. A widget made after its window's others joins the end of
+// that order, so a part filled later (a list's rows, a body made when first
+// opened) would otherwise be reached last, after the buttons below it.
+void keepInTabOrder(QWidget *container);
+
 // The main action of a form: a full-width raised button in the primary
 // colour with an icon (a check mark in a circle unless given) and a label
 // in "Head". Without an action it is disabled; while loading it shows a

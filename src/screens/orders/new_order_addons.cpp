@@ -109,6 +109,7 @@ void NewOrderScreen::_refreshAddOns()
         line->addWidget(remove);
         rows->addWidget(row);
     }
+    keepInTabOrder(_addOnRows);
 }
 
 void NewOrderScreen::setAddOnQuantity(const QString &itemId, qint64 quantity)

@@ -414,11 +414,7 @@ void NewOrderScreen::_fillDeliveryFields()
     keepNumberText(_deliveryFeeCtrl->lineEdit());
     delivery->addWidget(_addressCtrl);
     delivery->addWidget(_deliveryFeeCtrl);
-    // Made late, so put back after the order type in the tab order.
-    if (auto *lastType = _deliveryFields->parentWidget()->findChild<QWidget *>(QStringLiteral("segment_delivery"))) {
-        setTabOrder(lastType, _addressCtrl->lineEdit());
-        setTabOrder(_addressCtrl->lineEdit(), _deliveryFeeCtrl->lineEdit());
-    }
+    keepInTabOrder(_deliveryFields);
     // A minus sign is refused under the field as it is typed, and never counted.
     _deliveryFeeCtrl->setValidator(orders::unsignedAmountRefusal);
     connect(_deliveryFeeCtrl, &AppInput::textChanged, this, [this] {
@@ -479,6 +475,7 @@ void NewOrderScreen::_refreshSuggestions()
         _suggestionRows->addWidget(row);
     }
     _suggestionRows->addStretch(1);
+    keepInTabOrder(_suggestionBox);
     _suggestionBox->setVisible(!_suggestions.empty());
     if (!_suggestions.empty())
         _suggestionBox->setFixedHeight(std::min(150, int(_suggestions.size()) * 52 + 8));
@@ -602,6 +599,7 @@ void NewOrderScreen::_refreshServices()
         layout->addWidget(row);
         ++index;
     }
+    keepInTabOrder(_servicesBody);
 }
 
 void NewOrderScreen::_typeServiceQuantity(const QString &serviceId, qint64 quantity)
@@ -707,6 +705,7 @@ void NewOrderScreen::_fillLaundryBody()
             [this] { _bagsCtrl->setText(orders::stepBagsText(_bagsCtrl->text(), -1)); });
     connect(bagsPlus, &QToolButton::clicked, this,
             [this] { _bagsCtrl->setText(orders::stepBagsText(_bagsCtrl->text(), 1)); });
+    keepInTabOrder(_laundryCard);
 }
 
 void NewOrderScreen::_refreshLaundry()
@@ -806,6 +805,7 @@ void NewOrderScreen::_fillNotesBody()
     _notesCtrl->setObjectName(QStringLiteral("notesField"));
     _notesCtrl->setMaxLines(2);
     body->addWidget(_notesCtrl);
+    keepInTabOrder(_notesCard);
     _refreshNotes();
 }
 

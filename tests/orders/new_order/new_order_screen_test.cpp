@@ -1206,3 +1206,55 @@ TEST_F(NewOrderScreenTest, AfterTheirMotionBothStagesLookAsWithoutItInBothThemes
     }
     Theme::apply(wasDark);
 }
+
+TEST_F(NewOrderScreenTest, TabGoesThroughTheCardsFromTopToBottom)
+{
+    addCustomer("Maria Santos", "0917 111");
+    NewOrderScreen *screen = open();
+    type("customerNameField", "Ma"); // the suggestion list shows
+    click("segment_delivery");
+    click("serviceToggle_" + perKg);
+    click("notesHeader");
+    screen->setAddOnQuantity(softener, 1);
+    settle();
+    ASSERT_TRUE(find<QWidget>("weightField") && find<QWidget>("notesField") && find<QWidget>("deliveryAddressField"));
+
+    // The cards in the order they stand on the page; every widget Tab can
+    // reach is listed under the card that holds it.
+    const QStringList cards = {"customerCard", "servicesCard", "laundryCard", "addOnsCard", "notesCard",
+                               "newOrderSummaryCard"};
+    const auto cardOf = [&](QWidget *w) {
+        for (QWidget *up = w; up && up != screen; up = up->parentWidget())
+            if (cards.contains(up->objectName()))
+                return int(cards.indexOf(up->objectName()));
+        return -1;
+    };
+    QStringList walked;
+    int lastCard = -1;
+    QWidget *start = find<QWidget>("customerCard");
+    for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(screen) || !screen->isAncestorOf(w))
+            continue;
+        const int card = cardOf(w);
+        if (card < 0)
+            continue;
+        walked << cards[card] + "/" + w->objectName();
+        EXPECT_GE(card, lastCard) << walked.join(", ").toStdString();
+        lastCard = card;
+    }
+    EXPECT_EQ(lastCard, int(cards.size()) - 1) << walked.join(", ").toStdString();
+    // Within the customer card, the delivery fields follow the order type.
+    const auto at = [&](const QString &name) {
+        for (int i = 0; i < walked.size(); ++i)
+            if (walked[i].endsWith("/" + name))
+                return i;
+        return -1;
+    };
+    const QStringList expected = {"segment_delivery", "serviceToggle_" + perKg, "stepperField", "weightField",
+                                  "bagsField",        "selectAddOnsButton",    "removeAddOnButton", "segment_urgent",
+                                  "continueToPayButton"};
+    for (const QString &name : expected)
+        EXPECT_GE(at(name), 0) << name.toStdString() << " not reached in " << walked.join(", ").toStdString();
+    for (int i = 1; i < expected.size(); ++i)
+        EXPECT_LT(at(expected[i - 1]), at(expected[i])) << expected[i].toStdString() << " in " << walked.join(", ").toStdString();
+}
