@@ -206,10 +206,17 @@ struct ProgramContext {
         auto remove = container->notifier(inventoryNotifierProvider)->deleteItems({itemId});
         await(std::move(remove));
     }
-    // Pushes until the queue is empty (a failed item waits for the next run).
+    // Pushes until the queue is empty (a failed item waits for the next run)
+    // and stays so for a moment: the echo of a pushed row may still arrive
+    // and queue a change of its own (an order raised to its payments).
     bool pushEverything(int runs = 10)
     {
-        for (int i = 0; i < runs && queueSize() > 0; ++i) {
+        for (int i = 0; i < runs; ++i) {
+            if (queueSize() == 0) {
+                QTest::qWait(250);
+                if (queueSize() == 0)
+                    return true;
+            }
             if (!waitUntil([&] { return !engine().isSyncing(); }, 20000))
                 return false;
             await(engine().processOutboundSync());
