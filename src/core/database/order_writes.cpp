@@ -619,11 +619,19 @@ QString writeRepeatOrder(Transaction &tx, const Order &old, const QString &busin
 
 namespace {
 
-qint64 sumOfPayments(Transaction &tx, const QString &orderId)
+enum class Counted { all, heldByCloud };
+
+// What the order's payments add up to: all of them, or only those the cloud
+// holds (pushed and taken).
+qint64 sumOfPayments(Transaction &tx, const QString &orderId, Counted counted = Counted::all)
 {
-    const QueryResult sum =
-        query(tx, QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" WHERE \"order_id\" = ?"), {orderId});
-    return readInteger(sum.rows.front().front());
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" WHERE \"order_id\" = ?");
+    std::vector<SqlValue> params{orderId};
+    if (counted == Counted::heldByCloud) {
+        sql += QStringLiteral(" AND \"sync_status\" = ?");
+        params.emplace_back(QString(codes::syncStatus::synced));
+    }
+    return readInteger(query(tx, sql, std::move(params)).rows.front().front());
 }
 
 // Sets the order's paid amount, balance and payment state to `paid` and
@@ -678,11 +686,7 @@ bool raisePaidToPayments(Transaction &tx, const QString &orderId)
     // Only the payments the cloud holds: one it lacks (refused, or still
     // failing) would have the figures sent, corrected by the cloud, read
     // back and raised again without end.
-    const QueryResult sum = query(tx,
-                                  QStringLiteral("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"payments\" "
-                                                 "WHERE \"order_id\" = ? AND \"sync_status\" = ?"),
-                                  {orderId, QString(codes::syncStatus::synced)});
-    const qint64 paid = readInteger(sum.rows.front().front());
+    const qint64 paid = sumOfPayments(tx, orderId, Counted::heldByCloud);
     if (paid <= order->amountPaid)
         return false;
     writePaidFigures(tx, *order, paid, Clock::now());
