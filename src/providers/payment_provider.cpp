@@ -20,16 +20,17 @@ PaymentNotifier::PaymentNotifier(db::AppDatabase *database, QString recorderId)
 {
 }
 
-QCoro::Task<> PaymentNotifier::recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
-                                             QDateTime paymentDate)
+QCoro::Task<qint64> PaymentNotifier::recordPayment(qint64 amount, QString businessId, QString method,
+                                                   QString orderId, QDateTime paymentDate)
 {
     // Taken whatever the order's branch: a balance owed on an order of a
     // since-deleted branch is still collected.
     auto body = [=, recorder = _recorderId](db::Transaction &tx) {
         return db::writePayment(tx, amount, businessId, method, orderId, paymentDate, recorder);
     };
-    auto committed = write<void>(std::move(body));
-    co_await committed;
+    auto committed = write<qint64>(std::move(body));
+    const qint64 recorded = co_await committed;
+    co_return recorded;
 }
 
 const state::NotifierProvider<PaymentNotifier> paymentNotifierProvider{

@@ -31,8 +31,10 @@ public:
     // Records at most what remains to pay of the order's total (nothing when
     // nothing remains), brings the order's paid amount, balance and payment
     // status in step with all its payments and queues both rows, in one
-    // transaction. A failure goes into the state and is thrown on.
-    QCoro::Task<> recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
+    // transaction. Gives the amount recorded: less than offered when the
+    // order was paid meanwhile, 0 when nothing was left. A failure goes into
+    // the state and is thrown on.
+    QCoro::Task<qint64> recordPayment(qint64 amount, QString businessId, QString method, QString orderId,
                                 QDateTime paymentDate);
 
     const QString &recorderId() const { return _recorderId; }

@@ -94,15 +94,28 @@ TEST_F(SchemaTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesThem)
             ASSERT_TRUE(pg().exec(QStringLiteral("begin")).ok);
             const PgResult seeded = pg().exec(setup.join(QStringLiteral(";\n")));
             const PgResult acted = pg().actAs(QStringLiteral("authenticated"), world().account(who));
+            // A refused write leaves the transaction usable from here on.
+            pg().exec(QStringLiteral("savepoint written"));
             const PgResult written = pg().exec(statement);
+            if (!written.ok)
+                pg().exec(QStringLiteral("rollback to savepoint written"));
             const PgResult figures = pg().exec(
                 QStringLiteral("select amount_paid, balance, payment_status from public.orders where id = %1")
                     .arg(literal(orderId)));
             pg().exec(QStringLiteral("rollback"));
             ASSERT_TRUE(seeded.ok || setup.isEmpty()) << seeded.error.toStdString();
             ASSERT_TRUE(acted.ok) << acted.error.toStdString();
-            // Corrected, never refused.
-            ASSERT_TRUE(written.ok) << statement.toStdString() << "\n" << written.error.toStdString();
+            if (c.refused) {
+                EXPECT_FALSE(written.ok) << statement.toStdString();
+                EXPECT_EQ(written.sqlState.toStdString(), c.refused) << written.error.toStdString();
+                ASSERT_TRUE(figures.ok) << figures.error.toStdString();
+                ASSERT_EQ(figures.rows.size(), c.seeded ? 1u : 0u);
+                if (!c.seeded)
+                    continue;
+            } else {
+                // Corrected, never refused.
+                ASSERT_TRUE(written.ok) << statement.toStdString() << "\n" << written.error.toStdString();
+            }
             ASSERT_EQ(figures.rows.size(), 1u) << figures.error.toStdString();
             const Figures expected = figuresExpected(c, who);
             EXPECT_EQ(figures.value(0, 0).toLongLong(), expected.paid);
@@ -226,16 +239,26 @@ TEST_F(StandInContractTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesT
                 query = clientOf.at(who)->from(QStringLiteral("payments"));
                 query.insert(figuresPayment(orderId + QStringLiteral("-late"), orderId, business, c.payment));
             }
-            // Corrected, never refused.
+            // Corrected, never refused, but for money past bigint.
+            std::string refusal;
             try {
                 qv::test::await(query.execute());
             } catch (const BackendException &e) {
-                ADD_FAILURE() << "refused: " << e.message().toStdString();
+                refusal = std::to_string(e.httpStatus()) + " " + e.code().toStdString();
+                if (!c.refused)
+                    ADD_FAILURE() << "refused: " << e.message().toStdString();
+            }
+            if (c.refused) {
+                EXPECT_EQ(refusal, std::string("400 ") + c.refused);
             }
             std::optional<json> order;
             for (const json &row : server->rows(QStringLiteral("orders"))) {
                 if (row["id"] == orderId.toStdString())
                     order = row;
+            }
+            if (c.refused && !c.seeded) {
+                EXPECT_FALSE(order);
+                continue;
             }
             ASSERT_TRUE(order);
             const Figures expected = figuresExpected(c, who);

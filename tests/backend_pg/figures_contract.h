@@ -2,6 +2,7 @@
 
 #include "backend_pg/case_rows.h"
 
+#include <limits>
 #include <string>
 
 namespace qv::backend::test {
@@ -28,7 +29,11 @@ struct FiguresCase {
     nlohmann::ordered_json change;  // the order's values sent
     Figures counter;  // what a counter role's write leaves
     std::optional<Figures> administrator = std::nullopt;  // owners and managers: none, as sent
-    qint64 payment = 0;
+    // Select: the payment's amount, as sent (a number past 64 bits too).
+    nlohmann::ordered_json payment = 0;
+    // Refused for everyone with this code (a 400 through the REST layer),
+    // leaving the order as it was (or not there); none: written.
+    const char *refused = nullptr;
 };
 
 inline nlohmann::ordered_json figuresJson(const Figures &f)
@@ -70,6 +75,15 @@ inline const std::vector<FiguresCase> &figuresCases()
         {"a payment after the figures raises them", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
          {9000, 1000, "partial"}, Figures{9000, 1000, "partial"}, 5000},
         {"a payment never lowers figures set higher", Action::Select, {}, paid, json::object(), paid, paid, 3000},
+        // Money past bigint is refused, never wrapped: a payment of
+        // 2^64 - 20,000 is no payment of -20,000, and no sum wraps.
+        {"a payment past the 64-bit range", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, json(18446744073709531616ULL), "22003"},
+        {"two payments of the largest amount on one order", Action::Select,
+         {std::numeric_limits<qint64>::max()}, unpaid, json::object(), unpaid, unpaid,
+         std::numeric_limits<qint64>::max(), "22003"},
+        {"an order total of 2^63", Action::Insert, {}, std::nullopt, json{{"total_amount", 9223372036854775808ULL}},
+         unpaid, unpaid, 0, "22003"},
     };
     return cases;
 }
@@ -94,7 +108,7 @@ inline nlohmann::ordered_json figuresSent(const FiguresCase &c, const QString &i
 }
 
 inline nlohmann::ordered_json figuresPayment(const QString &id, const QString &orderId, const QString &business,
-                                             qint64 amount)
+                                             const nlohmann::ordered_json &amount)
 {
     nlohmann::ordered_json row{{"id", id.toStdString()}, {"business_id", business.toStdString()}};
     row.update(saleColumns(QStringLiteral("payments")));

@@ -1,6 +1,8 @@
 #include "backend_pg/pg_cluster.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -201,6 +203,113 @@ PgResult PgCluster::exec(const QString &sql)
     }
     PQclear(result);
     return out;
+}
+
+std::unique_ptr<PgSession> PgCluster::session()
+{
+    if (!_conn)
+        return nullptr;
+    const QByteArray conninfo = QStringLiteral("host=%1 user=postgres dbname=postgres").arg(_dir.path()).toUtf8();
+    pg_conn *conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        PQfinish(conn);
+        return nullptr;
+    }
+    return std::unique_ptr<PgSession>(new PgSession(conn, this));
+}
+
+PgSession::PgSession(pg_conn *conn, PgCluster *cluster)
+    : _conn(conn)
+    , _cluster(cluster)
+    , _pid(PQbackendPID(conn))
+{
+}
+
+PgSession::~PgSession()
+{
+    if (_conn)
+        PQfinish(_conn);
+}
+
+bool PgSession::send(const QString &sql)
+{
+    if (_sent)
+        answer();
+    _sent = PQsendQuery(_conn, sql.toUtf8().constData()) == 1;
+    return _sent;
+}
+
+bool PgSession::busy()
+{
+    PQconsumeInput(_conn);
+    return PQisBusy(_conn) == 1;
+}
+
+bool PgSession::waitsForLock(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!busy())
+            return false;
+        const PgResult state = _cluster->exec(
+            QStringLiteral("select wait_event_type from pg_stat_activity where pid = %1").arg(_pid));
+        if (state.value() == QLatin1String("Lock"))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+PgResult PgSession::answer(int timeoutMs)
+{
+    PgResult out;
+    if (!_sent) {
+        out.error = QStringLiteral("nothing sent");
+        return out;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (busy() && clock.elapsed() < timeoutMs)
+        QThread::msleep(5);
+    if (busy()) {
+        PGcancel *cancel = PQgetCancel(_conn);
+        char reason[256];
+        PQcancel(cancel, reason, sizeof reason);
+        PQfreeCancel(cancel);
+        out.error = QStringLiteral("still waiting");
+    }
+    out.ok = out.error.isEmpty();
+    // Every statement's result: the first error wins, else the last rows.
+    while (PGresult *result = PQgetResult(_conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK && out.ok) {
+            out.rows.clear();
+            for (int r = 0; r < PQntuples(result); ++r) {
+                QStringList row;
+                for (int c = 0; c < PQnfields(result); ++c)
+                    row << QString::fromUtf8(PQgetvalue(result, r, c));
+                out.rows.push_back(row);
+            }
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && out.error.isEmpty()) {
+            out.ok = false;
+            out.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            out.sqlState = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        }
+        PQclear(result);
+    }
+    _sent = false;
+    return out;
+}
+
+PgResult PgSession::exec(const QString &sql, int timeoutMs)
+{
+    if (!send(sql)) {
+        PgResult out;
+        out.error = QString::fromUtf8(PQerrorMessage(_conn));
+        return out;
+    }
+    return answer(timeoutMs);
 }
 
 PgResult PgCluster::actAs(const QString &role, const QString &userId)

@@ -23,6 +23,41 @@ struct PgResult {
     }
 };
 
+class PgCluster;
+
+// A connection of its own to the cluster, as a second client of the hosted
+// REST layer: its statements go out without waiting for their answer, so a
+// test can hold one transaction while another waits for it.
+class PgSession {
+public:
+    ~PgSession();
+    PgSession(const PgSession &) = delete;
+    PgSession &operator=(const PgSession &) = delete;
+
+    bool ready() const { return _conn != nullptr; }
+    // Sends `sql` (one or more statements); false when it could not go.
+    bool send(const QString &sql);
+    // Whether the statement sent is waiting for a lock another holds,
+    // within `timeoutMs`; false as soon as it ended instead.
+    bool waitsForLock(int timeoutMs = 5000);
+    // The answer to the statement sent (its last statement's rows, or its
+    // first error); not ok with error "still waiting" when none came
+    // within `timeoutMs`, and the statement is then cancelled.
+    PgResult answer(int timeoutMs = 10000);
+    // Sends and answers.
+    PgResult exec(const QString &sql, int timeoutMs = 10000);
+
+private:
+    friend class PgCluster;
+    PgSession(pg_conn *conn, PgCluster *cluster);
+    bool busy();
+
+    pg_conn *_conn;
+    PgCluster *_cluster;
+    int _pid = 0;
+    bool _sent = false;
+};
+
 // A private PostgreSQL 15 cluster for one test program: a temporary folder,
 // a unix socket inside it and nothing listening on the network. The hosted
 // platform's fixture and the backend's migrations are applied once.
@@ -39,6 +74,9 @@ public:
 
     // Runs SQL as the superuser on the one connection.
     PgResult exec(const QString &sql);
+
+    // A new connection as the superuser; the caller sets its role.
+    std::unique_ptr<PgSession> session();
 
     // Runs the psql client against `database` of this cluster, as the
     // superuser; false when it fails. `output` gets what it printed.

@@ -4,6 +4,9 @@
 #include "core/database/connection.h"
 #include "core/database/inventory_writes.h"
 #include "providers/inventory_provider.h"
+#include "widgets/modal_overlay.h"
+// After the overlay, which the dialog card holds.
+#include "screens/orders/record_payment_dialog.h"
 #include "support/cloud_rows.h"
 
 using namespace qv;
@@ -586,6 +589,99 @@ TEST_F(TwoCounters, TwoCountersPayingOneOrderAtOnceEndWithTheSumOfItsPayments)
         expectAmountsMatchPayments(*b, "B");
         expectCloudAmountsMatchPayments();
     }
+}
+
+// Two cashiers take the rest of one order's balance, each from a dialog
+// that showed the balance before the other's payment arrived. Each is told
+// what was recorded: all of it when neither knew of the other, nothing when
+// the other's payment arrived first (no row, no log line, nothing sent),
+// part of it when part was left.
+TEST_F(TwoCounters, ACashierIsToldWhatWasRecordedWhenTheOtherTookTheRestFirst)
+{
+    const QString cashierEmail = QStringLiteral("cashier@example.com");
+    const QString cashierId =
+        server->createUser(cashierEmail, QString::fromLatin1(password), json{{"full_name", "Cass Cashier"}});
+    server->seedRows(QStringLiteral("business_members"),
+                     json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                          {"user_id", cashierId.toStdString()}, {"role", "cashier"}});
+    startBoth();
+    settle(*a);
+    a.reset();
+    a = std::make_unique<ProgramContext>(config());
+    await(a->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), cashierEmail, QString::fromLatin1(password)));
+    ASSERT_TRUE(a->signedIn()) << a->state().error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(signInBAs("cashier"));
+
+    const auto paymentsOn = [](ProgramContext &at, const QString &orderId) {
+        return at.scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE order_id = ?"), {orderId});
+    };
+    const auto logLines = [](ProgramContext &at) {
+        return at.scalar(QStringLiteral("SELECT COUNT(*) FROM activity_logs WHERE action LIKE 'Recorded payment%'"));
+    };
+    const struct {
+        const char *name;
+        qint64 first;     // A's payment, of the 150.00 left
+        bool atOnce;      // B pays before A's payment reaches it
+        qint64 recorded;  // what B's payment of the 150.00 it was shown records
+        const char *message;
+    } cases[] = {
+        {"at the same moment", 15000, true, 15000, "Payment recorded successfully"},
+        {"the second a few seconds later", 15000, false, 0,
+         "This order was paid in full meanwhile. Nothing was recorded."},
+        {"the second after part of it", 10000, false, 5000,
+         "Only ₱50.00 was recorded: the rest of the balance was paid meanwhile. Change to hand back: ₱100.00."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString orderId = a->ringUp(QStringLiteral("Ana %1").arg(c.name), 20000, 5000);
+        if (!agree())
+            explainDisagreement();
+        // Both dialogs open now, each showing the balance it knows.
+        const qint64 shownOnB = b->scalar(QStringLiteral("SELECT balance FROM orders WHERE id = ?"), {orderId});
+        ASSERT_EQ(shownOnB, 15000);
+        const qint64 linesOnB = logLines(*b);
+
+        qint64 recordedOnA = 0;
+        qint64 recordedOnB = 0;
+        if (c.atOnce) {
+            // Neither payment reaches the cloud before both are taken.
+            server->delayReplies(kPaymentsPosted, 500, 2);
+            auto onA = a->container->notifier(paymentNotifierProvider)
+                           ->recordPayment(c.first, businessId, QStringLiteral("cash"), orderId, Clock::now());
+            auto onB = b->container->notifier(paymentNotifierProvider)
+                           ->recordPayment(shownOnB, businessId, QStringLiteral("cash"), orderId, Clock::now());
+            recordedOnA = await(std::move(onA));
+            recordedOnB = await(std::move(onB));
+        } else {
+            recordedOnA = a->pay(orderId, c.first);
+            ASSERT_TRUE(a->pushEverything());
+            ASSERT_TRUE(waitUntil([&] { return paymentsOn(*b, orderId) == 2; }, 15000));
+            recordedOnB = b->pay(orderId, shownOnB);
+        }
+        EXPECT_EQ(recordedOnA, c.first);
+        EXPECT_EQ(recordedOnB, c.recorded);
+        const ui::PaymentOutcome outcome = ui::paymentOutcome(shownOnB, shownOnB, recordedOnB, QStringLiteral("cash"));
+        EXPECT_EQ(outcome.message.toStdString(), c.message);
+        EXPECT_EQ(outcome.closes, c.recorded > 0);
+        EXPECT_EQ(logLines(*b) - linesOnB, c.recorded > 0 ? 1 : 0);
+
+        if (!agree())
+            explainDisagreement();
+        qint64 inCloud = 0;
+        int paymentsInCloud = 0;
+        for (const json &payment : server->rows(QStringLiteral("payments"))) {
+            if (payment["order_id"] == orderId.toStdString()) {
+                inCloud += payment["amount"].get<qint64>();
+                ++paymentsInCloud;
+            }
+        }
+        EXPECT_EQ(paymentsInCloud, c.recorded > 0 ? 3 : 2);
+        EXPECT_EQ(inCloud, 5000 + c.first + c.recorded);
+        EXPECT_EQ((*backendRow(QStringLiteral("orders"), orderId))["amount_paid"], inCloud);
+        expectAmountsMatchPayments(*a, "A");
+        expectAmountsMatchPayments(*b, "B");
+    }
+    expectCloudAmountsMatchPayments();
 }
 
 // ---- Conflicts of two counters --------------------------------------------

@@ -131,11 +131,12 @@ struct ProgramContext {
         auto create = container->notifier(orderListProvider)->createOrder(args);
         return await(std::move(create));
     }
-    void pay(const QString &orderId, qint64 amount)
+    // The amount recorded: at most what this computer knows is left to pay.
+    qint64 pay(const QString &orderId, qint64 amount)
     {
         auto pay = container->notifier(paymentNotifierProvider)
                        ->recordPayment(amount, state().businessId, QStringLiteral("cash"), orderId, Clock::now());
-        await(std::move(pay));
+        return await(std::move(pay));
     }
     void setStatus(const QString &orderId, const QString &status)
     {

@@ -4,10 +4,12 @@
 #include "core/constants/enums.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace qv::devbackend {
@@ -339,6 +341,25 @@ DevStore::DevStore()
     }
     add(QStringLiteral("sms_templates"),
         cols({"id", "business_id", "received", "ready", "payment", "updated_at", "sync_status"}));
+
+    const std::map<QString, QStringList> bigints{
+        {QStringLiteral("orders"), cols({"total_amount", "amount_paid", "balance", "delivery_fee",
+                                         "estimated_completion_date", "created_at", "updated_at", "release_date"})},
+        {QStringLiteral("order_items"), cols({"price_per_kg", "subtotal"})},
+        {QStringLiteral("order_services"), cols({"price", "quantity", "subtotal"})},
+        {QStringLiteral("order_add_ons"), cols({"quantity", "unit_price", "total_price"})},
+        {QStringLiteral("payments"), cols({"amount", "payment_date"})},
+        {QStringLiteral("customers"), cols({"created_at", "updated_at", "last_order_date"})},
+        {QStringLiteral("branches"), cols({"created_at", "updated_at"})},
+        {QStringLiteral("inventory_items"), cols({"purchase_cost", "selling_price", "created_at", "updated_at"})},
+        {QStringLiteral("inventory_movements"), cols({"date"})},
+        {QStringLiteral("shop_services"), cols({"price", "min_charge"})},
+        {QStringLiteral("expenses"), cols({"amount", "expense_date"})},
+        {QStringLiteral("shop_settings"), cols({"created_at", "updated_at"})},
+        {QStringLiteral("sms_templates"), cols({"updated_at"})},
+    };
+    for (const auto &[name, columns] : bigints)
+        _defs.at(name).bigints = columns;
 }
 
 DevStore::~DevStore() = default;
@@ -908,14 +929,17 @@ bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *ro
 
 qint64 DevStore::paymentsSum(const QString &orderId, const QString &businessId) const
 {
-    qint64 sum = 0;
+    // Each amount is within bigint (checkRanges), so 2^64 of them fit here.
+    __int128 sum = 0;
     for (const json &payment : _rows.at(QStringLiteral("payments"))) {
         if (text(payment, "order_id") == orderId && text(payment, "business_id") == businessId) {
             if (const auto amount = wholeOf(payment.value("amount", json())))
-                sum += qint64(*amount);
+                sum += *amount;
         }
     }
-    return sum;
+    if (sum > std::numeric_limits<qint64>::max() || sum < std::numeric_limits<qint64>::min())
+        throw restError(400, QStringLiteral("22003"), QStringLiteral("bigint out of range"));
+    return qint64(sum);
 }
 
 namespace {
@@ -1053,6 +1077,38 @@ QString DevStore::newShortBusinessId(const Rows &businesses)
     }
 }
 
+namespace {
+// Whether a value sent for a bigint column lies past its range. A number
+// too large for 64 bits arrives as a floating one here.
+bool pastBigint(const json &value)
+{
+    if (value.is_number_unsigned())
+        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max());
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        return std::isfinite(d) && std::trunc(d) == d && (d >= 0x1p63 || d < -0x1p63);
+    }
+    if (value.is_string()) {
+        static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+        const QString text = QString::fromStdString(value.get<std::string>());
+        bool ok = false;
+        text.trimmed().toLongLong(&ok);
+        return !ok && digits.match(text).hasMatch();
+    }
+    return false;
+}
+} // namespace
+
+void DevStore::checkRanges(const TableDef &table, const json &row) const
+{
+    for (const QString &column : table.bigints) {
+        const auto it = row.find(column.toStdString());
+        if (it != row.end() && pastBigint(*it))
+            throw restError(400, QStringLiteral("22003"),
+                            QStringLiteral("value \"%1\" is out of range for type bigint").arg(textOf(*it)));
+    }
+}
+
 void DevStore::checkValues(const TableDef &table, const json &row) const
 {
     if (table.name != QLatin1String("business_members"))
@@ -1150,6 +1206,7 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
 
     for (const json &item : items) {
         checkColumns(table, item);
+        checkRanges(table, item);
         json row = normalised(table, item);
         if (row["id"].is_null()) {
             if (table.name == QLatin1String("profiles"))
@@ -1214,15 +1271,23 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         result.changes.push_back({table.name, QStringLiteral("INSERT"), row, json::object()});
         result.rows.push_back(project(table, row, query.select));
     }
-    journal.commit();
+    std::vector<json> added;
     if (table.name == QLatin1String("payments")) {
-        std::vector<json> added;
         for (const RowChange &change : result.changes) {
             if (change.type == QLatin1String("INSERT"))
                 added.push_back(change.newRow);
         }
-        raiseOrdersToPayments(added, result);
+        // As the hosted trigger, which sums for every payment of an order,
+        // whether the order is there or not: a sum past bigint refuses
+        // the insert, so the journal takes the rows back.
+        for (const json &payment : added) {
+            if (!text(payment, "order_id").isEmpty())
+                paymentsSum(text(payment, "order_id"), text(payment, "business_id"));
+        }
     }
+    journal.commit();
+    if (!added.empty())
+        raiseOrdersToPayments(added, result);
     return result;
 }
 
@@ -1233,6 +1298,7 @@ WriteResult DevStore::update(const TableDef &table, const json &values, const Qu
     if (!values.is_object())
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     checkColumns(table, values);
+    checkRanges(table, values);
     Rows &rows = _rows.at(table.name);
     KeyIndex &index = *_indexes.at(table.name);
     std::vector<Rows::iterator> hits;

@@ -25,6 +25,8 @@ struct TableDef {
     QStringList columns;
     json defaults = json::object();
     std::vector<QStringList> uniqueKeys{{QStringLiteral("id")}};
+    // The columns the hosted schema types bigint.
+    QStringList bigints;
     bool hasColumn(const QString &column) const { return columns.contains(column); }
 };
 
@@ -166,10 +168,15 @@ private:
     // After payments are added: their orders raised to what their payments
     // add up to, never lowered; the changes are added to `result`.
     void raiseOrdersToPayments(const std::vector<json> &payments, WriteResult &result);
+    // Refused as the hosted database refuses a sum past bigint (the sum of
+    // bigints is numeric there, and it is cast back).
     qint64 paymentsSum(const QString &orderId, const QString &businessId) const;
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
     void checkValues(const TableDef &table, const json &row) const;
+    // As the hosted database reads the values sent into its columns: a
+    // whole number past bigint's range is refused before any rule runs.
+    void checkRanges(const TableDef &table, const json &row) const;
     // The one row a unique-key `eq` filter names, when the index can tell
     // (nullopt: scan the table).
     std::optional<std::optional<Rows::iterator>> exactRow(const TableDef &table, const Query &query) const;

@@ -102,6 +102,19 @@ qint64 paymentRemaining(qint64 amount, qint64 balance)
     return amount < balance ? balance - amount : 0;
 }
 
+PaymentOutcome paymentOutcome(qint64 amount, qint64 balanceShown, qint64 recorded, const QString &method)
+{
+    if (recorded < 1)
+        return {false, true, QStringLiteral("This order was paid in full meanwhile. Nothing was recorded.")};
+    if (recorded >= std::min(amount, balanceShown))
+        return {true, false, QStringLiteral("Payment recorded successfully")};
+    QString message = QStringLiteral("Only %1 was recorded: the rest of the balance was paid meanwhile.")
+                          .arg(MoneyUtils::format(recorded));
+    if (method == enumName(PaymentMethod::cash))
+        message += QStringLiteral(" Change to hand back: %1.").arg(MoneyUtils::format(amount - recorded));
+    return {true, true, message};
+}
+
 QDateTime paymentDateFromPicked(QDate day)
 {
     return QDateTime(day, QTime(0, 0), Qt::LocalTime);
@@ -177,9 +190,9 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer &container, db
     QLabel *balanceCaption = textLabel(QStringLiteral("Outstanding Balance"), TextRole::small);
     balanceCaption->setFont(Fonts::sub(fontSize::small, QFont::DemiBold));
     balanceLayout->addWidget(balanceCaption);
-    QLabel *balance = textLabel(MoneyUtils::format(_order.balance), TextRole::moneyLarge);
-    balance->setObjectName(QStringLiteral("outstandingBalance"));
-    balanceLayout->addWidget(balance);
+    _balance = textLabel(MoneyUtils::format(_order.balance), TextRole::moneyLarge);
+    _balance->setObjectName(QStringLiteral("outstandingBalance"));
+    balanceLayout->addWidget(_balance);
     layout->addWidget(balanceBox);
     layout->addSpacing(space::large);
 
@@ -450,10 +463,11 @@ QCoro::Task<> RecordPaymentDialog::_record()
     const QDateTime when = _paymentDate;
     _recording = true;
     _recordButton->setEnabled(false);
+    qint64 recorded = 0;
     try {
         PaymentNotifier *payments = container.notifier(paymentNotifierProvider);
         auto write = payments->recordPayment(*amount, order.businessId, method, order.id, when);
-        co_await std::move(write);
+        recorded = co_await std::move(write);
     } catch (...) {
         if (self) {
             self->_recording = false;
@@ -466,13 +480,28 @@ QCoro::Task<> RecordPaymentDialog::_record()
         self->_recording = false;
         self->_recordButton->setEnabled(true);
     }
+    const PaymentOutcome outcome = paymentOutcome(*amount, order.balance, recorded, method);
+    if (!outcome.closes) {
+        // Nothing is owed any more: the dialog says so, and its figures
+        // now hand back all that was received.
+        if (self) {
+            self->_order.balance = 0;
+            self->_balance->setText(MoneyUtils::format(0));
+            self->refresh();
+            SnackBar::showWarning(self, outcome.message);
+        }
+        co_return;
+    }
     if (!page)
         co_return;
     if (self) {
         Q_EMIT self->recorded();
         finishSheet(self, true);
     }
-    SnackBar::showSuccess(page, QStringLiteral("Payment recorded successfully"));
+    if (outcome.shortfall)
+        SnackBar::showWarning(page, outcome.message);
+    else
+        SnackBar::showSuccess(page, outcome.message);
 }
 
 QCoro::Task<> RecordPaymentDialog::_chooseDate()

@@ -34,6 +34,16 @@ QString negativeAmountMessage();
 // What is handed back, and what is left to pay, for an amount.
 qint64 paymentChange(qint64 amount, qint64 balance);
 qint64 paymentRemaining(qint64 amount, qint64 balance);
+// What staff are told once a payment was taken: `recorded` of the `amount`
+// typed, against the balance the dialog showed. Nothing recorded (the order
+// was paid in full meanwhile) keeps the dialog open; less than the dialog
+// promised names what was recorded and, for cash, the change to hand back.
+struct PaymentOutcome {
+    bool closes = true;
+    bool shortfall = false;  // less was recorded than the dialog's figures said
+    QString message;
+};
+PaymentOutcome paymentOutcome(qint64 amount, qint64 balanceShown, qint64 recorded, const QString &method);
 // A day picked in the date row stands for its first moment, local time.
 QDateTime paymentDateFromPicked(QDate day);
 // The quick-amount buttons, in pesos.
@@ -83,6 +93,7 @@ private:
     QLineEdit *_amount;
     QLabel *_prefix;
     QLabel *_amountProblem;
+    QLabel *_balance;
     QWidget *_changeBox;
     QLabel *_change;
     QLabel *_remaining;

@@ -87,6 +87,106 @@ TEST_F(RecordPaymentTest, LessThanTheBalanceLeavesTheRest)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM payments WHERE method = 'gcash' AND amount = 10000"), 1);
 }
 
+// Another counter's payment lands while the dialog is open: the dialog
+// answers with what was recorded, not with what it promised.
+TEST_F(RecordPaymentTest, APaymentMadeMeanwhileIsWhatTheDialogAnswers)
+{
+    const struct {
+        const char *name;
+        qint64 meanwhile;  // paid elsewhere after the dialog opened (of 250.00)
+        const char *typed;
+        const char *method;
+        qint64 recorded;
+        bool closes;
+        QRgb colour;
+        const char *message;
+    } cases[] = {
+        {"paid in full meanwhile", 25000, "300", "cash", 0, false, colors::orange,
+         "This order was paid in full meanwhile. Nothing was recorded."},
+        {"part paid meanwhile, cash above the balance", 20000, "300", "cash", 5000, true, colors::orange,
+         "Only ₱50.00 was recorded: the rest of the balance was paid meanwhile. Change to hand back: ₱250.00."},
+        {"part paid meanwhile, cash below the balance", 20000, "100", "cash", 5000, true, colors::orange,
+         "Only ₱50.00 was recorded: the rest of the balance was paid meanwhile. Change to hand back: ₱50.00."},
+        {"part paid meanwhile, e-wallet", 20000, "100", "gcash", 5000, true, colors::orange,
+         "Only ₱50.00 was recorded: the rest of the balance was paid meanwhile."},
+        {"room left for all of it", 10000, "100", "cash", 10000, true, colors::green, "Payment recorded successfully"},
+        {"room left for the balance shown", 0, "300", "cash", 25000, true, colors::green,
+         "Payment recorded successfully"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        const QString id = addOrderFor(addCustomer(QStringLiteral("Ana %1").arg(number)), QStringLiteral("ready"), 25000,
+                                       QStringLiteral("QV-M%1").arg(number), QStringLiteral("Mx%1").arg(number));
+        openDialog(id);
+        type(QString::fromUtf8(c.typed));
+        click(QStringLiteral("method_") + QString::fromLatin1(c.method));
+        if (c.meanwhile > 0)
+            await(payments().recordPayment(c.meanwhile, QString::fromLatin1(business), QStringLiteral("cash"), id, now));
+        click("recordPaymentButton");
+        ASSERT_TRUE(waitForSnack(QString::fromUtf8(c.message)));
+        EXPECT_EQ(ui::SnackBar::current(navigator.get())->background(), QColor::fromRgba(c.colour));
+        const auto payments = paymentsOf(id);
+        EXPECT_EQ(payments.size(), (c.meanwhile > 0 ? 1u : 0u) + (c.recorded > 0 ? 1u : 0u));
+        qint64 paid = 0;
+        for (const auto &[amount, when] : payments)
+            paid += amount;
+        EXPECT_EQ(paid, c.meanwhile + c.recorded);
+        EXPECT_EQ(order(id).amountPaid, paid);
+        if (c.closes) {
+            EXPECT_FALSE(dialog());
+        } else {
+            // Open, with nothing owed: all that was received goes back.
+            ASSERT_TRUE(qobject_cast<RecordPaymentDialog *>(dialog()));
+            EXPECT_EQ(textOf("outstandingBalance"), QStringLiteral("₱0.00"));
+            EXPECT_EQ(textOf("changeValue"), QStringLiteral("₱300.00"));
+            EXPECT_TRUE(find<QPushButton>("recordPaymentButton")->isEnabled());
+            click("dialogCloseIcon");
+            ASSERT_TRUE(waitUntil([&] { return !dialog(); }));
+        }
+        ui::SnackBar::current(navigator.get())->dismiss();
+        navigator->pop();
+    }
+}
+
+// The answers to a payment made meanwhile, drawn in each look: the open
+// dialog when nothing was recorded, the page when less was.
+TEST_F(RecordPaymentTest, TheAnswersToAPaymentMadeMeanwhileAreDrawnWhole)
+{
+    int number = 0;
+    for (const bool dark : {false, true}) {
+        ui::Theme::apply(dark);
+        for (const QSize size : {QSize(1280, 800), QSize(500, 800), QSize(360, 640)}) {
+            for (const qint64 meanwhile : {qint64(25000), qint64(20000)}) {
+                const QString name = QStringLiteral("payment-meanwhile-%1-%2-%3")
+                                         .arg(meanwhile == 25000 ? "nothing" : "less", dark ? "dark" : "light")
+                                         .arg(size.width());
+                SCOPED_TRACE(name.toStdString());
+                ++number;
+                navigator->resize(size);
+                const QString id =
+                    addOrderFor(addCustomer(QStringLiteral("Ana %1").arg(number)), QStringLiteral("ready"), 25000,
+                                QStringLiteral("QV-R%1").arg(number), QStringLiteral("Rx%1").arg(number));
+                openDialog(id);
+                type(QStringLiteral("1000"));
+                await(payments().recordPayment(meanwhile, QString::fromLatin1(business), QStringLiteral("cash"), id, now));
+                click("recordPaymentButton");
+                ASSERT_TRUE(waitForSnackStarting(meanwhile == 25000 ? "This order" : "Only"));
+                settle();
+                render(navigator.get(), name);
+                ui::SnackBar::current(navigator.get())->dismiss();
+                if (dialog()) {
+                    click("dialogCloseIcon");
+                    ASSERT_TRUE(waitUntil([&] { return !dialog(); }));
+                }
+                navigator->pop();
+            }
+        }
+    }
+    ui::Theme::apply(false);
+}
+
 TEST_F(RecordPaymentTest, RefusedAmounts)
 {
     const QString id = addOrderWith(QStringLiteral("ready"), 25000);

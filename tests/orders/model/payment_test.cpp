@@ -18,9 +18,9 @@ protected:
         now = now.addSecs(60);
         return id;
     }
-    void pay(const QString &orderId, qint64 amount)
+    qint64 pay(const QString &orderId, qint64 amount)
     {
-        await(payments().recordPayment(amount, biz, QStringLiteral("maya"), orderId, paidAt));
+        return await(payments().recordPayment(amount, biz, QStringLiteral("maya"), orderId, paidAt));
     }
 
     const QString biz = QString::fromLatin1(business);
@@ -47,7 +47,8 @@ TEST_F(PaymentTest, AmountIsCappedAndFiguresFollowThePayments)
         SCOPED_TRACE(c.what);
         const QString id = orderOf(c.total, c.firstPaid);
         const qint64 logsBefore = scalar("SELECT COUNT(*) FROM activity_logs");
-        pay(id, c.offered);
+        // The caller learns what was recorded.
+        EXPECT_EQ(pay(id, c.offered), c.recorded);
         EXPECT_TRUE(payments().state().isData());
         const db::Order o = order(id);
         EXPECT_EQ(o.amountPaid, c.amountPaid);
@@ -99,8 +100,8 @@ TEST_F(PaymentTest, TwoQuickPaymentsNeverExceedTheTotal)
     const QString id = orderOf(10000, 0);
     auto first = payments().recordPayment(8000, biz, QStringLiteral("cash"), id, paidAt);
     auto second = payments().recordPayment(8000, biz, QStringLiteral("cash"), id, paidAt);
-    await(std::move(first));
-    await(std::move(second));
+    EXPECT_EQ(await(std::move(first)), 8000);
+    EXPECT_EQ(await(std::move(second)), 2000);
     EXPECT_EQ(scalar("SELECT SUM(amount) FROM payments WHERE order_id = ?", {id}), 10000);
     EXPECT_EQ(order(id).balance, 0);
 }
