@@ -114,15 +114,18 @@ void RecyclingList::bindSlot(Slot &slot, int index)
 {
     slot.index = index;
     _bind(slot.row, index);
-    if (index >= 0)
+    if (index >= 0) {
+        // A row's style (its border among it) counts in its size only once
+        // it is shown.
+        slot.row->show();
         measure(slot.row);
+    }
 }
 
 void RecyclingList::measure(QWidget *row)
 {
     if (_fixedHeight)
         return;
-    row->ensurePolished();
     const int height = row->sizeHint().height();
     if (height > _rowHeight) {
         _rowHeight = height;

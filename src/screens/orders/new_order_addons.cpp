@@ -24,6 +24,7 @@
 #include "widgets/number_text.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,10 +96,21 @@ public:
         }
         stepper->setQuantity(qty);
         const char *look = qty > 0 ? "chosen" : "plain";
-        if (property("newOrderPickerRow").toString() != QLatin1String(look)) {
+        if (!_styled || property("newOrderPickerRow").toString() != QLatin1String(look)) {
+            _styled = true;
+            ensurePolished();
             setProperty("newOrderPickerRow", look);
             style()->unpolish(this);
             style()->polish(this);
+            // A frame takes its border's width from the style at a style
+            // change only; without it the row's height would follow its
+            // look of before.
+            QEvent change(QEvent::StyleChange);
+            QCoreApplication::sendEvent(this, &change);
+            // The chosen border is a pixel wider: the content keeps its
+            // place, and the row its height.
+            const int in = qty > 0 ? 1 : 0;
+            layout()->setContentsMargins(space::medium - in, space::small - in, space::small - in, space::small - in);
             update();
         }
     }
@@ -114,6 +126,9 @@ public:
     ElidedLabel *detail;
     QtyStepper *stepper;
     QString itemId;
+
+private:
+    bool _styled = false;
 };
 
 } // namespace

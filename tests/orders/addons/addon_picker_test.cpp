@@ -30,6 +30,9 @@ protected:
     void SetUp() override
     {
         OrdersTest::SetUp();
+        // The rows' borders come from the screen's style rules, as in the program.
+        wasDark = Theme::appliedDark();
+        Theme::apply(wasDark);
         chooseBranch(branchA);
         seeds.service({.name = QStringLiteral("Pressing"), .price = 5000, .pricingType = QStringLiteral("fixed")});
         navigator = std::make_unique<Navigator>();
@@ -44,6 +47,7 @@ protected:
         navigator->popToHome();
         settle();
         navigator.reset();
+        Theme::apply(wasDark);
         OrdersTest::TearDown();
     }
 
@@ -96,6 +100,7 @@ protected:
     }
 
     std::unique_ptr<Navigator> navigator;
+    bool wasDark = false;
 };
 
 TEST_F(AddOnPickerTest, EveryItemOfAThousandsStrongStockIsReachedByScrollingAndCharged)
@@ -256,7 +261,6 @@ TEST_F(AddOnPickerTest, ACustomAddOnJoinsTheEndOfTheList)
 // themes, wide and narrow. QUORVANE_SHOTS_DIR=folder keeps the pictures.
 TEST_F(AddOnPickerTest, PickerLooksWideAndNarrowInBothThemes)
 {
-    const bool wasDark = Theme::appliedDark();
     seeds.item({.name = QStringLiteral("Anti-bacterial Fabric Conditioner, Sunrise Fresh, 1 Litre Refill Pack"),
                 .qty = 12, .price = 18550, .branch = branchA});
     addStock(1000);
@@ -285,7 +289,6 @@ TEST_F(AddOnPickerTest, PickerLooksWideAndNarrowInBothThemes)
             return navigator.get();
         },
         {}, {360});
-    Theme::apply(wasDark);
 }
 
 } // namespace
