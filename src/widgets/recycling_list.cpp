@@ -61,14 +61,6 @@ void RecyclingList::rebind(int index)
     }
 }
 
-void RecyclingList::rebindAll()
-{
-    for (Slot &slot : _rows) {
-        if (slot.index >= 0)
-            bindSlot(slot, slot.index);
-    }
-}
-
 QWidget *RecyclingList::rowOf(int index) const
 {
     for (const Slot &slot : _rows) {
@@ -76,25 +68,6 @@ QWidget *RecyclingList::rowOf(int index) const
             return slot.row;
     }
     return nullptr;
-}
-
-int RecyclingList::indexOf(const QWidget *row) const
-{
-    for (const Slot &slot : _rows) {
-        if (slot.index >= 0 && row && (slot.row == row || slot.row->isAncestorOf(row)))
-            return slot.index;
-    }
-    return -1;
-}
-
-void RecyclingList::scrollTo(int index)
-{
-    if (index < 0 || index >= _count)
-        return;
-    if (_rowHeight == 0)
-        place();
-    const int half = _rowHeight / 2;
-    ensureVisible(0, _margins.top() + index * pitch() + half, 0, half + _spacing);
 }
 
 bool RecyclingList::eventFilter(QObject *watched, QEvent *event)

@@ -49,15 +49,9 @@ public:
     void setCount(int count);
     // Entry `index`'s data changed: its row, if it has one, is bound again.
     void rebind(int index);
-    // Every row bound again (all the data changed).
-    void rebindAll();
 
     // The row that shows entry `index`, or null when it is out of view.
     QWidget *rowOf(int index) const;
-    // The entry `row` (or a widget inside it) shows, or -1.
-    int indexOf(const QWidget *row) const;
-    // Scrolls so entry `index` is in view.
-    void scrollTo(int index);
     // The row widgets made so far.
     int pooledRows() const { return int(_rows.size()); }
 

@@ -204,8 +204,12 @@ TEST_F(AddOnPickerTest, TabWalksTheItemsInOrder)
     addStock(200);
     NewOrderScreen *screen = openPicker();
     const auto &items = screen->offeredItems();
-    auto *field = find<QtyStepper>(QStringLiteral("addOnStepper_") + items.front().id)->findChild<QLineEdit *>("stepperField");
-    field->setFocus(Qt::TabFocusReason);
+    // From the heading's button, past the list's own stop, to the first item.
+    find(QStringLiteral("customAddOnButton"))->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
     const auto focusedItem = [&]() -> QString {
         QWidget *focus = QApplication::focusWidget();
         for (QWidget *w = focus; w; w = w->parentWidget()) {
@@ -214,6 +218,7 @@ TEST_F(AddOnPickerTest, TabWalksTheItemsInOrder)
         }
         return focus ? "not a stepper: " + focus->objectName() : "nothing";
     };
+    ASSERT_EQ(focusedItem(), items.front().id);
     const int steps = 40; // past the first screenful
     for (int i = 1; i <= steps; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
