@@ -24,6 +24,18 @@ RecyclingList::RecyclingList(Make make, Bind bind, QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
 }
 
+void RecyclingList::setEmptyView(QWidget *view)
+{
+    delete _emptyView;
+    _emptyView = view;
+    if (_emptyView) {
+        _emptyView->setParent(_canvas);
+        _emptyView->hide();
+    }
+    updateCanvasHeight();
+    place();
+}
+
 void RecyclingList::setSpacing(int spacing)
 {
     _spacing = spacing;
@@ -79,8 +91,27 @@ bool RecyclingList::eventFilter(QObject *watched, QEvent *event)
 
 void RecyclingList::updateCanvasHeight()
 {
-    const int rows = _count > 0 ? _count * pitch() - _spacing : 0;
+    int rows = _count > 0 ? _count * pitch() - _spacing : 0;
+    if (_count == 0 && _emptyView) {
+        const int width = std::max(_canvas->width() - _margins.left() - _margins.right(), 0);
+        rows = _emptyView->hasHeightForWidth() ? _emptyView->heightForWidth(width) : _emptyView->sizeHint().height();
+    }
     _canvas->setFixedHeight(_margins.top() + rows + _margins.bottom());
+}
+
+void RecyclingList::placeEmptyView()
+{
+    if (!_emptyView)
+        return;
+    if (_count > 0) {
+        _emptyView->hide();
+        return;
+    }
+    // Its height follows the width it is given.
+    updateCanvasHeight();
+    _emptyView->setGeometry(_margins.left(), _margins.top(), std::max(_canvas->width() - _margins.left() - _margins.right(), 0),
+                            _canvas->height() - _margins.top() - _margins.bottom());
+    _emptyView->show();
 }
 
 void RecyclingList::bindSlot(Slot &slot, int index)
@@ -180,6 +211,7 @@ void RecyclingList::place()
         slot.row->show();
         shown.push_back(&slot);
     }
+    placeEmptyView();
     if (rebound)
         orderTabs(shown);
     _placing = false;

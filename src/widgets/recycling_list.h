@@ -37,6 +37,9 @@ public:
     // The widget the rows stand in (the scroll area's widget).
     QWidget *canvas() const { return _canvas; }
 
+    // Shown at the top in place of the rows while there are no entries
+    // (taken over).
+    void setEmptyView(QWidget *view);
     void setSpacing(int spacing);
     void setMargins(const QMargins &margins);
     // The rows' height; without one, the tallest a row has asked for.
@@ -69,12 +72,14 @@ private:
     void bindSlot(Slot &slot, int index);
     void measure(QWidget *row);
     void updateCanvasHeight();
+    void placeEmptyView();
     void orderTabs(std::vector<Slot *> &shown);
     int pitch() const { return _rowHeight + _spacing; }
 
     Make _make;
     Bind _bind;
     QWidget *_canvas = nullptr;
+    QWidget *_emptyView = nullptr;
     std::vector<Slot> _rows;
     int _count = 0;
     int _spacing = 0;

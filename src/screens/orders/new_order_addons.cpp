@@ -16,7 +16,6 @@
 #include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
-#include "widgets/page_scroll.h"
 #include "widgets/recycling_list.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/scales.h"
@@ -271,12 +270,6 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     layout->addLayout(head);
     connect(custom, &QPushButton::clicked, this, [this] { _showAddCustomAddonDialog(); });
 
-    auto *none = new QLabel(QStringLiteral("No inventory items available for this branch."), sheet);
-    none->setObjectName(QStringLiteral("noInventoryText"));
-    none->setProperty("newOrderText", QStringLiteral("hint"));
-    none->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    layout->addWidget(none);
     // Rows only for the items in view, bound to others as the list scrolls:
     // a shop's whole stock opens at once, and a change redraws one row.
     auto *list = new RecyclingList(
@@ -303,6 +296,12 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
         },
         sheet);
     list->canvas()->setObjectName(QStringLiteral("addOnsPickerList"));
+    auto *none = new QLabel(QStringLiteral("No inventory items available for this branch."), list->canvas());
+    none->setObjectName(QStringLiteral("noInventoryText"));
+    none->setProperty("newOrderText", QStringLiteral("hint"));
+    none->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    list->setEmptyView(none);
     list->setMargins(QMargins(0, 0, space::tiny, 0));
     list->setSpacing(space::small);
     layout->addWidget(list, 1);
@@ -323,8 +322,6 @@ void NewOrderScreen::_refreshPickerList()
     auto *list = qobject_cast<RecyclingList *>(_pickerList.data());
     if (!list)
         return;
-    if (auto *none = list->parentWidget()->findChild<QLabel *>(QStringLiteral("noInventoryText"), Qt::FindDirectChildrenOnly))
-        none->setVisible(_inventoryItems.empty());
     // Items are only ever added, at the end: the rows in view keep theirs.
     list->setCount(int(_inventoryItems.size()));
 }

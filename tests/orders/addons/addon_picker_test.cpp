@@ -242,6 +242,8 @@ TEST_F(AddOnPickerTest, ACustomAddOnJoinsTheEndOfTheList)
         addStock(stock);
         NewOrderScreen *screen = openPicker();
         EXPECT_EQ(find(QStringLiteral("noInventoryText")) != nullptr, stock == 0);
+        if (stock == 0)
+            render(navigator.get(), QStringLiteral("addon-picker-empty"));
         screen->addCustomAddOn(QStringLiteral(" Ironing "), QStringLiteral("50"));
         settle();
         EXPECT_FALSE(find(QStringLiteral("noInventoryText")));
