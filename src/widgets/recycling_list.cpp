@@ -67,9 +67,10 @@ void RecyclingList::setCount(int count)
 
 void RecyclingList::rebind(int index)
 {
-    for (Slot &slot : _rows) {
-        if (slot.index == index && index >= 0)
-            bindSlot(slot, index);
+    // By position: a row grown taller places the rows again, which may add some.
+    for (size_t k = 0; k < _rows.size(); ++k) {
+        if (_rows[k].index == index && index >= 0)
+            bindSlot(_rows[k], index);
     }
 }
 
