@@ -13,19 +13,22 @@
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/dialog_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/fonts.h"
 #include "widgets/modal_overlay.h"
-#include "widgets/page_scroll.h"
+#include "widgets/recycling_list.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style/scales.h"
 #include "widgets/style/theme.h"
 #include "widgets/number_text.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +44,91 @@ QString stockText(double qty)
     const QString text = QString::number(qty, 'f', QLocale::FloatingPointShortest);
     return text.contains(QLatin1Char('.')) || !std::isfinite(qty) ? text : text + QStringLiteral(".0");
 }
+
+QString pickerDetail(const db::InventoryItem &item)
+{
+    return orders::isCustomAddOnId(item.id)
+        ? QStringLiteral("Custom • ") + MoneyUtils::format(item.sellingPrice)
+        : QStringLiteral("Stock: ") + stockText(item.currentQty) + QLatin1Char(' ') + item.unit + QStringLiteral(" • ")
+            + MoneyUtils::format(item.sellingPrice);
+}
+
+// A row of the add-on picker: the item's name over its stock and price, and
+// its quantity. The list binds it to one offered item after another as it
+// scrolls, so it holds the item's id rather than the item.
+class PickerRow : public QFrame {
+public:
+    explicit PickerRow(QWidget *parent)
+        : QFrame(parent)
+    {
+        setProperty("newOrderPickerRow", "plain");
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(space::medium, space::small, space::small, space::small);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(space::hairline);
+        // One line each, so every row is as tall as the next; a cut name
+        // shows whole as the tooltip.
+        name = new ElidedLabel({}, this);
+        name->setObjectName(QStringLiteral("pickerName"));
+        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
+        detail = new ElidedLabel({}, this);
+        detail->setObjectName(QStringLiteral("pickerDetail"));
+        detail->setProperty("newOrderText", QStringLiteral("hint"));
+        detail->setFont(Fonts::sub(fontSize::caption));
+        texts->addStretch(1);
+        texts->addWidget(name);
+        texts->addWidget(detail);
+        texts->addStretch(1);
+        line->addLayout(texts, 1);
+        stepper = new QtyStepper(0, this);
+        line->addWidget(stepper);
+    }
+
+    void showItem(const db::InventoryItem &item, qint64 qty)
+    {
+        if (itemId != item.id) {
+            itemId = item.id;
+            setObjectName(QStringLiteral("pickerRow_") + item.id);
+            stepper->setObjectName(QStringLiteral("addOnStepper_") + item.id);
+            name->setFullText(item.name);
+            detail->setFullText(pickerDetail(item));
+        }
+        stepper->setQuantity(qty);
+        const char *look = qty > 0 ? "chosen" : "plain";
+        if (!_styled || property("newOrderPickerRow").toString() != QLatin1String(look)) {
+            _styled = true;
+            ensurePolished();
+            setProperty("newOrderPickerRow", look);
+            style()->unpolish(this);
+            style()->polish(this);
+            // A frame takes its border's width from the style at a style
+            // change only; without it the row's height would follow its
+            // look of before.
+            QEvent change(QEvent::StyleChange);
+            QCoreApplication::sendEvent(this, &change);
+            // The chosen border is a pixel wider: the content keeps its
+            // place, and the row its height.
+            const int in = qty > 0 ? 1 : 0;
+            layout()->setContentsMargins(space::medium - in, space::small - in, space::small - in, space::small - in);
+            update();
+        }
+    }
+    // Put aside: no name of an item is left on it.
+    void clear()
+    {
+        itemId.clear();
+        setObjectName(QStringLiteral("pickerRow"));
+        stepper->setObjectName(QStringLiteral("addOnStepper"));
+    }
+
+    ElidedLabel *name;
+    ElidedLabel *detail;
+    QtyStepper *stepper;
+    QString itemId;
+
+private:
+    bool _styled = false;
+};
 
 } // namespace
 
@@ -115,6 +203,13 @@ void NewOrderScreen::_refreshAddOns()
 void NewOrderScreen::setAddOnQuantity(const QString &itemId, qint64 quantity)
 {
     _selectedAddOns.set(itemId, quantity);
+    // Only the item's own row in the picker changes; the list stays.
+    if (auto *list = qobject_cast<RecyclingList *>(_pickerList.data())) {
+        for (size_t i = 0; i < _inventoryItems.size(); ++i) {
+            if (_inventoryItems[i].id == itemId)
+                list->rebind(int(i));
+        }
+    }
     _refreshAddOns();
     _refreshFigures();
 }
@@ -142,7 +237,7 @@ void NewOrderScreen::addCustomAddOn(const QString &name, const QString &priceTex
     item.isDeleted = false;
     _inventoryItems.push_back(item);
     _selectedAddOns.set(item.id, 1);
-    _rebuildPickerList();
+    _refreshPickerList();
     _refreshAddOns();
     _refreshFigures();
 }
@@ -175,14 +270,43 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     layout->addLayout(head);
     connect(custom, &QPushButton::clicked, this, [this] { _showAddCustomAddonDialog(); });
 
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("addOnsPickerList"));
-    auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, space::tiny, 0);
-    listLayout->setSpacing(space::small);
-    layout->addWidget(pageScroll(list), 1);
+    // Rows only for the items in view, bound to others as the list scrolls:
+    // a shop's whole stock opens at once, and a change redraws one row.
+    auto *list = new RecyclingList(
+        [this](QWidget *parent) {
+            auto *row = new PickerRow(parent);
+            const auto apply = [this, row](qint64 qty) {
+                if (!row->itemId.isEmpty())
+                    setAddOnQuantity(row->itemId, qty);
+            };
+            connect(row->stepper, &QtyStepper::quantityChanged, this, apply);
+            // Typed: charged at once; the row is kept on its item while its
+            // box has the focus, so the typing goes on undisturbed.
+            connect(row->stepper, &QtyStepper::quantityTyped, this, apply);
+            return row;
+        },
+        [this](QWidget *row, int index) {
+            auto *pickerRow = static_cast<PickerRow *>(row);
+            if (index < 0 || size_t(index) >= _inventoryItems.size()) {
+                pickerRow->clear();
+                return;
+            }
+            const db::InventoryItem &item = _inventoryItems[size_t(index)];
+            pickerRow->showItem(item, _selectedAddOns.quantity(item.id));
+        },
+        sheet);
+    list->canvas()->setObjectName(QStringLiteral("addOnsPickerList"));
+    auto *none = new QLabel(QStringLiteral("No inventory items available for this branch."), list->canvas());
+    none->setObjectName(QStringLiteral("noInventoryText"));
+    none->setProperty("newOrderText", QStringLiteral("hint"));
+    none->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    list->setEmptyView(none);
+    list->setMargins(QMargins(0, 0, space::tiny, 0));
+    list->setSpacing(space::small);
+    layout->addWidget(list, 1);
     _pickerList = list;
-    _rebuildPickerList();
+    _refreshPickerList();
 
     auto *done = new PrimaryButton(QStringLiteral("Done"), sheet);
     done->setObjectName(QStringLiteral("addOnsDoneButton"));
@@ -193,63 +317,13 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     co_await std::move(shown);
 }
 
-void NewOrderScreen::_rebuildPickerList()
+void NewOrderScreen::_refreshPickerList()
 {
-    if (!_pickerList)
+    auto *list = qobject_cast<RecyclingList *>(_pickerList.data());
+    if (!list)
         return;
-    clearLayout(_pickerList->layout());
-    auto *layout = static_cast<QVBoxLayout *>(_pickerList->layout());
-    if (_inventoryItems.empty()) {
-        auto *none = new QLabel(QStringLiteral("No inventory items available for this branch."), _pickerList);
-        none->setObjectName(QStringLiteral("noInventoryText"));
-        none->setProperty("newOrderText", QStringLiteral("hint"));
-        none->setWordWrap(true);
-        none->setAlignment(Qt::AlignCenter);
-        layout->addWidget(none);
-        layout->addStretch(1);
-        return;
-    }
-    for (const auto &item : _inventoryItems) {
-        const qint64 qty = _selectedAddOns.quantity(item.id);
-        auto *row = new QFrame(_pickerList);
-        row->setObjectName(QStringLiteral("pickerRow_") + item.id);
-        row->setProperty("newOrderPickerRow", qty > 0 ? "chosen" : "plain");
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(space::medium, space::small, space::small, space::small);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(space::hairline);
-        auto *name = new QLabel(item.name, row);
-        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
-        name->setWordWrap(true);
-        const QString detail = orders::isCustomAddOnId(item.id)
-            ? QStringLiteral("Custom • ") + MoneyUtils::format(item.sellingPrice)
-            : QStringLiteral("Stock: ") + stockText(item.currentQty) + QLatin1Char(' ') + item.unit
-                + QStringLiteral(" • ") + MoneyUtils::format(item.sellingPrice);
-        auto *info = new QLabel(detail, row);
-        info->setObjectName(QStringLiteral("pickerDetail"));
-        info->setProperty("newOrderText", QStringLiteral("hint"));
-        info->setFont(Fonts::sub(fontSize::caption));
-        texts->addWidget(name);
-        texts->addWidget(info);
-        line->addLayout(texts, 1);
-        auto *stepper = new QtyStepper(qty, row);
-        stepper->setObjectName(QStringLiteral("addOnStepper_") + item.id);
-        const QString id = item.id;
-        connect(stepper, &QtyStepper::quantityChanged, this, [this, id](qint64 q) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, id, q] {
-                    setAddOnQuantity(id, q);
-                    _rebuildPickerList();
-                },
-                Qt::QueuedConnection);
-        });
-        // Typed: charged at once, the list left as it is while its box is typed into.
-        connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { setAddOnQuantity(id, q); });
-        line->addWidget(stepper);
-        layout->addWidget(row);
-    }
-    layout->addStretch(1);
+    // Items are only ever added, at the end: the rows in view keep theirs.
+    list->setCount(int(_inventoryItems.size()));
 }
 
 QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()

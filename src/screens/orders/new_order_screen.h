@@ -108,7 +108,7 @@ private:
     QCoro::Task<> _pickCompletionDate();
     QCoro::Task<> _showAddOnsPicker();
     QCoro::Task<> _showAddCustomAddonDialog();
-    void _rebuildPickerList();
+    void _refreshPickerList();
 
     // Payment stage
     void _ensurePaymentStage();

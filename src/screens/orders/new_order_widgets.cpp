@@ -79,6 +79,14 @@ void QtyStepper::_updateQty(qint64 value)
     Q_EMIT quantityChanged(value);
 }
 
+void QtyStepper::setQuantity(qint64 qty)
+{
+    const bool typedSame = _field->hasFocus() && qty == _qty;
+    _qty = qty;
+    if (!typedSame && _field->text() != QString::number(qty))
+        _field->setText(QString::number(qty));
+}
+
 SegmentedChoice::SegmentedChoice(const std::vector<std::pair<QString, QString>> &options, const QString &value,
                                  QWidget *parent)
     : QWidget(parent)

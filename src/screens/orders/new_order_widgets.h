@@ -29,6 +29,9 @@ public:
     explicit QtyStepper(qint64 qty, QWidget *parent = nullptr);
 
     qint64 quantity() const { return _qty; }
+    // Shows `qty` without announcing it; a box being typed into keeps its
+    // text while it counts the same ("05").
+    void setQuantity(qint64 qty);
 
 Q_SIGNALS:
     // Pressed (− or +) or entered: the owner may rebuild the row.
