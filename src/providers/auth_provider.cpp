@@ -299,10 +299,13 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         }
         if (!guard)
             co_return false;
-        // A failed pull leaves the local data as it is; the session goes on.
+        // A pull that did not complete leaves the local data as it is and
+        // the session goes on: the engine makes the pull again, waiting for
+        // this session if its time comes first, until one completes.
         try {
             auto pull = _syncEngine->pullCloudChanges(businessId);
-            co_await std::move(pull);
+            const bool complete = co_await std::move(pull);
+            Q_UNUSED(complete);
         } catch (...) {
         }
         if (!guard)
