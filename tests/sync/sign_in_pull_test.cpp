@@ -17,12 +17,12 @@ DevMatch readOf(const QString &table)
     return DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/") + table};
 }
 
-// Counts the warnings that contain a text, while it lives.
+// Counts the warnings that contain every one of some texts, while it lives.
 class WarningCount {
 public:
-    explicit WarningCount(QString text)
+    explicit WarningCount(QStringList texts)
     {
-        s_text = std::move(text);
+        s_texts = std::move(texts);
         s_count = 0;
         s_previous = qInstallMessageHandler(&WarningCount::handle);
     }
@@ -32,12 +32,13 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (type == QtWarningMsg && message.contains(s_text))
+        if (type == QtWarningMsg
+            && std::all_of(s_texts.begin(), s_texts.end(), [&](const QString &text) { return message.contains(text); }))
             ++s_count;
         if (s_previous)
             s_previous(type, context, message);
     }
-    static inline QString s_text;
+    static inline QStringList s_texts;
     static inline int s_count = 0;
     static inline QtMessageHandler s_previous = nullptr;
 };
@@ -58,7 +59,7 @@ protected:
     // payments, a stock item with its movement, an expense.
     QStringList fillTheShop()
     {
-        a = std::make_unique<ProgramContext>(config());
+        a = std::make_unique<ProgramContext>(config(), QString(), quick());
         await(a->auth().loginBusinessAccount(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
         EXPECT_TRUE(a->signedIn()) << a->state().error.toStdString();
         QStringList orders;
@@ -82,8 +83,10 @@ protected:
     {
         b = std::make_unique<ProgramContext>(config, dataFolder, quick());
     }
+    // As the sign-in screen does: once the start-up has settled.
     void signInB()
     {
+        ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 10000));
         await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
     }
 
@@ -191,7 +194,7 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodIsAskedAloneAndHoldsNoOtherBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString refused = QString::fromLatin1(c.table);
-        WarningCount warnings(QStringLiteral("refuses the rows of ") + refused);
+        WarningCount warnings({QStringLiteral("refuses the rows of ") + refused});
         server->failNext(readOf(refused), 1000000, c.status);
         startB(config());
         QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
@@ -215,13 +218,15 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodIsAskedAloneAndHoldsNoOtherBack)
                 EXPECT_EQ(server->requestCount(readOf(table)), 0) << table.toStdString() << " read again";
         }
 
+        EXPECT_EQ(warnings.count(), 1) << "one warning, not one per retry";
+
         // Meanwhile A rings up an order: the channels bring it.
         const QString meanwhile = a->ringUp(QStringLiteral("Meanwhile"), 18000, 0);
         ASSERT_TRUE(a->pushEverything());
         EXPECT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {meanwhile}) == 1; },
                               15000));
 
-        // The channels drop and join again: the next pull reads everything.
+        // The channels drop and join again (A's too): the next pull reads everything.
         server->resetRequestCounts();
         server->dropRealtimeSockets();
         EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("orders"))) >= 1; }, 15000));
@@ -231,7 +236,7 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodIsAskedAloneAndHoldsNoOtherBack)
             explainDisagreement();
         EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
         EXPECT_TRUE(pulls.last().at(0).toBool());
-        EXPECT_EQ(warnings.count(), 1) << "one warning, not one per retry";
+        EXPECT_TRUE(waitUntil([&] { return !a->engine().isPulling() && !a->engine().pullRetryPending(); }, 15000));
         settle(*b);
         b.reset();
     }

@@ -1205,7 +1205,7 @@ QCoro::Task<SyncEngine::PullAttempt> SyncEngine::runPull(QString businessId, std
                 _refusedSteps.insert(step);
                 qCWarning(lcSync).noquote() << "The backend refuses the rows of" << _pullAsking << "(" + what + ");"
                                             << "the pull goes on without them and asks again every"
-                                            << _options.retryMaxMs / 1000 << "s";
+                                            << QString::number(_options.retryMaxMs / 1000.0) << "s";
             }
             continue;
         }
