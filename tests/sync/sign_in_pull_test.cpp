@@ -4,6 +4,7 @@
 // again and again.
 #include "sync/two_counters.h"
 
+#include "providers/branch_provider.h"
 #include "providers/expense_provider.h"
 
 using namespace qv;
@@ -119,11 +120,13 @@ TEST_F(SignInCatchUp, AShopReadWhileTheBackendRefusesArrivesWholeWithNoNewAction
     const struct {
         const char *name;
         bool restored;     // B starts again with the session it stored, else it signs in afresh
+        bool owner;        // B signs in as the owner, else as the employee
         const char *table; // whose reads are refused
         int status;        // 0: the connection dropped
     } ways[] = {
-        {"a first sign-in, orders refused for load", false, "orders", 503},
-        {"a restored session, payments' connections dropped", true, "payments", 0},
+        {"a first sign-in, orders refused for load", false, false, "orders", 503},
+        {"a restored session, payments' connections dropped", true, false, "payments", 0},
+        {"an owner's first sign-in, branches refused for load", false, true, "branches", 503},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
@@ -146,8 +149,12 @@ TEST_F(SignInCatchUp, AShopReadWhileTheBackendRefusesArrivesWholeWithNoNewAction
         server->failNext(readOf(QString::fromLatin1(way.table)), 1000000, way.status);
         startB(configB, computer.path());
         QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
-        if (!way.restored)
+        if (way.owner) {
+            ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 10000));
+            await(b->auth().loginBusinessAccount(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
+        } else if (!way.restored) {
             signInB();
+        }
         ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 20000));
         EXPECT_EQ(b->state().error, "");
         EXPECT_EQ(b->state().businessId, businessId);
@@ -161,7 +168,7 @@ TEST_F(SignInCatchUp, AShopReadWhileTheBackendRefusesArrivesWholeWithNoNewAction
             EXPECT_FALSE(pull.at(0).toBool());
         EXPECT_TRUE(b->engine().pullRetryPending());
         EXPECT_GE(server->requestCount(readOf(QString::fromLatin1(way.table))), 2);
-        EXPECT_EQ(server->requestCount(readOf(QStringLiteral("customers"))), 0)
+        EXPECT_EQ(server->requestCount(readOf(QStringLiteral("shop_settings"))), 0)
             << "the channels kept what the first attempt read";
 
         server->clearFaults();
@@ -170,6 +177,12 @@ TEST_F(SignInCatchUp, AShopReadWhileTheBackendRefusesArrivesWholeWithNoNewAction
         EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling(); }));
         EXPECT_TRUE(pulls.last().at(0).toBool());
         EXPECT_FALSE(b->engine().pullRetryPending());
+        if (way.owner) {
+            // The shop's one branch is the owner's, as after a sign-in that had it.
+            const QString branch = a->container->read(activeBranchProvider).activeBranchId;
+            ASSERT_FALSE(branch.isEmpty());
+            EXPECT_TRUE(waitUntil([&] { return b->container->read(activeBranchProvider).activeBranchId == branch; }));
+        }
         settle(*b);
         b.reset();
     }
