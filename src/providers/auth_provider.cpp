@@ -299,14 +299,21 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         }
         if (!guard)
             co_return false;
-        // A failed pull leaves the local data as it is; the session goes on.
+        // A pull that did not complete leaves the local data as it is and
+        // the session goes on: the engine makes the pull again, waiting for
+        // this session if its time comes first, until one completes.
+        bool complete = false;
         try {
             auto pull = _syncEngine->pullCloudChanges(businessId);
-            co_await std::move(pull);
+            complete = co_await std::move(pull);
         } catch (...) {
         }
         if (!guard)
             co_return false;
+        if (complete)
+            disconnect(_branchOnPull);
+        else
+            chooseBranchOnceShopArrives(account.id, businessId);
     }
 
     // The local user with this e-mail address stands in only when the
@@ -356,6 +363,41 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     if (!pulled)
         _syncEngine->pullWhenListening();
     co_return true;
+}
+
+void AuthNotifier::chooseBranchOnceShopArrives(QString userId, QString businessId)
+{
+    disconnect(_branchOnPull);
+    _branchOnPull = connect(_syncEngine, &SyncEngine::pullFinished, this, [this, userId, businessId](bool complete) {
+        if (!complete)
+            return;
+        disconnect(_branchOnPull);
+        chooseLoneBranch(userId, businessId);
+    });
+}
+
+QCoro::Task<> AuthNotifier::chooseLoneBranch(QString userId, QString businessId)
+{
+    QPointer<AuthNotifier> guard(this);
+    // Still that session, an owner's, with nothing chosen yet.
+    const auto waiting = [this, userId, businessId] {
+        const AuthState now = state();
+        return !now.isLoading && now.currentUser && now.currentUser->id == userId && now.businessId == businessId
+            && tryParseEnum<UserRole>(now.role) == UserRole::owner
+            && _ref.notifier(activeBranchProvider)->state().activeBranchId.isEmpty();
+    };
+    if (!waiting())
+        co_return;
+    const db::SelectOptions query = db::liveBranchesOf(_database->branches(), businessId);
+    std::vector<db::Branch> live;
+    try {
+        live = co_await _database->select<db::Branch>(query);
+    } catch (...) {
+        co_return;
+    }
+    if (!guard || live.size() != 1 || !waiting())
+        co_return;
+    _ref.notifier(activeBranchProvider)->initialize(live, state().role, state().branchId);
 }
 
 void AuthNotifier::clearError()

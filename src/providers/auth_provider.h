@@ -143,6 +143,11 @@ private:
                               QString ownerPassword, QString employeePassword);
 
     QCoro::Task<> _initialize();
+    // After a sign-in whose pull did not complete: once a pull completes,
+    // an owner still without a branch gets the business's one live branch,
+    // as a sign-in with its data would have given.
+    void chooseBranchOnceShopArrives(QString userId, QString businessId);
+    QCoro::Task<> chooseLoneBranch(QString userId, QString businessId);
     bool acceptsEvent(const backend::AuthStateChange &change) const;
     void handleEvent(const backend::AuthStateChange &change);
 
@@ -151,6 +156,7 @@ private:
     SyncEngine *_syncEngine;
     state::Ref _ref;
     bool _initialized = false;
+    QMetaObject::Connection _branchOnPull;
 };
 
 // The sign-in state for the life of the container; its notifier is the

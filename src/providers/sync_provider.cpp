@@ -17,6 +17,7 @@ SyncSession sessionOf(const AuthState &state)
     SyncSession session;
     session.businessId = state.businessId;
     session.isOfflineSession = state.isOfflineSession;
+    session.signingIn = state.isLoading;
     if (state.currentUser)
         session.userId = state.currentUser->id;
     return session;
@@ -24,12 +25,15 @@ SyncSession sessionOf(const AuthState &state)
 
 } // namespace
 
+const state::Provider<SyncOptions> syncOptionsProvider{
+    "syncOptionsProvider", [](state::Ref) { return SyncOptions{}; }, state::Lifetime::KeepAlive};
+
 const state::Provider<SyncEngine *> syncEngineProvider{
     "syncEngineProvider",
     [](state::Ref ref) {
         db::AppDatabase *database = ref.watch(databaseProvider);
         SupabaseService *service = ref.watch(supabaseServiceProvider);
-        auto *engine = new SyncEngine(database, &service->client());
+        auto *engine = new SyncEngine(database, &service->client(), nullptr, ref.read(syncOptionsProvider));
         state::ProviderContainer *container = &ref.container();
         // Read at each decision; before the sign-in state exists nobody is signed in.
         engine->setSessionSource([container]() {

@@ -520,3 +520,61 @@ TEST_F(PullTest, APullThatDidNotCompleteIsMadeAgainUntilOneDoes)
     EXPECT_FALSE(computer.engine->pullRetryPending());
     EXPECT_EQ(computer.scalar("SELECT COUNT(*) FROM orders"), 0);
 }
+
+// A sign-in pulls before it sets its session. A retry that comes due before
+// then waits for that session; a sign-in that ends signed out, or one to
+// another business, leaves nothing to be asked.
+TEST_F(PullTest, ARetryThatComesDueBeforeTheSessionWaitsForIt)
+{
+    seedOrders(3);
+    SyncOptions fast = options();
+    fast.retryFirstMs = 100;
+    fast.retryMaxMs = 400;
+    const DevMatch settings{QStringLiteral("GET"), QStringLiteral("/rest/v1/shop_settings")};
+    enum class Then { SessionSet, SignedOut, AnotherBusiness };
+    const struct {
+        const char *name;
+        Then then;
+    } cases[] = {
+        {"the sign-in sets its session", Then::SessionSet},
+        {"the sign-in ends signed out", Then::SignedOut},
+        {"a sign-in to another business pulls", Then::AnotherBusiness},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Computer &computer = newComputer(fast);
+        const backend::AuthResponse account = await(
+            computer.client->auth().signInWithPassword(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
+        computer.session = SyncSession{};
+        computer.session.signingIn = true;
+        server->failNext(settings, 1, 503);
+        EXPECT_FALSE(await(computer.engine->pullCloudChanges(businessId), 10000));
+        server->resetRequestCounts();
+        QTest::qWait(300);  // bounded on purpose: past the retry's time, nothing may be asked before the session
+        EXPECT_EQ(server->requestCount(settings), 0);
+        EXPECT_TRUE(computer.engine->pullRetryPending());
+
+        switch (c.then) {
+        case Then::SessionSet:
+            computer.session = SyncSession{businessId, account.user->id, false, false};
+            computer.engine->init();
+            EXPECT_TRUE(waitUntil([&] { return computer.scalar("SELECT COUNT(*) FROM orders") == 3; }, 10000));
+            break;
+        case Then::SignedOut:
+            computer.session = SyncSession{};
+            computer.engine->init();
+            break;
+        case Then::AnotherBusiness:
+            EXPECT_TRUE(await(computer.engine->pullCloudChanges(QStringLiteral("another-shop")), 10000));
+            break;
+        }
+        EXPECT_TRUE(waitUntil([&] { return !computer.engine->isPulling(); }));
+        EXPECT_FALSE(computer.engine->pullRetryPending());
+        if (c.then != Then::SessionSet) {
+            const int asked = server->requestCount(settings);
+            QTest::qWait(300);  // bounded on purpose: nothing more may be asked
+            EXPECT_EQ(server->requestCount(settings), asked);
+            EXPECT_EQ(computer.scalar("SELECT COUNT(*) FROM orders"), 0);
+        }
+    }
+}

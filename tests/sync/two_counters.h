@@ -31,8 +31,10 @@ struct ProgramContext {
     std::unique_ptr<state::ProviderContainer> container;
 
     // Keeps its database in `dataFolder` when one is given (a program
-    // started again over the same file), else in a folder of its own.
-    explicit ProgramContext(const backend::BackendConfig &config, const QString &dataFolder = {})
+    // started again over the same file), else in a folder of its own; its
+    // engine takes `timings` when given.
+    explicit ProgramContext(const backend::BackendConfig &config, const QString &dataFolder = {},
+                            std::optional<SyncOptions> timings = std::nullopt)
     {
         client = std::make_unique<backend::SupabaseClient>(config);
         container = std::make_unique<state::ProviderContainer>();
@@ -50,6 +52,12 @@ struct ProgramContext {
                                                           return database;
                                                       },
                                                       state::Lifetime::KeepAlive));
+        if (timings) {
+            container->overrideWith(syncOptionsProvider,
+                                    state::Provider<SyncOptions>(
+                                        "contextTimings", [options = *timings](state::Ref) { return options; },
+                                        state::Lifetime::KeepAlive));
+        }
         // As start-up does: the engine starts for nobody.
         engine().init();
     }

@@ -74,17 +74,13 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
         const SyncSession current = session();
         if (current.isCloud())
             startPull(current.businessId);
+        else if (current.signingIn && !_pullFor.isEmpty() && _pullFor == _channelBusiness)
+            pullOnceSignedIn();  // the channels joined late, while the sign-in pulled
     });
     _retryTimer.setSingleShot(true);
     connect(&_retryTimer, &QTimer::timeout, this, &SyncEngine::startPush);
     _pullRetryTimer.setSingleShot(true);
-    connect(&_pullRetryTimer, &QTimer::timeout, this, [this] {
-        const SyncSession current = session();
-        if (current.isCloud())
-            startPull(current.businessId);
-        else
-            _pullBackoffMs = 0;  // signed out: the next sign-in pulls anew
-    });
+    connect(&_pullRetryTimer, &QTimer::timeout, this, &SyncEngine::pullRetryDue);
     _joinWaitTimer.setSingleShot(true);
     connect(&_joinWaitTimer, &QTimer::timeout, this, [this] {
         // The waiting sign-in pulls now; the channels still out pull again
@@ -99,6 +95,7 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
 SyncEngine::~SyncEngine()
 {
     _joinWaiter.complete(false);
+    _pullDone.complete(false);
     dispose();
     if (_client) {
         for (const auto &channel : std::as_const(_channels)) {
@@ -133,12 +130,16 @@ void SyncEngine::init()
                 return;
             backendReachable();
             startPush();
+            ++_channelEpoch;  // what the channels missed meanwhile is not known
             const SyncSession current = session();
             if (current.isCloud())
                 startPull(current.businessId);
         });
 
     _setupRealtimeListeners();
+    // A retry that came due while this session was being set up.
+    if (std::exchange(_pullRetryDue, false))
+        pullRetryDue();
 }
 
 void SyncEngine::dispose()
@@ -159,14 +160,14 @@ void SyncEngine::startPush()
     processOutboundSync();
 }
 
-void SyncEngine::startPull(const QString &businessId)
+void SyncEngine::startPull(const QString &businessId, bool retry)
 {
     if (_isPulling) {
         // The running pull may have read some tables before the gap closed.
         _pullAgain = true;
         return;
     }
-    pullCloudChanges(businessId);
+    pull(businessId, retry);
 }
 
 // The queue watch: a non-empty queue wakes the push; an item newer than the
@@ -344,14 +345,63 @@ void SyncEngine::scheduleRetry(int delayMs)
 
 // A pull that did not complete: the next one after the first delay, then
 // after the last one doubled while pulls keep failing, never sooner than a
-// Retry-After. A pull started meanwhile by another trigger (a realtime
-// rejoin, the network back) takes its place.
-void SyncEngine::schedulePullRetry(int retryAfterMs)
+// Retry-After. Tables refused for good, with nothing else amiss, are asked
+// again only after the longest delay: waiting will not change the answer
+// soon. A pull started meanwhile by another trigger (a realtime rejoin, the
+// network back) takes its place.
+void SyncEngine::schedulePullRetry(bool refusedOnly, int retryAfterMs)
 {
-    _pullBackoffMs = _pullBackoffMs <= 0 ? _options.retryFirstMs : std::min(_pullBackoffMs * 2, _options.retryMaxMs);
-    _pullRetryWaitMs = retryWait(_pullBackoffMs, retryAfterMs);
+    if (refusedOnly) {
+        _pullRetryWaitMs = retryWait(_options.retryMaxMs, retryAfterMs);
+    } else {
+        _pullBackoffMs =
+            _pullBackoffMs <= 0 ? _options.retryFirstMs : std::min(_pullBackoffMs * 2, _options.retryMaxMs);
+        _pullRetryWaitMs = retryWait(_pullBackoffMs, retryAfterMs);
+        qCInfo(lcSync) << "The pull did not complete; pulling again in" << _pullRetryWaitMs << "ms";
+    }
     _pullRetryTimer.start(_pullRetryWaitMs);
-    qCInfo(lcSync) << "The pull did not complete; pulling again in" << _pullRetryWaitMs << "ms";
+}
+
+// The retry's time has come. While the sign-in that made the pull is still
+// setting up its session, it waits for that session (init() makes it);
+// signed out, or signed in to another business, it is dropped.
+void SyncEngine::pullRetryDue()
+{
+    const SyncSession current = session();
+    if (_pullFor.isEmpty()) {
+        dropPullRetry();
+    } else if (current.isCloud() && current.businessId == _pullFor) {
+        _pullRetryDue = false;
+        startPull(_pullFor, true);
+    } else if (!current.isCloud() && current.signingIn) {
+        _pullRetryDue = true;
+    } else {
+        dropPullRetry();
+    }
+}
+
+// A whole pull of the business a running sign-in pulls for, made once that
+// sign-in has set its session (or after the running pull).
+void SyncEngine::pullOnceSignedIn()
+{
+    if (_isPulling) {
+        _pullAgain = true;
+        return;
+    }
+    _pullPlan.reset();
+    _pullRetryTimer.stop();
+    _pullRetryDue = true;
+}
+
+void SyncEngine::dropPullRetry()
+{
+    _pullRetryTimer.stop();
+    _pullRetryDue = false;
+    _pullBackoffMs = 0;  // the next sign-in pulls anew
+    _pullPlan.reset();
+    _refusedSteps.clear();
+    if (!_isPulling)
+        _pullFor.clear();
 }
 
 // A pass ended on a request that could not reach the backend (or that it
@@ -802,6 +852,11 @@ bool SyncEngine::allChannelsJoined() const
            });
 }
 
+bool SyncEngine::listeningTo(const QString &businessId) const
+{
+    return _channelBusiness == businessId && allChannelsJoined();
+}
+
 void SyncEngine::openChannels(const QString &businessId)
 {
     if (!_client)
@@ -811,6 +866,7 @@ void SyncEngine::openChannels(const QString &businessId)
     if (businessId == _channelBusiness && channelsOpen())
         return;
     _channelBusiness = businessId;
+    ++_channelEpoch;
     _joins.clear();
     _awaitedJoins.clear();
     _channels.clear();
@@ -828,6 +884,8 @@ void SyncEngine::openChannels(const QString &businessId)
                 self->_handleInboundChange(table, change);
         });
         connect(channel, &backend::RealtimeChannel::subscribed, this, [this, name] { channelJoined(name); });
+        // A channel that leaves or joins again may have missed changes.
+        connect(channel, &backend::RealtimeChannel::stateChanged, this, [this] { ++_channelEpoch; });
         _channels.append(channel);
         channel->subscribe();
     }
@@ -962,51 +1020,115 @@ QCoro::Task<> SyncEngine::_deleteLocal(QString table, QString id)
 
 // --- the full pull --------------------------------------------------------
 
-QCoro::Task<> SyncEngine::pullCloudChanges(QString businessId)
+namespace {
+
+// An answer that waiting does not change: a 4xx other than an expired
+// session (401, or 403 for its token), a request time-out and too many
+// requests. A table the backend lacks (404) or a column it refuses (400)
+// stays so until the backend is changed.
+bool refusedForGood(const std::exception &failure)
 {
-    if (_isPulling) {
-        qCDebug(lcSync) << "A pull is running already; not pulling" << businessId;
-        co_return;
+    const auto *answer = dynamic_cast<const backend::BackendException *>(&failure);
+    if (!answer || answer->kind() != backend::BackendException::Kind::Http)
+        return false;
+    const int status = answer->httpStatus();
+    if (status < 400 || status >= 500 || status == 401 || status == 408 || status == 429)
+        return false;
+    if (status == 403) {
+        const bool token = answer->code().startsWith(QLatin1String("PGRST3"))
+            || answer->message().contains(QLatin1String("jwt"), Qt::CaseInsensitive);
+        return !token;
+    }
+    return true;
+}
+
+const QString kSettingsStep = QStringLiteral("shop_settings");
+const QString kMembersStep = QStringLiteral("business_members");
+
+} // namespace
+
+QCoro::Task<bool> SyncEngine::pullCloudChanges(QString businessId)
+{
+    return pull(std::move(businessId), false);
+}
+
+QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
+{
+    QPointer<SyncEngine> self(this);
+    while (_isPulling) {
+        const state::Completer<bool> done = _pullDone;
+        if (_pulling == businessId) {
+            qCDebug(lcSync) << "A pull is running already; waiting for it" << businessId;
+            const bool complete = co_await done;
+            co_return complete;
+        }
+        // Another business's pull stops at its next table; this one follows.
+        _pullFor = businessId;
+        co_await done;
+        if (!self)
+            co_return false;
+    }
+    if (_pullFor != businessId) {
+        _pullBackoffMs = 0;
+        _refusedSteps.clear();
     }
     _isPulling = true;
+    _pulling = businessId;
+    _pullFor = businessId;
+    _pullDone = state::Completer<bool>();
     _pullAgain = false;
     _pullRetryTimer.stop();  // this pull stands for the one it waited to make
+    _pullRetryDue = false;
     _arrivedDuringPull.clear();
-    qCDebug(lcSync) << "Pulling business" << businessId;
-    QPointer<SyncEngine> self(this);
-    bool complete = false;
-    int retryAfterMs = 0;
-    try {
-        auto task = runPull(businessId);
-        co_await std::move(task);
-        complete = true;
-    } catch (const std::exception &e) {
-        qCWarning(lcSync).noquote() << QStringLiteral("❌❌❌ DIAGNOSTIC FATAL ERROR pulling cloud changes: ")
-                                           + QString::fromUtf8(e.what());
-        qCWarning(lcSync).noquote() << "while pulling business" << businessId;
-        if (const auto *answer = dynamic_cast<const backend::BackendException *>(&e))
-            retryAfterMs = answer->retryAfterMs().value_or(0);
-    }
+    // A retry over channels that stayed joined since the attempt before it
+    // began reads only what that attempt left: the channels brought every
+    // change of the rest. Anything else reads everything.
+    std::optional<QSet<QString>> only;
+    if (retry && _pullPlan && _pullPlan->business == businessId && _pullPlan->channelEpoch == _channelEpoch
+        && listeningTo(businessId))
+        only = _pullPlan->unfinished;
+    _pullPlan.reset();
+    const bool listening = listeningTo(businessId);
+    const quint64 epoch = _channelEpoch;
+    qCDebug(lcSync) << "Pulling business" << businessId << (only ? "(what the last attempt left)" : "");
+
+    auto run = runPull(businessId, only);
+    const PullAttempt attempt = co_await std::move(run);
     if (!self)
-        co_return;
+        co_return false;
+    const bool complete = !attempt.stopped && attempt.unfinished.isEmpty();
     // Whatever stopped it (an error answer, a dropped connection, a time
     // limit, the file busy here), a pull that did not complete is made
-    // again: the reconnect that started it has happened already, and the
-    // rows it missed come by no other way.
+    // again: the reconnect or sign-in that started it has happened already,
+    // and the rows it missed come by no other way. It is owed to the
+    // business signed in, or to the one a running sign-in pulled for.
+    const SyncSession now = session();
+    const bool owed = _pullFor == businessId && (now.isCloud() ? now.businessId == businessId : now.signingIn);
     if (complete) {
         _pullBackoffMs = 0;
         _pullRetryTimer.stop();
-    } else if (session().isCloud() && !_pullAgain) {
-        schedulePullRetry(retryAfterMs);
+    } else if (owed && !_pullAgain) {
+        if (listening && epoch == _channelEpoch && listeningTo(businessId)) {
+            const QSet<QString> left(attempt.unfinished.begin(), attempt.unfinished.end());
+            _pullPlan = PullPlan{businessId, epoch, left};
+        }
+        schedulePullRetry(!attempt.stopped, attempt.retryAfterMs);
     }
     _isPulling = false;
+    _pulling.clear();
+    if (!complete && !owed && _pullFor == businessId)
+        dropPullRetry();  // signed out meanwhile
     _arrivedDuringPull.clear();
+    _pullDone.complete(complete);
     Q_EMIT pullFinished(complete);
     if (std::exchange(_pullAgain, false)) {
         const SyncSession current = session();
         if (current.isCloud())
             QTimer::singleShot(0, this, [this, business = current.businessId] { startPull(business); });
+        else if (current.signingIn && _pullFor == businessId)
+            pullOnceSignedIn();
     }
+    co_return complete;
 }
 
 QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString businessId, QString keyColumn,
@@ -1014,6 +1136,7 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
 {
     if (!_client)
         throw backend::BackendException::notConfigured();
+    _pullAsking = table;
     backend::TableQuery query = _client->from(table);
     query.select(columns).eq(QStringLiteral("business_id"), businessId);
     if (!after.isEmpty())
@@ -1028,41 +1151,107 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
     co_return rows;
 }
 
-QCoro::Task<> SyncEngine::runPull(QString businessId)
+// Shop settings, members and profiles, then the tables in an order that
+// brings an order before its lines and payments. A failure that waiting may
+// mend stops the attempt; a table refused for good is passed by, and named
+// once.
+QCoro::Task<SyncEngine::PullAttempt> SyncEngine::runPull(QString businessId, std::optional<QSet<QString>> only)
 {
     QPointer<SyncEngine> self(this);
-
-    // Shop settings: one row at most.
-    {
-        auto fetch = fetchPage(QStringLiteral("shop_settings"), QStringLiteral("*"), businessId, QStringLiteral("id"),
-                               QString(), 1);
-        const json rows = co_await std::move(fetch);
-        if (!self)
-            co_return;
-        if (!rows.empty() && !arrivedDuringPull(QStringLiteral("shop_settings"), textAt(rows.front(), "id"))) {
-            try {
-                json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
-                map["syncStatus"] = codes::syncStatus::synced.latin1();
-                auto store = _safeUpsertLocal(QStringLiteral("shop_settings"), std::move(map));
-                co_await std::move(store);
-            } catch (const std::exception &e) {
-                qCWarning(lcSync).noquote() << "Skipped the pulled shop settings:" << e.what();
-            }
-            if (!self)
-                co_return;
+    PullAttempt attempt;
+    QStringList steps{kSettingsStep, kMembersStep};
+    steps << sync::pullTableNames();
+    // Members and profiles have no channel: every attempt reads them.
+    const auto planned = [&only](const QString &step) {
+        return !only || step == kMembersStep || only->contains(step);
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString step = steps.at(i);
+        if (!planned(step))
+            continue;
+        if (_pullFor != businessId) {
+            // Another business signs in: its pull comes next.
+            attempt.stopped = true;
+            attempt.unfinished << step;
+            co_return attempt;
         }
+        std::exception_ptr failure;
+        try {
+            auto task = pullStep(step, businessId);
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return attempt;
+        if (!failure) {
+            _refusedSteps.remove(step);
+            continue;
+        }
+        QString what = QStringLiteral("an unknown failure");
+        bool forGood = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            what = QString::fromUtf8(e.what());
+            forGood = refusedForGood(e);
+            if (const auto *answer = dynamic_cast<const backend::BackendException *>(&e))
+                attempt.retryAfterMs = std::max(attempt.retryAfterMs, answer->retryAfterMs().value_or(0));
+        } catch (...) {
+        }
+        attempt.unfinished << step;
+        if (forGood) {
+            if (!_refusedSteps.contains(step)) {
+                _refusedSteps.insert(step);
+                qCWarning(lcSync).noquote() << "The backend refuses the rows of" << _pullAsking << "(" + what + ");"
+                                            << "the pull goes on without them and asks again every"
+                                            << QString::number(_options.retryMaxMs / 1000.0) << "s";
+            }
+            continue;
+        }
+        qCWarning(lcSync).noquote() << QStringLiteral("❌❌❌ DIAGNOSTIC FATAL ERROR pulling cloud changes: ") + what;
+        qCWarning(lcSync).noquote() << "while pulling" << _pullAsking << "of business" << businessId;
+        attempt.stopped = true;
+        for (qsizetype j = i + 1; j < steps.size(); ++j) {
+            if (planned(steps.at(j)))
+                attempt.unfinished << steps.at(j);
+        }
+        break;
     }
+    co_return attempt;
+}
 
-    auto members = pullMembers(businessId);
-    co_await std::move(members);
+QCoro::Task<> SyncEngine::pullStep(QString step, QString businessId)
+{
+    if (step == kSettingsStep) {
+        auto settings = pullSettings(businessId);
+        co_await std::move(settings);
+    } else if (step == kMembersStep) {
+        auto members = pullMembers(businessId);
+        co_await std::move(members);
+    } else {
+        auto table = pullTable(step, businessId);
+        co_await std::move(table);
+    }
+}
+
+// Shop settings: one row at most.
+QCoro::Task<> SyncEngine::pullSettings(QString businessId)
+{
+    QPointer<SyncEngine> self(this);
+    auto fetch = fetchPage(kSettingsStep, QStringLiteral("*"), businessId, QStringLiteral("id"), QString(), 1);
+    const json rows = co_await std::move(fetch);
     if (!self)
         co_return;
-
-    for (const QString &table : sync::pullTableNames()) {
-        auto pull = pullTable(table, businessId);
-        co_await std::move(pull);
-        if (!self)
-            co_return;
+    if (rows.empty() || arrivedDuringPull(kSettingsStep, textAt(rows.front(), "id")))
+        co_return;
+    try {
+        json map = sync::convertSupabaseToLocal(rows.front(), sync::InboundDates::EpochMillis);
+        map["syncStatus"] = codes::syncStatus::synced.latin1();
+        auto store = _safeUpsertLocal(kSettingsStep, std::move(map));
+        co_await std::move(store);
+    } catch (const std::exception &e) {
+        qCWarning(lcSync).noquote() << "Skipped the pulled shop settings:" << e.what();
     }
 }
 
@@ -1099,6 +1288,7 @@ QCoro::Task<> SyncEngine::pullMembers(QString businessId)
     QHash<QString, json> profiles;
     for (qsizetype start = 0; start < ids.size(); start += _options.profileChunk) {
         const QStringList chunk = ids.mid(start, _options.profileChunk);
+        _pullAsking = QStringLiteral("profiles");
         backend::TableQuery query = _client->from(QStringLiteral("profiles"));
         query.select(QStringLiteral("id, full_name, email")).in(QStringLiteral("id"), chunk);
         auto fetch = query.execute();

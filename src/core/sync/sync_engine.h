@@ -39,6 +39,9 @@ struct SyncSession {
     QString businessId;
     QString userId;
     bool isOfflineSession = false;
+    // A sign-in step is running: a pull it made that did not complete waits
+    // for the session it sets up rather than being dropped.
+    bool signingIn = false;
 
     bool isCloud() const { return !isOfflineSession && !businessId.isEmpty(); }
 };
@@ -63,7 +66,8 @@ struct SyncOptions {
     // row that could not be stored brings a pass within retryFirstMs too.
     // A full pull that did not complete is made again with the same delays
     // (first retryFirstMs, doubling while pulls keep failing), on a timer
-    // of its own, until one completes.
+    // of its own, until one completes; a table the backend refuses for good
+    // (a 4xx that waiting does not change) is asked again after retryMaxMs.
     int retryFirstMs = 2000;
     int retryMaxMs = 20000;
 };
@@ -131,10 +135,13 @@ public:
     // the first request that cannot reach the backend. Never fails.
     QCoro::Task<> processOutboundSync();
     // Copies the business's whole data from the backend into the local
-    // database, every page of every table. Never fails: a failure is logged,
-    // and while a cloud business is signed in the pull is made again (see
-    // SyncOptions::retryFirstMs) until one completes.
-    QCoro::Task<> pullCloudChanges(QString businessId);
+    // database, every page of every table; true when every table came. Never
+    // fails: a failure is logged, and while the business is signed in (or a
+    // sign-in to it is under way) the pull is made again (see
+    // SyncOptions::retryFirstMs) until one completes; signing out drops it.
+    // A table refused for good does not stop the tables after it. A pull of
+    // the same business already running serves this call too.
+    QCoro::Task<bool> pullCloudChanges(QString businessId);
 
     static nlohmann::ordered_json _sanitizeForSupabase(const nlohmann::ordered_json &payload);
     static nlohmann::ordered_json _convertSupabaseToLocal(const nlohmann::ordered_json &row);
@@ -155,7 +162,7 @@ public:
     int retryWaitMs() const { return _retryWaitMs; }
     // Whether a pull that did not complete waits to be made again, and the
     // wait set for it last (0: none yet).
-    bool pullRetryPending() const { return _pullRetryTimer.isActive(); }
+    bool pullRetryPending() const { return _pullRetryTimer.isActive() || _pullRetryDue; }
     int pullRetryWaitMs() const { return _pullRetryWaitMs; }
     // Incoming rows that could not be stored here, to be read back.
     int readBacksWaiting() const { return int(_toReadBack.size()); }
@@ -179,19 +186,34 @@ private:
     QCoro::Task<> readBackMissed();
     void missedRow(const QString &table, const QString &id);
     void scheduleRetry(int delayMs);
-    void schedulePullRetry(int retryAfterMs);
+    void schedulePullRetry(bool refusedOnly, int retryAfterMs);
+    void pullRetryDue();
+    void pullOnceSignedIn();
+    void dropPullRetry();
     void backendUnreachable(bool answered);
     void backendReachable();
     void backendMayBeBack();
     void startPushUnlessWaiting();
-    QCoro::Task<> runPull(QString businessId);
+    // What one attempt of a pull left: the steps (tables; "shop_settings",
+    // "business_members") it did not finish, and whether a failure that
+    // waiting may mend stopped it.
+    struct PullAttempt {
+        QStringList unfinished;
+        bool stopped = false;
+        int retryAfterMs = 0;
+    };
+    QCoro::Task<bool> pull(QString businessId, bool retry);
+    QCoro::Task<PullAttempt> runPull(QString businessId, std::optional<QSet<QString>> only);
+    QCoro::Task<> pullStep(QString step, QString businessId);
+    QCoro::Task<> pullSettings(QString businessId);
+    bool listeningTo(const QString &businessId) const;
     QCoro::Task<nlohmann::ordered_json> fetchPage(QString table, QString columns, QString businessId,
                                                   QString keyColumn, QString after, int limit);
     QCoro::Task<> pullMembers(QString businessId);
     QCoro::Task<> pullTable(QString table, QString businessId);
 
     void startPush();
-    void startPull(const QString &businessId);
+    void startPull(const QString &businessId, bool retry = false);
     void checkQueue();
     void scheduleCatchUp();
     bool sessionAllowsPush(const SyncSession &session) const;
@@ -239,6 +261,25 @@ private:
     int _pullBackoffMs = 0;
     int _pullRetryWaitMs = 0;
     QTimer _pullRetryTimer;
+    // The retry came due while the sign-in that pulled had not set its
+    // session yet: made at the next start of the engine.
+    bool _pullRetryDue = false;
+    // The business the running or owed pull is for; a running pull of
+    // another business stops at its next table.
+    QString _pullFor;
+    QString _pulling;  // the business of the running pull
+    state::Completer<bool> _pullDone;
+    // What a retry reads while every channel stayed joined since the
+    // attempt before it began: the steps that attempt did not finish.
+    struct PullPlan {
+        QString business;
+        quint64 channelEpoch = 0;
+        QSet<QString> unfinished;
+    };
+    std::optional<PullPlan> _pullPlan;
+    // Steps refused for good and warned of once, until they answer.
+    QSet<QString> _refusedSteps;
+    QString _pullAsking;  // the table of the pull's request on the wire
     // Changes of this pass the cloud refused: what waits on them is gone.
     QSet<QString> _refusedChanges;
     // Incoming rows not stored here ("table\nid"), with the tries to store them.
@@ -247,6 +288,10 @@ private:
     QList<QPointer<backend::RealtimeChannel>> _channels;
     QString _channelBusiness;    // whose changes the channels carry
     QHash<QString, int> _joins;  // by channel name, since they opened
+    // Counts every change of a channel's state, every opening and every
+    // network change: the same count over an attempt and its retry means
+    // the channels heard every change meanwhile.
+    quint64 _channelEpoch = 0;
     QSet<QString> _awaitedJoins; // joins listenTo() waits for; its caller pulls after them
     state::Completer<bool> _joinWaiter;
     QTimer _joinWaitTimer;
