@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -104,6 +105,22 @@ protected:
         ASSERT_TRUE(ScreenDriver::typeInto(find<QLineEdit>(field), text)) << field.toStdString();
     }
     QString snack() const { return driver().snack(); }
+    // Clicks the suggested customer `id`, scrolled into view first.
+    void chooseSuggestion(const QString &id)
+    {
+        auto *list = find<CustomerSuggestionList>("customerSuggestionList");
+        ASSERT_TRUE(list);
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->matches()[size_t(row)].id != id)
+                continue;
+            const QModelIndex index = list->model()->index(row, 0);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            settle();
+            return;
+        }
+        FAIL() << "no suggestion of " << id.toStdString();
+    }
 
     // Customer, per-kg at 3.5 kg, two loads, a fixed service, a stock
     // add-on and a custom one, delivery with a fee; then on to payment with
@@ -281,7 +298,7 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
         EXPECT_TRUE(screen->suggestions().empty());
         type("customerNameField", "A");
         EXPECT_EQ(screen->suggestions().size(), 3u); // by name or phone, any case
-        click("suggestion_" + picked);
+        chooseSuggestion(picked);
         EXPECT_TRUE(screen->suggestions().empty());
         EXPECT_EQ(screen->pickedCustomerId().value_or(""), picked);
         EXPECT_EQ(find<AppInput>("phoneField")->text(), picked == first ? "0917 111" : "0917 222");
@@ -297,9 +314,90 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
     // Editing the name after picking drops the pick.
     auto *screen = open();
     type("customerNameField", "Ma");
-    click("suggestion_" + second);
+    chooseSuggestion(second);
     type("customerNameField", "x");
     EXPECT_FALSE(screen->pickedCustomerId().has_value());
+}
+
+// The suggestions under the name, in both themes, wide and narrow: a name
+// over a phone each, a customer without a phone showing only the name.
+TEST_F(NewOrderScreenTest, SuggestionsShowUnderTheNameInBothThemes)
+{
+    const bool wasDark = Theme::appliedDark();
+    for (int i = 0; i < 5; ++i)
+        addCustomer(QStringLiteral("Maria Santos %1").arg(i), QStringLiteral("0917 555 010%1").arg(i));
+    addCustomer("Mario Without A Phone");
+    open();
+    type("customerNameField", "Mar");
+    ASSERT_TRUE(find<QWidget>("customerSuggestions"));
+    for (const Look &look : looks({360})) {
+        Theme::apply(look.dark);
+        navigator->resize(look.width, 800);
+        render(navigator.get(), QStringLiteral("new-order-suggestions-%1-%2").arg(look.dark ? "dark" : "light").arg(look.width));
+    }
+    Theme::apply(wasDark);
+}
+
+// However many customers match, every one is in the list, in the customer
+// list's order (newest first): the list stays at most 150 high, scrolls over
+// every match from its first picture, and the last match, reached by the
+// wheel, is chosen with a click.
+TEST_F(NewOrderScreenTest, TheSuggestionsScrollToTheirLastMatchWhichCanBeChosen)
+{
+    constexpr int kMatching = 60;
+    QStringList newestFirst;
+    for (int i = 0; i < kMatching; ++i)
+        newestFirst.prepend(seeds.customer({.name = QStringLiteral("Customer %1").arg(i),
+                                            .phone = QStringLiteral("0917 555 %1").arg(i, 4, 10, QLatin1Char('0')),
+                                            .address = QStringLiteral("Street %1").arg(i),
+                                            .at = now.addDays(-40).addSecs(i)}));
+    addCustomer("Pedro", "0817 000"); // matches nothing below
+    auto *screen = open();
+    type("customerNameField", "09");
+    auto *list = find<CustomerSuggestionList>("customerSuggestionList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(screen->suggestions().size(), size_t(kMatching));
+    for (int row = 0; row < kMatching; ++row)
+        ASSERT_EQ(screen->suggestions()[size_t(row)].id, newestFirst[row]) << row;
+    EXPECT_LE(find<QWidget>("customerSuggestions")->height(), 150);
+    QScrollBar *bar = list->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), kMatching * list->rowHeight()) << "every match in the range at once";
+
+    // Down to the end, a wheel notch at a time, each step drawn.
+    QWidget *viewport = list->viewport();
+    const QModelIndex last = list->model()->index(kMatching - 1, 0);
+    int notches = 0;
+    while (!viewport->rect().contains(list->visualRect(last)) && notches < 1000) {
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        settle();
+        ++notches;
+    }
+    EXPECT_GT(notches, 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualRect(last).center());
+    settle();
+    EXPECT_EQ(screen->pickedCustomerId().value_or(""), newestFirst.last());
+    EXPECT_EQ(find<AppInput>("customerNameField")->text(), "Customer 0");
+    EXPECT_EQ(find<AppInput>("phoneField")->text(), "0917 555 0000");
+    EXPECT_TRUE(screen->suggestions().empty());
+    EXPECT_FALSE(list->isVisible());
+
+    // A backspace to one character empties the list; a further character
+    // lists every match again, from the top.
+    ASSERT_TRUE(ScreenDriver::typeInto(find<AppInput>("customerNameField"), "09"));
+    EXPECT_EQ(list->model()->rowCount(), kMatching);
+    settle();
+    bar->setValue(bar->maximum());
+    QTest::keyClick(find<AppInput>("customerNameField")->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(screen->suggestions().empty());
+    EXPECT_FALSE(list->isVisible());
+    type("customerNameField", "9");
+    EXPECT_EQ(list->model()->rowCount(), kMatching);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
