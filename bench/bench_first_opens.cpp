@@ -303,6 +303,8 @@ void BM_PaymentStage(benchmark::State &state)
                                [&] { return shown<QWidget>(&w, QStringLiteral("addOnsSheet")) == nullptr; }, cpu, 500));
 
         name->setFocus();
+        pressKey("continue", Qt::Key_A, Qt::ControlModifier);
+        pressKey("continue", Qt::Key_Backspace);
         typeKey("continue", QStringLiteral("0"));
         typeKey("continue", QStringLiteral("9"));
         if (!list->isVisible())

@@ -549,17 +549,24 @@ void NewOrderScreen::_addServiceRows(int from)
     constexpr int kLowestRow = 40;
     const int screenful = std::max(8, window()->height() / kLowestRow);
     const int to = std::min(int(_services.size()), from + screenful);
+    // Made in a box that shows once they are all in: a row shown by itself
+    // would lay the whole form out again.
+    auto *batch = new QWidget(_servicesBody);
+    auto *rows = new QVBoxLayout(batch);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
     for (int i = from; i < to; ++i)
-        _addServiceRow(_services[size_t(i)], i);
+        _addServiceRow(_services[size_t(i)], i, batch);
+    _servicesBody->layout()->addWidget(batch);
     _serviceRowsMade = to;
     keepInTabOrder(_servicesBody);
     if (to < int(_services.size()))
         inTurnOfItsOwn(this, [this, to] { _addServiceRows(to); });
 }
 
-void NewOrderScreen::_addServiceRow(const db::ShopService &service, int index)
+void NewOrderScreen::_addServiceRow(const db::ShopService &service, int index, QWidget *batch)
 {
-    auto *row = new QFrame(_servicesBody);
+    auto *row = new QFrame(batch);
     row->setObjectName(QStringLiteral("serviceRow_") + service.id);
     row->setProperty("newOrderServiceRow", index % 2 == 1 ? "shaded" : "plain");
     auto *rowLayout = new QHBoxLayout(row);
@@ -596,7 +603,7 @@ void NewOrderScreen::_addServiceRow(const db::ShopService &service, int index)
         connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { _typeServiceQuantity(id, q); });
         rowLayout->addWidget(stepper);
     }
-    static_cast<QVBoxLayout *>(_servicesBody->layout())->addWidget(row);
+    batch->layout()->addWidget(row);
 }
 
 void NewOrderScreen::_showServiceChoice(const QString &serviceId)

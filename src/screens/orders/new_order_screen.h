@@ -94,7 +94,7 @@ private:
     void _refreshServices();
     // Rows from the `from`th service on, a screenful a turn.
     void _addServiceRows(int from);
-    void _addServiceRow(const db::ShopService &service, int index);
+    void _addServiceRow(const db::ShopService &service, int index, QWidget *batch);
     // The row's control shows whether the service is chosen.
     void _showServiceChoice(const QString &serviceId);
     void _refreshLaundry();
