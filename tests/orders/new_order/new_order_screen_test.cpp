@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qv;
@@ -398,6 +399,48 @@ TEST_F(NewOrderScreenTest, TheSuggestionsScrollToTheirLastMatchWhichCanBeChosen)
     EXPECT_EQ(list->model()->rowCount(), kMatching);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(bar->value(), 0);
+}
+
+// A long price list: every service gets its row, shaded in turn, those
+// past the first screenful a turn later; a pick or a new quantity changes
+// only that row's control, and every other row stays as it was made.
+TEST_F(NewOrderScreenTest, EveryServiceHasItsRowAndAPickChangesOnlyItsOwnControl)
+{
+    for (int i = 0; i < 27; ++i)
+        addService(qPrintable(QStringLiteral("Extra %1").arg(i)), 1000 + i, i % 2 ? "per_item" : "per_kg");
+    NewOrderScreen *screen = open();
+    QList<QFrame *> rows;
+    for (QFrame *row : screen->findChildren<QFrame *>())
+        if (row->objectName().startsWith("serviceRow_") && row->isVisible())
+            rows << row;
+    ASSERT_EQ(rows.size(), 30);
+    const auto top = [&](QWidget *w) { return w->mapTo(screen, QPoint(0, 0)).y(); };
+    std::sort(rows.begin(), rows.end(), [&](QFrame *a, QFrame *b) { return top(a) < top(b); });
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->property("newOrderServiceRow").toString(), i % 2 ? "shaded" : "plain") << i;
+
+    QList<QPointer<QWidget>> made;
+    for (QFrame *row : rows)
+        for (QWidget *w : row->findChildren<QWidget *>())
+            made << w;
+    const auto chosen = [&](const QString &id) { return find<QToolButton>("serviceToggle_" + id)->property("chosen").toBool(); };
+    click("serviceToggle_" + perKg);
+    stepUp("serviceStepper_" + perLoad, 2);
+    settle();
+    EXPECT_TRUE(chosen(perKg));
+    EXPECT_EQ(screen->selectedServices().quantity(perLoad), 2);
+    int others = 0;
+    for (QToolButton *toggle : screen->findChildren<QToolButton *>())
+        if (toggle->objectName().startsWith("serviceToggle_") && toggle->objectName() != "serviceToggle_" + perKg)
+            others += toggle->property("chosen").toBool();
+    EXPECT_EQ(others, 0);
+    EXPECT_TRUE(find<QWidget>("laundryCard")->isVisible());
+    click("serviceToggle_" + perKg);
+    settle();
+    EXPECT_FALSE(chosen(perKg));
+    EXPECT_FALSE(screen->selectedServices().contains(perKg));
+    for (const QPointer<QWidget> &w : made)
+        ASSERT_TRUE(w) << "a row's widget was made anew";
 }
 
 TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
