@@ -37,7 +37,6 @@
 #include <QMouseEvent>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QStackedWidget>
 #include <QToolButton>
