@@ -114,7 +114,7 @@ public:
         const db::Customer &customer = matches[size_t(index.row())];
         if (role == Qt::DisplayRole)
             return customer.name;
-        if (role == Qt::ToolTipRole || role == Qt::UserRole)
+        if (role == Qt::UserRole)
             return customer.phone.value_or(QString());
         return {};
     }
