@@ -14,6 +14,7 @@
 #include "core/database/tables/expenses.h"
 #include "core/database/tables/inventory.h"
 #include "core/database/tables/shifts.h"
+#include "core/database/tables/shop_services.h"
 #include "core/utils/clock.h"
 #include "core/utils/pin_hash.h"
 #include "providers/auth_provider.h"
@@ -278,6 +279,35 @@ inline void seedShopWork(db::Transaction &tx, const QString &businessId, const Q
     }
 }
 
+// A shop's price list: 30 services of every pricing type, a few with a
+// minimum charge or weight, half kept for `branchId` and half for every
+// branch, so all of them are offered there.
+inline constexpr int kPriceListServices = 30;
+
+inline void seedPriceList(db::Transaction &tx, const QString &businessId, const QString &branchId)
+{
+    const QLatin1String types[] = {codes::pricingType::perKg, codes::pricingType::perLoad, codes::pricingType::perItem,
+                                   codes::pricingType::fixed};
+    const QString names[] = {QStringLiteral("Wash & Fold"), QStringLiteral("Full Service"), QStringLiteral("Dry Clean"),
+                             QStringLiteral("Pressing"),    QStringLiteral("Comforter"),    QStringLiteral("Curtains")};
+    for (int s = 0; s < kPriceListServices; ++s) {
+        const QLatin1String type = types[s % 4];
+        auto service = db::ShopServicesCompanion::insert(businessId,
+                                                         QStringLiteral("%1 %2").arg(names[s % 6]).arg(s / 6 + 1));
+        service.id = QStringLiteral("service%1").arg(s);
+        if (s % 2 == 0)
+            service.branchId = std::optional<QString>(branchId);
+        service.pricingType = QString(type);
+        service.price = qint64(type == codes::pricingType::perItem ? 2500 + s * 100 : 6000 + s * 500);
+        if (s % 5 == 0)
+            service.minCharge = qint64(15000);
+        if (type == codes::pricingType::perKg && s % 3 == 0)
+            service.minWeight = 3.0;
+        service.category = std::optional<QString>(s % 3 == 0 ? QStringLiteral("Wash") : QStringLiteral("Special"));
+        tx.insert(service);
+    }
+}
+
 // A data folder of its own holding a shop: `seed` fills it in one
 // transaction (the owner "u1" is added first), then the owner signs in
 // offline. Seeding 300,000 orders takes minutes: with
@@ -319,7 +349,8 @@ inline QDateTime eveningOf(const QDate &day)
 // Every kind of row a counter makes, as three years up to `now` leave them,
 // in one branch "br0" ("Main Branch"): seedShop's customers and orders, the
 // last of them on the day of `now`, with seedOrderLines's lines and
-// payments, and seedShopWork's expenses, stock, shifts and audit lines.
+// payments, seedShopWork's expenses, stock, shifts and audit lines, and
+// seedPriceList's services.
 inline void seedFullShop(db::Transaction &tx, ShopShape shape, const QDateTime &now)
 {
     shape.firstDay = QDateTime(now.date().addDays(-1094), QTime(0, 0));
@@ -329,10 +360,17 @@ inline void seedFullShop(db::Transaction &tx, ShopShape shape, const QDateTime &
     seedShop(tx, shape);
     seedOrderLines(tx, shape);
     seedShopWork(tx, shape.businessId, branchIdOf(0), shape.orders, now);
+    seedPriceList(tx, shape.businessId, branchIdOf(0));
+}
+
+// The customers of FullShop: one for every 20 orders.
+inline int fullShopCustomers()
+{
+    return std::max(50, shopOrdersFromEnvironment() / 20);
 }
 
 // A shop of seedFullShop ($QUORVANE_BENCH_ORDERS orders, a customer for
-// every 20 of them) up to today, signed in with its branch chosen. The clock
+// every 20 of them, every phone starting "09") up to today, signed in with its branch chosen. The clock
 // is pinned to the evening of the shop's last order: today, or the day a
 // file kept through $QUORVANE_BENCH_SHOP_FILE was seeded.
 struct FullShop : ShopDatabase {
@@ -340,7 +378,7 @@ struct FullShop : ShopDatabase {
         : ShopDatabase(ShopShape{}.businessId, [](db::Transaction &tx) {
             ShopShape shape;
             shape.orders = shopOrdersFromEnvironment();
-            shape.customers = std::max(50, shape.orders / 20);
+            shape.customers = fullShopCustomers();
             seedFullShop(tx, shape, eveningOf(QDate::currentDate()));
         })
     {

@@ -141,6 +141,11 @@ private:
     {
         const qint64 now = _clock.nsecsElapsed();
         const qint64 cpu = threadCpu();
+        // BENCH_DEBUG=1: each block over 10 ms, to tell which turn it was.
+        static const bool debug = qEnvironmentVariableIsSet("BENCH_DEBUG");
+        if (debug && now - _last > 12000000)
+            qWarning("block of %.1f ms (%.1f ms CPU) ending %.1f ms after the start", double(now - _last) / 1e6 - 2.0,
+                     double(cpu - _lastCpu) / 1e6, double(now) / 1e6);
         _longest = std::max(_longest, now - _last);
         _busiest = std::max(_busiest, cpu - _lastCpu);
         _last = now;

@@ -37,7 +37,6 @@
 #include <QMouseEvent>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -203,10 +202,11 @@ void NewOrderScreen::_startLoading()
                 self->_refreshFigures();
         },
         true);
+    // The role decides only what the card says when no service is offered.
     _authSubscription = _container.listen(
         authProvider,
         [self](const AuthState &) {
-            if (self)
+            if (self && !self->_isLoading && self->_services.empty())
                 self->_refreshServices();
         },
         false);
@@ -263,8 +263,10 @@ void NewOrderScreen::_finishLoading()
             _itemsSubscription.close();
         },
         Qt::QueuedConnection);
-    _refreshServices();
     _refreshAddOns();
+    // The rows are made in a turn of their own, not in the one that brought
+    // the lists, which may also lay out and draw the form.
+    inTurnOfItsOwn(this, [this] { _refreshServices(); });
 }
 
 // --- figures ---------------------------------------------------------------
@@ -425,60 +427,36 @@ void NewOrderScreen::_fillDeliveryFields()
 
 void NewOrderScreen::_fillSuggestionBox()
 {
-    if (_suggestionRows)
+    if (_suggestionList)
         return;
-    auto *scroll = new QScrollArea(_suggestionBox);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *rowsHost = new QWidget;
-    _suggestionRows = new QVBoxLayout(rowsHost);
-    _suggestionRows->setContentsMargins(0, space::tiny, 0, space::tiny);
-    _suggestionRows->setSpacing(0);
-    scroll->setWidget(rowsHost);
-    _suggestionBox->layout()->addWidget(scroll);
+    _suggestionList = new CustomerSuggestionList(_suggestionBox);
+    _suggestionBox->layout()->addWidget(_suggestionList);
+    connect(_suggestionList, &CustomerSuggestionList::chosen, this,
+            [this](const db::Customer &customer) { _selectCustomer(db::Customer(customer)); });
+    keepInTabOrder(_suggestionBox);
 }
 
 void NewOrderScreen::_onNameEdited(const QString &text)
 {
     // A typed name is no longer the picked customer.
     _pickedCustomerId.reset();
-    _suggestions.clear();
-    if (text.length() >= 2) {
-        const QString needle = text.toLower();
-        for (const auto &c : *_customers) {
-            if (c.name.toLower().contains(needle) || c.phone.value_or(QString()).toLower().contains(needle))
-                _suggestions.push_back(c);
-        }
-    }
+    _suggestions = CustomerMatches::of(_customers, text);
     _refreshSuggestions();
 }
 
 void NewOrderScreen::_refreshSuggestions()
 {
     _fillSuggestionBox();
-    clearLayout(_suggestionRows);
-    for (const auto &customer : _suggestions) {
-        auto *row = new TapRow([this, customer] { _selectCustomer(customer); });
-        row->setObjectName(QStringLiteral("suggestion_") + customer.id);
-        row->setProperty("newOrderSuggestion", true);
-        auto *rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(space::medium, space::xsmall, space::medium, space::xsmall);
-        rowLayout->setSpacing(0);
-        auto *name = new QLabel(customer.name, row);
-        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
-        rowLayout->addWidget(name);
-        auto *phone = textLabel(customer.phone.value_or(QString()), TextRole::body, TextTone::hint, row);
-        phone->setWordWrap(true);
-        phone->setFont(Fonts::sub(fontSize::caption));
-        rowLayout->addWidget(phone);
-        _suggestionRows->addWidget(row);
-    }
-    _suggestionRows->addStretch(1);
-    keepInTabOrder(_suggestionBox);
+    // Every match is in the list; only the rows in view are painted.
+    _suggestionList->setMatches(_suggestions);
     _suggestionBox->setVisible(!_suggestions.empty());
-    if (!_suggestions.empty())
-        _suggestionBox->setFixedHeight(std::min(150, int(_suggestions.size()) * 52 + 8));
+    if (!_suggestions.empty()) {
+        // At most 150 high; fewer rows take only their room.
+        _suggestionBox->ensurePolished();
+        const int frame = 2 * static_cast<QFrame *>(_suggestionBox)->frameWidth();
+        const int rows = int(std::min<size_t>(_suggestions.size(), 150));
+        _suggestionBox->setFixedHeight(std::min(150, _suggestionList->heightFor(rows) + frame));
+    }
 }
 
 void NewOrderScreen::_selectCustomer(const db::Customer &customer)
@@ -488,8 +466,8 @@ void NewOrderScreen::_selectCustomer(const db::Customer &customer)
     _fillDeliveryFields();
     _addressCtrl->setText(customer.address.value_or(QString()));
     _pickedCustomerId = customer.id;
-    _suggestions.clear();
-    // Later, from a queued call: the row that was tapped goes with the list.
+    _suggestions = {};
+    // Later, from a queued call: the list is still handling the click.
     QMetaObject::invokeMethod(this, [this] { _refreshSuggestions(); }, Qt::QueuedConnection);
     _suggestionBox->hide();
     if (QWidget *focused = focusWidget())
@@ -531,6 +509,7 @@ void NewOrderScreen::_refreshServices()
         return;
     auto *layout = static_cast<QVBoxLayout *>(_servicesBody->layout());
     clearLayout(layout);
+    _serviceRowsMade = 0;
     if (_isLoading) {
         auto *spinner = new Spinner(_servicesBody);
         spinner->setObjectName(QStringLiteral("servicesSpinner"));
@@ -557,49 +536,87 @@ void NewOrderScreen::_refreshServices()
         }
         return;
     }
-    int index = 0;
-    for (const auto &service : _services) {
-        auto *row = new QFrame(_servicesBody);
-        row->setObjectName(QStringLiteral("serviceRow_") + service.id);
-        row->setProperty("newOrderServiceRow", index % 2 == 1 ? "shaded" : "plain");
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(space::compact, space::small, space::xsmall, space::small);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(space::hairline);
-        auto *name = new QLabel(service.name, row);
-        name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
-        name->setWordWrap(true);
-        texts->addWidget(name);
-        auto *price = textLabel(MoneyUtils::format(service.price) + priceSuffix(service.pricingType), TextRole::body,
-                                TextTone::hint, row);
-        price->setWordWrap(true);
-        price->setFont(Fonts::sub(fontSize::caption));
-        texts->addWidget(price);
-        rowLayout->addLayout(texts, 1);
+    _addServiceRows(0);
+}
 
-        const qint64 qty = _selectedServices.quantity(service.id);
-        const QString id = service.id;
-        if (service.pricingType == codes::pricingType::perKg) {
-            const bool chosen = qty > 0;
-            auto *toggle = roundIconButton(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
-                                           chosen ? colors::green : colors::primary, 32,
-                                           QStringLiteral("serviceToggle_") + id, row);
-            toggle->setProperty("chosen", chosen);
-            connect(toggle, &QToolButton::clicked, this, [this, id] {
-                _setServiceQuantity(id, _selectedServices.contains(id) ? 0 : 1);
-            });
-            rowLayout->addWidget(toggle);
-        } else {
-            auto *stepper = new QtyStepper(qty, row);
-            stepper->setObjectName(QStringLiteral("serviceStepper_") + id);
-            connect(stepper, &QtyStepper::quantityChanged, this, [this, id](qint64 q) { _setServiceQuantity(id, q); });
-            connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { _typeServiceQuantity(id, q); });
-            rowLayout->addWidget(stepper);
-        }
-        layout->addWidget(row);
-        ++index;
-    }
+void NewOrderScreen::_addServiceRows(int from)
+{
+    if (from != _serviceRowsMade)
+        return; // the rows were made anew meanwhile
+    // As many rows as the window could show first, so they appear together;
+    // those further down follow a turn at a time.
+    constexpr int kLowestRow = 40;
+    const int screenful = std::max(8, window()->height() / kLowestRow);
+    const int to = std::min(int(_services.size()), from + screenful);
+    // Made in a box that shows once they are all in: a row shown by itself
+    // would lay the whole form out again.
+    auto *batch = new QWidget(_servicesBody);
+    auto *rows = new QVBoxLayout(batch);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int i = from; i < to; ++i)
+        _addServiceRow(_services[size_t(i)], i, batch);
+    _servicesBody->layout()->addWidget(batch);
+    _serviceRowsMade = to;
     keepInTabOrder(_servicesBody);
+    if (to < int(_services.size()))
+        inTurnOfItsOwn(this, [this, to] { _addServiceRows(to); });
+}
+
+void NewOrderScreen::_addServiceRow(const db::ShopService &service, int index, QWidget *batch)
+{
+    auto *row = new QFrame(batch);
+    row->setObjectName(QStringLiteral("serviceRow_") + service.id);
+    row->setProperty("newOrderServiceRow", index % 2 == 1 ? "shaded" : "plain");
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(space::compact, space::small, space::xsmall, space::small);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(space::hairline);
+    auto *name = new QLabel(service.name, row);
+    name->setFont(Fonts::sub(fontSize::bodyLarge, QFont::DemiBold));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    auto *price = textLabel(MoneyUtils::format(service.price) + priceSuffix(service.pricingType), TextRole::body,
+                            TextTone::hint, row);
+    price->setWordWrap(true);
+    price->setFont(Fonts::sub(fontSize::caption));
+    texts->addWidget(price);
+    rowLayout->addLayout(texts, 1);
+
+    const qint64 qty = _selectedServices.quantity(service.id);
+    const QString id = service.id;
+    if (service.pricingType == codes::pricingType::perKg) {
+        const bool chosen = qty > 0;
+        auto *toggle = roundIconButton(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
+                                       chosen ? colors::green : colors::primary, 32,
+                                       QStringLiteral("serviceToggle_") + id, row);
+        toggle->setProperty("chosen", chosen);
+        connect(toggle, &QToolButton::clicked, this, [this, id] {
+            _setServiceQuantity(id, _selectedServices.contains(id) ? 0 : 1);
+        });
+        rowLayout->addWidget(toggle);
+    } else {
+        auto *stepper = new QtyStepper(qty, row);
+        stepper->setObjectName(QStringLiteral("serviceStepper_") + id);
+        connect(stepper, &QtyStepper::quantityChanged, this, [this, id](qint64 q) { _setServiceQuantity(id, q); });
+        connect(stepper, &QtyStepper::quantityTyped, this, [this, id](qint64 q) { _typeServiceQuantity(id, q); });
+        rowLayout->addWidget(stepper);
+    }
+    batch->layout()->addWidget(row);
+}
+
+void NewOrderScreen::_showServiceChoice(const QString &serviceId)
+{
+    // A stepper shows its own number; a toggle is redrawn here.
+    auto *toggle = _servicesBody->findChild<QToolButton *>(QStringLiteral("serviceToggle_") + serviceId);
+    if (!toggle)
+        return;
+    const bool chosen = _selectedServices.contains(serviceId);
+    toggle->setIcon(materialIcon(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
+                                 QColor::fromRgba(chosen ? colors::green : colors::primary), 32));
+    toggle->setProperty("chosen", chosen);
+    toggle->style()->unpolish(toggle);
+    toggle->style()->polish(toggle);
 }
 
 void NewOrderScreen::_typeServiceQuantity(const QString &serviceId, qint64 quantity)
@@ -613,8 +630,8 @@ void NewOrderScreen::_typeServiceQuantity(const QString &serviceId, qint64 quant
 void NewOrderScreen::_setServiceQuantity(const QString &serviceId, qint64 quantity)
 {
     _selectedServices.set(serviceId, quantity);
-    // Later: the control that was pressed is replaced.
-    QMetaObject::invokeMethod(this, [this] { _refreshServices(); }, Qt::QueuedConnection);
+    // Only this service's row changes; the pressed control stays in place.
+    _showServiceChoice(serviceId);
     _refreshLaundry();
     _refreshFigures();
 }

@@ -7,6 +7,7 @@
 #include "core/database/tables/shop_services.h"
 #include "core/orders/pricing.h"
 #include "core/state/container.h"
+#include "screens/orders/customer_suggestions.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -46,7 +47,8 @@ public:
     explicit NewOrderScreen(state::ProviderContainer &container, QWidget *parent = nullptr);
     ~NewOrderScreen() override;
 
-    bool isLoading() const { return _isLoading; }
+    // Until the lists have come and every service has its row.
+    bool isLoading() const { return _isLoading || _serviceRowsMade < int(_services.size()); }
     bool isSaving() const { return _isSaving; }
     const std::optional<QString> &pickedCustomerId() const { return _pickedCustomerId; }
     const orders::ChosenQuantities &selectedServices() const { return _selectedServices; }
@@ -65,7 +67,7 @@ public:
 
     // For tests.
     bool isPaymentStage() const { return _isPaymentStage; }
-    const std::vector<db::Customer> &suggestions() const { return _suggestions; }
+    const CustomerMatches &suggestions() const { return _suggestions; }
     const std::vector<db::InventoryItem> &offeredItems() const { return _inventoryItems; }
     QDateTime estimatedCompletion() const { return _estimatedCompletion; }
 
@@ -90,6 +92,11 @@ private:
     QWidget *_buildFixedBottomSummary(QWidget *parent);
     void _refreshSuggestions();
     void _refreshServices();
+    // Rows from the `from`th service on, a screenful a turn.
+    void _addServiceRows(int from);
+    void _addServiceRow(const db::ShopService &service, int index, QWidget *batch);
+    // The row's control shows whether the service is chosen.
+    void _showServiceChoice(const QString &serviceId);
     void _refreshLaundry();
     void _refreshAddOns();
     void _fillNotesBody();
@@ -153,9 +160,10 @@ private:
 
     // Shared with the holder: a shop's whole customer list.
     std::shared_ptr<const std::vector<db::Customer>> _customers = std::make_shared<const std::vector<db::Customer>>();
-    std::vector<db::Customer> _suggestions;
+    CustomerMatches _suggestions;
     std::optional<QString> _pickedCustomerId;
     std::vector<db::ShopService> _services;
+    int _serviceRowsMade = 0;
     std::vector<db::InventoryItem> _inventoryItems;
     orders::ChosenQuantities _selectedServices;
     orders::ChosenQuantities _selectedAddOns;
@@ -170,7 +178,7 @@ private:
     AppInput *_deliveryFeeCtrl = nullptr;
     QWidget *_deliveryFields = nullptr;
     QWidget *_suggestionBox = nullptr;
-    QVBoxLayout *_suggestionRows = nullptr;
+    CustomerSuggestionList *_suggestionList = nullptr;
     QWidget *_servicesBody = nullptr;
     FormCard *_laundryCard = nullptr;
     QWidget *_weightSection = nullptr;

@@ -32,9 +32,10 @@ QWidget[segmented="true"] QPushButton:checked { background: %primary%; color: wh
 QWidget[segmented="true"] QPushButton[segment="first"] { border-top-left-radius: %radius.button%; border-bottom-left-radius: %radius.button%; }
 QWidget[segmented="true"] QPushButton[segment="last"] { border-top-right-radius: %radius.button%; border-bottom-right-radius: %radius.button%; }
 QFrame#customerSuggestions { background: %card%; border: 1px solid %divider%; border-radius: %radius.compact%; }
-QFrame[newOrderSuggestion="true"] { background: transparent; border-radius: %radius.small%; }
-QFrame[newOrderSuggestion="true"]:hover { background: %primaryWash%; }
-QFrame[newOrderSuggestion="true"] QLabel { background: transparent; }
+QListView#customerSuggestionList {
+    background: transparent; border: none;
+    qproperty-nameColor: %onSurface%; qproperty-phoneColor: %hint%; qproperty-hoverColor: %primaryWash%;
+}
 QFrame[newOrderServiceRow="plain"] { background: transparent; border-radius: %radius.chip%; }
 QFrame[newOrderServiceRow="shaded"] { background: %shade%; border-radius: %radius.chip%; }
 QFrame[newOrderServiceRow] QLabel { background: transparent; }

@@ -24,7 +24,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qv;
@@ -104,6 +106,22 @@ protected:
         ASSERT_TRUE(ScreenDriver::typeInto(find<QLineEdit>(field), text)) << field.toStdString();
     }
     QString snack() const { return driver().snack(); }
+    // Clicks the suggested customer `id`, scrolled into view first.
+    void chooseSuggestion(const QString &id)
+    {
+        auto *list = find<CustomerSuggestionList>("customerSuggestionList");
+        ASSERT_TRUE(list);
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->matches()[size_t(row)].id != id)
+                continue;
+            const QModelIndex index = list->model()->index(row, 0);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            settle();
+            return;
+        }
+        FAIL() << "no suggestion of " << id.toStdString();
+    }
 
     // Customer, per-kg at 3.5 kg, two loads, a fixed service, a stock
     // add-on and a custom one, delivery with a fee; then on to payment with
@@ -281,7 +299,7 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
         EXPECT_TRUE(screen->suggestions().empty());
         type("customerNameField", "A");
         EXPECT_EQ(screen->suggestions().size(), 3u); // by name or phone, any case
-        click("suggestion_" + picked);
+        chooseSuggestion(picked);
         EXPECT_TRUE(screen->suggestions().empty());
         EXPECT_EQ(screen->pickedCustomerId().value_or(""), picked);
         EXPECT_EQ(find<AppInput>("phoneField")->text(), picked == first ? "0917 111" : "0917 222");
@@ -297,9 +315,132 @@ TEST_F(NewOrderScreenTest, APickedSuggestionIsTheOrdersCustomer)
     // Editing the name after picking drops the pick.
     auto *screen = open();
     type("customerNameField", "Ma");
-    click("suggestion_" + second);
+    chooseSuggestion(second);
     type("customerNameField", "x");
     EXPECT_FALSE(screen->pickedCustomerId().has_value());
+}
+
+// The suggestions under the name, in both themes, wide and narrow: a name
+// over a phone each, a customer without a phone showing only the name.
+TEST_F(NewOrderScreenTest, SuggestionsShowUnderTheNameInBothThemes)
+{
+    const bool wasDark = Theme::appliedDark();
+    for (int i = 0; i < 5; ++i)
+        addCustomer(QStringLiteral("Maria Santos %1").arg(i), QStringLiteral("0917 555 010%1").arg(i));
+    addCustomer("Mario Without A Phone");
+    open();
+    type("customerNameField", "Mar");
+    ASSERT_TRUE(find<QWidget>("customerSuggestions"));
+    for (const Look &look : looks({360})) {
+        Theme::apply(look.dark);
+        navigator->resize(look.width, 800);
+        render(navigator.get(), QStringLiteral("new-order-suggestions-%1-%2").arg(look.dark ? "dark" : "light").arg(look.width));
+    }
+    Theme::apply(wasDark);
+}
+
+// However many customers match, every one is in the list, in the customer
+// list's order (newest first): the list stays at most 150 high, scrolls over
+// every match from its first picture, and the last match, reached by the
+// wheel, is chosen with a click.
+TEST_F(NewOrderScreenTest, TheSuggestionsScrollToTheirLastMatchWhichCanBeChosen)
+{
+    constexpr int kMatching = 60;
+    QStringList newestFirst;
+    for (int i = 0; i < kMatching; ++i)
+        newestFirst.prepend(seeds.customer({.name = QStringLiteral("Customer %1").arg(i),
+                                            .phone = QStringLiteral("0917 555 %1").arg(i, 4, 10, QLatin1Char('0')),
+                                            .address = QStringLiteral("Street %1").arg(i),
+                                            .at = now.addDays(-40).addSecs(i)}));
+    addCustomer("Pedro", "0817 000"); // matches nothing below
+    auto *screen = open();
+    type("customerNameField", "09");
+    auto *list = find<CustomerSuggestionList>("customerSuggestionList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(screen->suggestions().size(), size_t(kMatching));
+    for (int row = 0; row < kMatching; ++row)
+        ASSERT_EQ(screen->suggestions()[size_t(row)].id, newestFirst[row]) << row;
+    EXPECT_LE(find<QWidget>("customerSuggestions")->height(), 150);
+    QScrollBar *bar = list->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), kMatching * list->rowHeight()) << "every match in the range at once";
+
+    // Down to the end, a wheel notch at a time, each step drawn.
+    QWidget *viewport = list->viewport();
+    const QModelIndex last = list->model()->index(kMatching - 1, 0);
+    int notches = 0;
+    while (!viewport->rect().contains(list->visualRect(last)) && notches < 1000) {
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        settle();
+        ++notches;
+    }
+    EXPECT_GT(notches, 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualRect(last).center());
+    settle();
+    EXPECT_EQ(screen->pickedCustomerId().value_or(""), newestFirst.last());
+    EXPECT_EQ(find<AppInput>("customerNameField")->text(), "Customer 0");
+    EXPECT_EQ(find<AppInput>("phoneField")->text(), "0917 555 0000");
+    EXPECT_TRUE(screen->suggestions().empty());
+    EXPECT_FALSE(list->isVisible());
+
+    // A backspace to one character empties the list; a further character
+    // lists every match again, from the top.
+    ASSERT_TRUE(ScreenDriver::typeInto(find<AppInput>("customerNameField"), "09"));
+    EXPECT_EQ(list->model()->rowCount(), kMatching);
+    settle();
+    bar->setValue(bar->maximum());
+    QTest::keyClick(find<AppInput>("customerNameField")->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(screen->suggestions().empty());
+    EXPECT_FALSE(list->isVisible());
+    type("customerNameField", "9");
+    EXPECT_EQ(list->model()->rowCount(), kMatching);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// A long price list: every service gets its row, shaded in turn, those
+// past the first screenful a turn later; a pick or a new quantity changes
+// only that row's control, and every other row stays as it was made.
+TEST_F(NewOrderScreenTest, EveryServiceHasItsRowAndAPickChangesOnlyItsOwnControl)
+{
+    for (int i = 0; i < 27; ++i)
+        addService(qPrintable(QStringLiteral("Extra %1").arg(i)), 1000 + i, i % 2 ? "per_item" : "per_kg");
+    NewOrderScreen *screen = open();
+    QList<QFrame *> rows;
+    for (QFrame *row : screen->findChildren<QFrame *>())
+        if (row->objectName().startsWith("serviceRow_") && row->isVisible())
+            rows << row;
+    ASSERT_EQ(rows.size(), 30);
+    const auto top = [&](QWidget *w) { return w->mapTo(screen, QPoint(0, 0)).y(); };
+    std::sort(rows.begin(), rows.end(), [&](QFrame *a, QFrame *b) { return top(a) < top(b); });
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->property("newOrderServiceRow").toString(), i % 2 ? "shaded" : "plain") << i;
+
+    QList<QPointer<QWidget>> made;
+    for (QFrame *row : rows)
+        for (QWidget *w : row->findChildren<QWidget *>())
+            made << w;
+    const auto chosen = [&](const QString &id) { return find<QToolButton>("serviceToggle_" + id)->property("chosen").toBool(); };
+    click("serviceToggle_" + perKg);
+    stepUp("serviceStepper_" + perLoad, 2);
+    settle();
+    EXPECT_TRUE(chosen(perKg));
+    EXPECT_EQ(screen->selectedServices().quantity(perLoad), 2);
+    int others = 0;
+    for (QToolButton *toggle : screen->findChildren<QToolButton *>())
+        if (toggle->objectName().startsWith("serviceToggle_") && toggle->objectName() != "serviceToggle_" + perKg)
+            others += toggle->property("chosen").toBool();
+    EXPECT_EQ(others, 0);
+    EXPECT_TRUE(find<QWidget>("laundryCard")->isVisible());
+    click("serviceToggle_" + perKg);
+    settle();
+    EXPECT_FALSE(chosen(perKg));
+    EXPECT_FALSE(screen->selectedServices().contains(perKg));
+    for (const QPointer<QWidget> &w : made)
+        ASSERT_TRUE(w) << "a row's widget was made anew";
 }
 
 TEST_F(NewOrderScreenTest, ATypedQuantityIsChargedAsTyped)
