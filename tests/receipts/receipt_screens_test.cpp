@@ -5,7 +5,9 @@
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_preview_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
+#include "core/orders/pricing.h"
 #include "core/utils/money_utils.h"
+#include "providers/order_provider.h"
 #include "widgets/common_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -169,6 +171,35 @@ TEST_F(ReceiptScreensTest, PreviewCardDiffersFromThePaper)
     EXPECT_EQ(rowValue("rowDeliveryFee"), "₱50.00");
     EXPECT_EQ(rowValue("rowCustomer"), "Walk-in Customer");
     EXPECT_TRUE(texts().contains("No items recorded"));
+}
+
+// A per-kg service with a minimum weight and no minimum charge prices every
+// kilo: the order rung up at 4 kg is saved at ₱140 and its receipt line
+// reads the service's own price per kilo.
+TEST_F(ReceiptScreensTest, AMinimumWeightWithoutAChargeIsPricedPerKilo)
+{
+    orders::OrderInputs in;
+    in.services = {{QStringLiteral("s"), QStringLiteral("Wash & Fold"), 3500, QStringLiteral("per_kg"), 0, 3.0}};
+    in.selectedServices.set(QStringLiteral("s"), 1);
+    in.weightLines = {{QStringLiteral("4"), QStringLiteral("regularClothes")}};
+    const orders::OrderLines lines = orders::buildOrderLines(in);
+    CreateOrderArgs args;
+    args.businessId = QStringLiteral("biz");
+    args.customerName = QStringLiteral("Maria Santos");
+    args.employeeId = QStringLiteral("user-1");
+    args.orderType = QStringLiteral("walkin");
+    args.priority = QStringLiteral("normal");
+    args.paymentMethod = QStringLiteral("cash");
+    args.estimatedCompletionDate = Clock::now().addDays(2);
+    args.items = lines.items;
+    args.services = lines.services;
+    args.totalAmount = orders::priceOrder(in).total;
+    const QString orderId = await(container->notifier(orderListProvider)->createOrder(args));
+
+    openPreview(orderId);
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("4.0 kg × ₱35.00"))) << shown.join('|').toStdString();
+    EXPECT_EQ(rowValue("rowTotal"), QString::fromUtf8("₱140.00"));
 }
 
 // The total holds the delivery fee; where the fee has its own row the
