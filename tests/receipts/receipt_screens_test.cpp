@@ -7,7 +7,6 @@
 #include "screens/receipts/receipt_settings_screen.h"
 #include "core/orders/pricing.h"
 #include "core/utils/money_utils.h"
-#include "providers/order_provider.h"
 #include "widgets/common_widgets.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -174,8 +173,8 @@ TEST_F(ReceiptScreensTest, PreviewCardDiffersFromThePaper)
 }
 
 // A per-kg service with a minimum weight and no minimum charge prices every
-// kilo: the order rung up at 4 kg is saved at ₱140 and its receipt line
-// reads the service's own price per kilo.
+// kilo: the order rung up at 4 kg totals ₱140 and the receipt line of the
+// weight it saves reads the service's own price per kilo.
 TEST_F(ReceiptScreensTest, AMinimumWeightWithoutAChargeIsPricedPerKilo)
 {
     orders::OrderInputs in;
@@ -183,18 +182,14 @@ TEST_F(ReceiptScreensTest, AMinimumWeightWithoutAChargeIsPricedPerKilo)
     in.selectedServices.set(QStringLiteral("s"), 1);
     in.weightLines = {{QStringLiteral("4"), QStringLiteral("regularClothes")}};
     const orders::OrderLines lines = orders::buildOrderLines(in);
-    CreateOrderArgs args;
-    args.businessId = QStringLiteral("biz");
-    args.customerName = QStringLiteral("Maria Santos");
-    args.employeeId = QStringLiteral("user-1");
-    args.orderType = QStringLiteral("walkin");
-    args.priority = QStringLiteral("normal");
-    args.paymentMethod = QStringLiteral("cash");
-    args.estimatedCompletionDate = Clock::now().addDays(2);
-    args.items = lines.items;
-    args.services = lines.services;
-    args.totalAmount = orders::priceOrder(in).total;
-    const QString orderId = await(container->notifier(orderListProvider)->createOrder(args));
+    OrderFields fields;
+    fields.total = orders::priceOrder(in).total;
+    fields.paid = 0;
+    fields.balance = fields.total;
+    const QString orderId = addOrder(addCustomer(), fields);
+    const QVariantMap &item = lines.items.front();
+    addItem(orderId, item["category"].toString(), item["weight"].toDouble(), item["pricePerKg"].toLongLong(),
+            item["subtotal"].toLongLong());
 
     openPreview(orderId);
     const QStringList shown = texts();

@@ -30,7 +30,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QStyle>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -411,12 +413,26 @@ inline std::optional<QString> elidedLabelFault(const ui::ElidedLabel *label, con
     const bool wraps = label->wordWrap() && qobject_cast<const ui::FittedLabel *>(label);
     const QFontMetrics metrics(label->font());
     const QRect room = label->contentsRect();
-    QRect text = metrics.boundingRect(room, int(label->alignment()) | (wraps ? int(Qt::TextWordWrap) : 0), shown);
+    // The inked lines (ascent to descent, the leading between them), as
+    // wide as they draw: a word too long for a line runs past the room.
+    QSize drawn(metrics.horizontalAdvance(shown), metrics.height());
     if (wraps) {
-        // A word too long for a line runs past the room.
-        for (const QString &word : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            text.setWidth(qMax(text.width(), metrics.horizontalAdvance(word)));
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal widest = 0;
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room.width());
+            widest = qMax(widest, line.naturalTextWidth());
+            ++lines;
+        }
+        layout.endLayout();
+        drawn = QSize(int(std::ceil(widest)), lines * metrics.height() + (lines - 1) * metrics.leading());
     }
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(), drawn, room);
     const auto size = [](const QRect &r) { return QStringLiteral("%1x%2").arg(r.width()).arg(r.height()); };
     if (text.width() > room.width() + 1 || text.height() > room.height() + 1)
         return QStringLiteral("shows \"%1\" in %2 px, has %3").arg(shown, size(text), size(room));

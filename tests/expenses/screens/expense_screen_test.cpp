@@ -123,9 +123,9 @@ TEST_F(ExpenseScreenTest, EachPeriodListsFromItsStartAndTotalsTheRowsNotVoided)
 // the periods to the new day.
 TEST_F(ExpenseScreenTest, ThePeriodsMoveToTheNewDayAfterASleepWithNoTimerDue)
 {
-    useDayCheckInterval(*container, std::chrono::milliseconds(20));
     ScopedClock clock(at(4, 18, 0));
     signInWith(QStringLiteral("owner"));
+    useDayCheckInterval(*container, std::chrono::milliseconds(20));
     seedWeek();
     ExpenseListScreen *screen = showExpenses();
     ASSERT_TRUE(waitUntil([&] { return screen->shownExpenseIds() == QStringList({"today", "voidedToday"}); }));

@@ -104,7 +104,8 @@ TEST_F(ServicesRenderTest, PriceListOfASixFigureAverage)
             auto *figure = window->findChild<FittedLabel *>(QStringLiteral("statAverage"));
             EXPECT_TRUE(figure && figure->isVisibleTo(window));
             if (figure) {
-                EXPECT_EQ(figure->text(), QString::fromUtf8("₱999,999.99"));
+                // Its digit groups may break, past the smallest font only.
+                EXPECT_EQ(QString(figure->text()).remove(QChar(0x200B)), QString::fromUtf8("₱999,999.99"));
                 EXPECT_EQ(figure->shownText(), figure->text()) << "whole, with no ellipsis";
                 const QFontMetrics metrics(figure->font());
                 EXPECT_LE(metrics.horizontalAdvance(figure->text()), figure->contentsRect().width()) << "on one line";
