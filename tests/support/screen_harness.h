@@ -449,7 +449,7 @@ inline std::optional<QString> elidedLabelFault(const ui::ElidedLabel *label, con
             break;
         visible &= up->rect().translated(-offset);
     }
-    if (!visible.contains(text.marginsRemoved(QMargins(1, 1, 1, 1))))
+    if (!visible.adjusted(-1, -1, 1, 1).contains(text))
         return QStringLiteral("shows \"%1\" in %2 px, its parents show %3 of it")
             .arg(shown, size(text), size(visible & text));
     return std::nullopt;
