@@ -5,7 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
-#include "providers/rebuild_at_midnight.h"
+#include "providers/rebuild_on_new_day.h"
 
 #include <QDebug>
 
@@ -38,7 +38,7 @@ const state::FutureProvider<DashboardStats> dashboardStatsProvider{
         if (!ref.mounted())
             co_return DashboardStats{};
         state::rebuildOnTables(ref, database, result.tables);
-        rebuildAtMidnight(ref, now);
+        rebuildOnNewDay(ref, now);
         if (result.failure) {
             try {
                 std::rethrow_exception(result.failure);

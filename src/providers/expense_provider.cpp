@@ -9,7 +9,7 @@
 #include "providers/auth_provider.h"
 #include "providers/branch_provider.h"
 #include "providers/database_provider.h"
-#include "providers/rebuild_at_midnight.h"
+#include "providers/rebuild_on_new_day.h"
 
 #include <QPointer>
 
@@ -55,7 +55,7 @@ const state::FutureProvider<std::vector<db::ExpensePeriodRows>> expensePeriodsPr
         if (!ref.mounted())
             co_return std::vector<db::ExpensePeriodRows>{};
         state::rebuildOnTables(ref, database, std::move(periods.tables));
-        rebuildAtMidnight(ref, now);
+        rebuildOnNewDay(ref, now);
         co_return std::move(periods.value);
     }};
 

@@ -14,6 +14,9 @@ public:
 
     void setFullText(const QString &text);
     QString fullText() const { return text(); }
+    // The text as painted in the room the label has now: the whole text, or
+    // its start ending in "…". Its font is the label's font().
+    virtual QString shownText() const;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;

@@ -47,6 +47,11 @@ QSize FittedLabel::sizeHint() const
     return {metrics.horizontalAdvance(text()) + 2 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 
+QString FittedLabel::shownText() const
+{
+    return wordWrap() ? text() : ElidedLabel::shownText();
+}
+
 void FittedLabel::paintEvent(QPaintEvent *event)
 {
     if (wordWrap())

@@ -22,6 +22,8 @@ public:
     // The smallest pixel size the font shrinks to (6 unless set).
     void setSmallestPixelSize(int pixels);
     QFont baseFont() const { return _base; }
+    // Word-wrapped, the whole text over as many lines as it takes.
+    QString shownText() const override;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;

@@ -5,6 +5,7 @@
 #include "screens/receipts/printer_settings_screen.h"
 #include "screens/receipts/receipt_preview_screen.h"
 #include "screens/receipts/receipt_settings_screen.h"
+#include "core/orders/pricing.h"
 #include "core/utils/money_utils.h"
 #include "widgets/common_widgets.h"
 #include "widgets/navigator.h"
@@ -169,6 +170,31 @@ TEST_F(ReceiptScreensTest, PreviewCardDiffersFromThePaper)
     EXPECT_EQ(rowValue("rowDeliveryFee"), "₱50.00");
     EXPECT_EQ(rowValue("rowCustomer"), "Walk-in Customer");
     EXPECT_TRUE(texts().contains("No items recorded"));
+}
+
+// A per-kg service with a minimum weight and no minimum charge prices every
+// kilo: the order rung up at 4 kg totals ₱140 and the receipt line of the
+// weight it saves reads the service's own price per kilo.
+TEST_F(ReceiptScreensTest, AMinimumWeightWithoutAChargeIsPricedPerKilo)
+{
+    orders::OrderInputs in;
+    in.services = {{QStringLiteral("s"), QStringLiteral("Wash & Fold"), 3500, QStringLiteral("per_kg"), 0, 3.0}};
+    in.selectedServices.set(QStringLiteral("s"), 1);
+    in.weightLines = {{QStringLiteral("4"), QStringLiteral("regularClothes")}};
+    const orders::OrderLines lines = orders::buildOrderLines(in);
+    OrderFields fields;
+    fields.total = orders::priceOrder(in).total;
+    fields.paid = 0;
+    fields.balance = fields.total;
+    const QString orderId = addOrder(addCustomer(), fields);
+    const QVariantMap &item = lines.items.front();
+    addItem(orderId, item["category"].toString(), item["weight"].toDouble(), item["pricePerKg"].toLongLong(),
+            item["subtotal"].toLongLong());
+
+    openPreview(orderId);
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("4.0 kg × ₱35.00"))) << shown.join('|').toStdString();
+    EXPECT_EQ(rowValue("rowTotal"), QString::fromUtf8("₱140.00"));
 }
 
 // The total holds the delivery fee; where the fee has its own row the

@@ -9,6 +9,8 @@
 #include "widgets/style/palette.h"
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
+#include "widgets/fitted_label.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/motion.h"
 #include "widgets/snack_bar.h"
@@ -28,13 +30,16 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QStyle>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qv::test {
@@ -377,9 +382,6 @@ private:
 // fault of its screen waiting for a fix, not a licence.
 using ClipAllowList = QStringList;
 
-// Shown one-line labels and buttons under `root` whose text is wider than
-// the room they give it. Word-wrapped labels, pictures and ElidedLabel (cut
-// on purpose, with a tooltip) are left out.
 // Whether `w` lies in a scroll area that scrolls sideways (a row of chips):
 // it may stand past the window's edge until scrolled to.
 inline bool scrollsSideways(const QWidget *w, const QWidget *root)
@@ -391,6 +393,72 @@ inline bool scrollsSideways(const QWidget *w, const QWidget *root)
     return false;
 }
 
+// What is wrong with the text an ElidedLabel (a FittedLabel too) paints, or
+// nothing: judged on the text it draws in the font it draws it in, laid out
+// in its room as its painting does, against that room (painting clips to
+// it) and the parents' visible area, in height as in width. It passes when
+// the whole text shows, or a start of it ending in "…" with the whole text
+// as the tooltip.
+inline std::optional<QString> elidedLabelFault(const ui::ElidedLabel *label, const QWidget *root)
+{
+    if (label->text().isEmpty())
+        return std::nullopt;
+    const QString shown = label->shownText();
+    if (shown != label->text()) {
+        if (!shown.endsWith(QChar(0x2026)))
+            return QStringLiteral("shows \"%1\", cut without \"…\"").arg(shown);
+        if (label->toolTip() != ui::plainToolTip(label->text()))
+            return QStringLiteral("shows \"%1\" without the whole text as its tooltip").arg(shown);
+    }
+    const bool wraps = label->wordWrap() && qobject_cast<const ui::FittedLabel *>(label);
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    // The inked lines (ascent to descent, the leading between them), as
+    // wide as they draw: a word too long for a line runs past the room.
+    QSize drawn(metrics.horizontalAdvance(shown), metrics.height());
+    if (wraps) {
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal widest = 0;
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room.width());
+            widest = qMax(widest, line.naturalTextWidth());
+            ++lines;
+        }
+        layout.endLayout();
+        drawn = QSize(int(std::ceil(widest)), lines * metrics.height() + (lines - 1) * metrics.leading());
+    }
+    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(), drawn, room);
+    const auto size = [](const QRect &r) { return QStringLiteral("%1x%2").arg(r.width()).arg(r.height()); };
+    if (text.width() > room.width() + 1 || text.height() > room.height() + 1)
+        return QStringLiteral("shows \"%1\" in %2 px, has %3").arg(shown, size(text), size(room));
+    // Each parent clips its children to its rectangle, up to the window or
+    // the page a scroll area moves (its hidden part can be scrolled to).
+    QRect visible = label->rect();
+    QPoint offset;
+    for (const QWidget *w = label; w != root; w = w->parentWidget()) {
+        const QWidget *up = w->parentWidget();
+        if (!up)
+            break;
+        offset += w->pos();
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up)
+            break;
+        visible &= up->rect().translated(-offset);
+    }
+    if (!visible.adjusted(-1, -1, 1, 1).contains(text))
+        return QStringLiteral("shows \"%1\" in %2 px, its parents show %3 of it")
+            .arg(shown, size(text), size(visible & text));
+    return std::nullopt;
+}
+
+// Shown labels and buttons under `root` whose text does not show: a one-line
+// label or button whose text is wider than the room it gives it, and an
+// ElidedLabel or FittedLabel as elidedLabelFault judges it. Word-wrapped
+// plain labels and pictures are left out.
 inline QStringList clippedTexts(QWidget *root, const ClipAllowList &allowed = {})
 {
     QStringList out;
@@ -410,8 +478,11 @@ inline QStringList clippedTexts(QWidget *root, const ClipAllowList &allowed = {}
                            .arg(inWindow.right())
                            .arg(root->width());
         }
-        if (qobject_cast<ui::ElidedLabel *>(w))
+        if (auto *elided = qobject_cast<ui::ElidedLabel *>(w)) {
+            if (const std::optional<QString> fault = elidedLabelFault(elided, root))
+                out << QStringLiteral("%1 \"%2\" %3").arg(ScreenDriver::describe(w), elided->text(), *fault);
             continue;
+        }
         const QFontMetrics metrics = w->fontMetrics();
         QString text;
         int need = 0;

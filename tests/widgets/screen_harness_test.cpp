@@ -3,9 +3,11 @@
 #include "support/screen_harness.h"
 
 #include "widgets/elided_label.h"
+#include "widgets/fitted_label.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/snack_bar.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,89 @@ TEST_F(ScreenHarnessTest, ClipCheckNamesOnlyOneLineTextsThatDoNotFit)
     ASSERT_EQ(cut.size(), 2) << cut.join('\n').toStdString();
     EXPECT_TRUE(cut[0].contains("cutLabel")) << cut[0].toStdString();
     EXPECT_TRUE(cut[1].contains("cutButton")) << cut[1].toStdString();
+}
+
+// An elided or fitted label is judged on what it paints: the whole text, or
+// a start ending in "…" with the whole text as its tooltip, inside its own
+// room and what its parents show of it, in height as in width.
+TEST_F(ScreenHarnessTest, ClipCheckJudgesElidedAndFittedLabelsOnWhatTheyPaint)
+{
+    const QString text = QStringLiteral("₱999,999.99");
+    QFont font;
+    font.setPixelSize(24);
+    // Into the box's column.
+    const auto put = [](QWidget *box, ui::ElidedLabel *label) {
+        box->layout()->addWidget(label);
+        return label;
+    };
+    const struct Case {
+        const char *what;
+        std::function<void(QWidget *box)> build;
+        const char *fault; // a part of the message, or none when it passes
+    } cases[] = {
+        {"fits whole", [&](QWidget *box) { put(box, new ui::FittedLabel(text, font, box)); }, nullptr},
+        {"a smaller font fits it",
+         [&](QWidget *box) {
+             put(box, new ui::FittedLabel(text, font, box));
+             box->setFixedWidth(70);
+         },
+         nullptr},
+        {"ends in an ellipsis past the floor, tooltip whole",
+         [&](QWidget *box) {
+             auto *label = put(box, new ui::FittedLabel(text, font, box));
+             static_cast<ui::FittedLabel *>(label)->setSmallestPixelSize(20);
+             box->setFixedWidth(60);
+         },
+         nullptr},
+        {"the tooltip lost",
+         [&](QWidget *box) {
+             auto *label = put(box, new ui::ElidedLabel(text, box));
+             box->setFixedWidth(30);
+             settle();
+             label->setToolTip(QString());
+         },
+         "without the whole text as its tooltip"},
+        {"wider than the parent that holds it",
+         [&](QWidget *box) {
+             // Placed by hand, past the box's right edge.
+             auto *label = new ui::FittedLabel(text, font, box);
+             label->setGeometry(0, 0, 300, 40);
+             box->setFixedWidth(60);
+         },
+         "its parents show"},
+        {"lower than its font",
+         [&](QWidget *box) {
+             put(box, new ui::FittedLabel(text, font, box));
+             box->setFixedHeight(12);
+         },
+         "has"},
+        {"wrapped at the floor, a word still too long",
+         [&](QWidget *box) {
+             auto *label = new ui::FittedLabel(text, font, box);
+             label->setSmallestPixelSize(20);
+             label->setWordWrap(true);
+             put(box, label);
+             box->setFixedWidth(60);
+         },
+         "has"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *box = new QFrame;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        add(box, QStringLiteral("box"));
+        c.build(box);
+        settle();
+        const QStringList cut = clippedTexts(window.get());
+        if (c.fault) {
+            ASSERT_EQ(cut.size(), 1) << cut.join('\n').toStdString();
+            EXPECT_TRUE(cut[0].contains(QString::fromUtf8(c.fault))) << cut[0].toStdString();
+        } else {
+            EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+        }
+        delete box;
+    }
 }
 
 TEST_F(ScreenHarnessTest, DriverLooksInTheDialogFirstAndAtShownWidgetsOnly)

@@ -1,6 +1,7 @@
 #include "core/catalogue/service_rules.h"
 
 #include "core/constants/codes.h"
+#include "core/orders/pricing.h"
 #include "core/utils/money_utils.h"
 
 #include <QLocale>
@@ -71,7 +72,8 @@ QString minimumTag(qint64 minCharge, double minWeight)
 {
     if (minCharge <= 0)
         return {};
-    if (minWeight > 0)
+    // The weight is named exactly when the pricing charges the minimum over it.
+    if (orders::weightMinimum(minCharge, minWeight))
         return QStringLiteral("Min ") + QString::number(minWeight, 'f', 1) + QStringLiteral("kg: ")
             + MoneyUtils::format(minCharge);
     return QStringLiteral("Min: ") + MoneyUtils::format(minCharge);

@@ -50,8 +50,9 @@ qint64 averagePrice(const std::vector<db::ShopService> &services);
 // services, not of distinct types).
 int activeTypeCount(const std::vector<db::ShopService> &services);
 
-// "Min 5.0kg: ₱150.00", "Min: ₱150.00", or empty when there is no minimum
-// charge.
+// "Min 5.0kg: ₱150.00" when the pricing charges a minimum over a weight
+// (orders::weightMinimum), "Min: ₱150.00" for a minimum charge alone, or
+// empty when there is no minimum charge.
 QString minimumTag(qint64 minCharge, double minWeight);
 
 // The weight as a plain decimal that keeps one place for whole numbers

@@ -273,16 +273,24 @@ qint64 readUnsignedMoney(const QString &text)
     return hasMinusSign(text) ? 0 : MoneyUtils::parse(text);
 }
 
+std::optional<WeightMinimum> weightMinimum(qint64 minCharge, double minWeight)
+{
+    const qint64 weightMg = kgToMg(minWeight);
+    if (minCharge <= 0 || weightMg <= 0)
+        return std::nullopt;
+    return WeightMinimum{minCharge, weightMg};
+}
+
 qint64 perKgCharge(const PricedService &service, qint64 totalWeightMg)
 {
     if (totalWeightMg <= 0)
         return 0;
-    const qint64 minWeightMg = kgToMg(service.minWeight);
-    if (minWeightMg <= 0)
+    const std::optional<WeightMinimum> minimum = weightMinimum(service.minCharge, service.minWeight);
+    if (!minimum)
         return mulDivRound(service.price, totalWeightMg, kMilligramsPerKg);
-    if (totalWeightMg <= minWeightMg)
-        return service.minCharge;
-    return addClamped(service.minCharge, mulDivRound(totalWeightMg - minWeightMg, service.price, kMilligramsPerKg));
+    if (totalWeightMg <= minimum->weightMg)
+        return minimum->charge;
+    return addClamped(minimum->charge, mulDivRound(totalWeightMg - minimum->weightMg, service.price, kMilligramsPerKg));
 }
 
 qint64 serviceCharge(const PricedService &service, qint64 quantity, qint64 totalWeightMg)

@@ -166,6 +166,17 @@ std::optional<QString> unsignedAmountRefusal(const QString &text);
 // A discount or delivery fee text in centavos: 0 when it holds a minus sign.
 qint64 readUnsignedMoney(const QString &text);
 
+// A per-kilogram service's minimum: `charge` covers every weight up to
+// `weightMg`, and each kilogram above it costs the price. Only a minimum
+// weight and a minimum charge both above 0 make one (the price list's tag
+// then names the weight); without one the charge is the price times the
+// weight, so a minimum weight left without its charge gives no kilos away.
+struct WeightMinimum {
+    qint64 charge = 0;
+    qint64 weightMg = 0;
+};
+std::optional<WeightMinimum> weightMinimum(qint64 minCharge, double minWeight);
+
 // The charge of one per-kilogram service for a total weight.
 qint64 perKgCharge(const PricedService &service, qint64 totalWeightMg);
 // The charge of one chosen service (quantity ignored for per-kilogram).

@@ -3,6 +3,9 @@
 #include "orders/model/orders_fixture.h"
 
 #include "core/state/watched_query.h"
+#include "providers/rebuild_on_new_day.h"
+
+#include <QTest>
 
 using namespace qv;
 using namespace qv::test;
@@ -175,6 +178,35 @@ TEST_F(DashboardFiguresTest, TodaysFiguresStartAfreshAtMidnight)
     EXPECT_TRUE(waitUntil([&] {
         const auto v = container->read(dashboardStatsProvider);
         return v.isData() && v.value().todayOrders == 0 && v.value().receivedOrders == 1;
+    }));
+}
+
+// Woken at 7 the next morning, the midnight timer is hours off (a timer
+// counts only the time the computer is awake); the date check finds the new
+// day, and finds nothing to do while the date stays the same.
+TEST_F(DashboardFiguresTest, TheNewDayIsFoundAfterASleepWithNoTimerDue)
+{
+    useDayCheckInterval(*container, std::chrono::milliseconds(20));
+    seeds.business = biz;
+    chooseBranch(branchA);
+    now = QDateTime(QDate(2026, 3, 14), QTime(18, 0));
+    order(branchA, "received", 2500, now);
+    int changes = 0;
+    auto keep = container->listen(dashboardStatsProvider, [&](const auto &) { ++changes; });
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = container->read(dashboardStatsProvider);
+        return v.isData() && v.value().todayOrders == 1;
+    }));
+
+    now = QDateTime(QDate(2026, 3, 14), QTime(22, 0));
+    const int before = changes;
+    QTest::qWait(200); // ten checks on the same date: none reads again
+    EXPECT_EQ(changes, before);
+
+    now = QDateTime(QDate(2026, 3, 15), QTime(7, 0));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto v = container->read(dashboardStatsProvider);
+        return v.isData() && v.value().todayOrders == 0 && v.value().todaySales == 0 && v.value().receivedOrders == 1;
     }));
 }
 

@@ -4,6 +4,7 @@
 #include "expenses_fixture.h"
 
 #include "core/utils/clock.h"
+#include "providers/rebuild_on_new_day.h"
 #include "support/test_clock.h"
 #include "widgets/common_widgets.h"
 #include "widgets/elided_label.h"
@@ -115,6 +116,28 @@ TEST_F(ExpenseScreenTest, EachPeriodListsFromItsStartAndTotalsTheRowsNotVoided)
     EXPECT_TRUE(struckThrough("voidedToday", "expenseCategory"));
     EXPECT_TRUE(struckThrough("voidedToday", "expenseAmount"));
     EXPECT_FALSE(struckThrough("today", "expenseCategory"));
+}
+
+// The screen left open overnight on a computer that slept: woken on
+// Thursday morning with the midnight timer hours off, the date check moves
+// the periods to the new day.
+TEST_F(ExpenseScreenTest, ThePeriodsMoveToTheNewDayAfterASleepWithNoTimerDue)
+{
+    ScopedClock clock(at(4, 18, 0));
+    signInWith(QStringLiteral("owner"));
+    useDayCheckInterval(*container, std::chrono::milliseconds(20));
+    seedWeek();
+    ExpenseListScreen *screen = showExpenses();
+    ASSERT_TRUE(waitUntil([&] { return screen->shownExpenseIds() == QStringList({"today", "voidedToday"}); }));
+
+    clock.set(at(5, 7, 0));
+    EXPECT_TRUE(waitUntil([&] { return driver().shows(QStringLiteral("noExpenses")); }));
+    EXPECT_TRUE(screen->shownExpenseIds().isEmpty());
+    QTabBar *tabs = screen->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(int(expenses::ExpensePeriod::weekly)).center());
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->shownExpenseIds() == QStringList({"today", "voidedToday", "lastSecondOfYesterday", "monday"});
+    }));
 }
 
 TEST_F(ExpenseScreenTest, AnEmptyPeriodShowsTheEmptyViewWithTheAddButtonForManagers)

@@ -1,4 +1,5 @@
 #include "core/orders/pricing.h"
+#include "core/catalogue/service_rules.h"
 #include "core/utils/money_utils.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,53 @@ TEST(Pricing, FiguresFollowTheForm)
         EXPECT_EQ(f.paid, e.paid);
         EXPECT_EQ(f.balance, e.balance);
         EXPECT_EQ(f.change, e.change);
+    }
+}
+
+// A minimum counts only with both its weight and its charge above 0, the
+// services whose price-list tag names a weight; any other per-kg service
+// charges its price on every kilo. The saved line's price per kilo, which
+// the receipt prints, follows the same charge.
+TEST(Pricing, AMinimumNeedsBothAWeightAndACharge)
+{
+    const struct {
+        const char *what;
+        qint64 price;
+        qint64 minCharge;
+        double minWeight;
+        const char *weight;
+        qint64 charge;
+        qint64 pricePerKg;
+        const char *tag;
+    } cases[] = {
+        {"3 kg minimum without a charge, 1 kg", 3500, 0, 3.0, "1", 3500, 3500, ""},
+        {"3 kg minimum without a charge, 2 kg", 3500, 0, 3.0, "2", 7000, 3500, ""},
+        {"3 kg minimum without a charge, 3 kg", 3500, 0, 3.0, "3", 10500, 3500, ""},
+        {"3 kg minimum without a charge, 4 kg", 3500, 0, 3.0, "4", 14000, 3500, ""},
+        {"7 kg for 150, under it", 2500, 15000, 7.0, "5", 15000, 3000, "Min 7.0kg: ₱150.00"},
+        {"7 kg for 150, at it", 2500, 15000, 7.0, "7", 15000, 2143, "Min 7.0kg: ₱150.00"},
+        {"7 kg for 150, 1.5 kg above it", 2500, 15000, 7.0, "8.5", 18750, 2206, "Min 7.0kg: ₱150.00"},
+        {"a charge below its kilos' price still covers them", 3500, 5000, 3.0, "3", 5000, 1667, "Min 3.0kg: ₱50.00"},
+        {"and the kilos above it cost the price", 3500, 5000, 3.0, "4", 8500, 2125, "Min 3.0kg: ₱50.00"},
+        {"a minimum charge without a weight", 3000, 15000, 0.0, "2.35", 7050, 3000, "Min: ₱150.00"},
+        {"a minimum weight below a milligram is none", 3000, 15000, 0.0000004, "1", 3000, 3000, "Min: ₱150.00"},
+        {"a negative minimum weight", 3000, 15000, -2.0, "1", 3000, 3000, "Min: ₱150.00"},
+        {"a negative minimum charge", 3000, -500, 3.0, "1", 3000, 3000, ""},
+        {"no weight charges nothing, minimum or not", 2500, 15000, 7.0, "0", 0, 0, "Min 7.0kg: ₱150.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderInputs in;
+        in.services = {{"s", "Wash & Fold", c.price, "per_kg", c.minCharge, c.minWeight}};
+        in.selectedServices.set("s", 1);
+        in.weightLines = {{QString::fromLatin1(c.weight), "regularClothes"}};
+        EXPECT_EQ(priceOrder(in).servicesTotal, c.charge);
+        const OrderLines lines = buildOrderLines(in);
+        ASSERT_EQ(lines.items.size(), 1);
+        EXPECT_EQ(lines.items[0]["pricePerKg"].toLongLong(), c.pricePerKg);
+        EXPECT_EQ(lines.items[0]["subtotal"].toLongLong(), c.charge);
+        EXPECT_EQ(lines.services[0]["subtotal"].toLongLong(), c.charge);
+        EXPECT_EQ(qv::catalogue::minimumTag(c.minCharge, c.minWeight), QString::fromUtf8(c.tag));
     }
 }
 

@@ -3,6 +3,7 @@
 // when it is set.
 #include "services_fixture.h"
 
+#include "widgets/fitted_label.h"
 #include "widgets/style/theme.h"
 
 #include <QMenu>
@@ -95,7 +96,24 @@ TEST_F(ServicesRenderTest, PriceListOfASixFigureAverage)
 {
     signIn();
     addService({.name = QStringLiteral("Comforter"), .price = 99999999, .pricingType = QStringLiteral("per_item")});
-    renderLooks(QStringLiteral("services_six_figures"), [&](const Look &look) { return showAt(look); }, {}, {360});
+    renderLooks(
+        QStringLiteral("services_six_figures"),
+        [&](const Look &look) {
+            QWidget *window = showAt(look);
+            waitForStillPicture(window);
+            auto *figure = window->findChild<FittedLabel *>(QStringLiteral("statAverage"));
+            EXPECT_TRUE(figure && figure->isVisibleTo(window));
+            if (figure) {
+                // Its digit groups may break, past the smallest font only.
+                EXPECT_EQ(QString(figure->text()).remove(QChar(0x200B)), QString::fromUtf8("₱999,999.99"));
+                EXPECT_EQ(figure->shownText(), figure->text()) << "whole, with no ellipsis";
+                const QFontMetrics metrics(figure->font());
+                EXPECT_LE(metrics.horizontalAdvance(figure->text()), figure->contentsRect().width()) << "on one line";
+                EXPECT_LE(metrics.height(), figure->contentsRect().height());
+            }
+            return window;
+        },
+        {}, {360});
 }
 
 TEST_F(ServicesRenderTest, ServiceSheet)
