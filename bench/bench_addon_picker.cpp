@@ -183,14 +183,5 @@ BENCHMARK(BM_AddOnPicker)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    bench::useProgramSettings();
-    QApplication app(argc, argv);
-    ui::setUpProgramApplication(app);
-    ui::Theme::apply(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shops().clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return qv::bench::runThemedBenchmarks(argc, argv, [] { shops().clear(); });
 }

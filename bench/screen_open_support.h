@@ -365,12 +365,11 @@ inline int runScreenBenchmarks(int argc, char **argv, std::unique_ptr<CounterSho
     return 0;
 }
 
-// main() of a screen benchmark whose one fixture is F: the program's
-// settings, its application set up as the program's (names, locale, fonts,
-// the application-wide event filters) and the light theme, the benchmarks,
-// and the fixture ended before the application.
-template <typename F>
-int runThemedBenchmarks(int argc, char **argv)
+// main() of a screen benchmark: the program's settings, its application
+// set up as the program's (names, locale, fonts, the application-wide event
+// filters) and the light theme, the benchmarks, and their fixtures ended
+// (`endFixtures`) before the application.
+inline int runThemedBenchmarks(int argc, char **argv, const std::function<void()> &endFixtures)
 {
     useProgramSettings();
     QApplication app(argc, argv);
@@ -379,9 +378,16 @@ int runThemedBenchmarks(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    F::slot().reset();
+    endFixtures();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
+}
+
+// The same for a benchmark whose one fixture is F.
+template <typename F>
+int runThemedBenchmarks(int argc, char **argv)
+{
+    return runThemedBenchmarks(argc, argv, [] { F::slot().reset(); });
 }
 
 } // namespace qv::bench

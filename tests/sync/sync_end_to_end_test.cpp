@@ -552,18 +552,7 @@ TEST_F(TwoCounters, APaymentTheCloudLacksNeverHasTheFiguresSentOverAndOver)
 // it knows of. Both computers and the cloud end with the sum of all of them.
 TEST_F(TwoCounters, TwoCountersPayingOneOrderAtOnceEndWithTheSumOfItsPayments)
 {
-    const QString cashierEmail = QStringLiteral("cashier@example.com");
-    const QString cashierId =
-        server->createUser(cashierEmail, QString::fromLatin1(password), json{{"full_name", "Cass Cashier"}});
-    server->seedRows(QStringLiteral("business_members"),
-                     json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
-                          {"user_id", cashierId.toStdString()}, {"role", "cashier"}});
-    startBoth();
-    settle(*a);
-    a.reset();
-    a = std::make_unique<ProgramContext>(config());
-    await(a->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), cashierEmail, QString::fromLatin1(password)));
-    ASSERT_TRUE(a->signedIn()) << a->state().error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBothWithACashierOnA());
 
     for (const char *role : {"cashier", "staff", "delivery"}) {
         SCOPED_TRACE(role);
@@ -598,18 +587,7 @@ TEST_F(TwoCounters, TwoCountersPayingOneOrderAtOnceEndWithTheSumOfItsPayments)
 // part of it when part was left.
 TEST_F(TwoCounters, ACashierIsToldWhatWasRecordedWhenTheOtherTookTheRestFirst)
 {
-    const QString cashierEmail = QStringLiteral("cashier@example.com");
-    const QString cashierId =
-        server->createUser(cashierEmail, QString::fromLatin1(password), json{{"full_name", "Cass Cashier"}});
-    server->seedRows(QStringLiteral("business_members"),
-                     json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
-                          {"user_id", cashierId.toStdString()}, {"role", "cashier"}});
-    startBoth();
-    settle(*a);
-    a.reset();
-    a = std::make_unique<ProgramContext>(config());
-    await(a->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), cashierEmail, QString::fromLatin1(password)));
-    ASSERT_TRUE(a->signedIn()) << a->state().error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBothWithACashierOnA());
     ASSERT_NO_FATAL_FAILURE(signInBAs("cashier"));
 
     const auto paymentsOn = [](ProgramContext &at, const QString &orderId) {

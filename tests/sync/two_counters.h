@@ -292,6 +292,24 @@ protected:
         ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
     }
 
+    // Starts both computers, then signs A in afresh as a cashier of the
+    // business (an account of its own), so both counters are counter roles.
+    void startBothWithACashierOnA()
+    {
+        const QString cashierEmail = QStringLiteral("cashier@example.com");
+        const QString cashierId =
+            server->createUser(cashierEmail, QString::fromLatin1(password), json{{"full_name", "Cass Cashier"}});
+        server->seedRows(QStringLiteral("business_members"),
+                         json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                              {"user_id", cashierId.toStdString()}, {"role", "cashier"}});
+        startBoth();
+        settle(*a);
+        a.reset();
+        a = std::make_unique<ProgramContext>(config());
+        await(a->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), cashierEmail, QString::fromLatin1(password)));
+        ASSERT_TRUE(a->signedIn()) << a->state().error.toStdString();
+    }
+
     // The rows of every table that has a channel, the same on both computers.
     bool converged(int timeoutMs = 15000)
     {
