@@ -78,6 +78,17 @@ QString priceSuffix(const QString &pricingType)
     return {};
 }
 
+// A per-kg service's toggle: a green check while chosen, a plus otherwise.
+QString serviceToggleIcon(bool chosen)
+{
+    return chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline");
+}
+
+QRgb serviceToggleColor(bool chosen)
+{
+    return chosen ? colors::green : colors::primary;
+}
+
 bool canManageServices(const QString &role)
 {
     const UserRole r = roleOf(role);
@@ -587,8 +598,7 @@ void NewOrderScreen::_addServiceRow(const db::ShopService &service, int index, Q
     const QString id = service.id;
     if (service.pricingType == codes::pricingType::perKg) {
         const bool chosen = qty > 0;
-        auto *toggle = roundIconButton(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
-                                       chosen ? colors::green : colors::primary, 32,
+        auto *toggle = roundIconButton(serviceToggleIcon(chosen), serviceToggleColor(chosen), 32,
                                        QStringLiteral("serviceToggle_") + id, row);
         toggle->setProperty("chosen", chosen);
         connect(toggle, &QToolButton::clicked, this, [this, id] {
@@ -612,8 +622,7 @@ void NewOrderScreen::_showServiceChoice(const QString &serviceId)
     if (!toggle)
         return;
     const bool chosen = _selectedServices.contains(serviceId);
-    toggle->setIcon(materialIcon(chosen ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
-                                 QColor::fromRgba(chosen ? colors::green : colors::primary), 32));
+    toggle->setIcon(materialIcon(serviceToggleIcon(chosen), QColor::fromRgba(serviceToggleColor(chosen)), 32));
     toggle->setProperty("chosen", chosen);
     toggle->style()->unpolish(toggle);
     toggle->style()->polish(toggle);
