@@ -61,6 +61,9 @@ TEST_F(LateChanges, ACatchUpPullRefusedForAWhileIsMadeAgainUntilEveryRowArrives)
     server->clearFaults();
     if (!agree(30000))
         explainDisagreement();
+    // The rows can all be stored while the pull still asks for the last
+    // tables' end: it reports once it has.
+    waitUntil([&] { return pulls.last().at(0).toBool(); }, 10000);
     EXPECT_TRUE(pulls.last().at(0).toBool());
     EXPECT_FALSE(b->engine().pullRetryPending());
     for (const QString &id : orders) {
