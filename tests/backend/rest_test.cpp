@@ -1,5 +1,7 @@
 #include "backend_fixture.h"
 
+#include <limits>
+
 namespace qv::backend::test {
 namespace {
 
@@ -132,6 +134,67 @@ TEST_F(BackendTest, RestErrorsCarryStatusAndMessage)
                   .kind(),
               BackendException::Kind::InvalidRequest);
     EXPECT_EQ(server->requestCount(), 0);
+}
+
+// A bigint column is read from the number as written in each row, as
+// PostgreSQL reads it: a whole number past 64 bits is out of range (22003),
+// a fraction or an exponent is no bigint (22P02), and the whole request is
+// refused. A double column takes both.
+TEST_F(BackendTest, BigintColumnsAreReadFromTheNumbersAsWrittenInEveryRow)
+{
+    const Owner owner = newOwner(QStringLiteral("numbers@example.com"));
+    const auto item = [&](const char *id, const char *weight, const char *subtotal) {
+        return QStringLiteral("{\"id\":\"%1\",\"business_id\":\"%2\",\"order_id\":\"o1\",\"weight\":%3,"
+                              "\"subtotal\":%4}")
+            .arg(QLatin1String(id), owner.businessId, QLatin1String(weight), QLatin1String(subtotal));
+    };
+    const QString wide = QStringLiteral("-9223372036854775809");
+    const struct {
+        const char *name;
+        QByteArray method;
+        QString body;
+        const char *refused;  // none: written
+    } cases[] = {
+        {"a whole number past 64 bits in the second row", "POST",
+         QLatin1Char('[') + item("i1", "2.5", "100") + QLatin1Char(',') + item("i2", "2.5", "-9223372036854775809")
+             + QLatin1Char(']'),
+         "22003"},
+        {"an exponent in the second row", "POST",
+         QLatin1Char('[') + item("i1", "2.5", "100") + QLatin1Char(',') + item("i2", "2.5", "1e3") + QLatin1Char(']'),
+         "22P02"},
+        {"both where a double goes", "POST",
+         QLatin1Char('[') + item("i1", "1e19", "100") + QLatin1Char(',') + item("i2", "-9223372036854775809", "200")
+             + QLatin1Char(']'),
+         nullptr},
+        {"an update with a fraction", "PATCH", QStringLiteral("{\"subtotal\":100.0}"), "22P02"},
+        {"an update past 64 bits", "PATCH", QStringLiteral("{\"subtotal\":%1}").arg(wide), "22003"},
+        {"an update in range", "PATCH", QStringLiteral("{\"subtotal\":-9223372036854775808}"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request;
+        request.method = c.method;
+        request.url = owner.client->endpoint(QStringLiteral("/rest/v1/order_items"));
+        if (c.method == "PATCH")
+            request.url.setQuery(QStringLiteral("id=eq.i1"));
+        request.setHeader("Content-Type", "application/json");
+        request.setHeader("Prefer", "return=representation");
+        request.body = c.body.toUtf8();
+        std::string answer = "written";
+        try {
+            qv::test::await(owner.client->send(request));
+        } catch (const BackendException &e) {
+            answer = e.status().toStdString() + " " + e.code().toStdString();
+        }
+        EXPECT_EQ(answer, c.refused ? "400 " + std::string(c.refused) : std::string("written"));
+    }
+    const std::optional<json> first = server->row(QStringLiteral("order_items"), QStringLiteral("i1"));
+    const std::optional<json> second = server->row(QStringLiteral("order_items"), QStringLiteral("i2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ((*first)["weight"], 1e19);
+    EXPECT_EQ((*first)["subtotal"], std::numeric_limits<qint64>::min());
+    EXPECT_EQ((*second)["weight"], -9223372036854775809.0);
+    EXPECT_EQ((*second)["subtotal"], 200);
 }
 
 TEST_F(BackendTest, UsersSeeAndWriteOnlyTheirBusinesses)

@@ -88,8 +88,9 @@ TEST_F(SchemaTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesThem)
             case Action::Upsert: statement = insertSql(QStringLiteral("orders"), sent, true); break;
             case Action::Create: statement = insertSql(QStringLiteral("orders"), sent, false, true); break;
             default:
-                statement = insertSql(QStringLiteral("payments"),
-                                      figuresPayment(orderId + QStringLiteral("-late"), orderId, business, c.payment));
+                statement = paymentAsWritten(
+                    c, insertSql(QStringLiteral("payments"),
+                                 figuresLatePayment(c, orderId + QStringLiteral("-late"), orderId, business)));
             }
             ASSERT_TRUE(pg().exec(QStringLiteral("begin")).ok);
             const PgResult seeded = pg().exec(setup.join(QStringLiteral(";\n")));
@@ -229,6 +230,7 @@ TEST_F(StandInContractTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesT
             if (c.seeded)
                 server->seedRows(QStringLiteral("orders"), figuresOrder(orderId, business, *c.seeded));
             const json sent = figuresSent(c, orderId, business);
+            const json late = figuresLatePayment(c, orderId + QStringLiteral("-late"), orderId, business);
             TableQuery query = clientOf.at(who)->from(QStringLiteral("orders"));
             switch (c.action) {
             case Action::Update: query.update(sent).eq(QStringLiteral("id"), orderId); break;
@@ -237,12 +239,23 @@ TEST_F(StandInContractTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesT
             case Action::Create: query.upsert(sent, QStringLiteral("id"), true); break;
             default:
                 query = clientOf.at(who)->from(QStringLiteral("payments"));
-                query.insert(figuresPayment(orderId + QStringLiteral("-late"), orderId, business, c.payment));
+                query.insert(late);
             }
-            // Corrected, never refused, but for money past bigint.
+            // Corrected, never refused, but for money that is no bigint.
             std::string refusal;
             try {
-                qv::test::await(query.execute());
+                if (c.action == Action::Select && c.written) {
+                    // The client prints numbers its own way: the text as written.
+                    HttpRequest request;
+                    request.method = "POST";
+                    request.url = clientOf.at(who)->endpoint(QStringLiteral("/rest/v1/payments"));
+                    request.setHeader("Content-Type", "application/json");
+                    request.setHeader("Prefer", "return=representation");
+                    request.body = paymentAsWritten(c, QString::fromStdString(late.dump())).toUtf8();
+                    qv::test::await(clientOf.at(who)->send(request));
+                } else {
+                    qv::test::await(query.execute());
+                }
             } catch (const BackendException &e) {
                 refusal = std::to_string(e.httpStatus()) + " " + e.code().toStdString();
                 if (!c.refused)

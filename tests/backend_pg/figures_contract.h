@@ -34,6 +34,9 @@ struct FiguresCase {
     // Refused for everyone with this code (a 400 through the REST layer),
     // leaving the order as it was (or not there); none: written.
     const char *refused = nullptr;
+    // Select: the payment's amount as the request's text writes it, in place
+    // of `payment`, for numbers no JSON value prints so (5e4, 2^64).
+    const char *written = nullptr;
 };
 
 inline nlohmann::ordered_json figuresJson(const Figures &f)
@@ -84,6 +87,26 @@ inline const std::vector<FiguresCase> &figuresCases()
          std::numeric_limits<qint64>::max(), "22003"},
         {"an order total of 2^63", Action::Insert, {}, std::nullopt, json{{"total_amount", 9223372036854775808ULL}},
          unpaid, unpaid, 0, "22003"},
+        // A bigint is read from the number as written: a whole number past
+        // the signed 64-bit range is out of range (also just below -2^63,
+        // which a double would round to -2^63), and a number with a
+        // fraction or an exponent is no bigint, whatever its value.
+        {"a payment of -2^63 - 1", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22003", "-9223372036854775809"},
+        {"a payment of -2^63 - 1000", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22003", "-9223372036854776808"},
+        {"a payment of 2^64", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22003", "18446744073709551616"},
+        {"a payment of 5e4", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22P02", "5e4"},
+        {"a payment of 50000.0", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22P02", "50000.0"},
+        {"a payment of 1e19", Action::Select, {4000}, Figures{4000, 6000, "partial"}, json::object(),
+         {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22P02", "1e19"},
+        {"an order total with a fraction", Action::Insert, {}, std::nullopt, json{{"total_amount", 10000.0}}, unpaid,
+         unpaid, 0, "22P02"},
+        {"a paid amount with a fraction", Action::Update, {4000}, Figures{4000, 6000, "partial"},
+         json{{"amount_paid", 4000.0}}, {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22P02"},
     };
     return cases;
 }
@@ -115,6 +138,20 @@ inline nlohmann::ordered_json figuresPayment(const QString &id, const QString &o
     row["order_id"] = orderId.toStdString();
     row["amount"] = amount;
     return row;
+}
+
+// The payment a Select case sends: its amount is `payment`, or, when the
+// case writes it, a stand-in that `paymentAsWritten` replaces in the text.
+inline nlohmann::ordered_json figuresLatePayment(const FiguresCase &c, const QString &id, const QString &orderId,
+                                                 const QString &business)
+{
+    return figuresPayment(id, orderId, business, c.written ? nlohmann::ordered_json("@amount@") : c.payment);
+}
+inline QString paymentAsWritten(const FiguresCase &c, QString text)
+{
+    if (c.written)
+        text.replace(QStringLiteral("\"@amount@\""), QString::fromLatin1(c.written));
+    return text;
 }
 
 // What the write leaves for `who`: a counter role's correction, or the

@@ -1,7 +1,7 @@
 // Writes of one order's figures made at the same moment, on a real
-// PostgreSQL: two sessions with overlapping transactions, one made to wait
-// for the other's lock so each ordering is met. Every ordering ends at the
-// sum of the order's payments, none in an error (a deadlock above all).
+// PostgreSQL: sessions with overlapping transactions, each made to wait for
+// another's lock so each ordering is met. Every ordering ends at the sum of
+// the order's payments, none in an error (a deadlock above all).
 
 #include "backend_pg/figures_contract.h"
 #include "backend_pg/schema_world.h"
@@ -11,8 +11,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// One statement of a session; `waits`: it is expected to wait for the
-// other session's lock, and is answered at the session's next step.
+// One statement of a session; `waits`: it is expected to wait for another
+// session's lock, and is answered at the session's next step. An empty
+// statement only takes the answer of the one waiting.
 struct Step {
     int session;
     QString sql;
@@ -59,7 +60,7 @@ protected:
 
     void run(const std::vector<Step> &steps)
     {
-        bool pending[2] = {false, false};
+        bool pending[kSessions] = {};
         const auto collect = [&](int at) {
             if (!pending[at])
                 return;
@@ -71,6 +72,8 @@ protected:
         for (const Step &step : steps) {
             SCOPED_TRACE(QStringLiteral("session %1: %2").arg(step.session).arg(step.sql).toStdString());
             collect(step.session);
+            if (step.sql.isEmpty())
+                continue;
             PgSession &session = *sessions[step.session];
             ASSERT_TRUE(session.send(step.sql));
             if (step.waits) {
@@ -81,8 +84,8 @@ protected:
                 EXPECT_TRUE(answer.ok) << answer.sqlState.toStdString() << " " << answer.error.toStdString();
             }
         }
-        collect(0);
-        collect(1);
+        for (int at = 0; at < kSessions; ++at)
+            collect(at);
     }
 
     Figures figuresOf(const QString &orderId)
@@ -101,7 +104,16 @@ protected:
         EXPECT_EQ(got.status, expected.status);
     }
 
-    std::unique_ptr<PgSession> sessions[2];
+    // The order's lock as the triggers take it.
+    static QString lockSql(const QString &orderId)
+    {
+        return QStringLiteral("select pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext(%1), "
+                              "pg_catalog.hashtext(%2))")
+            .arg(literal(world().businessA()), literal(orderId));
+    }
+
+    static constexpr int kSessions = 4;
+    std::unique_ptr<PgSession> sessions[kSessions];
     static inline int paymentNumber = 0;
 };
 
@@ -175,8 +187,7 @@ TEST_F(PaymentsAtOnceTest, ALockHeldWithoutTheRowNeverDeadlocksAFigureChange)
     ASSERT_NO_FATAL_FAILURE(seed(orderId, Figures{4000, 6000, "partial"}, {4000}));
     run({{0, begin(Who::OwnerA)},
          {1, begin(Who::CashierA)},
-         {0, QStringLiteral("select public.lock_order_figures(%1, %2)")
-                 .arg(literal(orderId), literal(world().businessA()))},
+         {0, lockSql(orderId)},
          {1, updateSql(QStringLiteral("orders"), figuresJson({10000, 0, "paid"}), orderId)},
          {0, updateSql(QStringLiteral("orders"), json{{"status", "drying"}}, orderId), true},
          {1, QStringLiteral("commit")},
@@ -186,22 +197,125 @@ TEST_F(PaymentsAtOnceTest, ALockHeldWithoutTheRowNeverDeadlocksAFigureChange)
               QStringLiteral("drying"));
 }
 
-// A counter role's upsert over an order whose row the owner holds: its
-// creation waits for the row before it takes the order's lock, so the
-// owner's payment, which holds the row and then takes the lock, goes on.
-TEST_F(PaymentsAtOnceTest, AnUpsertOverAHeldOrderWaitsForTheRowBeforeTheLock)
+// A counter role's upsert over an order whose row the owner's update holds:
+// it takes the order's lock and then waits for the row, on the conflict;
+// a payment meanwhile waits for the lock, and goes on once the upsert ends.
+TEST_F(PaymentsAtOnceTest, AnUpsertOverAHeldOrderTakesTheLockBeforeTheRow)
 {
     const QString orderId = QStringLiteral("race-upsert");
     ASSERT_NO_FATAL_FAILURE(seed(orderId, Figures{0, 10000, "unpaid"}, {}));
     run({{0, begin(Who::OwnerA)},
          {1, begin(Who::CashierA)},
+         {2, begin(Who::StaffA)},
          {0, updateSql(QStringLiteral("orders"), json{{"status", "drying"}}, orderId)},
          {1, insertSql(QStringLiteral("orders"), figuresOrder(orderId, world().businessA(), {10000, 0, "paid"}), true),
           true},
-         {0, payment(orderId, 5000)},
+         {2, payment(orderId, 5000), true},
          {0, QStringLiteral("commit")},
-         {1, QStringLiteral("commit")}});
+         {1, QStringLiteral("commit")},
+         {2, QStringLiteral("commit")}});
     expectFigures(figuresOf(orderId), {5000, 5000, "partial"});
+}
+
+// Payments that come while their order's creation is still open wait for
+// it; once it commits, the first of them holds the lock and then the row,
+// and what follows for the order (another payment, the creation sent again
+// as the program sends it, or as an upsert) waits for the lock before the
+// row. A fourth session keeps a waiting payment from taking the lock the
+// moment the creation commits, so what follows comes in between.
+TEST_F(PaymentsAtOnceTest, WhatFollowsAPaymentThatWaitedForItsOrdersCreationNeverDeadlocks)
+{
+    enum class Then { Pay, SendCreationAgain, UpsertCreation };
+    const Figures unpaid{0, 10000, "unpaid"};
+    const struct {
+        const char *name;
+        Then then;
+        Figures expected;
+    } cases[] = {
+        {"another payment", Then::Pay, {6000, 4000, "partial"}},
+        {"the creation sent again", Then::SendCreationAgain, {5000, 5000, "partial"}},
+        {"the creation upserted again", Then::UpsertCreation, {5000, 5000, "partial"}},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString orderId = QStringLiteral("race-waited-%1").arg(++number);
+        const json creation = figuresOrder(orderId, world().businessA(), unpaid);
+        QString then;
+        switch (c.then) {
+        case Then::Pay: then = payment(orderId, 1000); break;
+        case Then::SendCreationAgain: then = insertSql(QStringLiteral("orders"), creation, false, true); break;
+        case Then::UpsertCreation: then = insertSql(QStringLiteral("orders"), creation, true); break;
+        }
+        run({{0, begin(Who::CashierA)},
+             {0, insertSql(QStringLiteral("orders"), creation, false, true)},
+             {1, begin(Who::StaffA)},
+             {1, payment(orderId, 3000), true},
+             {2, begin(Who::DeliveryA)},
+             {2, payment(orderId, 2000), true},
+             {3, begin(Who::CashierA)},
+             {0, QStringLiteral("commit")},
+             {1, {}},
+             {3, then, true},
+             {1, QStringLiteral("commit")},
+             {2, QStringLiteral("commit")},
+             {3, QStringLiteral("commit")}});
+        expectFigures(figuresOf(orderId), c.expected);
+    }
+}
+
+// The order's lock is taken only inside the triggers: no function the REST
+// interface can call for the anonymous key or a signed-in account takes an
+// advisory lock (a trigger function cannot be called but as a trigger).
+TEST_F(PaymentsAtOnceTest, TheRestRolesCannotTakeAnOrdersLock)
+{
+    const PgResult callable = pg().exec(QStringLiteral(
+        "select p.proname || ' by ' || r.role from pg_proc p cross join (values ('anon'), ('authenticated')) r(role) "
+        "where p.pronamespace = 'public'::regnamespace and p.prorettype <> 'trigger'::regtype "
+        "and p.prosrc ilike '%advisory%' and has_function_privilege(r.role, p.oid, 'execute') order by 1"));
+    ASSERT_TRUE(callable.ok) << callable.error.toStdString();
+    QStringList found;
+    for (const QStringList &row : callable.rows)
+        found << row[0];
+    EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), "");
+
+    for (const Who who : {Who::Anonymous, Who::CashierA, Who::OwnerA}) {
+        SCOPED_TRACE(nameOf(who));
+        const PgResult called = asAccount(
+            who, QStringLiteral("select public.lock_order_figures('order-1', %1)").arg(literal(world().businessA())));
+        EXPECT_FALSE(called.ok);
+        EXPECT_EQ(called.sqlState, QStringLiteral("42883")) << called.error.toStdString();
+    }
+}
+
+// The sum of an order's payments reads that order's payments through an
+// index, not every payment of the business, as the plan of the function
+// itself shows (auto_explain reports it): with many payments in one
+// business, the business's index alone would read them all.
+TEST_F(PaymentsAtOnceTest, TheSumReadsOnlyTheOrdersOwnPayments)
+{
+    PgSession &session = *sessions[0];
+    const PgResult seeded = session.exec(
+        QStringLiteral("begin; set local session_replication_role = replica; "
+                       "insert into public.payments (id, business_id, order_id, amount) "
+                       "select 'many-' || n, %1, 'many-order-' || (n % 4000), 100 "
+                       "from generate_series(1, 40000) n; "
+                       "set local session_replication_role = origin; analyze public.payments")
+            .arg(literal(world().businessA())));
+    ASSERT_TRUE(seeded.ok) << seeded.error.toStdString();
+    const PgResult summed = session.exec(
+        QStringLiteral("load 'auto_explain'; set local auto_explain.log_min_duration = 0; "
+                       "set local auto_explain.log_nested_statements = on; "
+                       "set local auto_explain.log_level = notice; "
+                       "select public.order_payments_sum('many-order-7', %1)")
+            .arg(literal(world().businessA())));
+    session.exec(QStringLiteral("rollback"));
+    ASSERT_TRUE(summed.ok) << summed.error.toStdString();
+    EXPECT_EQ(summed.value(), QStringLiteral("1000"));
+    const QStringList plans = session.notices().filter(QStringLiteral("from public.payments p"));
+    ASSERT_EQ(plans.size(), 1) << session.notices().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(plans[0].contains(QStringLiteral("payments_business_order_idx"))) << plans[0].toStdString();
+    EXPECT_FALSE(plans[0].contains(QStringLiteral("Seq Scan"))) << plans[0].toStdString();
 }
 
 } // namespace

@@ -223,6 +223,12 @@ PgSession::PgSession(pg_conn *conn, PgCluster *cluster)
     , _cluster(cluster)
     , _pid(PQbackendPID(conn))
 {
+    PQsetNoticeReceiver(
+        _conn,
+        [](void *self, const PGresult *notice) {
+            static_cast<PgSession *>(self)->_notices << QString::fromUtf8(PQresultErrorMessage(notice)).trimmed();
+        },
+        this);
 }
 
 PgSession::~PgSession()

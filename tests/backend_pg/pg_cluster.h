@@ -46,6 +46,9 @@ public:
     PgResult answer(int timeoutMs = 10000);
     // Sends and answers.
     PgResult exec(const QString &sql, int timeoutMs = 10000);
+    // What the server said besides its answers (notices, plans that
+    // auto_explain reports at notice level), in order, since it opened.
+    const QStringList &notices() const { return _notices; }
 
 private:
     friend class PgCluster;
@@ -56,6 +59,7 @@ private:
     PgCluster *_cluster;
     int _pid = 0;
     bool _sent = false;
+    QStringList _notices;
 };
 
 // A private PostgreSQL 15 cluster for one test program: a temporary folder,

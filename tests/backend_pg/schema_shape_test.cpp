@@ -60,7 +60,7 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
     const struct {
         const char *file;
         const char *blocker;  // made before the file runs: an object it makes late
-        const char *absent;   // true when an object it makes early is not there
+        const char *absent;   // true when what it does early is undone
     } cases[] = {
         {"0001_tables.sql", "create table public.sms_templates (id text)",
          "select to_regclass('public.businesses') is null"},
@@ -76,6 +76,9 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
         {"0009_paid_by_payments.sql",
          "create function public.raise_order_to_payments() returns trigger language plpgsql as 'begin return null; end'",
          "select not exists (select 1 from pg_proc where proname = 'order_payments_sum')"},
+        {"0011_one_lock_order.sql", "create index payments_business_order_idx on public.payments (id)",
+         "select exists (select 1 from pg_proc where proname = 'lock_order_figures') "
+         "and pg_get_functiondef('public.raise_order_to_payments'::regproc) like '%lock_order_figures%'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

@@ -729,7 +729,8 @@ Actor DevBackend::actorFor(const Request &request, bool restStyleErrors) const
 }
 
 namespace {
-json parseJsonBody(const QByteArray &body, bool authStyle)
+// `written`: a REST body of rows, whose floating numbers' text is noted.
+json parseJsonBody(const QByteArray &body, bool authStyle, NumbersAsWritten *written = nullptr)
 {
     if (!qv::backend::jsonDepthWithin(std::string_view(body.constData(), size_t(body.size())))) {
         // Refused before anything copies it: copies recurse once per level.
@@ -737,7 +738,8 @@ json parseJsonBody(const QByteArray &body, bool authStyle)
             throw authError(400, QStringLiteral("bad_json"), QStringLiteral("Request body is nested too deeply"));
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Request body is nested too deeply"));
     }
-    const json parsed = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const std::string_view text(body.constData(), size_t(body.size()));
+    const json parsed = written ? parseNotingNumbers(text, *written) : json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         if (authStyle)
             throw authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
@@ -847,10 +849,14 @@ DevBackend::Response DevBackend::handleRest(const Request &request, const QStrin
     if (request.method == QLatin1String("POST")) {
         const bool merge = prefer.contains(QLatin1String("resolution=merge-duplicates"));
         const bool ignore = prefer.contains(QLatin1String("resolution=ignore-duplicates"));
-        result = _store->insert(*table, parseJsonBody(request.body, false), query, actor, merge || ignore, ignore);
+        NumbersAsWritten written;
+        const json body = parseJsonBody(request.body, false, &written);
+        result = _store->insert(*table, body, query, actor, merge || ignore, ignore, written);
         status = 201;
     } else if (request.method == QLatin1String("PATCH")) {
-        result = _store->update(*table, parseJsonBody(request.body, false), query, actor);
+        NumbersAsWritten written;
+        const json body = parseJsonBody(request.body, false, &written);
+        result = _store->update(*table, body, query, actor, written);
     } else if (request.method == QLatin1String("DELETE")) {
         result = _store->remove(*table, query, actor);
     } else {

@@ -929,7 +929,7 @@ bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *ro
 
 qint64 DevStore::paymentsSum(const QString &orderId, const QString &businessId) const
 {
-    // Each amount is within bigint (checkRanges), so 2^64 of them fit here.
+    // Each amount is within bigint (checkBigints), so 2^64 of them fit here.
     __int128 sum = 0;
     for (const json &payment : _rows.at(QStringLiteral("payments"))) {
         if (text(payment, "order_id") == orderId && text(payment, "business_id") == businessId) {
@@ -1078,16 +1078,12 @@ QString DevStore::newShortBusinessId(const Rows &businesses)
 }
 
 namespace {
-// Whether a value sent for a bigint column lies past its range. A number
-// too large for 64 bits arrives as a floating one here.
+// Whether a whole number or a text sent for a bigint column lies past its
+// range (a floating number is judged from its text).
 bool pastBigint(const json &value)
 {
     if (value.is_number_unsigned())
         return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max());
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        return std::isfinite(d) && std::trunc(d) == d && (d >= 0x1p63 || d < -0x1p63);
-    }
     if (value.is_string()) {
         static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
         const QString text = QString::fromStdString(value.get<std::string>());
@@ -1097,13 +1093,40 @@ bool pastBigint(const json &value)
     }
     return false;
 }
+
+// A JSON number written as a whole one: digits with an optional minus.
+bool wholeAsWritten(const std::string &text)
+{
+    const size_t digits = text.starts_with('-') ? 1 : 0;
+    return text.size() > digits
+        && std::all_of(text.begin() + qsizetype(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 } // namespace
 
-void DevStore::checkRanges(const TableDef &table, const json &row) const
+void DevStore::checkBigints(const TableDef &table, const json &row,
+                            const std::map<std::string, std::string> *written) const
 {
     for (const QString &column : table.bigints) {
-        const auto it = row.find(column.toStdString());
-        if (it != row.end() && pastBigint(*it))
+        const std::string key = column.toStdString();
+        const auto it = row.find(key);
+        if (it == row.end())
+            continue;
+        if (it->is_number_float()) {
+            // A whole number too wide for 64 bits parses as a floating one.
+            std::string text = it->dump();
+            if (written) {
+                if (const auto found = written->find(key); found != written->end())
+                    text = found->second;
+            }
+            if (wholeAsWritten(text))
+                throw restError(400, QStringLiteral("22003"),
+                                QStringLiteral("value \"%1\" is out of range for type bigint")
+                                    .arg(QString::fromStdString(text)));
+            throw restError(400, QStringLiteral("22P02"),
+                            QStringLiteral("invalid input syntax for type bigint: \"%1\"")
+                                .arg(QString::fromStdString(text)));
+        }
+        if (pastBigint(*it))
             throw restError(400, QStringLiteral("22003"),
                             QStringLiteral("value \"%1\" is out of range for type bigint").arg(textOf(*it)));
     }
@@ -1188,7 +1211,7 @@ std::vector<json> DevStore::select(const TableDef &table, const Query &query, co
 }
 
 WriteResult DevStore::insert(const TableDef &table, const json &body, const Query &query, const Actor &actor,
-                             bool upsert, bool ignoreDuplicates)
+                             bool upsert, bool ignoreDuplicates, const NumbersAsWritten &written)
 {
     if (!body.is_object() && !body.is_array())
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
@@ -1204,9 +1227,10 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         ? 0
         : index.keyNumber(query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts));
 
-    for (const json &item : items) {
+    for (size_t at = 0; at < items.size(); ++at) {
+        const json &item = items[at];
         checkColumns(table, item);
-        checkRanges(table, item);
+        checkBigints(table, item, at < written.size() ? &written[at] : nullptr);
         json row = normalised(table, item);
         if (row["id"].is_null()) {
             if (table.name == QLatin1String("profiles"))
@@ -1291,14 +1315,15 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
     return result;
 }
 
-WriteResult DevStore::update(const TableDef &table, const json &values, const Query &query, const Actor &actor)
+WriteResult DevStore::update(const TableDef &table, const json &values, const Query &query, const Actor &actor,
+                             const NumbersAsWritten &written)
 {
     if (query.filters.empty())
         throw restError(400, QStringLiteral("21000"), QStringLiteral("UPDATE requires a WHERE clause"));
     if (!values.is_object())
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     checkColumns(table, values);
-    checkRanges(table, values);
+    checkBigints(table, values, written.empty() ? nullptr : &written.front());
     Rows &rows = _rows.at(table.name);
     KeyIndex &index = *_indexes.at(table.name);
     std::vector<Rows::iterator> hits;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dev_error.h"
+#include "dev_json.h"
 
 #include <QList>
 #include <QPair>
@@ -107,9 +108,12 @@ public:
     // (0: no cap). Callers page with `order` and `gt` on a key.
     void setMaxRows(int maxRows) { _maxRows = std::max(0, maxRows); }
     int maxRows() const { return _maxRows; }
+    // `written`: how the request wrote the body's floating numbers (none:
+    // as they print).
     WriteResult insert(const TableDef &table, const json &body, const Query &query, const Actor &actor,
-                       bool upsert, bool ignoreDuplicates);
-    WriteResult update(const TableDef &table, const json &values, const Query &query, const Actor &actor);
+                       bool upsert, bool ignoreDuplicates, const NumbersAsWritten &written = {});
+    WriteResult update(const TableDef &table, const json &values, const Query &query, const Actor &actor,
+                       const NumbersAsWritten &written = {});
     WriteResult remove(const TableDef &table, const Query &query, const Actor &actor);
 
     // Raw access for the test hooks and persistence.
@@ -174,9 +178,13 @@ private:
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
     void checkValues(const TableDef &table, const json &row) const;
-    // As the hosted database reads the values sent into its columns: a
-    // whole number past bigint's range is refused before any rule runs.
-    void checkRanges(const TableDef &table, const json &row) const;
+    // As the hosted database reads the values sent into its bigint columns,
+    // before any rule runs: from the number as written (`written`, the
+    // row's floating numbers; none: as they print), a whole number past
+    // the signed 64-bit range is refused with 22003, any other number
+    // that is no whole one as written (5e4, 50000.0, 1e19) with 22P02.
+    void checkBigints(const TableDef &table, const json &row,
+                      const std::map<std::string, std::string> *written) const;
     // The one row a unique-key `eq` filter names, when the index can tell
     // (nullopt: scan the table).
     std::optional<std::optional<Rows::iterator>> exactRow(const TableDef &table, const Query &query) const;
