@@ -91,8 +91,8 @@ protected:
         return id;
     }
 
-    // The program over `client`, its root view past the splash, and what
-    // it shows from then on.
+    // The program over `client`, its root view past the splash, and the
+    // first screens it chooses from the start.
     void startProgram(backend::SupabaseClient &client, SyncOptions timings = quick())
     {
         start(client);
@@ -101,6 +101,15 @@ protected:
                                     "waitTimings", [timings](state::Ref) { return timings; },
                                     state::Lifetime::KeepAlive));
         pulls = std::make_unique<QSignalSpy>(&syncEngine(), &SyncEngine::pullFinished);
+        // From the first value on, which is the start-up's spinner.
+        watch = container->listen(
+            firstScreenInputProvider,
+            [this](const FirstScreenInput &input) {
+                const Shown now{chooseFirstScreen(input), input.hasActiveBranch};
+                if (shown.empty() || shown.back() != now)
+                    shown.push_back(now);
+            },
+            true);
         ui::QuorvaneAppOptions options;
         options.splashHintDelay = 0ms;
         app = std::make_unique<ui::QuorvaneApp>(*container, firstScreenInputProvider, options);
@@ -112,14 +121,6 @@ protected:
         }));
         QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
         ASSERT_FALSE(app->isShowingSplash());
-        watch = container->listen(
-            firstScreenInputProvider,
-            [this](const FirstScreenInput &input) {
-                const Shown now{chooseFirstScreen(input), input.hasActiveBranch};
-                if (shown.empty() || shown.back() != now)
-                    shown.push_back(now);
-            },
-            true);
     }
 
     void signInOwner()
