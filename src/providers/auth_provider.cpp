@@ -197,6 +197,23 @@ AuthNotifier::AuthNotifier(db::AppDatabase *database, SupabaseService *service, 
                 Qt::QueuedConnection);
         },
         Qt::DirectConnection);
+    // The owner's branches as the pulls bring them.
+    if (_syncEngine) {
+        connect(_syncEngine, &SyncEngine::pullStepEnded, this,
+                [this](const QString &businessId, const QString &step, SyncEngine::PullStepEnd end) {
+                    using End = SyncEngine::PullStepEnd;
+                    const bool branches = step == db::Branch::shape().sqlName;
+                    if (branches && end == End::Stored)
+                        branchesStored(businessId);
+                    else if ((branches && end == End::RefusedForGood) || end == End::Unanswered)
+                        branchesOutOfReach(businessId);
+                });
+        connect(_syncEngine, &SyncEngine::pullFinished, this, [this](bool complete) {
+            if (!complete)
+                pullLeftBranches();
+        });
+    }
+
     // The most recent event first, like any other.
     const backend::AuthStateChange last = auth.lastEvent();
     QMetaObject::invokeMethod(
@@ -224,10 +241,13 @@ bool AuthNotifier::acceptsEvent(const backend::AuthStateChange &change) const
 
 void AuthNotifier::handleEvent(const backend::AuthStateChange &change)
 {
-    if (change.event == backend::AuthEvent::SignedIn)
+    if (change.event == backend::AuthEvent::SignedIn) {
         loadUserContextManually(change.session->user);
-    else if (change.event == backend::AuthEvent::SignedOut)
+    } else if (change.event == backend::AuthEvent::SignedOut) {
+        _branchFollow.reset();
+        stopAwaitingBranches();
         setState(AuthState::loggedOut());
+    }
 }
 
 QCoro::Task<> AuthNotifier::_initialize()
@@ -287,7 +307,12 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     if (!guard)
         co_return false;
 
+    _branchFollow.reset();
+    const bool owner = tryParseEnum<UserRole>(role) == UserRole::owner;
     if (!businessId.isEmpty()) {
+        // Followed from before the pull: it may store them before it ends.
+        if (owner)
+            _branchFollow = BranchFollow{account.id, businessId};
         // The channels first, then the pull: what another computer writes
         // while the pull runs comes on the channels, instead of falling
         // between the pull and the join.
@@ -302,18 +327,14 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         // A pull that did not complete leaves the local data as it is and
         // the session goes on: the engine makes the pull again, waiting for
         // this session if its time comes first, until one completes.
-        bool complete = false;
         try {
             auto pull = _syncEngine->pullCloudChanges(businessId);
-            complete = co_await std::move(pull);
+            const bool complete = co_await std::move(pull);
+            Q_UNUSED(complete);
         } catch (...) {
         }
         if (!guard)
             co_return false;
-        if (complete)
-            disconnect(_branchOnPull);
-        else
-            chooseBranchOnceShopArrives(account.id, businessId);
     }
 
     // The local user with this e-mail address stands in only when the
@@ -340,6 +361,10 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
                 role = enumName(UserRole::owner);
             }
         }
+        // No pull could run: nothing to wait for, but a later pull's
+        // branches still give the owner the one live branch.
+        if (!businessId.isEmpty() && tryParseEnum<UserRole>(role) == UserRole::owner)
+            _branchFollow = BranchFollow{account.id, businessId, true};
     }
 
     if (businessId.isEmpty()) {
@@ -353,9 +378,13 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         co_return false;
 
     // The branch first, in the same turn, so the first screen goes straight
-    // from the spinner to where this session belongs.
+    // from the spinner to where this session belongs: for an owner whose
+    // branches are still on their way, the spinner goes on.
+    const bool awaiting = _branchFollow && !_branchFollow->waitOver && live.empty();
     _ref.notifier(activeBranchProvider)
         ->initialize(live, sessionRole(role), branchId);
+    if (awaiting)
+        _ref.notifier(activeBranchProvider)->awaitBranches();
     setState(cloudSession(state(), account, businessId, branchId, role));
     _syncEngine->init();
     // Set up from what is kept here: what changed elsewhere comes once the
@@ -365,15 +394,38 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
     co_return true;
 }
 
-void AuthNotifier::chooseBranchOnceShopArrives(QString userId, QString businessId)
+void AuthNotifier::branchesStored(const QString &businessId)
 {
-    disconnect(_branchOnPull);
-    _branchOnPull = connect(_syncEngine, &SyncEngine::pullFinished, this, [this, userId, businessId](bool complete) {
-        if (!complete)
-            return;
-        disconnect(_branchOnPull);
-        chooseLoneBranch(userId, businessId);
-    });
+    if (!_branchFollow || _branchFollow->businessId != businessId)
+        return;
+    const BranchFollow follow = *std::exchange(_branchFollow, std::nullopt);
+    chooseLoneBranch(follow.userId, follow.businessId);
+}
+
+void AuthNotifier::branchesOutOfReach(const QString &businessId)
+{
+    if (!_branchFollow || _branchFollow->businessId != businessId)
+        return;
+    _branchFollow->waitOver = true;
+    stopAwaitingBranches();
+}
+
+// A pull that did not complete, with the branches still to come: when the
+// next try is as far off as the engine ever waits (the backend keeps
+// refusing for load, or asks for as long), the owner is not held on it.
+void AuthNotifier::pullLeftBranches()
+{
+    if (!_branchFollow || _branchFollow->waitOver)
+        return;
+    if (_syncEngine->pullRetryPending() && _syncEngine->pullRetryWaitMs() >= _syncEngine->options().retryMaxMs) {
+        _branchFollow->waitOver = true;
+        stopAwaitingBranches();
+    }
+}
+
+void AuthNotifier::stopAwaitingBranches()
+{
+    _ref.notifier(activeBranchProvider)->stopAwaitingBranches();
 }
 
 QCoro::Task<> AuthNotifier::chooseLoneBranch(QString userId, QString businessId)
@@ -393,11 +445,14 @@ QCoro::Task<> AuthNotifier::chooseLoneBranch(QString userId, QString businessId)
     try {
         live = co_await _database->select<db::Branch>(query);
     } catch (...) {
-        co_return;
     }
-    if (!guard || live.size() != 1 || !waiting())
+    if (!guard || !waiting())
         co_return;
-    _ref.notifier(activeBranchProvider)->initialize(live, state().role, state().branchId);
+    // Several, or none: the branch gate or the main frame, as at a sign-in.
+    if (live.size() == 1)
+        _ref.notifier(activeBranchProvider)->initialize(live, state().role, state().branchId);
+    else
+        stopAwaitingBranches();
 }
 
 void AuthNotifier::clearError()
@@ -426,6 +481,7 @@ QCoro::Task<> AuthNotifier::endSession()
     QPointer<AuthNotifier> guard(this);
     const bool offline = state().isOfflineSession;
     const QString businessId = state().businessId;
+    _branchFollow.reset();
     if (!offline) {
         co_await _service->signOutQuietly();
         if (!guard)

@@ -143,10 +143,21 @@ private:
                               QString ownerPassword, QString employeePassword);
 
     QCoro::Task<> _initialize();
-    // After a sign-in whose pull did not complete: once a pull completes,
-    // an owner still without a branch gets the business's one live branch,
-    // as a sign-in with its data would have given.
-    void chooseBranchOnceShopArrives(QString userId, QString businessId);
+    // An owner's session whose sign-in pull did not store the branches:
+    // once a pull stores them, an owner still without a branch gets the one
+    // live branch, as a sign-in with them would have given. Until then an
+    // owner with no branch here waits for them (the root view's spinner),
+    // unless they are refused for good or no pull can bring them soon (no
+    // answer from the backend, or its next try far off).
+    struct BranchFollow {
+        QString userId;
+        QString businessId;
+        bool waitOver = false;
+    };
+    void branchesStored(const QString &businessId);
+    void branchesOutOfReach(const QString &businessId);
+    void pullLeftBranches();
+    void stopAwaitingBranches();
     QCoro::Task<> chooseLoneBranch(QString userId, QString businessId);
     bool acceptsEvent(const backend::AuthStateChange &change) const;
     void handleEvent(const backend::AuthStateChange &change);
@@ -156,7 +167,7 @@ private:
     SyncEngine *_syncEngine;
     state::Ref _ref;
     bool _initialized = false;
-    QMetaObject::Connection _branchOnPull;
+    std::optional<BranchFollow> _branchFollow;
 };
 
 // The sign-in state for the life of the container; its notifier is the

@@ -94,6 +94,24 @@ void ActiveBranchNotifier::reset()
     setState(ActiveBranchState{});
 }
 
+void ActiveBranchNotifier::awaitBranches()
+{
+    if (state().isLocked || !state().activeBranchId.isEmpty() || state().awaitingBranches)
+        return;
+    ActiveBranchState next = state();
+    next.awaitingBranches = true;
+    setState(next);
+}
+
+void ActiveBranchNotifier::stopAwaitingBranches()
+{
+    if (!state().awaitingBranches)
+        return;
+    ActiveBranchState next = state();
+    next.awaitingBranches = false;
+    setState(next);
+}
+
 const state::NotifierProvider<ActiveBranchNotifier> activeBranchProvider{
     "activeBranchProvider",
     [](state::Ref ref) {

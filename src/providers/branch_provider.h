@@ -17,6 +17,10 @@ struct ActiveBranchState {
     QString assignedBranchId;
     // The choice is fixed to the assigned branch on this computer.
     bool isLocked = false;
+    // An owner signed in before the shop's branches came: nothing is chosen
+    // yet and the root view waits for them rather than show a screen
+    // without a branch.
+    bool awaitingBranches = false;
 
     bool operator==(const ActiveBranchState &) const = default;
 };
@@ -33,6 +37,10 @@ public:
     void setActiveBranch(const QString &branchId);
     // Log-out: nothing chosen, nothing locked.
     void reset();
+    // The wait for an owner's branches, while nothing is chosen; any choice
+    // (initialize, setActiveBranch, reset) ends it too.
+    void awaitBranches();
+    void stopAwaitingBranches();
 };
 
 extern const state::NotifierProvider<ActiveBranchNotifier> activeBranchProvider;

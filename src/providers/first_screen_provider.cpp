@@ -31,6 +31,8 @@ FirstScreen chooseFirstScreen(const FirstScreenInput &input)
         return FirstScreen::offlineLogin;
     if (!input.hasCurrentUser && !input.isOfflineSession)
         return FirstScreen::login;
+    if (!input.hasActiveBranch && input.awaitingBranches)
+        return FirstScreen::loading;
     if (!input.hasActiveBranch && !(isOwner(input.role) && !input.hasBranches))
         return FirstScreen::branchGate;
     return FirstScreen::mainFrame;
@@ -49,9 +51,11 @@ const state::Provider<FirstScreenInput> firstScreenInputProvider{
         input.role = auth.role;
         if (!firstScreenNeedsBranch(input))
             return input;
-        input.hasActiveBranch = !ref.watch(activeBranchProvider).activeBranchId.isEmpty();
+        const ActiveBranchState active = ref.watch(activeBranchProvider);
+        input.hasActiveBranch = !active.activeBranchId.isEmpty();
         if (input.hasActiveBranch || !isOwner(input.role))
             return input;
+        input.awaitingBranches = active.awaitingBranches;
         const state::AsyncValue<std::vector<db::Branch>> branches = ref.watch(branchListProvider);
         if (branches.hasValue())
             input.hasBranches = !branches.value().empty();

@@ -18,6 +18,7 @@ struct FirstScreenInput {
     bool isOfflineSession = false;     // the session rests on local user rows
     QString role;                      // "owner", "manager", ... (empty: none)
     bool hasActiveBranch = false;      // a branch is active on this computer
+    bool awaitingBranches = false;     // an owner's branches are on their way from the cloud
     bool hasBranches = true;           // the business has at least one live branch
     bool dataFileUnusable = false;     // the shop data file is another program's or damaged
 
@@ -26,10 +27,11 @@ struct FirstScreenInput {
 
 // The first rule that holds decides: a shop data file that cannot be used
 // -> the page that says so (nothing else can work); loading -> spinner page; PIN sign-in
-// due -> PIN screen; nobody signed in -> sign-in screen; no active branch ->
-// branch gate, except for an owner whose business has no branch yet, who
-// gets the main frame; otherwise the main frame (which opens on the
-// delivery board for the delivery role).
+// due -> PIN screen; nobody signed in -> sign-in screen; no active branch
+// while an owner's branches are still on their way -> spinner page; no
+// active branch -> branch gate, except for an owner whose business has no
+// branch yet, who gets the main frame; otherwise the main frame (which
+// opens on the delivery board for the delivery role).
 FirstScreen chooseFirstScreen(const FirstScreenInput &input);
 
 // Whether the choice gets as far as the branch rule, so the branch fields
@@ -39,8 +41,9 @@ bool firstScreenNeedsBranch(const FirstScreenInput &input);
 
 // Feeds the root view from the sign-in state, and - once the choice gets as
 // far as the branch rule - from the active branch and, for an owner without
-// one, the branch list. While that list first loads the spinner page shows,
-// so an owner never sees the wrong screen for a moment.
+// one, the branch list. While that list first loads, or the owner's
+// branches have not come from the cloud yet, the spinner page shows, so an
+// owner never sees the wrong screen for a moment.
 extern const state::Provider<FirstScreenInput> firstScreenInputProvider;
 
 } // namespace qv

@@ -53,6 +53,14 @@ TEST(FirstScreenChoice, FirstRuleThatHoldsDecides)
              i.hasBranches = false;
          }),
          FirstScreen::branchGate},
+        {"owner whose branches are still on their way, none stored",
+         with([](auto &i) {
+             i.hasCurrentUser = true;
+             i.role = "owner";
+             i.hasBranches = false;
+             i.awaitingBranches = true;
+         }),
+         FirstScreen::loading},
         {"owner with the one branch active",
          with([](auto &i) {
              i.hasCurrentUser = true;

@@ -1042,6 +1042,17 @@ bool refusedForGood(const std::exception &failure)
     return true;
 }
 
+// No answer at all: the backend is out of reach from here.
+bool wentUnanswered(const std::exception &failure)
+{
+    const auto *answer = dynamic_cast<const backend::BackendException *>(&failure);
+    if (!answer)
+        return false;
+    using Kind = backend::BackendException::Kind;
+    return answer->kind() == Kind::Network || answer->kind() == Kind::Timeout
+        || answer->kind() == Kind::NotConfigured;
+}
+
 const QString kSettingsStep = QStringLiteral("shop_settings");
 const QString kMembersStep = QStringLiteral("business_members");
 
@@ -1186,20 +1197,31 @@ QCoro::Task<SyncEngine::PullAttempt> SyncEngine::runPull(QString businessId, std
             co_return attempt;
         if (!failure) {
             _refusedSteps.remove(step);
+            Q_EMIT pullStepEnded(businessId, step, PullStepEnd::Stored);
+            if (!self)
+                co_return attempt;
             continue;
         }
         QString what = QStringLiteral("an unknown failure");
         bool forGood = false;
+        bool unanswered = false;
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception &e) {
             what = QString::fromUtf8(e.what());
             forGood = refusedForGood(e);
+            unanswered = wentUnanswered(e);
             if (const auto *answer = dynamic_cast<const backend::BackendException *>(&e))
                 attempt.retryAfterMs = std::max(attempt.retryAfterMs, answer->retryAfterMs().value_or(0));
         } catch (...) {
         }
         attempt.unfinished << step;
+        Q_EMIT pullStepEnded(businessId, step,
+                             forGood      ? PullStepEnd::RefusedForGood
+                             : unanswered ? PullStepEnd::Unanswered
+                                          : PullStepEnd::Failed);
+        if (!self)
+            co_return attempt;
         if (forGood) {
             if (!_refusedSteps.contains(step)) {
                 _refusedSteps.insert(step);

@@ -84,6 +84,12 @@ struct SyncOptions {
 class SyncEngine : public QObject {
     Q_OBJECT
 public:
+    // How one step (a table) of a pull ended: its rows stored; refused for
+    // good; no answer from the backend at all (no connection, time out); or
+    // another failure that waiting may mend.
+    enum class PullStepEnd { Stored, RefusedForGood, Unanswered, Failed };
+    Q_ENUM(PullStepEnd)
+
     // Takes the monitor (a QNetworkInformation one when none is given). Starts nothing.
     SyncEngine(db::AppDatabase *database, backend::SupabaseClient *client,
                std::unique_ptr<sync::ConnectivityMonitor> connectivity = nullptr, SyncOptions options = {},
@@ -170,6 +176,9 @@ public:
 Q_SIGNALS:
     void pushFinished();
     void pullFinished(bool complete);
+    // One step of a pull of `businessId` ("shop_settings", "business_members"
+    // or a table) ended; steps an attempt did not reach report nothing.
+    void pullStepEnded(const QString &businessId, const QString &step, qv::SyncEngine::PullStepEnd end);
     void inboundHandled(const QString &table);
 
 private:

@@ -1,0 +1,376 @@
+// An owner signs in (or starts again with the stored session) before the
+// shop's branches have come from the cloud: the root view waits on its
+// spinner page until a pull stores them, then shows the main frame on the
+// one live branch (or the branch gate for several) - never the main frame
+// without a branch nor the gate on the way - and stops waiting when the
+// branches cannot come.
+#include "signin/auth_fixture.h"
+#include "support/screen_harness.h"
+
+#include "app/root_view.h"
+#include "app/splash_screen.h"
+#include "widgets/navigator.h"
+#include "widgets/style/theme.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+using DevMatch = qv::devbackend::DevBackend::Match;
+
+namespace {
+
+DevMatch readOf(const char *table)
+{
+    return DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/") + QString::fromLatin1(table)};
+}
+
+// What the root view showed, and whether a branch was active then. The
+// spinner page stands for the start-up, a sign-in and the wait alike.
+struct Shown {
+    FirstScreen screen;
+    bool withBranch;
+    bool operator==(const Shown &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Shown &shown)
+{
+    static const char *const names[] = {"loading", "offlineLogin", "login", "branchGate", "mainFrame", "dataFileProblem"};
+    return out << names[int(shown.screen)] << (shown.withBranch ? "+branch" : "");
+}
+
+constexpr Shown kSpinner{FirstScreen::loading, false};
+constexpr Shown kFrameOnBranch{FirstScreen::mainFrame, true};
+constexpr Shown kFrameWithoutBranch{FirstScreen::mainFrame, false};
+constexpr Shown kGate{FirstScreen::branchGate, false};
+constexpr Shown kSignIn{FirstScreen::login, false};
+
+class BranchWaitTest : public AuthTest {
+protected:
+    static constexpr const char *email = "boss@example.com";
+
+    void SetUp() override
+    {
+        AuthTest::SetUp();
+        ownerId = seedCloudOwner(*server, QString::fromLatin1(email), QString::fromLatin1(password));
+        accounts.insert(QString::fromLatin1(email));
+    }
+    void TearDown() override
+    {
+        shown.clear();
+        watch = {};
+        app.reset();
+        if (container)
+            waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        AuthTest::TearDown();
+    }
+
+    // Quick retries: 200 ms, doubling up to 1.6 s.
+    static SyncOptions quick()
+    {
+        SyncOptions options;
+        options.pushIntervalMs = 60000;
+        options.catchUpDelayMs = 100;
+        options.retryFirstMs = 200;
+        options.retryMaxMs = 1600;
+        return options;
+    }
+
+    QString cloudBranch(const QString &name)
+    {
+        const QString id = Ids::uuidV4();
+        server->seedRows(QStringLiteral("branches"),
+                         json{{"id", id.toStdString()}, {"business_id", ownerId.toStdString()},
+                              {"name", name.toStdString()}, {"address", ""},
+                              {"created_at", "2026-01-05T08:00:00.000Z"},
+                              {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}});
+        return id;
+    }
+
+    // The program over `client`, its root view past the splash, and the
+    // first screens it chooses from the start.
+    void startProgram(backend::SupabaseClient &client, SyncOptions timings = quick())
+    {
+        start(client);
+        container->overrideWith(syncOptionsProvider,
+                                state::Provider<SyncOptions>(
+                                    "waitTimings", [timings](state::Ref) { return timings; },
+                                    state::Lifetime::KeepAlive));
+        pulls = std::make_unique<QSignalSpy>(&syncEngine(), &SyncEngine::pullFinished);
+        // From the first value on, which is the start-up's spinner.
+        watch = container->listen(
+            firstScreenInputProvider,
+            [this](const FirstScreenInput &input) {
+                const Shown now{chooseFirstScreen(input), input.hasActiveBranch};
+                if (shown.empty() || shown.back() != now)
+                    shown.push_back(now);
+            },
+            true);
+        ui::QuorvaneAppOptions options;
+        options.splashHintDelay = 0ms;
+        app = std::make_unique<ui::QuorvaneApp>(*container, firstScreenInputProvider, options);
+        app->resize(900, 700);
+        app->show();
+        ASSERT_TRUE(waitUntil([&] {
+            auto *splash = qobject_cast<ui::SplashScreen *>(app->navigator()->home());
+            return splash && splash->isHintShown();
+        }));
+        QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
+        ASSERT_FALSE(app->isShowingSplash());
+    }
+
+    void signInOwner()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !authState().isLoading; }, 15000));
+        await(auth().loginBusinessAccount(QString::fromLatin1(email), QString::fromLatin1(password)), 20000);
+        ASSERT_EQ(authState().businessId, ownerId) << authState().error.toStdString();
+        ASSERT_FALSE(authState().isLoading);
+    }
+
+    // What the view shows once the sign-in has settled: past the spinner.
+    bool shows(const Shown &screen)
+    {
+        return waitUntil([&] { return !shown.empty() && shown.back() == screen; }, 20000);
+    }
+    bool anyPullCompleted() const
+    {
+        return std::any_of(pulls->begin(), pulls->end(), [](const QList<QVariant> &p) { return p.at(0).toBool(); });
+    }
+    QString home() const { return app->navigator()->home()->objectName(); }
+
+    QString ownerId;
+    std::unique_ptr<ui::QuorvaneApp> app;
+    std::unique_ptr<QSignalSpy> pulls;
+    std::vector<Shown> shown;
+    state::Subscription watch;
+};
+
+} // namespace
+
+// The branches are answered 503 for the first reads: the owner waits on the
+// spinner page, then gets the main frame on the shop's one branch as soon as
+// a pull stores them - while a later table is still slow or refused, so no
+// pull has completed yet.
+TEST_F(BranchWaitTest, TheOneBranchComesWithTheBranchesNotWithTheWholePull)
+{
+    const struct {
+        const char *name;
+        bool restored;                                   // the session stored before, else a fresh sign-in
+        std::function<void(devbackend::DevBackend &)> later; // what holds a later table back
+    } cases[] = {
+        {"a fresh sign-in, the orders slow",
+         false, [](devbackend::DevBackend &s) { s.delayReplies(readOf("orders"), 2500); }},
+        {"a restored session, a later table refused for good",
+         true, [](devbackend::DevBackend &s) { s.failNext(readOf("inventory_movements"), 1000000, 404); }},
+        {"a fresh sign-in, a table before the orders refused for good",
+         false, [](devbackend::DevBackend &s) { s.failNext(readOf("expenses"), 1000000, 400); }},
+    };
+    const QString branch = cloudBranch("Main");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        server->clearFaults();
+        // The sign-in's own attempt and two retries are refused for load.
+        server->failNext(readOf("branches"), 3, 503);
+        c.later(*server);
+        auto &client = newClient();
+        if (c.restored)
+            signIn(client, QString::fromLatin1(email));
+        startProgram(client);
+        if (!c.restored)
+            signInOwner();
+        ASSERT_TRUE(waitUntil([&] { return authState().businessId == ownerId && !authState().isLoading; }, 20000));
+        EXPECT_EQ(shown.back(), kSpinner) << "signed in, the branches not here yet";
+        EXPECT_TRUE(activeBranch().awaitingBranches);
+        EXPECT_EQ(home(), "loadingPage");
+
+        ASSERT_TRUE(shows(kFrameOnBranch));
+        EXPECT_EQ(activeBranch().activeBranchId, branch);
+        EXPECT_EQ(home(), "dashboardScreen");
+        EXPECT_FALSE(anyPullCompleted()) << "chosen before any pull completed";
+        EXPECT_GE(server->requestCount(readOf("branches")), 3);
+        // Not the frame without a branch, nor the gate, on the way.
+        const std::vector<Shown> expected =
+            c.restored ? std::vector<Shown>{kSpinner, kFrameOnBranch} : std::vector<Shown>{kSpinner, kSignIn, kSpinner, kFrameOnBranch};
+        EXPECT_EQ(shown, expected);
+
+        server->clearFaults();
+        waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        watch = {};
+        app.reset();
+        container.reset();
+        shown.clear();
+    }
+}
+
+// The sign-in's own pull stores the branches and then stops on a later
+// table: the branch is the owner's at once, with no wait.
+TEST_F(BranchWaitTest, BranchesStoredBeforeTheSignInsPullStopsGiveTheBranchAtOnce)
+{
+    const QString branch = cloudBranch("Main");
+    server->failNext(readOf("orders"), 1000000, 503);
+    startProgram(newClient());
+    signInOwner();
+    EXPECT_EQ(activeBranch().activeBranchId, branch);
+    EXPECT_EQ(shown.back(), kFrameOnBranch) << "no wait after the sign-in";
+    EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, kFrameOnBranch}), shown);
+    EXPECT_FALSE(anyPullCompleted());
+}
+
+// Several live branches: the gate, once they are stored; none: the main
+// frame, once the (empty) branches are stored. Never a screen in between.
+TEST_F(BranchWaitTest, SeveralBranchesGiveTheGateAndNoneTheFrameOnceStored)
+{
+    const struct {
+        const char *name;
+        int branches;
+        Shown last;
+    } cases[] = {
+        {"no branch: the main frame", 0, kFrameWithoutBranch},
+        {"two branches: the gate", 2, kGate},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        server->clearFaults();
+        for (int i = 0; i < c.branches; ++i)
+            cloudBranch(QStringLiteral("Branch %1 of %2").arg(i).arg(c.name));
+        server->failNext(readOf("branches"), 2, 503);
+        startProgram(newClient());
+        signInOwner();
+        EXPECT_EQ(shown.back(), kSpinner);
+        ASSERT_TRUE(shows(c.last));
+        EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, c.last}), shown);
+        EXPECT_TRUE(activeBranch().activeBranchId.isEmpty());
+
+        waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        watch = {};
+        app.reset();
+        container.reset();
+        shown.clear();
+        server->clearFaults();
+    }
+}
+
+// The branches cannot come: refused for good, the backend out of reach
+// (connections dropped), or refusing for load until the retries are at
+// their longest. The owner gets the main frame without a branch at once,
+// whether that is known during the sign-in's own pull or after it; the
+// one branch is still chosen if the branches come later.
+TEST_F(BranchWaitTest, BranchesThatCannotComeHoldNobodyWaiting)
+{
+    const struct {
+        const char *name;
+        int waitFirst;    // 503s before the branches cannot come (0: known in the sign-in's pull)
+        int status;       // how they cannot come: 404, 0 (dropped), 503 (for load, every time)
+    } cases[] = {
+        {"refused for good in the sign-in's pull", 0, 404},
+        {"refused for good after a wait", 2, 404},
+        {"connections dropped in the sign-in's pull", 0, 0},
+        {"connections dropped after a wait", 2, 0},
+        {"refused for load until the retries are at their longest", 0, 503},
+    };
+    const QString branch = cloudBranch("Main");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        server->clearFaults();
+        if (c.waitFirst > 0)
+            server->failNext(readOf("branches"), c.waitFirst, 503);
+        server->failNext(readOf("branches"), 1000000, c.status);
+        startProgram(newClient());
+        signInOwner();
+        if (c.waitFirst > 0 || c.status == 503)
+            EXPECT_TRUE(activeBranch().awaitingBranches) << "a wait that may end well";
+        else
+            EXPECT_FALSE(activeBranch().awaitingBranches) << "known in the sign-in's pull: no wait at all";
+        ASSERT_TRUE(shows(kFrameWithoutBranch));
+        EXPECT_TRUE(activeBranch().activeBranchId.isEmpty());
+        EXPECT_FALSE(activeBranch().awaitingBranches);
+        EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, kFrameWithoutBranch}), shown);
+        EXPECT_EQ(home(), "dashboardScreen");
+
+        // The branches answer again: the one live branch is the owner's.
+        server->clearFaults();
+        EXPECT_TRUE(shows(kFrameOnBranch));
+        EXPECT_EQ(activeBranch().activeBranchId, branch);
+
+        waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        watch = {};
+        app.reset();
+        container.reset();
+        shown.clear();
+    }
+}
+
+// Signing out while the owner waits: the sign-in screen, and branches that
+// a pull brings afterwards choose nothing for the session that ended.
+TEST_F(BranchWaitTest, SigningOutWhileWaitingEndsTheWaitAndChoosesNothing)
+{
+    cloudBranch("Main");
+    // The sign-in's attempt is refused; the retry's answer comes late.
+    server->failNext(readOf("branches"), 1, 503);
+    server->delayReplies(readOf("branches"), 1500, 1);
+    startProgram(newClient());
+    signInOwner();
+    EXPECT_EQ(shown.back(), kSpinner);
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(readOf("branches")) >= 2; }, 10000));
+    await(auth().logout());
+    EXPECT_EQ(shown.back(), kSignIn);
+    EXPECT_EQ(home(), "loginScreen");
+    ASSERT_TRUE(waitUntil([&] { return !syncEngine().isPulling(); }, 20000));
+    settle();
+    EXPECT_TRUE(activeBranch().activeBranchId.isEmpty());
+    EXPECT_FALSE(activeBranch().awaitingBranches);
+    EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, kSignIn}), shown);
+}
+
+// An employee locked to the assigned branch never waits for the branches.
+TEST_F(BranchWaitTest, AnEmployeeWithAnAssignedBranchIsNotHeld)
+{
+    const QString branch = cloudBranch("Main");
+    auto &client = newClient();
+    const QString staffId = signIn(client, QStringLiteral("staff@example.com"));
+    seedMember(ownerId, staffId, QStringLiteral("cashier"), branch);
+    server->failNext(readOf("branches"), 1000000, 503);
+    startProgram(client);
+    ASSERT_TRUE(shows(kFrameOnBranch));
+    EXPECT_EQ((std::vector<Shown>{kSpinner, kFrameOnBranch}), shown);
+    EXPECT_EQ(activeBranch().activeBranchId, branch);
+    EXPECT_TRUE(activeBranch().isLocked);
+}
+
+// The waiting page as the owner sees it, in both themes, wide and narrow.
+TEST_F(BranchWaitTest, TheWaitingPageInBothThemes)
+{
+    cloudBranch("Main");
+    server->failNext(readOf("branches"), 1000000, 503);
+    startProgram(newClient(), [] {
+        SyncOptions options = quick();
+        options.retryMaxMs = 60000;
+        return options;
+    }());
+    signInOwner();
+    ASSERT_EQ(home(), "loadingPage");
+    const QString folder = qEnvironmentVariable("QUORVANE_SHOTS_DIR");
+    for (const bool dark : {false, true}) {
+        for (const int width : {1280, 500, 360}) {
+            ui::Theme::apply(dark);
+            app->resize(width, 760);
+            settle();
+            const QImage image = app->grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                image.save(QDir(folder).filePath(
+                    QStringLiteral("branch_wait_%1_%2.png").arg(width).arg(dark ? "dark" : "light")));
+            }
+        }
+    }
+    ui::Theme::apply(false);
+    EXPECT_EQ(home(), "loadingPage");
+}
