@@ -9,6 +9,7 @@
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/order_detail_screen.h"
 #include "support/test_clock.h"
+#include "widgets/style/theme.h"
 
 #include <QScrollBar>
 
@@ -22,6 +23,7 @@ class OrderListHiddenTest : public OrderScreensTest {
 protected:
     void TearDown() override
     {
+        Theme::apply(false);
         keepList.close();
         OrderScreensTest::TearDown();
     }
@@ -92,7 +94,7 @@ protected:
 
 TEST_F(OrderListHiddenTest, OrdersSavedUnderAnotherPageKeepTheirCardsWhole)
 {
-    for (const int width : {1280, 500}) {
+    for (const int width : {1280, 500, 360}) {
         SCOPED_TRACE(width);
         OrderListScreen *list = showOrders(width);
         ASSERT_TRUE(list);
@@ -116,6 +118,13 @@ TEST_F(OrderListHiddenTest, OrdersSavedUnderAnotherPageKeepTheirCardsWhole)
         ASSERT_TRUE(waitUntil([&] { return list->shownTab() == db::OrderTab::active; }));
         saveHidden(list, {names.at(1), QStringLiteral("Another Customer"), names.at(2)},
                    [&] { return new OrderDetailScreen(*container, first); });
+
+        // As it looks then, in both themes.
+        for (const bool dark : {false, true}) {
+            Theme::apply(dark);
+            render(navigator.get(), QStringLiteral("order_list_after_hidden_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+        }
+        Theme::apply(false);
     }
 }
 
