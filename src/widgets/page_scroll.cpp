@@ -34,18 +34,13 @@ protected:
 
 } // namespace
 
-void layOutWhenShown(QScrollArea *scroll)
-{
-    scroll->installEventFilter(new LayoutWhenShown(scroll));
-}
-
 void setUpPageScroll(QScrollArea *scroll)
 {
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layOutWhenShown(scroll);
+    scroll->installEventFilter(new LayoutWhenShown(scroll));
 }
 
 QScrollArea *pageScroll(QWidget *content, QWidget *parent)
