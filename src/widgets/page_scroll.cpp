@@ -1,5 +1,7 @@
 #include "widgets/page_scroll.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -8,12 +10,37 @@
 
 namespace qv::ui {
 
+namespace {
+
+// The scroll area sizes its page from the layout requests it gets while its
+// viewport is shown: a page laid out anew while hidden (cards added under
+// another page) kept its old height, and its cards were pressed into it
+// until the window was resized. Each showing asks once more; for a page
+// that did not change the answer is its height as it stands.
+class LayoutWhenShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(watched, &request);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void setUpPageScroll(QScrollArea *scroll)
 {
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->installEventFilter(new LayoutWhenShown(scroll));
 }
 
 QScrollArea *pageScroll(QWidget *content, QWidget *parent)

@@ -7,6 +7,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/lazy_list.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/page_scroll.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_roles.h"
 #include "widgets/tile_grid.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -374,6 +376,40 @@ TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
     auto *shortList = new LazyList(3, [](int, QWidget *parent) { return new QLabel(parent); });
     window.setCentralWidget(shortList);
     ASSERT_TRUE(qv::test::waitUntil([&] { return shortList->builtCount() == 3; }));
+}
+
+// Rows added and laid out while the page is hidden under another (as the
+// order list refills itself under New Order): shown again, the page is as
+// tall as its rows and scrolls, rather than pressing them into the window.
+TEST_F(KitWindowTest, APageLaidOutWhileHiddenIsSizedWhenShown)
+{
+    const struct {
+        const char *scroll;
+        std::function<QScrollArea *(QWidget *column)> make;
+    } cases[] = {
+        {"pageScroll", [](QWidget *column) { return pageScroll(column); }},
+        {"centredPageScroll", [](QWidget *column) { return centredPageScroll(column, 500, 8); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scroll);
+        auto *pages = new QStackedWidget;
+        window.setCentralWidget(pages);
+        auto *column = new QWidget;
+        auto *rows = new QVBoxLayout(column);
+        rows->addWidget(fixedBox(100, 50));
+        QScrollArea *scroll = c.make(column);
+        pages->addWidget(scroll);
+        pages->addWidget(new QWidget);
+        QCoreApplication::processEvents();
+        pages->setCurrentIndex(1);
+        for (int i = 0; i < 30; ++i)
+            rows->addWidget(fixedBox(100, 50));
+        rows->activate();
+        QCoreApplication::processEvents();
+        pages->setCurrentIndex(0);
+        EXPECT_GE(column->height(), 31 * 50) << "sized as it shows";
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST_F(KitWindowTest, TheLazyListBuildsAScreenfulOfCardsThatGiveNoHeightBeforeLayout)

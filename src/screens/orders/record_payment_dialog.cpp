@@ -463,10 +463,13 @@ QCoro::Task<> RecordPaymentDialog::_record()
     const QDateTime when = _paymentDate;
     _recording = true;
     _recordButton->setEnabled(false);
+    // No more than the balance shown, so its Change figure is what is handed
+    // back: a balance that rose meanwhile (a synced row) stays owed.
+    const qint64 offered = std::min(*amount, order.balance);
     qint64 recorded = 0;
     try {
         PaymentNotifier *payments = container.notifier(paymentNotifierProvider);
-        auto write = payments->recordPayment(*amount, order.businessId, method, order.id, when);
+        auto write = payments->recordPayment(offered, order.businessId, method, order.id, when);
         recorded = co_await std::move(write);
     } catch (...) {
         if (self) {

@@ -51,8 +51,8 @@ const QList<int> &quickAmountPesos();
 
 // The dialog that records a payment against an order's balance: amount
 // with quick amounts, change and remaining balance, method, date up to
-// today and the shop's e-wallet QR images. The amount recorded is capped
-// at the balance by the payment operation itself.
+// today and the shop's e-wallet QR images. It offers at most the balance it
+// shows, which the payment operation caps again at what remains unpaid.
 class RecordPaymentDialog : public DialogCard {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 #include "detail_fixture.h"
 
 #include "core/database/query_helpers.h"
+#include "core/sync/sync_local.h"
+#include "core/utils/money_utils.h"
 #include "providers/settings_provider.h"
 
 #include <QImage>
@@ -145,6 +147,57 @@ TEST_F(RecordPaymentTest, APaymentMadeMeanwhileIsWhatTheDialogAnswers)
             click("dialogCloseIcon");
             ASSERT_TRUE(waitUntil([&] { return !dialog(); }));
         }
+        ui::SnackBar::current(navigator.get())->dismiss();
+        navigator->pop();
+    }
+}
+
+// The order's balance is more than the dialog showed: its figures arrived
+// by sync before one of its payments, or a synced row raised its total while
+// the dialog was open. What is recorded is the balance shown, so the change
+// the dialog named is what the drawer gives back; the rest stays owed.
+TEST_F(RecordPaymentTest, ABalanceAboveTheOneShownRecordsTheOneShown)
+{
+    const struct {
+        const char *name;
+        bool paymentHere;   // the 150.00 paid before is stored on this computer
+        qint64 raisedTotal; // a synced row's total while the dialog is open (0: none)
+        qint64 balanceAfter;
+    } cases[] = {
+        {"a payment not here yet", false, 0, 15000},
+        {"the total raised meanwhile", true, 27000, 2000},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        // 250.00, of which 150.00 paid: 100.00 shown.
+        const QString id = addOrderFor(addCustomer(QStringLiteral("Ben %1").arg(number)), QStringLiteral("ready"), 10000,
+                                       QStringLiteral("QV-R%1").arg(number), QStringLiteral("Rx%1").arg(number));
+        if (c.paymentHere)
+            seeds.payment(id, 15000, QStringLiteral("cash"), now.addDays(-1));
+        openDialog(id);
+        EXPECT_EQ(textOf("outstandingBalance"), QStringLiteral("₱100.00"));
+        type(QStringLiteral("150"));
+        EXPECT_EQ(textOf("changeValue"), QStringLiteral("₱50.00"));
+        if (c.raisedTotal > 0) {
+            Json row = Json::parse(order(id).toJson().dump());
+            row["totalAmount"] = c.raisedTotal;
+            row["balance"] = c.raisedTotal - 15000;
+            row["syncStatus"] = "synced";
+            await(sync::applyInboundRows(database(), QStringLiteral("orders"), {row}));
+            ASSERT_EQ(order(id).balance, c.raisedTotal - 15000);
+        }
+        click("recordPaymentButton");
+        ASSERT_TRUE(waitForSnack("Payment recorded successfully"));
+        EXPECT_FALSE(dialog());
+        const auto recorded = paymentsOf(id);
+        ASSERT_EQ(recorded.size(), c.paymentHere ? 2u : 1u);
+        EXPECT_EQ(recorded.back().first, 10000) << "received 150.00, handed back 50.00";
+        EXPECT_EQ(order(id).balance, c.balanceAfter);
+        // The page shows what is still owed.
+        EXPECT_TRUE(waitUntil([&] { return textOf("balanceRowValue") == MoneyUtils::format(c.balanceAfter); }))
+            << textOf("balanceRowValue").toStdString();
         ui::SnackBar::current(navigator.get())->dismiss();
         navigator->pop();
     }
