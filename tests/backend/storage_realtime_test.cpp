@@ -1,6 +1,7 @@
 #include "backend_fixture.h"
 #include "raw_clients.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
@@ -376,6 +377,40 @@ TEST_F(BackendTest, UnansweredHeartbeatDropsAndReopensTheSocket)
                         .execute());
     ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
     EXPECT_EQ(drops, dropsWhileHealthy) << "answered heartbeats keep the socket";
+}
+
+// The server joins the channel but cannot set up its row changes (a system
+// message says so, with no join reference): the channel fails and is joined
+// again, waiting longer after each such join, until the changes are set up.
+TEST_F(BackendTest, AChannelWhoseChangesCouldNotBeSetUpFailsAndJoinsAgain)
+{
+    const Owner owner = newOwner(QStringLiteral("cs@example.com"));
+    const QString topic = QStringLiteral("realtime:public:orders");
+    server->failChangesOnJoin(topic, 2);
+    ChangeLog log;
+    RealtimeChannel *channel = listen(*owner.client, QStringLiteral("orders"), owner.businessId, log);
+    QStringList reasons;
+    QObject::connect(channel, &RealtimeChannel::channelError, [&reasons](const QString &r) { reasons << r; });
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> failedAt, joiningAt;
+    QObject::connect(channel, &RealtimeChannel::stateChanged, [&](RealtimeChannel::State state) {
+        if (state == RealtimeChannel::State::Errored)
+            failedAt.push_back(clock.elapsed());
+        else if (state == RealtimeChannel::State::Joining)
+            joiningAt.push_back(clock.elapsed());
+    });
+    ASSERT_TRUE(qv::test::waitUntil([&] { return reasons.size() == 2; }));
+    EXPECT_TRUE(reasons.front().contains(QLatin1String("Unable to subscribe to changes")));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+    EXPECT_EQ(reasons.size(), 2);
+    ASSERT_EQ(failedAt.size(), 2u);
+    ASSERT_GE(joiningAt.size(), 3u);
+    EXPECT_GT(joiningAt[2] - failedAt[1], 75) << "the second rejoin waits past the first delay";
+    EXPECT_EQ(server->realtimeSubscriptionCount(topic), 1);
+
+    qv::test::await(owner.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("o1"), owner.businessId)).execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
 }
 
 } // namespace
