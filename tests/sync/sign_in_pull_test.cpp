@@ -292,7 +292,8 @@ TEST_F(SignInCatchUp, SigningOutEndsTheRunningPullAtItsNextRequest)
         ASSERT_TRUE(b->channelsJoined());
         ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading && b->engine().pullRetryPending(); }, 20000));
         server->clearFaults();
-        server->delayReplies(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/")}, 400);
+        // Read at once, answered late: the answer holds the rows.
+        server->holdAnswers(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/")}, 400);
 
         std::optional<QCoro::Task<>> signingOut;
         const auto signOut = [&] {
