@@ -541,7 +541,7 @@ TEST_F(PullTest, ARetryNeverGoesBeforeItsRetryAfter)
                      [&](const QString &method, const QString &path, int) {
                          answered[method + QLatin1Char(' ') + path].push_back(clock.elapsed());
                      });
-    const int refusals = 3;
+    const int refusals = 4;
     server->failNext(settings, refusals, 503, QStringLiteral("Busy"), 1);
     server->failNext(posted, refusals, 503, QStringLiteral("Busy"), 1);
     const auto row = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ann")));
