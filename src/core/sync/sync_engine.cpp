@@ -1198,10 +1198,18 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
         query.gt(keyColumn, after);
     query.order(keyColumn).limit(limit);
     auto run = query.execute();
-    json rows = co_await std::move(run);
-    // An answer that came after the sign-out is not stored.
+    json rows;
+    std::exception_ptr failure;
+    try {
+        rows = co_await std::move(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // An answer (or failure) that came after the sign-out is not the pull's.
     if (!self || !pullGoesOn(businessId))
         throw PullStopped();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!rows.is_array())
         throw backend::BackendException(backend::BackendException::Kind::InvalidReply,
                                         backend::BackendException::Service::Rest, {},
@@ -1361,11 +1369,19 @@ QCoro::Task<> SyncEngine::pullMembers(QString businessId)
         backend::TableQuery query = _client->from(QStringLiteral("profiles"));
         query.select(QStringLiteral("id, full_name, email")).in(QStringLiteral("id"), chunk);
         auto fetch = query.execute();
-        const json rows = co_await std::move(fetch);
+        json rows;
+        std::exception_ptr failure;
+        try {
+            rows = co_await std::move(fetch);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self)
             co_return;
         if (!pullGoesOn(businessId))
             throw PullStopped();
+        if (failure)
+            std::rethrow_exception(failure);
         if (rows.is_array()) {
             for (const json &profile : rows) {
                 const QString id = textAt(profile, "id");

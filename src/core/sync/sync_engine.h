@@ -138,7 +138,9 @@ public:
     // database, every page of every table; true when every table came. Never
     // fails: a failure is logged, and while the business is signed in (or a
     // sign-in to it is under way) the pull is made again (see
-    // SyncOptions::retryFirstMs) until one completes; signing out drops it.
+    // SyncOptions::retryFirstMs) until one completes. Signing out (or
+    // another business's pull) stops it at its next request, and an answer
+    // that comes after is not stored; nothing is read without a session.
     // A table refused for good does not stop the tables after it. A pull of
     // the same business already running serves this call too.
     QCoro::Task<bool> pullCloudChanges(QString businessId);
