@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 namespace qv::backend::test {
 namespace {
@@ -411,6 +413,53 @@ TEST_F(BackendTest, AChannelWhoseChangesCouldNotBeSetUpFailsAndJoinsAgain)
 
     qv::test::await(owner.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("o1"), owner.businessId)).execute());
     ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
+}
+
+// The same report can come before the join's own answer: the join fails
+// there and then, its late "ok" is not taken, and the next join stands.
+TEST_F(BackendTest, AChangesFailureBeforeTheJoinsAnswerFailsThatJoin)
+{
+    QWebSocketServer fake(QStringLiteral("fake"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost));
+    int joins = 0;
+    std::vector<std::unique_ptr<QWebSocket>> peers;
+    QObject::connect(&fake, &QWebSocketServer::newConnection, [&] {
+        QWebSocket *peer = fake.nextPendingConnection();
+        peers.emplace_back(peer);
+        QObject::connect(peer, &QWebSocket::textMessageReceived, [&joins, peer](const QString &text) {
+            const json message = json::parse(text.toStdString());
+            if (message["event"] != "phx_join")
+                return;
+            ++joins;
+            const json topic = message["topic"];
+            const json ok{{"topic", topic},
+                          {"event", "phx_reply"},
+                          {"ref", message["ref"]},
+                          {"payload", {{"status", "ok"}, {"response", {{"postgres_changes", json::array()}}}}}};
+            const json failed{{"topic", topic},
+                              {"event", "system"},
+                              {"ref", nullptr},
+                              {"payload", {{"extension", "postgres_changes"}, {"status", "error"}, {"message", "No slot"}}}};
+            if (joins == 1)
+                peer->sendTextMessage(QString::fromStdString(failed.dump()));
+            peer->sendTextMessage(QString::fromStdString(ok.dump()));
+        });
+    });
+    BackendConfig cfg = config();
+    cfg.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(fake.serverPort()));
+    cfg.persistSession = false;
+    SupabaseClient client{cfg};
+    RealtimeChannel *channel = client.realtime().channel(QStringLiteral("public:orders"));
+    channel->onPostgresChanges(PostgresChangesFilter{QStringLiteral("orders"), {}}, [](const PostgresChange &) {});
+    QStringList reasons;
+    QObject::connect(channel, &RealtimeChannel::channelError, [&reasons](const QString &r) { reasons << r; });
+    int joinedTimes = 0;
+    QObject::connect(channel, &RealtimeChannel::subscribed, [&joinedTimes] { ++joinedTimes; });
+    channel->subscribe();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return joins == 2 && channel->state() == RealtimeChannel::State::Joined; }));
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("No slot")});
+    EXPECT_EQ(joinedTimes, 1) << "the first join's late answer is not taken";
+    client.realtime().removeAllChannels();
 }
 
 } // namespace
