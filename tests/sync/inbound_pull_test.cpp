@@ -549,6 +549,7 @@ TEST_F(PullTest, ARetryNeverGoesBeforeItsRetryAfter)
     await(c.engine->pullCloudChanges(businessId));
     EXPECT_TRUE(waitUntil([&] { return backendRow(QStringLiteral("customers"), row.id).has_value(); }, 15000));
     EXPECT_TRUE(waitUntil([&] { return c.scalar("SELECT COUNT(*) FROM orders") == 1; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !c.engine->isPulling() && !c.engine->pullRetryPending(); }, 15000));
     for (const char *request : {"GET /rest/v1/shop_settings", "POST /rest/v1/customers"}) {
         SCOPED_TRACE(request);
         const std::vector<qint64> &times = answered[QString::fromLatin1(request)];
