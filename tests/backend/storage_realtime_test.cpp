@@ -1,10 +1,13 @@
 #include "backend_fixture.h"
 #include "raw_clients.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 namespace qv::backend::test {
 namespace {
@@ -376,6 +379,87 @@ TEST_F(BackendTest, UnansweredHeartbeatDropsAndReopensTheSocket)
                         .execute());
     ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
     EXPECT_EQ(drops, dropsWhileHealthy) << "answered heartbeats keep the socket";
+}
+
+// The server joins the channel but cannot set up its row changes (a system
+// message says so, with no join reference): the channel fails and is joined
+// again, waiting longer after each such join, until the changes are set up.
+TEST_F(BackendTest, AChannelWhoseChangesCouldNotBeSetUpFailsAndJoinsAgain)
+{
+    const Owner owner = newOwner(QStringLiteral("cs@example.com"));
+    const QString topic = QStringLiteral("realtime:public:orders");
+    server->failChangesOnJoin(topic, 2);
+    ChangeLog log;
+    RealtimeChannel *channel = listen(*owner.client, QStringLiteral("orders"), owner.businessId, log);
+    QStringList reasons;
+    QObject::connect(channel, &RealtimeChannel::channelError, [&reasons](const QString &r) { reasons << r; });
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> failedAt, joiningAt;
+    QObject::connect(channel, &RealtimeChannel::stateChanged, [&](RealtimeChannel::State state) {
+        if (state == RealtimeChannel::State::Errored)
+            failedAt.push_back(clock.elapsed());
+        else if (state == RealtimeChannel::State::Joining)
+            joiningAt.push_back(clock.elapsed());
+    });
+    ASSERT_TRUE(qv::test::waitUntil([&] { return reasons.size() == 2; }));
+    EXPECT_TRUE(reasons.front().contains(QLatin1String("Unable to subscribe to changes")));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return channel->state() == RealtimeChannel::State::Joined; }));
+    EXPECT_EQ(reasons.size(), 2);
+    ASSERT_EQ(failedAt.size(), 2u);
+    ASSERT_GE(joiningAt.size(), 3u);
+    EXPECT_GT(joiningAt[2] - failedAt[1], 75) << "the second rejoin waits past the first delay";
+    EXPECT_EQ(server->realtimeSubscriptionCount(topic), 1);
+
+    qv::test::await(owner.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("o1"), owner.businessId)).execute());
+    ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
+}
+
+// The same report can come before the join's own answer: the join fails
+// there and then, its late "ok" is not taken, and the next join stands.
+TEST_F(BackendTest, AChangesFailureBeforeTheJoinsAnswerFailsThatJoin)
+{
+    QWebSocketServer fake(QStringLiteral("fake"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost));
+    int joins = 0;
+    std::vector<std::unique_ptr<QWebSocket>> peers;
+    QObject::connect(&fake, &QWebSocketServer::newConnection, [&] {
+        QWebSocket *peer = fake.nextPendingConnection();
+        peers.emplace_back(peer);
+        QObject::connect(peer, &QWebSocket::textMessageReceived, [&joins, peer](const QString &text) {
+            const json message = json::parse(text.toStdString());
+            if (message["event"] != "phx_join")
+                return;
+            ++joins;
+            const json topic = message["topic"];
+            const json ok{{"topic", topic},
+                          {"event", "phx_reply"},
+                          {"ref", message["ref"]},
+                          {"payload", {{"status", "ok"}, {"response", {{"postgres_changes", json::array()}}}}}};
+            const json failed{{"topic", topic},
+                              {"event", "system"},
+                              {"ref", nullptr},
+                              {"payload", {{"extension", "postgres_changes"}, {"status", "error"}, {"message", "No slot"}}}};
+            if (joins == 1)
+                peer->sendTextMessage(QString::fromStdString(failed.dump()));
+            peer->sendTextMessage(QString::fromStdString(ok.dump()));
+        });
+    });
+    BackendConfig cfg = config();
+    cfg.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(fake.serverPort()));
+    cfg.persistSession = false;
+    SupabaseClient client{cfg};
+    RealtimeChannel *channel = client.realtime().channel(QStringLiteral("public:orders"));
+    channel->onPostgresChanges(PostgresChangesFilter{QStringLiteral("orders"), {}}, [](const PostgresChange &) {});
+    QStringList reasons;
+    QObject::connect(channel, &RealtimeChannel::channelError, [&reasons](const QString &r) { reasons << r; });
+    int joinedTimes = 0;
+    QObject::connect(channel, &RealtimeChannel::subscribed, [&joinedTimes] { ++joinedTimes; });
+    channel->subscribe();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return joins == 2 && channel->state() == RealtimeChannel::State::Joined; }));
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("No slot")});
+    EXPECT_EQ(joinedTimes, 1) << "the first join's late answer is not taken";
+    client.realtime().removeAllChannels();
 }
 
 } // namespace

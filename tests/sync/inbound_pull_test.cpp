@@ -5,6 +5,7 @@
 #include "core/sync/sync_local.h"
 #include "support/cloud_rows.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -519,6 +520,43 @@ TEST_F(PullTest, APullThatDidNotCompleteIsMadeAgainUntilOneDoes)
     EXPECT_EQ(server->requestCount(settings), 0);
     EXPECT_FALSE(computer.engine->pullRetryPending());
     EXPECT_EQ(computer.scalar("SELECT COUNT(*) FROM orders"), 0);
+}
+
+// A Retry-After is a minimum: neither the pull's retry nor the push's goes
+// out before it, however the timers round.
+TEST_F(PullTest, ARetryNeverGoesBeforeItsRetryAfter)
+{
+    seedOrders(1);
+    SyncOptions fast = options();
+    fast.retryFirstMs = 100;
+    fast.retryMaxMs = 400;
+    Computer &c = newComputer(fast);
+    c.signIn(QString::fromLatin1(ownerEmail), QString::fromLatin1(password), businessId);
+    const DevMatch settings{QStringLiteral("GET"), QStringLiteral("/rest/v1/shop_settings")};
+    const DevMatch posted{QStringLiteral("POST"), QStringLiteral("/rest/v1/customers")};
+    QElapsedTimer clock;
+    clock.start();
+    std::map<QString, std::vector<qint64>> answered;  // by request, when each answer went
+    QObject::connect(server.get(), &DevBackend::requestHandled, server.get(),
+                     [&](const QString &method, const QString &path, int) {
+                         answered[method + QLatin1Char(' ') + path].push_back(clock.elapsed());
+                     });
+    const int refusals = 4;
+    server->failNext(settings, refusals, 503, QStringLiteral("Busy"), 1);
+    server->failNext(posted, refusals, 503, QStringLiteral("Busy"), 1);
+    const auto row = c.write<db::Customer>(QStringLiteral("CREATE"), customer(QStringLiteral("Ann")));
+    await(c.engine->processOutboundSync());
+    await(c.engine->pullCloudChanges(businessId));
+    EXPECT_TRUE(waitUntil([&] { return backendRow(QStringLiteral("customers"), row.id).has_value(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return c.scalar("SELECT COUNT(*) FROM orders") == 1; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !c.engine->isPulling() && !c.engine->pullRetryPending(); }, 15000));
+    for (const char *request : {"GET /rest/v1/shop_settings", "POST /rest/v1/customers"}) {
+        SCOPED_TRACE(request);
+        const std::vector<qint64> &times = answered[QString::fromLatin1(request)];
+        ASSERT_GE(times.size(), size_t(refusals + 1));
+        for (int i = 1; i <= refusals; ++i)
+            EXPECT_GE(times[size_t(i)] - times[size_t(i - 1)], 1000) << "retry " << i;
+    }
 }
 
 // A sign-in pulls before it sets its session. A retry that comes due before

@@ -254,3 +254,189 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodIsAskedAloneAndHoldsNoOtherBack)
         b.reset();
     }
 }
+
+namespace {
+
+// Every table a pull reads.
+QStringList pulledTables()
+{
+    QStringList tables{QStringLiteral("shop_settings"), QStringLiteral("business_members"), QStringLiteral("profiles")};
+    tables << sync::pullTableNames();
+    return tables;
+}
+
+} // namespace
+
+// B signs out while a retry of its sign-in's pull runs, answered slowly:
+// with its read of the orders on the wire, or just after that answer was
+// stored. Nothing more is read after the sign-out, and an answer that came
+// after it is not stored.
+TEST_F(SignInCatchUp, SigningOutEndsTheRunningPullAtItsNextRequest)
+{
+    fillTheShop();
+    const qint64 orders = a->scalar(QStringLiteral("SELECT COUNT(*) FROM orders"));
+    enum class SignOut { WithTheAnswerOnTheWire, AfterTheAnswerWasStored };
+    const struct {
+        const char *name;
+        SignOut when;
+    } cases[] = {
+        {"the orders' answer still on the wire", SignOut::WithTheAnswerOnTheWire},
+        {"the orders' answer stored", SignOut::AfterTheAnswerWasStored},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The sign-in's pull stops at the orders; its retries read on from there.
+        server->failNext(readOf(QStringLiteral("orders")), 1000000, 503);
+        startB(config());
+        signInB();
+        ASSERT_TRUE(b->channelsJoined());
+        ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading && b->engine().pullRetryPending(); }, 20000));
+        server->clearFaults();
+        // Read at once, answered late: the answer holds the rows.
+        server->holdAnswers(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/")}, 400);
+
+        std::optional<QCoro::Task<>> signingOut;
+        const auto signOut = [&] {
+            server->resetRequestCounts();
+            signingOut.emplace(b->auth().logout());
+        };
+        std::unique_ptr<db::TableWatch> stored;
+        if (c.when == SignOut::WithTheAnswerOnTheWire) {
+            server->resetRequestCounts();
+            ASSERT_TRUE(
+                waitUntil([&] { return server->requestCount(readOf(QStringLiteral("orders"))) >= 1; }, 10000));
+            signOut();
+        } else {
+            // As the page is written, before the pull goes on.
+            stored = b->database().watchTables({QStringLiteral("orders")});
+            QObject::connect(stored.get(), &db::TableWatch::triggered, stored.get(), [&] {
+                if (!signingOut)
+                    signOut();
+            });
+            ASSERT_TRUE(waitUntil([&] { return signingOut.has_value(); }, 10000));
+        }
+        await(std::move(*signingOut));
+        EXPECT_TRUE(b->state().businessId.isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling(); }, 10000));
+        QTest::qWait(1000);  // bounded on purpose: past the longest retry delay, nothing more may be asked
+        for (const QString &table : pulledTables())
+            EXPECT_EQ(server->requestCount(readOf(table)), 0) << table.toStdString() << " read after the sign-out";
+        EXPECT_FALSE(b->engine().pullRetryPending());
+        EXPECT_EQ(b->scalar(QStringLiteral("SELECT COUNT(*) FROM orders")),
+                  c.when == SignOut::WithTheAnswerOnTheWire ? 0 : orders);
+        EXPECT_EQ(b->scalar(QStringLiteral("SELECT COUNT(*) FROM order_items")), 0);
+
+        server->clearFaults();
+        stored.reset();
+        settle(*b);
+        b.reset();
+    }
+}
+
+// Without realtime (its endpoint refused) and with one table the backend
+// refuses for good: once an attempt has read everything else, the retries
+// ask only for that table, the members and their profiles. Channels that
+// join at last make the next pull whole.
+TEST_F(SignInCatchUp, WithoutChannelsATableRefusedForGoodIsStillAskedAlone)
+{
+    fillTheShop();
+    const QString refused = QStringLiteral("inventory_movements");
+    const DevMatch realtime{QStringLiteral("GET"), QStringLiteral("/realtime/v1/websocket")};
+    server->failNext(realtime, 1000000, 503);
+    server->failNext(readOf(refused), 1000000, 404);
+    SyncOptions timings = quick();
+    timings.channelJoinWaitMs = 300;
+    b = std::make_unique<ProgramContext>(config(), QString(), timings);
+    QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+    signInB();
+    ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 20000));
+    EXPECT_EQ(b->state().businessId, businessId);
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 1; }, 20000));
+    EXPECT_FALSE(pulls.first().at(0).toBool());
+    EXPECT_TRUE(bHoldsAllBut(refused)) << "every other table came";
+
+    server->resetRequestCounts();
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 3; }, 20000)) << "the second and third attempts";
+    const auto joined = b->client->realtime().channels();
+    EXPECT_TRUE(std::none_of(joined.begin(), joined.end(), [](backend::RealtimeChannel *channel) {
+        return channel->state() == backend::RealtimeChannel::State::Joined;
+    }));
+    EXPECT_GE(server->requestCount(readOf(refused)), 2);
+    EXPECT_GE(server->requestCount(readOf(QStringLiteral("business_members"))), 2);
+    EXPECT_GE(server->requestCount(readOf(QStringLiteral("profiles"))), 2);
+    for (const QString &table : pulledTables()) {
+        const bool asked = table == refused || table == QLatin1String("business_members")
+            || table == QLatin1String("profiles");
+        EXPECT_EQ(server->requestCount(readOf(table)) > 0, asked) << table.toStdString();
+    }
+
+    // Realtime comes back: the channels join, and the pull after it is whole.
+    server->clearFaults();
+    server->failNext(readOf(refused), 1000000, 404);
+    server->resetRequestCounts();
+    EXPECT_TRUE(b->channelsJoined());
+    EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("orders"))) >= 1; }, 15000));
+    settle(*b);
+}
+
+// B's owner signs out while a retry of the first business's pull is on the
+// wire and signs in to a second business: that business's pull, which
+// waits for the first one to stop, starts its back-off at the first delay
+// and warns of its own refused table.
+TEST_F(SignInCatchUp, APullForAnotherBusinessStartsItsOwnBackOffAndWarnings)
+{
+    const QString secondEmail = QStringLiteral("second@example.com");
+    const QString secondOwner = server->createUser(secondEmail, QString::fromLatin1(password),
+                                                   json{{"full_name", "Sid Second"}});
+    server->seedRows(QStringLiteral("businesses"), json{{"id", secondOwner.toStdString()},
+                                                        {"business_id", "SHOP02"},
+                                                        {"name", "Second shop"},
+                                                        {"email", secondEmail.toStdString()}});
+    WarningCount warnings({QStringLiteral("refuses the rows of expenses")});
+    server->failNext(readOf(QStringLiteral("expenses")), 1000000, 404);
+    server->failNext(readOf(QStringLiteral("orders")), 1000000, 503);
+    startB(config());
+    ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 10000));
+    await(b->auth().loginBusinessAccount(QString::fromLatin1(ownerEmail), QString::fromLatin1(password)));
+    ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return b->engine().pullRetryWaitMs() == quick().retryMaxMs; }, 20000))
+        << "the first business's back-off grew to its longest";
+    EXPECT_EQ(warnings.count(), 1);
+
+    server->delayReplies(readOf(QStringLiteral("business_members")), 2500);
+    server->resetRequestCounts();
+    ASSERT_TRUE(waitUntil(
+        [&] { return server->requestCount(readOf(QStringLiteral("business_members"))) >= 1; }, 10000));
+    ASSERT_TRUE(b->engine().isPulling());
+    await(b->auth().logout());
+    await(b->auth().loginBusinessAccount(secondEmail, QString::fromLatin1(password)));
+    ASSERT_EQ(b->state().businessId, secondOwner) << b->state().error.toStdString();
+    EXPECT_TRUE(b->engine().pullRetryPending());
+    EXPECT_EQ(b->engine().pullRetryWaitMs(), quick().retryFirstMs);
+    EXPECT_EQ(warnings.count(), 2) << "the second business's own warning";
+    server->clearFaults();
+    settle(*b);
+}
+
+// The server answers the join of the orders' channel but cannot set up its
+// changes: the channel fails and joins again, the pull after it is whole,
+// and an order rung up elsewhere meanwhile arrives.
+TEST_F(SignInCatchUp, AChannelWhoseChangesCouldNotBeSetUpJoinsAgainAndTheNextPullIsWhole)
+{
+    fillTheShop();
+    server->failChangesOnJoin(QStringLiteral("realtime:public:orders"), 1);
+    startB(config());
+    QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+    server->resetRequestCounts();
+    signInB();
+    ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("shop_settings"))) >= 2; }, 10000))
+        << "the pull after the failed channel is whole";
+    EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !pulls.isEmpty() && pulls.last().at(0).toBool(); }));
+
+    const QString meanwhile = a->ringUp(QStringLiteral("Meanwhile"), 18000, 0);
+    ASSERT_TRUE(a->pushEverything());
+    EXPECT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {meanwhile}) == 1; },
+                          10000));
+    settle(*b);
+}

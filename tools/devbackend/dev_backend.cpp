@@ -339,9 +339,15 @@ void DevBackend::holdAnswers(const Match &match, int delayMs, int count)
     _faults.push_back(std::move(fault));
 }
 
+void DevBackend::failChangesOnJoin(const QString &topic, int count)
+{
+    _changesFaults.push_back(ChangesFault{topic, count});
+}
+
 void DevBackend::clearFaults()
 {
     _faults.clear();
+    _changesFaults.clear();
 }
 
 int DevBackend::requestCount(const Match &match) const
@@ -578,8 +584,17 @@ HttpGate DevBackend::gate(const HttpHead &head)
 
 bool DevBackend::upgrade(const HttpHead &head, QTcpSocket *socket)
 {
-    if (QUrl::fromEncoded(head.target).path() != QLatin1String("/realtime/v1/websocket"))
+    const QString path = QUrl::fromEncoded(head.target).path();
+    if (path != QLatin1String("/realtime/v1/websocket"))
         return false;
+    const QString method = QString::fromLatin1(head.method).toUpper();
+    for (auto &fault : _faults) {
+        if (fault->delay || fault->remaining == 0 || !fault->match.matches(method, path))
+            continue;
+        if (fault->remaining > 0)
+            --fault->remaining;
+        return false;  // refused: no websocket here
+    }
     letGo(socket);
     _sockets->handleConnection(socket);
     return true;
@@ -1196,16 +1211,31 @@ void DevBackend::handleSocketMessage(Connection *connection, const QString &text
             accepted.push_back(std::move(entry));
             subscription.bindings.push_back(std::move(binding));
         }
+        // A test's fault: the changes cannot be set up, the channel stays.
+        bool changesFail = false;
+        for (ChangesFault &fault : _changesFaults) {
+            if (fault.remaining == 0 || (!fault.topic.isEmpty() && fault.topic != topic))
+                continue;
+            if (fault.remaining > 0)
+                --fault.remaining;
+            changesFail = !subscription.bindings.empty();
+            break;
+        }
+        if (changesFail)
+            subscription.bindings.clear();
         connection->subscriptions[topic] = std::move(subscription);
         reply("ok", json{{"postgres_changes", accepted}});
-        sendTo(connection, json{{"topic", topic.toStdString()},
-                                {"event", "system"},
-                                {"payload",
-                                 {{"channel", topic.mid(9).toStdString()},
-                                  {"extension", "postgres_changes"},
-                                  {"message", "Subscribed to PostgreSQL"},
-                                  {"status", "ok"}}},
-                                {"ref", nullptr}});
+        sendTo(connection,
+               json{{"topic", topic.toStdString()},
+                    {"event", "system"},
+                    {"payload",
+                     {{"channel", topic.mid(9).toStdString()},
+                      {"extension", "postgres_changes"},
+                      {"message", changesFail ? "Unable to subscribe to changes with given parameters. Please check "
+                                                "Realtime is enabled for the given connect parameters"
+                                              : "Subscribed to PostgreSQL"},
+                      {"status", changesFail ? "error" : "ok"}}},
+                    {"ref", nullptr}});
         return;
     }
 

@@ -101,6 +101,7 @@ public:
     // message; status 0 closes the connection without an answer (Qt's network
     // layer resends once on a dropped keep-alive connection, so count two).
     // `retryAfterSeconds` >= 0 sends a Retry-After header with the answer.
+    // A match of the realtime path refuses the websocket (answered 404).
     void failNext(const Match &match, int count, int status = 500,
                   const QString &message = QStringLiteral("Injected failure"), int retryAfterSeconds = -1);
     // Matching requests are answered only after `delayMs` (`count` < 0: all).
@@ -109,6 +110,11 @@ public:
     // and only their answers wait `delayMs` (`count` < 0: all): an answer
     // held back, or lost when the caller's time limit is shorter.
     void holdAnswers(const Match &match, int delayMs, int count = -1);
+    // The next `count` joins of `topic` ("realtime:public:orders"; empty: any;
+    // `count` < 0: every join) are answered "ok" and then with a system
+    // message that the row changes could not be set up: the channel stays
+    // open and delivers nothing. Cleared by clearFaults().
+    void failChangesOnJoin(const QString &topic = {}, int count = -1);
     void clearFaults();
 
     int requestCount(const Match &match = {}) const;
@@ -192,6 +198,11 @@ private:
     qint64 _clockOffset = 0;
     std::map<QString, std::map<QString, StoredObject>> _objects;  // bucket -> path -> object
     std::vector<std::unique_ptr<Fault>> _faults;
+    struct ChangesFault {
+        QString topic;
+        int remaining = -1;
+    };
+    std::vector<ChangesFault> _changesFaults;
     std::vector<std::pair<QString, QString>> _requestLog;  // method, path
     std::vector<std::unique_ptr<Connection>> _connections;
     // Sockets handed to the websocket server and websockets let go of: one

@@ -83,6 +83,7 @@ void RealtimeChannel::subscribe()
 {
     _wanted = true;
     _rejoinAttempts = 0;
+    _changesFailing = false;
     if (_state == State::Joined || _state == State::Joining)
         return;
     if (_client->isConnected())
@@ -516,7 +517,10 @@ void RealtimeClient::handleMessage(const QString &text)
                         channel->_bindings[i].serverId = id->get<qint64>();
                 }
             }
-            channel->_rejoinAttempts = 0;
+            // A join whose changes failed last time counts as one only once
+            // the server confirms them.
+            if (!channel->_changesFailing)
+                channel->_rejoinAttempts = 0;
             channel->setState(RealtimeChannel::State::Joined);
             Q_EMIT channel->subscribed();
         } else {
@@ -531,6 +535,32 @@ void RealtimeClient::handleMessage(const QString &text)
     }
 
     const QString joinRef = textOf(message, "join_ref");
+    if (event == QLatin1String("system") && textOf(payload, "extension") == QLatin1String("postgres_changes")) {
+        const QString status = textOf(payload, "status");
+        const bool live = channel->state() == RealtimeChannel::State::Joining
+            || channel->state() == RealtimeChannel::State::Joined;
+        if (!live || (!joinRef.isEmpty() && joinRef != channel->_joinRef))
+            return;
+        if (status == QLatin1String("ok")) {
+            channel->_changesFailing = false;
+            channel->_rejoinAttempts = 0;
+            return;
+        }
+        if (status != QLatin1String("error"))
+            return;
+        // The channel is open but will deliver no change: as a failed
+        // channel, it is left and joined again after the back-off.
+        const QString reason = textOf(payload, "message");
+        qCInfo(lcRealtime) << "The server could not set up the changes of" << channel->name() << ":" << reason;
+        channel->_joinTimer.stop();
+        leave(channel);
+        channel->_joinRef.clear();
+        channel->_changesFailing = true;
+        channel->setState(RealtimeChannel::State::Errored);
+        Q_EMIT channel->channelError(reason);
+        channel->scheduleRejoin();
+        return;
+    }
     if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
         if (!joinRef.isEmpty() && joinRef != channel->_joinRef)
             return;  // about an earlier join of this topic

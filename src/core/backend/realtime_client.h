@@ -88,6 +88,9 @@ private:
     QTimer _joinTimer;
     QTimer _rejoinTimer;
     int _rejoinAttempts = 0;
+    // The server could not set up the row changes at the last join: the
+    // back-off keeps growing until it confirms them.
+    bool _changesFailing = false;
 };
 
 // The one realtime websocket (Phoenix channels, protocol 1.0.0): connects on

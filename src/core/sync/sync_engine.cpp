@@ -77,10 +77,29 @@ SyncEngine::SyncEngine(db::AppDatabase *database, backend::SupabaseClient *clien
         else if (current.signingIn && !_pullFor.isEmpty() && _pullFor == _channelBusiness)
             pullOnceSignedIn();  // the channels joined late, while the sign-in pulled
     });
+    // A Retry-After is a minimum: a coarse timer may fire 5 % early.
     _retryTimer.setSingleShot(true);
+    _retryTimer.setTimerType(Qt::PreciseTimer);
     connect(&_retryTimer, &QTimer::timeout, this, &SyncEngine::startPush);
     _pullRetryTimer.setSingleShot(true);
+    _pullRetryTimer.setTimerType(Qt::PreciseTimer);
     connect(&_pullRetryTimer, &QTimer::timeout, this, &SyncEngine::pullRetryDue);
+    if (_client) {
+        // Heard at once, before the sign-out's own request goes: a pull of
+        // the account that left asks nothing more.
+        if (const auto current = _client->auth().currentSession())
+            _account = current->user.id;
+        connect(
+            &_client->auth(), &backend::AuthClient::authStateChanged, this,
+            [this](const backend::AuthStateChange &change) {
+                const QString account = change.session ? change.session->user.id : QString();
+                if (account != _account) {
+                    _account = account;
+                    ++_accountEpoch;
+                }
+            },
+            Qt::DirectConnection);
+    }
     _joinWaitTimer.setSingleShot(true);
     connect(&_joinWaitTimer, &QTimer::timeout, this, [this] {
         // The waiting sign-in pulls now; the channels still out pull again
@@ -1056,7 +1075,20 @@ bool wentUnanswered(const std::exception &failure)
 const QString kSettingsStep = QStringLiteral("shop_settings");
 const QString kMembersStep = QStringLiteral("business_members");
 
+// The pull ends before a request, or drops the answer that came: signed
+// out, or another business's pull takes over.
+struct PullStopped : std::runtime_error {
+    PullStopped()
+        : std::runtime_error("the pull was stopped")
+    {}
+};
+
 } // namespace
+
+bool SyncEngine::pullGoesOn(const QString &businessId) const
+{
+    return _client && _pullFor == businessId && _pullAccountEpoch == _accountEpoch;
+}
 
 QCoro::Task<bool> SyncEngine::pullCloudChanges(QString businessId)
 {
@@ -1079,7 +1111,9 @@ QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
         if (!self)
             co_return false;
     }
-    if (_pullFor != businessId) {
+    // Another business's back-off and warnings are not this one's.
+    if (_retriesFor != businessId) {
+        _retriesFor = businessId;
         _pullBackoffMs = 0;
         _refusedSteps.clear();
     }
@@ -1091,37 +1125,55 @@ QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
     _pullRetryTimer.stop();  // this pull stands for the one it waited to make
     _pullRetryDue = false;
     _arrivedDuringPull.clear();
-    // A retry over channels that stayed joined since the attempt before it
-    // began reads only what that attempt left: the channels brought every
-    // change of the rest. Anything else reads everything.
+    // A retry reads only what the attempt before it left while nothing the
+    // channels report changed since that attempt began (no join, reconnect
+    // or network change): over channels that stayed joined, which brought
+    // every change of the rest; or after an attempt that read everything
+    // but the steps refused for good, with or without channels. Anything
+    // else reads everything.
     std::optional<QSet<QString>> only;
+    bool onlyNeededChannels = false;
     if (retry && _pullPlan && _pullPlan->business == businessId && _pullPlan->channelEpoch == _channelEpoch
-        && listeningTo(businessId))
+        && (!_pullPlan->needsChannels || listeningTo(businessId))) {
         only = _pullPlan->unfinished;
+        onlyNeededChannels = _pullPlan->needsChannels;
+    }
     _pullPlan.reset();
     const bool listening = listeningTo(businessId);
     const quint64 epoch = _channelEpoch;
+    _pullAccountEpoch = _accountEpoch;
     qCDebug(lcSync) << "Pulling business" << businessId << (only ? "(what the last attempt left)" : "");
 
-    auto run = runPull(businessId, only);
-    const PullAttempt attempt = co_await std::move(run);
-    if (!self)
-        co_return false;
+    PullAttempt attempt;
+    // Signed out already: there is nobody's data to read.
+    const bool signedIn = _client && _client->auth().currentSession();
+    if (signedIn) {
+        auto run = runPull(businessId, only);
+        attempt = co_await std::move(run);
+        if (!self)
+            co_return false;
+    } else {
+        attempt.stopped = true;
+    }
     const bool complete = !attempt.stopped && attempt.unfinished.isEmpty();
     // Whatever stopped it (an error answer, a dropped connection, a time
     // limit, the file busy here), a pull that did not complete is made
     // again: the reconnect or sign-in that started it has happened already,
     // and the rows it missed come by no other way. It is owed to the
-    // business signed in, or to the one a running sign-in pulled for.
+    // business signed in, or to the one a running sign-in pulled for, while
+    // the account it began under is still signed in.
     const SyncSession now = session();
-    const bool owed = _pullFor == businessId && (now.isCloud() ? now.businessId == businessId : now.signingIn);
+    const bool owed = signedIn && _pullFor == businessId && _pullAccountEpoch == _accountEpoch
+        && (now.isCloud() ? now.businessId == businessId : now.signingIn);
     if (complete) {
         _pullBackoffMs = 0;
         _pullRetryTimer.stop();
     } else if (owed && !_pullAgain) {
-        if (listening && epoch == _channelEpoch && listeningTo(businessId)) {
+        const bool heard = listening && epoch == _channelEpoch && listeningTo(businessId);
+        const bool restRead = !attempt.stopped || (only && !onlyNeededChannels);
+        if (heard || restRead) {
             const QSet<QString> left(attempt.unfinished.begin(), attempt.unfinished.end());
-            _pullPlan = PullPlan{businessId, epoch, left};
+            _pullPlan = PullPlan{businessId, epoch, left, !restRead};
         }
         schedulePullRetry(!attempt.stopped, attempt.retryAfterMs);
     }
@@ -1147,6 +1199,9 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
 {
     if (!_client)
         throw backend::BackendException::notConfigured();
+    if (!pullGoesOn(businessId))
+        throw PullStopped();
+    QPointer<SyncEngine> self(this);
     _pullAsking = table;
     backend::TableQuery query = _client->from(table);
     query.select(columns).eq(QStringLiteral("business_id"), businessId);
@@ -1154,7 +1209,18 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
         query.gt(keyColumn, after);
     query.order(keyColumn).limit(limit);
     auto run = query.execute();
-    json rows = co_await std::move(run);
+    json rows;
+    std::exception_ptr failure;
+    try {
+        rows = co_await std::move(run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // An answer (or failure) that came after the sign-out is not the pull's.
+    if (!self || !pullGoesOn(businessId))
+        throw PullStopped();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!rows.is_array())
         throw backend::BackendException(backend::BackendException::Kind::InvalidReply,
                                         backend::BackendException::Service::Rest, {},
@@ -1180,21 +1246,30 @@ QCoro::Task<SyncEngine::PullAttempt> SyncEngine::runPull(QString businessId, std
         const QString step = steps.at(i);
         if (!planned(step))
             continue;
-        if (_pullFor != businessId) {
-            // Another business signs in: its pull comes next.
-            attempt.stopped = true;
-            attempt.unfinished << step;
-            co_return attempt;
-        }
         std::exception_ptr failure;
-        try {
-            auto task = pullStep(step, businessId);
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
+        bool stopped = !pullGoesOn(businessId);
+        if (!stopped) {
+            try {
+                auto task = pullStep(step, businessId);
+                co_await std::move(task);
+            } catch (const PullStopped &) {
+                stopped = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self)
+                co_return attempt;
         }
-        if (!self)
+        if (stopped) {
+            // Signed out, or another business signs in (its pull comes next).
+            qCDebug(lcSync) << "The pull of business" << businessId << "stops before" << step;
+            attempt.stopped = true;
+            for (qsizetype j = i; j < steps.size(); ++j) {
+                if (planned(steps.at(j)))
+                    attempt.unfinished << steps.at(j);
+            }
             co_return attempt;
+        }
         if (!failure) {
             _refusedSteps.remove(step);
             Q_EMIT pullStepEnded(businessId, step, PullStepEnd::Stored);
@@ -1310,13 +1385,25 @@ QCoro::Task<> SyncEngine::pullMembers(QString businessId)
     QHash<QString, json> profiles;
     for (qsizetype start = 0; start < ids.size(); start += _options.profileChunk) {
         const QStringList chunk = ids.mid(start, _options.profileChunk);
+        if (!pullGoesOn(businessId))
+            throw PullStopped();
         _pullAsking = QStringLiteral("profiles");
         backend::TableQuery query = _client->from(QStringLiteral("profiles"));
         query.select(QStringLiteral("id, full_name, email")).in(QStringLiteral("id"), chunk);
         auto fetch = query.execute();
-        const json rows = co_await std::move(fetch);
+        json rows;
+        std::exception_ptr failure;
+        try {
+            rows = co_await std::move(fetch);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self)
             co_return;
+        if (!pullGoesOn(businessId))
+            throw PullStopped();
+        if (failure)
+            std::rethrow_exception(failure);
         if (rows.is_array()) {
             for (const json &profile : rows) {
                 const QString id = textAt(profile, "id");

@@ -144,7 +144,9 @@ public:
     // database, every page of every table; true when every table came. Never
     // fails: a failure is logged, and while the business is signed in (or a
     // sign-in to it is under way) the pull is made again (see
-    // SyncOptions::retryFirstMs) until one completes; signing out drops it.
+    // SyncOptions::retryFirstMs) until one completes. Signing out (or
+    // another business's pull) stops it at its next request, and an answer
+    // that comes after is not stored; nothing is read without a session.
     // A table refused for good does not stop the tables after it. A pull of
     // the same business already running serves this call too.
     QCoro::Task<bool> pullCloudChanges(QString businessId);
@@ -220,6 +222,9 @@ private:
                                                   QString keyColumn, QString after, int limit);
     QCoro::Task<> pullMembers(QString businessId);
     QCoro::Task<> pullTable(QString table, QString businessId);
+    // The running pull still reads and stores for the business: it is still
+    // the one to pull, and the account the pull began under is signed in.
+    bool pullGoesOn(const QString &businessId) const;
 
     void startPush();
     void startPull(const QString &businessId, bool retry = false);
@@ -278,16 +283,27 @@ private:
     QString _pullFor;
     QString _pulling;  // the business of the running pull
     state::Completer<bool> _pullDone;
-    // What a retry reads while every channel stayed joined since the
-    // attempt before it began: the steps that attempt did not finish.
+    // What a retry reads while nothing the channels report changed since
+    // the attempt before it began: the steps that attempt did not finish.
+    // Either the channels stayed joined and heard the rest, or the rest was
+    // read whole (everything but steps refused for good finished).
     struct PullPlan {
         QString business;
         quint64 channelEpoch = 0;
         QSet<QString> unfinished;
+        bool needsChannels = true;
     };
     std::optional<PullPlan> _pullPlan;
     // Steps refused for good and warned of once, until they answer.
     QSet<QString> _refusedSteps;
+    // The business the pull's back-off and warned steps belong to.
+    QString _retriesFor;
+    // Counts changes of the account signed in on the client (a sign-out, a
+    // sign-in of another account); a pull ends at its next request once the
+    // count differs from the one it began with.
+    QString _account;
+    quint64 _accountEpoch = 0;
+    quint64 _pullAccountEpoch = 0;
     QString _pullAsking;  // the table of the pull's request on the wire
     // Changes of this pass the cloud refused: what waits on them is gone.
     QSet<QString> _refusedChanges;
