@@ -28,6 +28,10 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     setFocusPolicy(Qt::StrongFocus);
     hide();
     parentWidget()->installEventFilter(this);
+    // Its content's callbacks may hold the screen that opened it; the window
+    // outlives that screen (a page popped while a sheet was open).
+    if (context != parentWidget())
+        connect(context, &QObject::destroyed, this, &ModalOverlay::dismiss);
 }
 
 ModalOverlay::~ModalOverlay()
@@ -55,6 +59,9 @@ void ModalOverlay::setContent(QWidget *content)
 QCoro::Task<std::optional<QVariant>> ModalOverlay::exec()
 {
     auto result = _result; // shares state: the overlay deletes itself before we resume
+    // What opened it went before it was shown.
+    if (_closed)
+        co_return co_await result;
     setGeometry(parentWidget()->rect());
     _layoutContent();
     show();

@@ -17,12 +17,16 @@ namespace qv::ui {
 // awaited: exec() ends with the value passed to finish(), or with nothing
 // when the user taps the backdrop or presses Escape. While open it keeps
 // keyboard input away from the window below.
+//
+// It goes with what opened it: when `context` (the screen or sheet that
+// opened it) is destroyed, it closes with nothing, so no callback of its
+// content can reach what is gone (a page taken away while it was open).
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
     enum class Placement { center, bottom };
 
-    // Covers the window of `context`.
+    // Covers the window of `context`, and closes when `context` goes.
     explicit ModalOverlay(QWidget *context, Placement placement = Placement::center);
     ~ModalOverlay() override;
 
