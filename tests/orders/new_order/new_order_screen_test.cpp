@@ -24,10 +24,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 using namespace qv;
 using namespace qv::test;
@@ -337,6 +339,53 @@ TEST_F(NewOrderScreenTest, SuggestionsShowUnderTheNameInBothThemes)
         render(navigator.get(), QStringLiteral("new-order-suggestions-%1-%2").arg(look.dark ? "dark" : "light").arg(look.width));
     }
     Theme::apply(wasDark);
+}
+
+// Long names alike are cut alike at 500 and 360 px: a cut row's tooltip
+// names its customer whole, name over phone, so each reads apart; a row
+// shown whole has none.
+TEST_F(NewOrderScreenTest, ACutSuggestionShowsTheWholeNameAndPhoneAsItsTooltip)
+{
+    const QString stem = QStringLiteral("Maria Concepcion Villanueva-Dela Rosa Santiago de los Reyes ");
+    for (int i = 0; i < 10; ++i)
+        addCustomer(stem + QString::number(i), QStringLiteral("0917 555 010%1").arg(i));
+    const QString whole = addCustomer("Mar Short", "0917 1");
+    open();
+    type("customerNameField", "Mar");
+    auto *list = find<CustomerSuggestionList>("customerSuggestionList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->model()->rowCount(), 11);
+    QWidget *viewport = list->viewport();
+    // What the tip over `row` says, or nothing when none shows.
+    const auto tipOf = [&](int row) -> QString {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        settle();
+        const QPoint at = list->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    for (const int width : {500, 360}) {
+        SCOPED_TRACE(width);
+        navigator->resize(width, 800);
+        settle();
+        QToolTip::hideText();
+        ASSERT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+        std::vector<int> rows(size_t(list->model()->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        // The whole one first, while no tip of another row is fading.
+        std::stable_partition(rows.begin(), rows.end(), [&](int row) { return list->matches()[size_t(row)].id == whole; });
+        for (const int row : rows) {
+            const db::Customer &customer = list->matches()[size_t(row)];
+            SCOPED_TRACE(customer.name.toStdString());
+            if (customer.id == whole)
+                EXPECT_EQ(tipOf(row), QString());
+            else
+                EXPECT_EQ(tipOf(row), customer.name + QLatin1Char('\n') + customer.phone.value_or(QString()));
+        }
+    }
+    QToolTip::hideText();
 }
 
 // However many customers match, every one is in the list, in the customer
