@@ -13,6 +13,7 @@
 #include "widgets/snack_bar.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
@@ -366,10 +367,15 @@ TEST_F(NewOrderScreenTest, ACutSuggestionShowsTheWholeNameAndPhoneAsItsTooltip)
         QCoreApplication::sendEvent(viewport, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    for (const int width : {500, 360}) {
-        SCOPED_TRACE(width);
-        navigator->resize(width, 800);
-        settle();
+    const bool wasDark = Theme::appliedDark();
+    for (const Look &look : looks({360})) {
+        if (look.width == 1280)
+            continue;
+        SCOPED_TRACE(look.name().toStdString());
+        Theme::apply(look.dark);
+        navigator->resize(look.width, 800);
+        settleAnimations(navigator.get());
+        waitForStillPicture(navigator.get());
         QToolTip::hideText();
         ASSERT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
         std::vector<int> rows(size_t(list->model()->rowCount()));
@@ -379,13 +385,21 @@ TEST_F(NewOrderScreenTest, ACutSuggestionShowsTheWholeNameAndPhoneAsItsTooltip)
         for (const int row : rows) {
             const db::Customer &customer = list->matches()[size_t(row)];
             SCOPED_TRACE(customer.name.toStdString());
-            if (customer.id == whole)
+            if (customer.id == whole) {
                 EXPECT_EQ(tipOf(row), QString());
-            else
-                EXPECT_EQ(tipOf(row), customer.name + QLatin1Char('\n') + customer.phone.value_or(QString()));
+                continue;
+            }
+            EXPECT_EQ(tipOf(row), customer.name + QLatin1Char('\n') + customer.phone.value_or(QString()));
+            for (QWidget *tip : QApplication::topLevelWidgets()) {
+                if (row == rows.back() && tip->inherits("QTipLabel") && tip->isVisible())
+                    saveShot(withPopup(navigator.get(), tip), QStringLiteral("new-order-suggestion-tip_%1_%2")
+                                                                   .arg(look.width)
+                                                                   .arg(look.dark ? "dark" : "light"));
+            }
         }
     }
     QToolTip::hideText();
+    Theme::apply(wasDark);
 }
 
 // However many customers match, every one is in the list, in the customer
