@@ -19,8 +19,9 @@ namespace qv::ui {
 // keyboard input away from the window below.
 //
 // It goes with what opened it: when `context` (the screen or sheet that
-// opened it) is destroyed, it closes with nothing, so no callback of its
-// content can reach what is gone (a page taken away while it was open).
+// opened it) is destroyed, it takes no more input at once and closes with
+// nothing a turn later, so no callback of its content can reach what is gone
+// (a page taken away while it was open).
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _ownerWent();
     void _close(std::optional<QVariant> result);
     void _layoutContent();
     bool _isTopMost() const;
@@ -62,6 +64,7 @@ private:
     QPointer<QWidget> _content;
     bool _dismissible = true;
     bool _closed = false;
+    bool _ownerGone = false;
     state::Completer<std::optional<QVariant>> _result;
 };
 

@@ -540,6 +540,9 @@ TEST_F(KitWindowTest, NothingOutsideASheetIsClosed)
     EXPECT_FALSE(finishSheet(nullptr, 1));
 }
 
+// The window goes with a sheet open from its page and a message standing
+// beside the sheet: the page goes first, and nothing is sent over the half
+// taken down window.
 TEST_F(KitWindowTest, ASheetWhoseWindowGoesAwayEndsWithNothing)
 {
     auto other = std::make_unique<QMainWindow>();
@@ -548,15 +551,17 @@ TEST_F(KitWindowTest, ASheetWhoseWindowGoesAwayEndsWithNothing)
     other->show();
     std::optional<std::optional<QVariant>> answer;
     recordInto(showSheet(other->centralWidget(), makeSheet().holder), &answer);
+    SnackBar::showError(other->centralWidget(), QStringLiteral("Failed to save"));
+    QCoreApplication::processEvents();
     other.reset();
     ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
 }
 
 // What opened a sheet or dialog (a page) goes while it is open, the window
-// staying: it closes with nothing and its content goes, so a callback of
-// the content that holds the page is never reached; a dialog opened over
-// the sheet from its content goes too.
+// staying: from then on nothing reaches its content, it closes with nothing
+// and its content goes, so a callback of the content that holds the page is
+// never reached; a dialog opened over the sheet from its content goes too.
 TEST_F(KitWindowTest, ASheetOrDialogGoesWithWhatOpenedIt)
 {
     const struct {
@@ -587,10 +592,15 @@ TEST_F(KitWindowTest, ASheetOrDialogGoesWithWhatOpenedIt)
             recordInto(textDialog(sheet.holder, {.title = QStringLiteral("Rename")}), &overAnswer);
             QPointer<QWidget> button(sheet.button);
 
-            if (deferred)
+            if (deferred) {
                 owner->deleteLater();
-            else
+                deleteClosed();
+            } else {
                 delete owner;
+            }
+            // At once, before it has closed.
+            if (button && button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
             // The dialog over the sheet closes once the sheet's content goes.
             EXPECT_TRUE(qv::test::waitUntil([&] {
                 deleteClosed();

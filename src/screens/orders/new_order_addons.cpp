@@ -277,7 +277,10 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     connect(custom, &QPushButton::clicked, this, [this] { _showAddCustomAddonDialog(); });
 
     // Rows only for the items in view, bound to others as the list scrolls:
-    // a shop's whole stock opens at once, and a change redraws one row.
+    // a shop's whole stock opens at once, and a change redraws one row. The
+    // list keeps these functions; the sheet closes when this screen goes, and
+    // till then a row binds to nothing of a screen that went.
+    QPointer<NewOrderScreen> self(this);
     auto *list = new RecyclingList(
         [this](QWidget *parent) {
             auto *row = new PickerRow(parent);
@@ -291,14 +294,14 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
             connect(row->stepper, &QtyStepper::quantityTyped, this, apply);
             return row;
         },
-        [this](QWidget *row, int index) {
+        [self](QWidget *row, int index) {
             auto *pickerRow = static_cast<PickerRow *>(row);
-            if (index < 0 || size_t(index) >= _inventoryItems.size()) {
+            if (!self || index < 0 || size_t(index) >= self->_inventoryItems.size()) {
                 pickerRow->clear();
                 return;
             }
-            const db::InventoryItem &item = _inventoryItems[size_t(index)];
-            pickerRow->showItem(item, _selectedAddOns.quantity(item.id));
+            const db::InventoryItem &item = self->_inventoryItems[size_t(index)];
+            pickerRow->showItem(item, self->_selectedAddOns.quantity(item.id));
         },
         sheet);
     list->canvas()->setObjectName(QStringLiteral("addOnsPickerList"));
