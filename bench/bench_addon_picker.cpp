@@ -5,10 +5,10 @@
 // + on the first item, a scroll of 6,000 px in wheel notches and then to
 // the last item in one drag, a + and a − on the last item, a digit typed
 // into its box and a custom add-on; each until painted.
+#include "bench_shop.h"
 #include "screen_open_support.h"
 
 #include "core/database/tables/inventory.h"
-#include "core/database/tables/shop_services.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/new_order_widgets.h"
 #include "widgets/modal_overlay.h"
@@ -24,7 +24,7 @@ using namespace qv;
 
 namespace {
 
-// A shop with a small price list and `items` stock items in its one branch.
+// A shop with the shared price list and `items` stock items in its one branch.
 struct StockShop {
     QTemporaryDir dir;
     std::unique_ptr<state::ProviderContainer> container;
@@ -43,13 +43,7 @@ struct StockShop {
             user.businessId = bench::kShopBusiness;
             user.pinCode = PinHash::hash(QStringLiteral("1234"));
             tx.insert(user);
-            const char *types[] = {"per_kg", "per_load", "per_item", "fixed"};
-            for (int i = 0; i < 30; ++i) {
-                auto s = db::ShopServicesCompanion::insert(bench::kShopBusiness, QStringLiteral("Service %1").arg(i));
-                s.price = qint64(5000 + i * 500);
-                s.pricingType = QString::fromLatin1(types[i % 4]);
-                tx.insert(s);
-            }
+            bench::seedPriceList(tx, bench::kShopBusiness, branchId);
             for (int i = 0; i < items; ++i) {
                 auto item = db::InventoryItemsCompanion::insert(bench::kShopBusiness, QStringLiteral("Stock item %1").arg(i));
                 item.branchId = std::optional<QString>(branchId);

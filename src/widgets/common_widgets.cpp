@@ -769,6 +769,11 @@ void keepInTabOrder(QWidget *container)
         if (reachable(w) && container->isAncestorOf(w))
             inside << w;
     }
+    keepInTabOrder(container, inside);
+}
+
+void keepInTabOrder(QWidget *container, const QList<QWidget *> &inside)
+{
     // Qt places only widgets that take focus, so the container takes it for
     // the moment its contents are put right after it.
     const Qt::FocusPolicy policy = container->focusPolicy();

@@ -126,6 +126,9 @@ void clearLayout(QLayout *layout);
 // that order, so a part filled later (a list's rows, a body made when first
 // opened) would otherwise be reached last, after the buttons below it.
 void keepInTabOrder(QWidget *container);
+// The same for `inside`, widgets of `container` that Tab reaches, in the
+// order given (rows placed out of their order, as a recycling list's).
+void keepInTabOrder(QWidget *container, const QList<QWidget *> &inside);
 
 // The main action of a form: a full-width raised button in the primary
 // colour with an icon (a check mark in a circle unless given) and a label

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
@@ -18,8 +20,9 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     // it is shown): measured now, the text would be measured twice.
 }
 
-void ElidedLabel::setFullText(const QString &text)
+void ElidedLabel::setFullText(const QString &text, const QString &keptEnd)
 {
+    _keptEnd = text.endsWith(keptEnd) ? keptEnd : QString();
     setText(text);
     updateToolTip();
     updateGeometry();
@@ -27,7 +30,9 @@ void ElidedLabel::setFullText(const QString &text)
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {0, QLabel::minimumSizeHint().height()};
+    // A kept end and the ellipsis before it.
+    const int least = _keptEnd.isEmpty() ? 0 : fontMetrics().horizontalAdvance(QChar(0x2026) + _keptEnd) + 2;
+    return {least, QLabel::minimumSizeHint().height()};
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -48,7 +53,18 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const QFontMetrics metrics = fontMetrics();
+    const int room = contentsRect().width();
+    if (_keptEnd.isEmpty() || !text().endsWith(_keptEnd) || metrics.horizontalAdvance(text()) <= room)
+        return metrics.elidedText(text(), Qt::ElideRight, room);
+    // The start gives way, even when it would fit beside the end but for
+    // the pixel the two measured apart lose.
+    const QString start = text().chopped(_keptEnd.size());
+    const int spare = std::min(room - metrics.horizontalAdvance(_keptEnd), metrics.horizontalAdvance(start) - 1);
+    QString cut = metrics.elidedText(start, Qt::ElideRight, spare);
+    if (!cut.endsWith(QChar(0x2026)))
+        cut = QChar(0x2026);
+    return cut + _keptEnd;
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

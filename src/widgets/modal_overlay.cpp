@@ -17,6 +17,32 @@ std::vector<ModalOverlay *> &openOverlays()
     static std::vector<ModalOverlay *> overlays;
     return overlays;
 }
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
@@ -28,6 +54,10 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     setFocusPolicy(Qt::StrongFocus);
     hide();
     parentWidget()->installEventFilter(this);
+    // Its content's callbacks may hold the screen that opened it; the window
+    // outlives that screen (a page popped while a sheet was open).
+    if (context != parentWidget())
+        connect(context, &QObject::destroyed, this, &ModalOverlay::_ownerWent);
 }
 
 ModalOverlay::~ModalOverlay()
@@ -55,6 +85,11 @@ void ModalOverlay::setContent(QWidget *content)
 QCoro::Task<std::optional<QVariant>> ModalOverlay::exec()
 {
     auto result = _result; // shares state: the overlay deletes itself before we resume
+    // What opened it went before it was shown.
+    if (_closed || _ownerGone) {
+        dismiss();
+        co_return co_await result;
+    }
     setGeometry(parentWidget()->rect());
     _layoutContent();
     show();
@@ -76,6 +111,18 @@ void ModalOverlay::finish(const QVariant &value)
 void ModalOverlay::dismiss()
 {
     _close(std::nullopt);
+}
+
+void ModalOverlay::_ownerWent()
+{
+    if (_closed || _ownerGone)
+        return;
+    // The owner may be going down with the window or a part of it, whose
+    // event filters must not be sent a hide over a tree half taken down: the
+    // overlay takes nothing more at once and closes a turn later (or goes
+    // with the window).
+    _ownerGone = true;
+    QMetaObject::invokeMethod(this, &ModalOverlay::dismiss, Qt::QueuedConnection);
 }
 
 void ModalOverlay::_close(std::optional<QVariant> value)
@@ -168,6 +215,13 @@ void ModalOverlay::keyPressEvent(QKeyEvent *event)
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (_ownerGone && !_closed) {
+        // Until it closes, nothing reaches its content nor lays it out.
+        if (watched == parentWidget())
+            return false;
+        auto *target = qobject_cast<QWidget *>(watched);
+        return isUserInput(event->type()) && target && (target == this || isAncestorOf(target));
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         _layoutContent();

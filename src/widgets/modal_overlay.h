@@ -17,12 +17,17 @@ namespace qv::ui {
 // awaited: exec() ends with the value passed to finish(), or with nothing
 // when the user taps the backdrop or presses Escape. While open it keeps
 // keyboard input away from the window below.
+//
+// It goes with what opened it: when `context` (the screen or sheet that
+// opened it) is destroyed, it takes no more input at once and closes with
+// nothing a turn later, so no callback of its content can reach what is gone
+// (a page taken away while it was open).
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
     enum class Placement { center, bottom };
 
-    // Covers the window of `context`.
+    // Covers the window of `context`, and closes when `context` goes.
     explicit ModalOverlay(QWidget *context, Placement placement = Placement::center);
     ~ModalOverlay() override;
 
@@ -50,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _ownerWent();
     void _close(std::optional<QVariant> result);
     void _layoutContent();
     bool _isTopMost() const;
@@ -58,6 +64,7 @@ private:
     QPointer<QWidget> _content;
     bool _dismissible = true;
     bool _closed = false;
+    bool _ownerGone = false;
     state::Completer<std::optional<QVariant>> _result;
 };
 

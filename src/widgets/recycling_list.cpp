@@ -1,8 +1,8 @@
 #include "widgets/recycling_list.h"
 
+#include "widgets/common_widgets.h"
 #include "widgets/page_scroll.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -46,14 +46,6 @@ void RecyclingList::setSpacing(int spacing)
 void RecyclingList::setMargins(const QMargins &margins)
 {
     _margins = margins;
-    updateCanvasHeight();
-    place();
-}
-
-void RecyclingList::setRowHeight(int height)
-{
-    _rowHeight = height;
-    _fixedHeight = true;
     updateCanvasHeight();
     place();
 }
@@ -129,8 +121,6 @@ void RecyclingList::bindSlot(Slot &slot, int index)
 
 void RecyclingList::measure(QWidget *row)
 {
-    if (_fixedHeight)
-        return;
     const int height = row->sizeHint().height();
     if (height > _rowHeight) {
         _rowHeight = height;
@@ -167,7 +157,9 @@ void RecyclingList::place()
         const int top = verticalScrollBar()->value() - _margins.top();
         const int first = _count > 0 ? std::clamp(top / step - 1, 0, _count - 1) : 0;
         const int last = _count > 0 ? std::clamp((top + viewport()->height()) / step + 1, 0, _count - 1) : -1;
-        const QWidget *focus = QApplication::focusWidget();
+        // The window's own focus: the application has none while another
+        // program is active, and a wheel still scrolls this list meanwhile.
+        const QWidget *focus = window()->focusWidget();
         const auto wanted = [&](const Slot &slot) {
             if (slot.index < 0 || slot.index >= _count)
                 return false;
@@ -221,8 +213,9 @@ void RecyclingList::place()
 void RecyclingList::orderTabs(std::vector<Slot *> &shown)
 {
     std::sort(shown.begin(), shown.end(), [](const Slot *a, const Slot *b) { return a->index < b->index; });
-    // What each row lets Tab reach, in its own order.
-    std::vector<std::vector<QWidget *>> reachable(shown.size());
+    // What each row lets Tab reach, in its own order, the rows in the order
+    // of their entries.
+    std::vector<QList<QWidget *>> reachable(shown.size());
     for (QWidget *w = _canvas->nextInFocusChain(); w && w != _canvas; w = w->nextInFocusChain()) {
         if (w->focusPolicy() == Qt::NoFocus || !_canvas->isAncestorOf(w))
             continue;
@@ -231,19 +224,10 @@ void RecyclingList::orderTabs(std::vector<Slot *> &shown)
                 reachable[i].push_back(w);
         }
     }
-    // Qt places only widgets that take focus: the canvas takes it for the
-    // moment its rows are put right after it, in the order of their entries.
-    const Qt::FocusPolicy policy = _canvas->focusPolicy();
-    if (policy == Qt::NoFocus)
-        _canvas->setFocusPolicy(Qt::TabFocus);
-    QWidget *before = _canvas;
-    for (const auto &row : reachable) {
-        for (QWidget *w : row) {
-            QWidget::setTabOrder(before, w);
-            before = w;
-        }
-    }
-    _canvas->setFocusPolicy(policy);
+    QList<QWidget *> inOrder;
+    for (const auto &row : reachable)
+        inOrder += row;
+    keepInTabOrder(_canvas, inOrder);
 }
 
 } // namespace qv::ui

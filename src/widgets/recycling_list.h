@@ -14,8 +14,9 @@ namespace qv::ui {
 // opens and scrolls as a list of ten. The scroll range covers every entry
 // from the first picture.
 //
-// A row that holds the keyboard focus keeps its entry while it does, even
-// scrolled out of view, so what is being typed into is never bound away.
+// A row that holds the keyboard focus of its window keeps its entry while it
+// does, even scrolled out of view and while another program is active, so
+// what is being typed into is never bound away.
 // Tab goes through the rows in the order of their entries; the scroll
 // follows the focus, which brings the next rows in.
 //
@@ -42,8 +43,7 @@ public:
     void setEmptyView(QWidget *view);
     void setSpacing(int spacing);
     void setMargins(const QMargins &margins);
-    // The rows' height; without one, the tallest a row has asked for.
-    void setRowHeight(int height);
+    // The rows' height: the tallest a row has asked for.
     int rowHeight() const { return _rowHeight; }
 
     int count() const { return _count; }
@@ -85,7 +85,6 @@ private:
     int _spacing = 0;
     QMargins _margins;
     int _rowHeight = 0;
-    bool _fixedHeight = false;
     bool _placing = false;
     bool _placeQueued = false;
 };

@@ -398,14 +398,17 @@ inline bool scrollsSideways(const QWidget *w, const QWidget *root)
 // in its room as its painting does, against that room (painting clips to
 // it) and the parents' visible area, in height as in width. It passes when
 // the whole text shows, or a start of it ending in "…" with the whole text
-// as the tooltip.
+// as the tooltip (followed by its kept end whole, when it has one).
 inline std::optional<QString> elidedLabelFault(const ui::ElidedLabel *label, const QWidget *root)
 {
     if (label->text().isEmpty())
         return std::nullopt;
     const QString shown = label->shownText();
     if (shown != label->text()) {
-        if (!shown.endsWith(QChar(0x2026)))
+        const QString &end = label->keptEnd();
+        if (!shown.endsWith(end))
+            return QStringLiteral("shows \"%1\" without its end \"%2\" whole").arg(shown, end);
+        if (!shown.chopped(end.size()).endsWith(QChar(0x2026)))
             return QStringLiteral("shows \"%1\", cut without \"…\"").arg(shown);
         if (label->toolTip() != ui::plainToolTip(label->text()))
             return QStringLiteral("shows \"%1\" without the whole text as its tooltip").arg(shown);

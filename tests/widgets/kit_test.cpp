@@ -576,6 +576,9 @@ TEST_F(KitWindowTest, NothingOutsideASheetIsClosed)
     EXPECT_FALSE(finishSheet(nullptr, 1));
 }
 
+// The window goes with a sheet open from its page and a message standing
+// beside the sheet: the page goes first, and nothing is sent over the half
+// taken down window.
 TEST_F(KitWindowTest, ASheetWhoseWindowGoesAwayEndsWithNothing)
 {
     auto other = std::make_unique<QMainWindow>();
@@ -584,9 +587,72 @@ TEST_F(KitWindowTest, ASheetWhoseWindowGoesAwayEndsWithNothing)
     other->show();
     std::optional<std::optional<QVariant>> answer;
     recordInto(showSheet(other->centralWidget(), makeSheet().holder), &answer);
+    SnackBar::showError(other->centralWidget(), QStringLiteral("Failed to save"));
+    QCoreApplication::processEvents();
     other.reset();
     ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+// What opened a sheet or dialog (a page) goes while it is open, the window
+// staying: from then on nothing reaches its content, it closes with nothing
+// and its content goes, so a callback of the content that holds the page is
+// never reached; a dialog opened over the sheet from its content goes too.
+TEST_F(KitWindowTest, ASheetOrDialogGoesWithWhatOpenedIt)
+{
+    const struct {
+        const char *name;
+        std::function<QCoro::Task<std::optional<QVariant>>(QWidget *owner, QWidget *content)> open;
+    } cases[] = {
+        {"a sheet", [](QWidget *owner, QWidget *content) { return showSheet(owner, content); }},
+        {"a dialog",
+         [](QWidget *owner, QWidget *content) {
+             auto *card = new DialogCard(QStringLiteral("ownedDialog"));
+             card->column()->addWidget(content);
+             card->open(owner);
+             return card->exec();
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool deferred : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (deferred ? ", deleted later" : ", deleted at once"));
+            auto *owner = new QWidget(window.centralWidget());
+            const Sheet sheet = makeSheet();
+            QPointer<QWidget> content(sheet.holder);
+            // As a screen's callback holds the screen itself.
+            int reached = 0;
+            QObject::connect(sheet.button, &QPushButton::clicked, [&reached] { ++reached; });
+            std::optional<std::optional<QVariant>> answer;
+            recordInto(c.open(owner, sheet.holder), &answer);
+            std::optional<std::optional<QString>> overAnswer;
+            recordInto(textDialog(sheet.holder, {.title = QStringLiteral("Rename")}), &overAnswer);
+            QPointer<QWidget> button(sheet.button);
+
+            if (deferred) {
+                owner->deleteLater();
+                deleteClosed();
+            } else {
+                delete owner;
+            }
+            // At once, before it has closed.
+            if (button && button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
+            // The dialog over the sheet closes once the sheet's content goes.
+            EXPECT_TRUE(qv::test::waitUntil([&] {
+                deleteClosed();
+                return ModalOverlay::current(&window) == nullptr;
+            }))
+                << "nothing of it is left open";
+            if (button && button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(reached, 0);
+            ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value() && overAnswer.has_value(); }));
+            EXPECT_EQ(*answer, std::nullopt);
+            EXPECT_EQ(*overAnswer, std::nullopt);
+            deleteClosed();
+            EXPECT_FALSE(content) << "the content goes with it";
+        }
+    }
 }
 
 TEST_F(KitWindowTest, AFormSheetSavedOnlyWhenItFinishedWithTrue)

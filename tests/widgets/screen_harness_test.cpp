@@ -5,6 +5,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/fitted_label.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/snack_bar.h"
 
 #include <QFrame>
@@ -97,6 +98,13 @@ TEST_F(ScreenHarnessTest, ClipCheckJudgesElidedAndFittedLabelsOnWhatTheyPaint)
              box->setFixedWidth(60);
          },
          nullptr},
+        {"too narrow even for the kept end",
+         [&](QWidget *box) {
+             auto *label = put(box, new ui::ElidedLabel({}, box));
+             label->setFullText(QStringLiteral("Stock: 105.0 piece • ") + text, QStringLiteral(" • ") + text);
+             box->setFixedWidth(30);
+         },
+         "has"},
         {"the tooltip lost",
          [&](QWidget *box) {
              auto *label = put(box, new ui::ElidedLabel(text, box));
@@ -145,6 +153,40 @@ TEST_F(ScreenHarnessTest, ClipCheckJudgesElidedAndFittedLabelsOnWhatTheyPaint)
             EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
         }
         delete box;
+    }
+}
+
+// A label with a kept end (a price) cuts the start before it, never the end,
+// and the render check takes that as a fair cut.
+TEST_F(ScreenHarnessTest, AKeptEndStaysWholeWhileTheStartGivesWay)
+{
+    const QString end = QStringLiteral(" • ₱1,250.00");
+    const QString whole = QStringLiteral("Stock: 105.0 piece") + end;
+    auto *label = add(new ui::ElidedLabel, QStringLiteral("keptEndLabel"));
+    label->setFullText(whole, end);
+    const QFontMetrics metrics(label->font());
+    const struct {
+        const char *what;
+        int width;
+        const char *shownStart; // what shows before the end
+    } cases[] = {
+        {"room for all", metrics.horizontalAdvance(whole) + 4, "Stock: 105.0 piece"},
+        {"the stock cut", metrics.horizontalAdvance(QStringLiteral("Stock: 10") + end), "Stock"},
+        {"only the ellipsis left of the stock", metrics.horizontalAdvance(QChar(0x2026) + end) + 2, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        label->setFixedWidth(c.width);
+        settle();
+        const QString shown = label->shownText();
+        EXPECT_TRUE(shown.endsWith(end)) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shownStart))) << shown.toStdString();
+        EXPECT_EQ(shown == whole, label->toolTip().isEmpty()) << "the whole text as the tooltip once cut";
+        if (shown != whole) {
+            EXPECT_TRUE(shown.chopped(end.size()).endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_EQ(label->toolTip(), ui::plainToolTip(whole));
+        }
+        EXPECT_TRUE(clippedTexts(window.get()).isEmpty()) << clippedTexts(window.get()).join('\n').toStdString();
     }
 }
 

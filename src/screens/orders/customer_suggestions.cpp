@@ -1,13 +1,16 @@
 #include "screens/orders/customer_suggestions.h"
 
 #include "widgets/fonts.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/style/scales.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -73,7 +76,7 @@ public:
             painter->setBrush(_list->hoverColor());
             painter->drawRoundedRect(QRectF(option.rect), radius::small, radius::small);
         }
-        const QRect text = option.rect.adjusted(space::medium, space::xsmall, -space::medium, -space::xsmall);
+        const QRect text = textRect(option.rect);
         const QFontMetrics nameMetrics(_name);
         const QFontMetrics phoneMetrics(_phone);
         painter->setFont(_name);
@@ -89,7 +92,33 @@ public:
         painter->restore();
     }
 
+    // A row whose name or phone is cut shows both whole as its tooltip (ten
+    // long names alike read apart); a whole row shows none.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid() || size_t(index.row()) >= _list->matches().size())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const db::Customer &customer = _list->matches()[size_t(index.row())];
+        const QString phone = customer.phone.value_or(QString());
+        const int room = textRect(option.rect).width();
+        const bool cut = QFontMetrics(_name).elidedText(customer.name, Qt::ElideRight, room) != customer.name
+            || QFontMetrics(_phone).elidedText(phone, Qt::ElideRight, room) != phone;
+        if (!cut) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QString whole = phone.isEmpty() ? customer.name : customer.name + QLatin1Char('\n') + phone;
+        QToolTip::showText(event->globalPos(), plainToolTip(whole), view->viewport(), option.rect);
+        return true;
+    }
+
 private:
+    static QRect textRect(const QRect &row)
+    {
+        return row.adjusted(space::medium, space::xsmall, -space::medium, -space::xsmall);
+    }
+
     CustomerSuggestionList *_list;
     QFont _name;
     QFont _phone;

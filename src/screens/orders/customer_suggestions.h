@@ -36,7 +36,8 @@ private:
 };
 
 // The list itself: a row per match, the name over the phone, a wash under
-// the row the mouse is over. A click on a row chooses its customer. The
+// the row the mouse is over. A click on a row chooses its customer. A row
+// whose name or phone is cut shows both whole as its tooltip. The
 // colours come from the style rules (qproperty-nameColor, -phoneColor,
 // -hoverColor).
 class CustomerSuggestionList : public QListView {

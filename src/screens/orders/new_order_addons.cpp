@@ -45,12 +45,17 @@ QString stockText(double qty)
     return text.contains(QLatin1Char('.')) || !std::isfinite(qty) ? text : text + QStringLiteral(".0");
 }
 
+// The end of a row's detail line, which never gives way.
+QString pickerPrice(const db::InventoryItem &item)
+{
+    return QStringLiteral(" • ") + MoneyUtils::format(item.sellingPrice);
+}
+
 QString pickerDetail(const db::InventoryItem &item)
 {
     return orders::isCustomAddOnId(item.id)
-        ? QStringLiteral("Custom • ") + MoneyUtils::format(item.sellingPrice)
-        : QStringLiteral("Stock: ") + stockText(item.currentQty) + QLatin1Char(' ') + item.unit + QStringLiteral(" • ")
-            + MoneyUtils::format(item.sellingPrice);
+        ? QStringLiteral("Custom") + pickerPrice(item)
+        : QStringLiteral("Stock: ") + stockText(item.currentQty) + QLatin1Char(' ') + item.unit + pickerPrice(item);
 }
 
 // A row of the add-on picker: the item's name over its stock and price, and
@@ -91,7 +96,8 @@ public:
             setObjectName(QStringLiteral("pickerRow_") + item.id);
             stepper->setObjectName(QStringLiteral("addOnStepper_") + item.id);
             name->setFullText(item.name);
-            detail->setFullText(pickerDetail(item));
+            // A narrow row cuts the stock, never the price.
+            detail->setFullText(pickerDetail(item), pickerPrice(item));
         }
         stepper->setQuantity(qty);
         const char *look = qty > 0 ? "chosen" : "plain";
@@ -204,10 +210,10 @@ void NewOrderScreen::setAddOnQuantity(const QString &itemId, qint64 quantity)
 {
     _selectedAddOns.set(itemId, quantity);
     // Only the item's own row in the picker changes; the list stays.
-    if (auto *list = qobject_cast<RecyclingList *>(_pickerList.data())) {
+    if (_pickerList) {
         for (size_t i = 0; i < _inventoryItems.size(); ++i) {
             if (_inventoryItems[i].id == itemId)
-                list->rebind(int(i));
+                _pickerList->rebind(int(i));
         }
     }
     _refreshAddOns();
@@ -271,7 +277,10 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     connect(custom, &QPushButton::clicked, this, [this] { _showAddCustomAddonDialog(); });
 
     // Rows only for the items in view, bound to others as the list scrolls:
-    // a shop's whole stock opens at once, and a change redraws one row.
+    // a shop's whole stock opens at once, and a change redraws one row. The
+    // list keeps these functions; the sheet closes when this screen goes, and
+    // till then a row binds to nothing of a screen that went.
+    QPointer<NewOrderScreen> self(this);
     auto *list = new RecyclingList(
         [this](QWidget *parent) {
             auto *row = new PickerRow(parent);
@@ -285,14 +294,14 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
             connect(row->stepper, &QtyStepper::quantityTyped, this, apply);
             return row;
         },
-        [this](QWidget *row, int index) {
+        [self](QWidget *row, int index) {
             auto *pickerRow = static_cast<PickerRow *>(row);
-            if (index < 0 || size_t(index) >= _inventoryItems.size()) {
+            if (!self || index < 0 || size_t(index) >= self->_inventoryItems.size()) {
                 pickerRow->clear();
                 return;
             }
-            const db::InventoryItem &item = _inventoryItems[size_t(index)];
-            pickerRow->showItem(item, _selectedAddOns.quantity(item.id));
+            const db::InventoryItem &item = self->_inventoryItems[size_t(index)];
+            pickerRow->showItem(item, self->_selectedAddOns.quantity(item.id));
         },
         sheet);
     list->canvas()->setObjectName(QStringLiteral("addOnsPickerList"));
@@ -319,11 +328,10 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
 
 void NewOrderScreen::_refreshPickerList()
 {
-    auto *list = qobject_cast<RecyclingList *>(_pickerList.data());
-    if (!list)
+    if (!_pickerList)
         return;
     // Items are only ever added, at the end: the rows in view keep theirs.
-    list->setCount(int(_inventoryItems.size()));
+    _pickerList->setCount(int(_inventoryItems.size()));
 }
 
 QCoro::Task<> NewOrderScreen::_showAddCustomAddonDialog()

@@ -462,11 +462,14 @@ void NewOrderScreen::_refreshSuggestions()
     _suggestionList->setMatches(_suggestions);
     _suggestionBox->setVisible(!_suggestions.empty());
     if (!_suggestions.empty()) {
-        // At most 150 high; fewer rows take only their room.
+        // At most 150 high; fewer rows take only their room. Past the rows
+        // that fill 150, more change nothing.
+        constexpr int most = 150;
         _suggestionBox->ensurePolished();
         const int frame = 2 * static_cast<QFrame *>(_suggestionBox)->frameWidth();
-        const int rows = int(std::min<size_t>(_suggestions.size(), 150));
-        _suggestionBox->setFixedHeight(std::min(150, _suggestionList->heightFor(rows) + frame));
+        const int filling = most / std::max(_suggestionList->rowHeight(), 1) + 1;
+        const int rows = int(std::min<size_t>(_suggestions.size(), size_t(filling)));
+        _suggestionBox->setFixedHeight(std::min(most, _suggestionList->heightFor(rows) + frame));
     }
 }
 

@@ -33,6 +33,7 @@ class AppBar;
 class AppInput;
 class FormCard;
 class PrimaryButton;
+class RecyclingList;
 class SegmentedChoice;
 class SlideBox;
 
@@ -215,7 +216,7 @@ private:
     QLabel *_balanceValue = nullptr;
     PrimaryButton *_completeButton = nullptr;
 
-    QPointer<QWidget> _pickerList;
+    QPointer<RecyclingList> _pickerList;
 
     state::Subscription _servicesSubscription;
     state::Subscription _itemsSubscription;

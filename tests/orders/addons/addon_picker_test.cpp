@@ -2,8 +2,12 @@
 // view, every item reachable by scrolling, a change redrawing its own row.
 #include "orders/model/orders_fixture.h"
 
+#include "app/root_view.h"
+#include "app/splash_screen.h"
 #include "core/database/app_database.h"
+#include "core/utils/data_paths.h"
 #include "core/utils/money_utils.h"
+#include "providers/first_screen_provider.h"
 #include "screens/orders/new_order_screen.h"
 #include "screens/orders/new_order_widgets.h"
 #include "widgets/elided_label.h"
@@ -13,15 +17,20 @@
 #include "widgets/style/theme.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QtEndian>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace qv;
 using namespace qv::test;
 using namespace qv::ui;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -97,6 +106,46 @@ protected:
             return false;
         QWidget *viewport = list()->viewport();
         return viewport->rect().contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+    }
+
+    // Every shown row's detail line ends in its item's price, whole.
+    void expectPricesWhole(const NewOrderScreen *screen)
+    {
+        int rows = 0;
+        for (const db::InventoryItem &item : screen->offeredItems()) {
+            auto *row = find<QFrame>(QStringLiteral("pickerRow_") + item.id);
+            if (!row || !row->visibleRegion().boundingRect().intersects(row->rect()))
+                continue;
+            ++rows;
+            auto *detail = row->findChild<ElidedLabel *>("pickerDetail");
+            const QString price = QStringLiteral(" • ") + MoneyUtils::format(item.sellingPrice);
+            EXPECT_TRUE(detail->shownText().endsWith(price))
+                << detail->shownText().toStdString() << " at " << navigator->width() << " px";
+        }
+        EXPECT_GT(rows, 3);
+    }
+
+    // The file turns out damaged while the program runs, as a disk can
+    // leave it: the customers' page overwritten and the file marked
+    // changed, so the next read meets it.
+    void damageTheDataFile()
+    {
+        const qint64 pageSize = scalar("PRAGMA page_size");
+        const qint64 root = scalar("SELECT rootpage FROM sqlite_master WHERE name = 'customers'");
+        settle();
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((root - 1) * pageSize);
+        file.write(QByteArray(int(pageSize), '\xff'));
+        // The change counter: a connection keeps its pages only while it stands.
+        file.seek(24);
+        const quint32 changes = qFromBigEndian<quint32>(file.read(4).constData());
+        uchar next[4];
+        qToBigEndian<quint32>(changes + 1, next);
+        file.seek(24);
+        file.write(reinterpret_cast<const char *>(next), 4);
+        file.close();
+        EXPECT_THROW(sql("SELECT * FROM customers"), std::exception);
     }
 
     std::unique_ptr<Navigator> navigator;
@@ -197,6 +246,54 @@ TEST_F(AddOnPickerTest, ARowTypedIntoStaysOnItsItemWhileTheListScrolls)
     EXPECT_EQ(screen->selectedAddOns().quantity(first), 57);
 }
 
+// The clerk types into a row, switches to another program, and the wheel
+// scrolls the picker under the pointer meanwhile: back in the window, the
+// box still holds the focus and its item, and the next digit charges it.
+TEST_F(AddOnPickerTest, ARowTypedIntoKeepsItsItemWhileAnotherWindowIsActive)
+{
+    addStock(1000);
+    NewOrderScreen *screen = openPicker();
+    const QString first = screen->offeredItems().front().id;
+    auto *field = find<QtyStepper>(QStringLiteral("addOnStepper_") + first)->findChild<QLineEdit *>("stepperField");
+    navigator->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == navigator.get(); }));
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(ScreenDriver::typeInto(field, "05"));
+    ASSERT_EQ(screen->selectedAddOns().quantity(first), 5);
+
+    QWidget other;
+    other.setObjectName(QStringLiteral("anotherProgram"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr) << "the application's focus is elsewhere";
+
+    QScrollBar *bar = list()->verticalScrollBar();
+    QWidget *viewport = list()->viewport();
+    for (int notch = 0; notch < 40 && bar->value() < bar->maximum(); ++notch) {
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        settle();
+    }
+    bar->setValue(bar->maximum());
+    settle();
+    auto *stepper = qobject_cast<QtyStepper *>(field->parentWidget());
+    ASSERT_TRUE(stepper);
+    EXPECT_EQ(stepper->objectName(), QStringLiteral("addOnStepper_") + first) << "the box keeps its item";
+    EXPECT_EQ(stepper->quantity(), 5);
+
+    navigator->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == navigator.get(); }));
+    ASSERT_EQ(QApplication::focusWidget(), field) << "the focus comes back to the same box";
+    QTest::keyClick(field, Qt::Key_7);
+    settle();
+    EXPECT_EQ(screen->selectedAddOns().quantity(first), 57);
+    EXPECT_EQ(screen->selectedAddOns().entries().size(), 1u) << "no other item was charged";
+}
+
 // Tab goes from one item's box to the next item's, the list scrolling
 // along and binding rows as it goes; Shift+Tab comes back.
 TEST_F(AddOnPickerTest, TabWalksTheItemsInOrder)
@@ -264,12 +361,71 @@ TEST_F(AddOnPickerTest, ACustomAddOnJoinsTheEndOfTheList)
     }
 }
 
+// The page taken away with the picker open, as the root view takes every
+// pushed page away when the data file turns out unusable while the program
+// runs: the picker goes with its page, and a scroll or a + on what a user
+// could still reach of it touches nothing of the page that went.
+TEST_F(AddOnPickerTest, ThePickerGoesWithItsPageWhenTheDataFileTurnsUnusable)
+{
+    addStock(1000);
+    QuorvaneAppOptions options;
+    options.splashHintDelay = 0ms;
+    auto app = std::make_unique<QuorvaneApp>(*container, firstScreenInputProvider, options);
+    app->resize(1280, 800);
+    app->show();
+    const auto home = [&] { return app->navigator()->home()->objectName(); };
+    ASSERT_TRUE(waitUntil([&] {
+        auto *splash = qobject_cast<SplashScreen *>(app->navigator()->home());
+        return splash && splash->isHintShown();
+    }));
+    QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return home() == "dashboardScreen"; })) << home().toStdString();
+
+    QPointer<NewOrderScreen> screen(new NewOrderScreen(*container));
+    app->navigator()->push(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    settle();
+    ScreenDriver driver(app.get(), screen);
+    ASSERT_TRUE(ScreenDriver::click(driver.find<QWidget>(QStringLiteral("selectAddOnsButton"))));
+    QPointer<RecyclingList> picker(driver.dialog()->findChild<RecyclingList *>());
+    ASSERT_TRUE(picker);
+    picker->verticalScrollBar()->setValue(picker->verticalScrollBar()->maximum() / 2);
+    settle();
+
+    damageTheDataFile();
+    ASSERT_TRUE(waitUntil([&] { return home() == "dataFileProblemScreen"; })) << home().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return screen.isNull(); })) << "the page went";
+
+    if (picker) {
+        QScrollBar *bar = picker->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    if (picker) {
+        for (auto *plus : picker->canvas()->findChildren<QToolButton *>(QStringLiteral("stepperPlus"))) {
+            if (plus->isVisible()) {
+                ScreenDriver::click(plus);
+                break;
+            }
+        }
+    }
+    settle();
+    EXPECT_TRUE(picker.isNull()) << "the picker went with its page";
+    EXPECT_EQ(ModalOverlay::current(app.get()), nullptr);
+    EXPECT_EQ(home(), "dataFileProblemScreen");
+    app.reset();
+    settle();
+}
+
 // The picker with chosen and plain rows, a long name among them, in both
-// themes, wide and narrow. QUORVANE_SHOTS_DIR=folder keeps the pictures.
+// themes, wide and narrow, each price whole even at 360 px.
+// QUORVANE_SHOTS_DIR=folder keeps the pictures.
 TEST_F(AddOnPickerTest, PickerLooksWideAndNarrowInBothThemes)
 {
     seeds.item({.name = QStringLiteral("Anti-bacterial Fabric Conditioner, Sunrise Fresh, 1 Litre Refill Pack"),
                 .qty = 12, .price = 18550, .branch = branchA});
+    for (const char *name : {"Fabric Softener Sachet", "Laundry Bag, Large", "Stain Remover Pen"})
+        seeds.item({.name = QString::fromUtf8(name), .qty = 105, .price = 2500, .branch = branchA}); // "piece"
     addStock(1000);
     NewOrderScreen *screen = openPicker();
     const auto &items = screen->offeredItems();
@@ -282,6 +438,7 @@ TEST_F(AddOnPickerTest, PickerLooksWideAndNarrowInBothThemes)
         [&](const Look &look) -> QWidget * {
             navigator->resize(look.width, 800);
             settle();
+            expectPricesWhole(screen);
             return navigator.get();
         },
         {}, {360});

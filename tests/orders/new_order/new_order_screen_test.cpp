@@ -13,6 +13,7 @@
 #include "widgets/snack_bar.h"
 #include "support/screen_harness.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
@@ -24,10 +25,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 using namespace qv;
 using namespace qv::test;
@@ -336,6 +339,66 @@ TEST_F(NewOrderScreenTest, SuggestionsShowUnderTheNameInBothThemes)
         navigator->resize(look.width, 800);
         render(navigator.get(), QStringLiteral("new-order-suggestions-%1-%2").arg(look.dark ? "dark" : "light").arg(look.width));
     }
+    Theme::apply(wasDark);
+}
+
+// Long names alike are cut alike at 500 and 360 px: a cut row's tooltip
+// names its customer whole, name over phone, so each reads apart; a row
+// shown whole has none.
+TEST_F(NewOrderScreenTest, ACutSuggestionShowsTheWholeNameAndPhoneAsItsTooltip)
+{
+    const QString stem = QStringLiteral("Maria Concepcion Villanueva-Dela Rosa Santiago de los Reyes ");
+    for (int i = 0; i < 10; ++i)
+        addCustomer(stem + QString::number(i), QStringLiteral("0917 555 010%1").arg(i));
+    const QString whole = addCustomer("Mar Short", "0917 1");
+    open();
+    type("customerNameField", "Mar");
+    auto *list = find<CustomerSuggestionList>("customerSuggestionList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->model()->rowCount(), 11);
+    QWidget *viewport = list->viewport();
+    // What the tip over `row` says, or nothing when none shows.
+    const auto tipOf = [&](int row) -> QString {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        settle();
+        const QPoint at = list->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const bool wasDark = Theme::appliedDark();
+    for (const Look &look : looks({360})) {
+        if (look.width == 1280)
+            continue;
+        SCOPED_TRACE(look.name().toStdString());
+        Theme::apply(look.dark);
+        navigator->resize(look.width, 800);
+        settleAnimations(navigator.get());
+        waitForStillPicture(navigator.get());
+        QToolTip::hideText();
+        ASSERT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+        std::vector<int> rows(size_t(list->model()->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        // The whole one first, while no tip of another row is fading.
+        std::stable_partition(rows.begin(), rows.end(), [&](int row) { return list->matches()[size_t(row)].id == whole; });
+        for (const int row : rows) {
+            const db::Customer &customer = list->matches()[size_t(row)];
+            SCOPED_TRACE(customer.name.toStdString());
+            if (customer.id == whole) {
+                EXPECT_EQ(tipOf(row), QString());
+                continue;
+            }
+            EXPECT_EQ(tipOf(row), customer.name + QLatin1Char('\n') + customer.phone.value_or(QString()));
+            for (QWidget *tip : QApplication::topLevelWidgets()) {
+                if (row == rows.back() && tip->inherits("QTipLabel") && tip->isVisible())
+                    saveShot(withPopup(navigator.get(), tip), QStringLiteral("new-order-suggestion-tip_%1_%2")
+                                                                   .arg(look.width)
+                                                                   .arg(look.dark ? "dark" : "light"));
+            }
+        }
+    }
+    QToolTip::hideText();
     Theme::apply(wasDark);
 }
 
