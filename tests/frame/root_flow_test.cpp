@@ -5,6 +5,7 @@
 #include "providers/branch_management_provider.h"
 #include "providers/order_provider.h"
 #include "app/splash_screen.h"
+#include "support/root_view_host.h"
 #include "screens/frame/branch_gate_screen.h"
 #include "screens/frame/dashboard_screen.h"
 #include "screens/frame/my_account_screen.h"
@@ -33,16 +34,7 @@ protected:
 
     void showApp()
     {
-        QuorvaneAppOptions options;
-        options.splashHintDelay = 0ms;
-        app = std::make_unique<QuorvaneApp>(*container, firstScreenInputProvider, options);
-        app->resize(1280, 800);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] {
-            auto *splash = qobject_cast<SplashScreen *>(app->navigator()->home());
-            return splash && splash->isHintShown();
-        }));
-        QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
+        showRootView(app, *container, QSize(1280, 800));
     }
 
     QWidget *home() const { return app->navigator()->home(); }

@@ -5,6 +5,7 @@
 // without a branch nor the gate on the way - and stops waiting when the
 // branches cannot come.
 #include "signin/auth_fixture.h"
+#include "support/root_view_host.h"
 #include "support/screen_harness.h"
 
 #include "app/root_view.h"
@@ -110,17 +111,7 @@ protected:
                     shown.push_back(now);
             },
             true);
-        ui::QuorvaneAppOptions options;
-        options.splashHintDelay = 0ms;
-        app = std::make_unique<ui::QuorvaneApp>(*container, firstScreenInputProvider, options);
-        app->resize(900, 700);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] {
-            auto *splash = qobject_cast<ui::SplashScreen *>(app->navigator()->home());
-            return splash && splash->isHintShown();
-        }));
-        QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
-        ASSERT_FALSE(app->isShowingSplash());
+        showRootView(app, *container, QSize(900, 700));
     }
 
     void signInOwner()

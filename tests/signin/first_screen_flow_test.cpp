@@ -1,4 +1,5 @@
 #include "signin/auth_fixture.h"
+#include "support/root_view_host.h"
 #include "support/screen_harness.h"
 
 #include "app/root_view.h"
@@ -41,17 +42,7 @@ protected:
     // Shows the root view over the container and taps the splash away.
     void showApp()
     {
-        ui::QuorvaneAppOptions options;
-        options.splashHintDelay = 0ms;
-        app = std::make_unique<ui::QuorvaneApp>(*container, firstScreenInputProvider, options);
-        app->resize(900, 700);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] {
-            auto *splash = qobject_cast<ui::SplashScreen *>(app->navigator()->home());
-            return splash && splash->isHintShown();
-        }));
-        QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
-        ASSERT_FALSE(app->isShowingSplash());
+        showRootView(app, *container, QSize(900, 700));
     }
 
     // The first screen once the sign-in state has settled.

@@ -11,6 +11,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "support/root_view_host.h"
 #include "support/screen_harness.h"
 
 #include <QAction>
@@ -52,16 +53,7 @@ protected:
 
     void showApp(int width = 900)
     {
-        QuorvaneAppOptions options;
-        options.splashHintDelay = 0ms;
-        app = std::make_unique<QuorvaneApp>(*container, firstScreenInputProvider, options);
-        app->resize(width, 800);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] {
-            auto *splash = qobject_cast<SplashScreen *>(app->navigator()->home());
-            return splash && splash->isHintShown();
-        }));
-        QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
+        showRootView(app, *container, QSize(width, 800));
     }
 
     // The name of the first screen once the sign-in state has settled.

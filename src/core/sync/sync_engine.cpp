@@ -1194,20 +1194,15 @@ QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
     co_return complete;
 }
 
-QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString businessId, QString keyColumn,
-                                        QString after, int limit)
+// One read of a pull: asked only while the pull goes on, and an answer (or
+// failure) that comes after a sign-out or another business's pull is not the
+// pull's.
+QCoro::Task<json> SyncEngine::pullRead(QString businessId, QString what, backend::TableQuery query)
 {
-    if (!_client)
-        throw backend::BackendException::notConfigured();
     if (!pullGoesOn(businessId))
         throw PullStopped();
     QPointer<SyncEngine> self(this);
-    _pullAsking = table;
-    backend::TableQuery query = _client->from(table);
-    query.select(columns).eq(QStringLiteral("business_id"), businessId);
-    if (!after.isEmpty())
-        query.gt(keyColumn, after);
-    query.order(keyColumn).limit(limit);
+    _pullAsking = what;
     auto run = query.execute();
     json rows;
     std::exception_ptr failure;
@@ -1216,11 +1211,25 @@ QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString 
     } catch (...) {
         failure = std::current_exception();
     }
-    // An answer (or failure) that came after the sign-out is not the pull's.
     if (!self || !pullGoesOn(businessId))
         throw PullStopped();
     if (failure)
         std::rethrow_exception(failure);
+    co_return rows;
+}
+
+QCoro::Task<json> SyncEngine::fetchPage(QString table, QString columns, QString businessId, QString keyColumn,
+                                        QString after, int limit)
+{
+    if (!_client)
+        throw backend::BackendException::notConfigured();
+    backend::TableQuery query = _client->from(table);
+    query.select(columns).eq(QStringLiteral("business_id"), businessId);
+    if (!after.isEmpty())
+        query.gt(keyColumn, after);
+    query.order(keyColumn).limit(limit);
+    auto read = pullRead(businessId, table, std::move(query));
+    const json rows = co_await std::move(read);
     if (!rows.is_array())
         throw backend::BackendException(backend::BackendException::Kind::InvalidReply,
                                         backend::BackendException::Service::Rest, {},
@@ -1385,25 +1394,10 @@ QCoro::Task<> SyncEngine::pullMembers(QString businessId)
     QHash<QString, json> profiles;
     for (qsizetype start = 0; start < ids.size(); start += _options.profileChunk) {
         const QStringList chunk = ids.mid(start, _options.profileChunk);
-        if (!pullGoesOn(businessId))
-            throw PullStopped();
-        _pullAsking = QStringLiteral("profiles");
         backend::TableQuery query = _client->from(QStringLiteral("profiles"));
         query.select(QStringLiteral("id, full_name, email")).in(QStringLiteral("id"), chunk);
-        auto fetch = query.execute();
-        json rows;
-        std::exception_ptr failure;
-        try {
-            rows = co_await std::move(fetch);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (!pullGoesOn(businessId))
-            throw PullStopped();
-        if (failure)
-            std::rethrow_exception(failure);
+        auto read = pullRead(businessId, QStringLiteral("profiles"), std::move(query));
+        const json rows = co_await std::move(read);
         if (rows.is_array()) {
             for (const json &profile : rows) {
                 const QString id = textAt(profile, "id");

@@ -29,6 +29,7 @@ struct SyncQueueData;
 }
 namespace backend {
 class RealtimeChannel;
+class TableQuery;
 struct PostgresChange;
 }
 
@@ -218,6 +219,7 @@ private:
     QCoro::Task<> pullStep(QString step, QString businessId);
     QCoro::Task<> pullSettings(QString businessId);
     bool listeningTo(const QString &businessId) const;
+    QCoro::Task<nlohmann::ordered_json> pullRead(QString businessId, QString what, backend::TableQuery query);
     QCoro::Task<nlohmann::ordered_json> fetchPage(QString table, QString columns, QString businessId,
                                                   QString keyColumn, QString after, int limit);
     QCoro::Task<> pullMembers(QString businessId);

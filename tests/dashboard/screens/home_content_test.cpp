@@ -170,8 +170,9 @@ TEST_F(HomeContentTest, BranchChipShowsTheActiveBranchAndHidesWhenLockedOrNotLis
         ASSERT_TRUE(waitUntil([&] { return figuresShown() && container->read(branchListProvider).isData(); }));
         settle();
         EXPECT_EQ(shown("branchChip"), !c.expected.isEmpty());
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(home()->findChild<ElidedLabel *>("branchChipName")->fullText(), c.expected);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/navigator.h"
 #include "widgets/recycling_list.h"
 #include "widgets/style/theme.h"
+#include "support/root_view_host.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -368,17 +369,9 @@ TEST_F(AddOnPickerTest, ACustomAddOnJoinsTheEndOfTheList)
 TEST_F(AddOnPickerTest, ThePickerGoesWithItsPageWhenTheDataFileTurnsUnusable)
 {
     addStock(1000);
-    QuorvaneAppOptions options;
-    options.splashHintDelay = 0ms;
-    auto app = std::make_unique<QuorvaneApp>(*container, firstScreenInputProvider, options);
-    app->resize(1280, 800);
-    app->show();
+    std::unique_ptr<QuorvaneApp> app;
+    showRootView(app, *container, QSize(1280, 800));
     const auto home = [&] { return app->navigator()->home()->objectName(); };
-    ASSERT_TRUE(waitUntil([&] {
-        auto *splash = qobject_cast<SplashScreen *>(app->navigator()->home());
-        return splash && splash->isHintShown();
-    }));
-    QTest::mouseClick(app->navigator()->home(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return home() == "dashboardScreen"; })) << home().toStdString();
 
     QPointer<NewOrderScreen> screen(new NewOrderScreen(*container));

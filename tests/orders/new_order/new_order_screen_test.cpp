@@ -854,7 +854,7 @@ TEST_F(NewOrderScreenTest, MoneyWeightAndQuantityFieldsTakeNoLetters)
         return edit->validator()->validate(typed, at);
     };
     // Money and weight take a sign and separators, read (or refused) by their own rules.
-    for (const QString name : {QStringLiteral("deliveryFeeField"), QStringLiteral("weightField"),
+    for (const QString &name : {QStringLiteral("deliveryFeeField"), QStringLiteral("weightField"),
                                QStringLiteral("discountField"), QStringLiteral("adjustmentField"),
                                QStringLiteral("amountReceivedField")}) {
         QLineEdit *edit = editorOf(name);
@@ -863,7 +863,7 @@ TEST_F(NewOrderScreenTest, MoneyWeightAndQuantityFieldsTakeNoLetters)
         EXPECT_EQ(validity(edit, "-1,500.50"), QValidator::Acceptable) << name.toStdString();
     }
     // Quantities take digits only, up to 9,999.
-    for (const QString name : {QStringLiteral("bagsField"), QStringLiteral("stepperField")}) {
+    for (const QString &name : {QStringLiteral("bagsField"), QStringLiteral("stepperField")}) {
         QLineEdit *edit = editorOf(name);
         ASSERT_TRUE(edit && edit->validator()) << name.toStdString();
         for (const char *refused : {"1OO", "-1", "1,500", "2.5", "+2", " 2", "10000"})
@@ -972,8 +972,9 @@ TEST_F(NewOrderScreenTest, EachBoxShowsWhatTheOrderIsCharged)
             ASSERT_TRUE(ScreenDriver::typeInto(input, typed));
             break;
         }
-        if (box)
+        if (box) {
             EXPECT_EQ(box->text(), QString::fromUtf8(c.shows));
+        }
         if (input) {
             EXPECT_EQ(input->text(), QString::fromUtf8(c.shows));
             EXPECT_EQ(input->errorText(), c.says);
@@ -984,8 +985,9 @@ TEST_F(NewOrderScreenTest, EachBoxShowsWhatTheOrderIsCharged)
         // On to payment and the save.
         if (!screen->isPaymentStage()) {
             click("continueToPayButton");
-            if (!screen->isPaymentStage())
+            if (!screen->isPaymentStage()) {
                 EXPECT_EQ(snack(), c.stops);
+            }
         }
         if (screen->isPaymentStage()) {
             EXPECT_EQ(find<QLabel>("totalDueValue")->text(), MoneyUtils::format(c.total));
@@ -1338,7 +1340,7 @@ TEST_F(NewOrderScreenTest, SavingBlursTheBodyBehindTheLayerAndStartsTheSaveAtOnc
 TEST_F(NewOrderScreenTest, WalletQrDialogScalesAndFadesInAndTakesClicksMeanwhile)
 {
     ScopedMotion motion;
-    auto *screen = open();
+    open();
     type("customerNameField", "Ana");
     stepUp("serviceStepper_" + fixed);
     click("continueToPayButton");
