@@ -138,8 +138,8 @@ TEST_F(BackendTest, RestErrorsCarryStatusAndMessage)
 
 // A bigint column is read from the number as written in each row, as
 // PostgreSQL reads it: a whole number past 64 bits is out of range (22003),
-// a fraction or an exponent is no bigint (22P02), and the whole request is
-// refused. A double column takes both.
+// a fraction or an exponent is no bigint (22P02), even past a double's
+// range, and the whole request is refused. A double column takes both.
 TEST_F(BackendTest, BigintColumnsAreReadFromTheNumbersAsWrittenInEveryRow)
 {
     const Owner owner = newOwner(QStringLiteral("numbers@example.com"));
@@ -162,6 +162,10 @@ TEST_F(BackendTest, BigintColumnsAreReadFromTheNumbersAsWrittenInEveryRow)
         {"an exponent in the second row", "POST",
          QLatin1Char('[') + item("i1", "2.5", "100") + QLatin1Char(',') + item("i2", "2.5", "1e3") + QLatin1Char(']'),
          "22P02"},
+        {"a number no double holds in the second row", "POST",
+         QLatin1Char('[') + item("i1", "2.5", "100") + QLatin1Char(',') + item("i2", "2.5", "1e400") + QLatin1Char(']'),
+         "22P02"},
+        {"a number no double holds as a key", "POST", QStringLiteral("{1e400:1}"), "PGRST102"},
         {"both where a double goes", "POST",
          QLatin1Char('[') + item("i1", "1e19", "100") + QLatin1Char(',') + item("i2", "-9223372036854775809", "200")
              + QLatin1Char(']'),

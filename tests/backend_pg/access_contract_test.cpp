@@ -252,7 +252,11 @@ TEST_F(StandInContractTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesT
                     request.setHeader("Content-Type", "application/json");
                     request.setHeader("Prefer", "return=representation");
                     request.body = paymentAsWritten(c, QString::fromStdString(late.dump())).toUtf8();
-                    qv::test::await(clientOf.at(who)->send(request));
+                    const HttpResponse answer = qv::test::await(clientOf.at(who)->send(request));
+                    // Answered as the number it was read as, text or not.
+                    const json answered = json::parse(answer.body.toStdString(), nullptr, false);
+                    EXPECT_TRUE(answered.is_array() && answered.size() == 1 && answered[0]["amount"].is_number_integer())
+                        << answer.body.toStdString();
                 } else {
                     qv::test::await(query.execute());
                 }
@@ -278,6 +282,14 @@ TEST_F(StandInContractTest, AnOrdersFiguresAreItsPaymentsWhenACounterRoleWritesT
             EXPECT_EQ((*order)["amount_paid"], expected.paid);
             EXPECT_EQ((*order)["balance"], expected.balance);
             EXPECT_EQ((*order)["payment_status"], expected.status);
+            if (c.action == Action::Select) {
+                const std::optional<json> payment =
+                    server->row(QStringLiteral("payments"), orderId + QStringLiteral("-late"));
+                EXPECT_EQ(payment.has_value(), !c.refused);
+                if (payment) {
+                    EXPECT_TRUE((*payment)["amount"].is_number_integer()) << payment->dump();
+                }
+            }
         }
     }
 }

@@ -35,7 +35,8 @@ struct FiguresCase {
     // leaving the order as it was (or not there); none: written.
     const char *refused = nullptr;
     // Select: the payment's amount as the request's text writes it, in place
-    // of `payment`, for numbers no JSON value prints so (5e4, 2^64).
+    // of `payment`, for numbers no JSON value prints so (5e4, 2^64, 1e400)
+    // and for text.
     const char *written = nullptr;
 };
 
@@ -49,6 +50,14 @@ inline const std::vector<FiguresCase> &figuresCases()
     using json = nlohmann::ordered_json;
     const Figures unpaid{0, 10000, "unpaid"};
     const Figures paid{10000, 0, "paid"};
+    const Figures partial{4000, 6000, "partial"};
+    // A payment whose amount the request writes as `written`, on an order
+    // with 40.00 of 100.00 paid: refused, or read as 50.00.
+    const auto paymentAs = [&](const char *name, const char *written, const char *refused) {
+        const Figures after = refused ? partial : Figures{9000, 1000, "partial"};
+        return FiguresCase{name, Action::Select, {4000}, partial, json::object(), after, after, 0, refused, written};
+    };
+    static const std::string wholeOf400Digits = "1" + std::string(400, '0');
     static const std::vector<FiguresCase> cases{
         {"paid without a payment", Action::Update, {}, unpaid, figuresJson(paid), unpaid},
         {"paid in full with part of it paid", Action::Update, {4000}, Figures{4000, 6000, "partial"}, figuresJson(paid),
@@ -107,6 +116,33 @@ inline const std::vector<FiguresCase> &figuresCases()
          unpaid, 0, "22P02"},
         {"a paid amount with a fraction", Action::Update, {4000}, Figures{4000, 6000, "partial"},
          json{{"amount_paid", 4000.0}}, {4000, 6000, "partial"}, Figures{4000, 6000, "partial"}, 0, "22P02"},
+        // A number no double holds is still a number to PostgreSQL, and no
+        // bigint: past the range when whole, else no bigint at all.
+        paymentAs("a payment of 1e400", "1e400", "22P02"),
+        paymentAs("a payment of 10^400", wholeOf400Digits.c_str(), "22003"),
+        // Text is read as PostgreSQL 15 reads a bigint's: decimal digits
+        // with an optional sign, spaces around them allowed, stored as the
+        // number; anything else is refused for every role. Digits past the
+        // range are out of range whatever follows them.
+        paymentAs("a payment of \"5000\"", "\"5000\"", nullptr),
+        paymentAs("a payment of \" \\t+5000\\n \"", "\" \\t+5000\\n \"", nullptr),
+        paymentAs("a payment of \"5e4\"", "\"5e4\"", "22P02"),
+        paymentAs("a payment of \"\"", "\"\"", "22P02"),
+        paymentAs("a payment of \"0x10\"", "\"0x10\"", "22P02"),
+        paymentAs("a payment of \"1_000\"", "\"1_000\"", "22P02"),
+        paymentAs("a payment of \"50 00\"", "\"50 00\"", "22P02"),
+        paymentAs("a payment of \"5000.0\"", "\"5000.0\"", "22P02"),
+        paymentAs("a payment of true", "true", "22P02"),
+        paymentAs("a payment of \"9223372036854775808\"", "\"9223372036854775808\"", "22003"),
+        paymentAs("a payment of \"-9223372036854775809\"", "\"-9223372036854775809\"", "22003"),
+        paymentAs("a payment of \"99999999999999999999x\"", "\"99999999999999999999x\"", "22003"),
+        paymentAs("a payment of \"9223372036854775808x\"", "\"9223372036854775808x\"", "22P02"),
+        {"an order rung up with its paid amount as \"-0\"", Action::Insert, {}, std::nullopt,
+         json{{"amount_paid", "-0"}}, unpaid, unpaid},
+        {"figures sent as text", Action::Update, {4000}, partial,
+         json{{"amount_paid", "4000"}, {"balance", " 6000 "}, {"payment_status", "partial"}}, partial, partial},
+        {"an order total of \"1e4\"", Action::Insert, {}, std::nullopt, json{{"total_amount", "1e4"}}, unpaid,
+         unpaid, 0, "22P02"},
     };
     return cases;
 }

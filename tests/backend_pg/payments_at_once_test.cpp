@@ -264,6 +264,53 @@ TEST_F(PaymentsAtOnceTest, WhatFollowsAPaymentThatWaitedForItsOrdersCreationNeve
     }
 }
 
+// An order row naming a business the writer is none of, with one of that
+// business's order ids, is refused at once while that business's payment
+// for the order is open: the writer neither waits behind it nor takes or
+// asks for any advisory lock, and the payment commits as it would have.
+TEST_F(PaymentsAtOnceTest, AnotherBusinesssOrderIsRefusedWithoutWaitingForItsPayment)
+{
+    const QString orderId = QStringLiteral("race-theirs");
+    const json theirs = figuresOrder(orderId, world().businessB(), {0, 10000, "unpaid"});
+    const PgResult seeded = pg().exec(insertSql(QStringLiteral("orders"), theirs));
+    ASSERT_TRUE(seeded.ok) << seeded.error.toStdString();
+    PgSession &shop = *sessions[0];
+    PgSession &writer = *sessions[1];
+    const QString shopPid = shop.exec(QStringLiteral("select pg_backend_pid()")).value();
+    const QString writerPid = writer.exec(QStringLiteral("select pg_backend_pid()")).value();
+    run({{0, begin(Who::OwnerB)},
+         {0, insertSql(QStringLiteral("payments"),
+                       figuresPayment(orderId + QStringLiteral("-p"), orderId, world().businessB(), 4000))}});
+
+    const struct {
+        const char *name;
+        Who who;
+        QString sql;
+    } writes[] = {
+        {"a cashier's creation", Who::CashierA, insertSql(QStringLiteral("orders"), theirs, false, true)},
+        {"a staff member's upsert", Who::StaffA, insertSql(QStringLiteral("orders"), theirs, true)},
+        {"another shop's owner's insert", Who::OwnerA, insertSql(QStringLiteral("orders"), theirs)},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.name);
+        // Were it to wait, it would end in a lock timeout instead.
+        ASSERT_TRUE(writer.exec(begin(w.who) + QStringLiteral("; set local lock_timeout = '5s'")).ok);
+        const PgResult written = writer.exec(w.sql);
+        EXPECT_EQ(written.sqlState.toStdString(), "42501") << written.error.toStdString();
+        // Its transaction still open: nothing advisory held or awaited.
+        const PgResult held = pg().exec(
+            QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid = %1").arg(writerPid));
+        EXPECT_EQ(held.value().toStdString(), "0") << held.error.toStdString();
+        writer.exec(QStringLiteral("rollback"));
+    }
+    // The payment was open all along, holding the order's lock.
+    const PgResult held = pg().exec(
+        QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and granted and pid = %1").arg(shopPid));
+    EXPECT_EQ(held.value().toStdString(), "1") << held.error.toStdString();
+    run({{0, QStringLiteral("commit")}});
+    expectFigures(figuresOf(orderId), {4000, 6000, "partial"});
+}
+
 // The order's lock is taken only inside the triggers: no function the REST
 // interface can call for the anonymous key or a signed-in account takes an
 // advisory lock (a trigger function cannot be called but as a trigger).

@@ -45,8 +45,9 @@ TEST_F(SchemaTest, TheStandInHasTheSchemasTablesColumnsAndUniqueKeys)
 }
 
 // Each migration is one transaction: run as the README says, a file that
-// fails halfway (here at an object that exists already) leaves nothing of
-// itself behind, and can be run again once the cause is mended.
+// fails halfway (here at an object that exists already, or one that is
+// gone) leaves nothing of itself behind, and can be run again once the
+// cause is mended.
 TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
 {
     const QString migrations = QStringLiteral(QUORVANE_BACKEND_DIR "/migrations/");
@@ -61,6 +62,7 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
         const char *file;
         const char *blocker;  // made before the file runs: an object it makes late
         const char *absent;   // true when what it does early is undone
+        const char *says = "already exists";
     } cases[] = {
         {"0001_tables.sql", "create table public.sms_templates (id text)",
          "select to_regclass('public.businesses') is null"},
@@ -79,6 +81,9 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
         {"0011_one_lock_order.sql", "create index payments_business_order_idx on public.payments (id)",
          "select exists (select 1 from pg_proc where proname = 'lock_order_figures') "
          "and pg_get_functiondef('public.raise_order_to_payments'::regproc) like '%lock_order_figures%'"},
+        {"0012_own_business_first.sql", "drop index public.payments_business_id_idx",
+         "select pg_get_functiondef('public.guard_counter_sales'::regproc) not like '%member_business_ids%'",
+         "does not exist"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,7 +105,7 @@ TEST_F(SchemaTest, AMigrationThatFailsHalfwayLeavesNothingOfItself)
 
         EXPECT_FALSE(pg().psql(QStringLiteral("halfway"), stop + QStringList{QStringLiteral("-f"), migrations + QLatin1String(c.file)},
                                &output));
-        EXPECT_TRUE(output.contains(QLatin1String("already exists"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.says))) << output.toStdString();
         ASSERT_TRUE(pg().psql(QStringLiteral("halfway"), {QStringLiteral("-tA"), QStringLiteral("-c"), QString::fromLatin1(c.absent)},
                               &output))
             << output.toStdString();

@@ -87,8 +87,8 @@ protected:
         server->seedRows(QStringLiteral("branches"),
                          json{{"id", id.toStdString()}, {"business_id", ownerId.toStdString()},
                               {"name", name.toStdString()}, {"address", ""},
-                              {"created_at", "2026-01-05T08:00:00.000Z"},
-                              {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}});
+                              {"created_at", 1767600000000},
+                              {"updated_at", 1767600000000}, {"is_deleted", false}});
         return id;
     }
 

@@ -192,7 +192,7 @@ TEST_F(ConcurrentCounters, ItemsStoredBeforeGetTheSameOpeningMovementOnEveryComp
                      json::array({json{{"id", soap.toStdString()}, {"business_id", businessId.toStdString()},
                                        {"name", kSoap.toStdString()}, {"current_qty", 50}, {"unit", "piece"},
                                        {"min_stock_level", 0}, {"selling_price", 2500}, {"purchase_cost", 0},
-                                       {"created_at", "2026-01-05T08:00:00.000Z"}, {"updated_at", "2026-01-05T08:00:00.000Z"},
+                                       {"created_at", 1767600000000}, {"updated_at", 1767600000000},
                                        {"is_deleted", false}}}));
     QTemporaryDir computerA;
     QTemporaryDir computerB;

@@ -247,8 +247,8 @@ protected:
         // The shop's one branch: an order is taken only into a live branch.
         server->seedRows(QStringLiteral("branches"),
                          json::array({json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
-                                           {"name", "Main"}, {"address", ""}, {"created_at", "2026-01-05T08:00:00.000Z"},
-                                           {"updated_at", "2026-01-05T08:00:00.000Z"}, {"is_deleted", false}}}));
+                                           {"name", "Main"}, {"address", ""}, {"created_at", 1767600000000},
+                                           {"updated_at", 1767600000000}, {"is_deleted", false}}}));
     }
     void TearDown() override
     {

@@ -4,6 +4,9 @@ namespace qv::devbackend {
 
 namespace {
 
+// The parser's error for a number past a double's range.
+constexpr int kNumberOverflow = 406;
+
 // Builds the value as json::parse does and notes the text of each floating
 // number met directly in a row: the body's object, or an object of the
 // body's array.
@@ -83,8 +86,12 @@ public:
     }
     bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &error)
     {
+        _overflow = error.id == kNumberOverflow;
         return _dom.parse_error(position, token, error);
     }
+
+    // Whether the parse stopped at a number no double holds.
+    bool overflow() const { return _overflow; }
 
 private:
     // A value begins: a new row when it is the body or an item of the
@@ -104,19 +111,103 @@ private:
     NumbersAsWritten &_written;
     std::vector<bool> _open;  // the containers open: true for an object
     std::string _key;
+    bool _overflow = false;
 };
 
-} // namespace
+// Whether `token` is a JSON number that no double holds (1e400, a whole
+// number of 400 digits), which the parser refuses.
+bool overflows(std::string_view token)
+{
+    struct Sax {
+        bool overflow = false;
+        bool null() { return true; }
+        bool boolean(bool) { return true; }
+        bool number_integer(json::number_integer_t) { return true; }
+        bool number_unsigned(json::number_unsigned_t) { return true; }
+        bool number_float(json::number_float_t, const std::string &) { return true; }
+        bool string(std::string &) { return true; }
+        bool binary(json::binary_t &) { return true; }
+        bool start_object(std::size_t) { return true; }
+        bool key(std::string &) { return true; }
+        bool end_object() { return true; }
+        bool start_array(std::size_t) { return true; }
+        bool end_array() { return true; }
+        bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+        {
+            overflow = error.id == kNumberOverflow;
+            return false;
+        }
+    } sax;
+    json::sax_parse(token.begin(), token.end(), &sax);
+    return sax.overflow;
+}
 
-json parseNotingNumbers(std::string_view text, NumbersAsWritten &written)
+// `text` with each number that no double holds, where a value goes, made
+// a string of its own text: PostgreSQL is given such a number's text, as
+// it is given a string's, and the rest stays as it was.
+std::string quotingOverflows(std::string_view text)
+{
+    const auto numberChar = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    };
+    std::string out;
+    std::vector<bool> open;  // the containers open: true for an object
+    bool keyNext = false;    // in an object, before a key's colon
+    size_t copied = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+        } else if (c == '{' || c == '[') {
+            open.push_back(c == '{');
+            keyNext = c == '{';
+        } else if (c == '}' || c == ']') {
+            if (!open.empty())
+                open.pop_back();
+            keyNext = false;
+        } else if (c == ':') {
+            keyNext = false;
+        } else if (c == ',') {
+            keyNext = !open.empty() && open.back();
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i;
+            while (end < text.size() && numberChar(text[end]))
+                ++end;
+            const std::string_view token = text.substr(i, end - i);
+            if (!keyNext && overflows(token)) {
+                out.append(text.substr(copied, i - copied)).append(1, '"').append(token).append(1, '"');
+                copied = end;
+            }
+            i = end - 1;
+        }
+    }
+    return out.append(text.substr(copied));
+}
+
+json parseNoting(std::string_view text, NumbersAsWritten &written, bool &overflow)
 {
     written.clear();
     json root;
     NotingParser parser(root, written);
     if (!json::sax_parse(text.begin(), text.end(), &parser)) {
         written.clear();
+        overflow = parser.overflow();
         return json(json::value_t::discarded);
     }
+    return root;
+}
+
+} // namespace
+
+json parseNotingNumbers(std::string_view text, NumbersAsWritten &written)
+{
+    bool overflow = false;
+    json root = parseNoting(text, written, overflow);
+    if (overflow)
+        root = parseNoting(quotingOverflows(text), written, overflow);
     return root;
 }
 

@@ -17,7 +17,9 @@ namespace qv::devbackend {
 using NumbersAsWritten = std::vector<std::map<std::string, std::string>>;
 
 // Parses `text` as json::parse does (a discarded value when it is no JSON),
-// noting into `written` the floating numbers of its rows.
+// noting into `written` the floating numbers of its rows. A number that no
+// double holds (1e400), which json::parse refuses, is JSON all the same:
+// it comes as a string of its text, as PostgreSQL reads either.
 json parseNotingNumbers(std::string_view text, NumbersAsWritten &written);
 
 } // namespace qv::devbackend

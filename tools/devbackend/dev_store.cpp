@@ -4,7 +4,6 @@
 #include "core/constants/enums.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -929,7 +928,7 @@ bool DevStore::rulesAllow(const TableDef &table, const json *old, const json *ro
 
 qint64 DevStore::paymentsSum(const QString &orderId, const QString &businessId) const
 {
-    // Each amount is within bigint (checkBigints), so 2^64 of them fit here.
+    // Each amount is within bigint (readBigints), so 2^64 of them fit here.
     __int128 sum = 0;
     for (const json &payment : _rows.at(QStringLiteral("payments"))) {
         if (text(payment, "order_id") == orderId && text(payment, "business_id") == businessId) {
@@ -1078,58 +1077,73 @@ QString DevStore::newShortBusinessId(const Rows &businesses)
 }
 
 namespace {
-// Whether a whole number or a text sent for a bigint column lies past its
-// range (a floating number is judged from its text).
-bool pastBigint(const json &value)
+bool spaceByte(char c)
 {
-    if (value.is_number_unsigned())
-        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max());
-    if (value.is_string()) {
-        static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-        const QString text = QString::fromStdString(value.get<std::string>());
-        bool ok = false;
-        text.trimmed().toLongLong(&ok);
-        return !ok && digits.match(text).hasMatch();
-    }
-    return false;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// A JSON number written as a whole one: digits with an optional minus.
-bool wholeAsWritten(const std::string &text)
+// `text` as PostgreSQL 15 reads a bigint (int8in): an optional sign and
+// decimal digits, spaces around them allowed, nothing else (no exponent,
+// fraction, hex or underscores); digits past the signed 64-bit range are
+// out of range as soon as they are read, whatever follows them.
+qint64 bigintFromText(const std::string &text)
 {
-    const size_t digits = text.starts_with('-') ? 1 : 0;
-    return text.size() > digits
-        && std::all_of(text.begin() + qsizetype(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto refused = [&](bool range) {
+        const QString quoted = QString::fromStdString(text);
+        return range ? restError(400, QStringLiteral("22003"),
+                                 QStringLiteral("value \"%1\" is out of range for type bigint").arg(quoted))
+                     : restError(400, QStringLiteral("22P02"),
+                                 QStringLiteral("invalid input syntax for type bigint: \"%1\"").arg(quoted));
+    };
+    size_t at = 0;
+    while (at < text.size() && spaceByte(text[at]))
+        ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    const auto digit = [&] { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    if (!digit())
+        throw refused(false);
+    constexpr quint64 limit = quint64(1) << 63;  // the magnitude of the smallest bigint
+    quint64 magnitude = 0;
+    for (; digit(); ++at) {
+        const quint64 d = quint64(text[at] - '0');
+        if (magnitude > (limit - d) / 10)
+            throw refused(true);
+        magnitude = magnitude * 10 + d;
+    }
+    while (at < text.size() && spaceByte(text[at]))
+        ++at;
+    if (at != text.size())
+        throw refused(false);
+    if (!negative && magnitude == limit)
+        throw refused(true);
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 } // namespace
 
-void DevStore::checkBigints(const TableDef &table, const json &row,
-                            const std::map<std::string, std::string> *written) const
+json DevStore::readBigints(const TableDef &table, const json &row,
+                           const std::map<std::string, std::string> *written) const
 {
+    json out = row;
     for (const QString &column : table.bigints) {
         const std::string key = column.toStdString();
         const auto it = row.find(key);
-        if (it == row.end())
+        if (it == row.end() || it->is_null()
+            || (it->is_number_integer()
+                && (!it->is_number_unsigned() || it->get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))))
             continue;
-        if (it->is_number_float()) {
-            // A whole number too wide for 64 bits parses as a floating one.
-            std::string text = it->dump();
-            if (written) {
-                if (const auto found = written->find(key); found != written->end())
-                    text = found->second;
-            }
-            if (wholeAsWritten(text))
-                throw restError(400, QStringLiteral("22003"),
-                                QStringLiteral("value \"%1\" is out of range for type bigint")
-                                    .arg(QString::fromStdString(text)));
-            throw restError(400, QStringLiteral("22P02"),
-                            QStringLiteral("invalid input syntax for type bigint: \"%1\"")
-                                .arg(QString::fromStdString(text)));
+        // What PostgreSQL is given: a string's own text, a number as the
+        // request wrote it (a floating one is noted: a whole number too wide
+        // for 64 bits parses as one), anything else as JSON text.
+        std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+        if (it->is_number_float() && written) {
+            if (const auto found = written->find(key); found != written->end())
+                text = found->second;
         }
-        if (pastBigint(*it))
-            throw restError(400, QStringLiteral("22003"),
-                            QStringLiteral("value \"%1\" is out of range for type bigint").arg(textOf(*it)));
+        out[key] = bigintFromText(text);
     }
+    return out;
 }
 
 void DevStore::checkValues(const TableDef &table, const json &row) const
@@ -1228,9 +1242,8 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
         : index.keyNumber(query.onConflict.split(QLatin1Char(','), Qt::SkipEmptyParts));
 
     for (size_t at = 0; at < items.size(); ++at) {
-        const json &item = items[at];
-        checkColumns(table, item);
-        checkBigints(table, item, at < written.size() ? &written[at] : nullptr);
+        checkColumns(table, items[at]);
+        const json item = readBigints(table, items[at], at < written.size() ? &written[at] : nullptr);
         json row = normalised(table, item);
         if (row["id"].is_null()) {
             if (table.name == QLatin1String("profiles"))
@@ -1315,15 +1328,15 @@ WriteResult DevStore::insert(const TableDef &table, const json &body, const Quer
     return result;
 }
 
-WriteResult DevStore::update(const TableDef &table, const json &values, const Query &query, const Actor &actor,
+WriteResult DevStore::update(const TableDef &table, const json &sent, const Query &query, const Actor &actor,
                              const NumbersAsWritten &written)
 {
     if (query.filters.empty())
         throw restError(400, QStringLiteral("21000"), QStringLiteral("UPDATE requires a WHERE clause"));
-    if (!values.is_object())
+    if (!sent.is_object())
         throw restError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
-    checkColumns(table, values);
-    checkBigints(table, values, written.empty() ? nullptr : &written.front());
+    checkColumns(table, sent);
+    const json values = readBigints(table, sent, written.empty() ? nullptr : &written.front());
     Rows &rows = _rows.at(table.name);
     KeyIndex &index = *_indexes.at(table.name);
     std::vector<Rows::iterator> hits;

@@ -178,13 +178,15 @@ private:
     void checkColumns(const TableDef &table, const json &row) const;
     DevError policyError(const TableDef &table, const Actor &actor) const;
     void checkValues(const TableDef &table, const json &row) const;
-    // As the hosted database reads the values sent into its bigint columns,
-    // before any rule runs: from the number as written (`written`, the
-    // row's floating numbers; none: as they print), a whole number past
-    // the signed 64-bit range is refused with 22003, any other number
-    // that is no whole one as written (5e4, 50000.0, 1e19) with 22P02.
-    void checkBigints(const TableDef &table, const json &row,
-                      const std::map<std::string, std::string> *written) const;
+    // The row with the values sent into its bigint columns read as the
+    // hosted database reads them, before any rule runs: a string from its
+    // text, a number from its text as the request wrote it (`written`, the
+    // row's floating numbers; none: as they print), stored as the number.
+    // Text that is no whole number (5e4, 50000.0, "", "0x10", true) is
+    // refused with 22P02, a whole number past the signed 64-bit range with
+    // 22003.
+    json readBigints(const TableDef &table, const json &row,
+                     const std::map<std::string, std::string> *written) const;
     // The one row a unique-key `eq` filter names, when the index can tell
     // (nullopt: scan the table).
     std::optional<std::optional<Rows::iterator>> exactRow(const TableDef &table, const Query &query) const;
