@@ -382,12 +382,16 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
 
     // The branch first, in the same turn, so the first screen goes straight
     // from the spinner to where this session belongs: for an owner whose
-    // branches are still on their way, the spinner goes on.
-    const bool awaiting = _branchFollow && !_branchFollow->waitOver && live.empty();
-    _ref.notifier(activeBranchProvider)
-        ->initialize(live, sessionRole(role), branchId);
-    if (awaiting)
-        _ref.notifier(activeBranchProvider)->awaitBranches();
+    // branches are still on their way, the spinner goes on; when that wait
+    // is over already, the main frame, which stays when they come.
+    const bool followed = _branchFollow && live.empty();
+    ActiveBranchNotifier *active = _ref.notifier(activeBranchProvider);
+    active->initialize(live, sessionRole(role), branchId);
+    if (followed) {
+        active->awaitBranches();
+        if (_branchFollow->waitOver)
+            active->endBranchWait();
+    }
     setState(cloudSession(state(), account, businessId, branchId, role));
     _syncEngine->init();
     // Set up from what is kept here: what changed elsewhere comes once the
@@ -410,7 +414,7 @@ void AuthNotifier::branchesOutOfReach(const QString &businessId)
     if (!_branchFollow || _branchFollow->businessId != businessId)
         return;
     _branchFollow->waitOver = true;
-    stopAwaitingBranches();
+    _ref.notifier(activeBranchProvider)->endBranchWait();
 }
 
 // A pull that did not complete, with the branches still to come: when the
@@ -422,7 +426,7 @@ void AuthNotifier::pullLeftBranches()
         return;
     if (_syncEngine->pullRetryPending() && _syncEngine->pullRetryWaitMs() >= _syncEngine->options().retryMaxMs) {
         _branchFollow->waitOver = true;
-        stopAwaitingBranches();
+        _ref.notifier(activeBranchProvider)->endBranchWait();
     }
 }
 
@@ -434,23 +438,37 @@ void AuthNotifier::stopAwaitingBranches()
 QCoro::Task<> AuthNotifier::chooseLoneBranch(QString userId, QString businessId)
 {
     QPointer<AuthNotifier> guard(this);
-    // Still that session, an owner's, with nothing chosen yet.
-    const auto waiting = [this, userId, businessId] {
+    const auto ours = [this, userId, businessId] {
         const AuthState now = state();
-        return !now.isLoading && now.currentUser && now.currentUser->id == userId && now.businessId == businessId
-            && tryParseEnum<UserRole>(now.role) == UserRole::owner
+        return now.currentUser && now.currentUser->id == userId && now.businessId == businessId;
+    };
+    // Still that session, an owner's, with nothing chosen yet.
+    const auto waiting = [this, ours] {
+        const AuthState now = state();
+        return ours() && !now.isLoading && tryParseEnum<UserRole>(now.role) == UserRole::owner
             && _ref.notifier(activeBranchProvider)->state().activeBranchId.isEmpty();
     };
-    if (!waiting())
+    // Whatever ends the follow ends its wait too; another session's is left alone.
+    const auto leave = [this, ours] {
+        if (ours())
+            stopAwaitingBranches();
+    };
+    if (!waiting()) {
+        leave();
         co_return;
+    }
     const db::SelectOptions query = db::liveBranchesOf(_database->branches(), businessId);
     std::vector<db::Branch> live;
     try {
         live = co_await _database->select<db::Branch>(query);
     } catch (...) {
     }
-    if (!guard || !waiting())
+    if (!guard)
         co_return;
+    if (!waiting()) {
+        leave();
+        co_return;
+    }
     // Several, or none: the branch gate or the main frame, as at a sign-in.
     if (live.size() == 1)
         _ref.notifier(activeBranchProvider)->initialize(live, state().role, state().branchId);

@@ -149,7 +149,8 @@ private:
     // live branch, as a sign-in with them would have given. Until then an
     // owner with no branch here waits for them (the root view's spinner),
     // unless they are refused for good or no pull can bring them soon (no
-    // answer from the backend, or its next try far off).
+    // answer from the backend, or its next try far off): then the main
+    // frame shows, and stays as it is when they come.
     struct BranchFollow {
         QString userId;
         QString businessId;
