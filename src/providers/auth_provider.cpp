@@ -93,7 +93,9 @@ QString employeeSignInFailure(const std::exception_ptr &failure)
     return signInFailureText(failure, QStringLiteral("Incorrect Business ID, email, or password."));
 }
 
-QString accountChangeFailure(const std::exception_ptr &failure)
+// A failure as the sign-in's own checks show it: a backend that gave no
+// answer as the sign-in form says it, any other failure as its own text.
+QString cloudStepFailure(const std::exception_ptr &failure)
 {
     return signInFailureText(failure, QString());
 }
@@ -256,8 +258,7 @@ QCoro::Task<> AuthNotifier::_initialize()
     try {
         const std::optional<backend::Session> session = _service->client().auth().currentSession();
         if (session) {
-            const bool ready = co_await loadUserContextManually(session->user);
-            Q_UNUSED(ready);
+            co_await loadUserContextManually(session->user);
         } else {
             const db::SelectOptions query = db::detail::inTableOrder(_database->users().pinCode.isNotNull());
             const std::vector<db::User> withPin = co_await _database->select<db::User>(query);
@@ -281,7 +282,7 @@ QCoro::Task<bool> AuthNotifier::loadUserContextManually(backend::User account)
 {
     if (state().isLoading && state().currentUser && state().currentUser->id == account.id)
         return finished(false);
-    return runStep<bool>(StepRules{strippedErrorText}, [this, account] { return setUpCloudSession(account); });
+    return runStep<bool>(StepRules{cloudStepFailure}, [this, account] { return setUpCloudSession(account); });
 }
 
 QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
@@ -318,8 +319,7 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         // between the pull and the join.
         try {
             auto listen = _syncEngine->listenTo(businessId);
-            const bool joined = co_await std::move(listen);
-            Q_UNUSED(joined);
+            co_await std::move(listen);
         } catch (...) {
         }
         if (!guard)
@@ -329,8 +329,7 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
         // this session if its time comes first, until one completes.
         try {
             auto pull = _syncEngine->pullCloudChanges(businessId);
-            const bool complete = co_await std::move(pull);
-            Q_UNUSED(complete);
+            co_await std::move(pull);
         } catch (...) {
         }
         if (!guard)
@@ -369,6 +368,10 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
 
     if (businessId.isEmpty()) {
         co_await _service->signOutQuietly();
+        // Unanswered, the look-up said nothing of the account's business:
+        // its own failure, as the owner tab's check shows the same one.
+        if (lookupFailure && wentUnanswered(lookupFailure))
+            std::rethrow_exception(lookupFailure);
         throw SignInError(QStringLiteral("No business profile found for this user."));
     }
 
@@ -379,12 +382,16 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
 
     // The branch first, in the same turn, so the first screen goes straight
     // from the spinner to where this session belongs: for an owner whose
-    // branches are still on their way, the spinner goes on.
-    const bool awaiting = _branchFollow && !_branchFollow->waitOver && live.empty();
-    _ref.notifier(activeBranchProvider)
-        ->initialize(live, sessionRole(role), branchId);
-    if (awaiting)
-        _ref.notifier(activeBranchProvider)->awaitBranches();
+    // branches are still on their way, the spinner goes on; when that wait
+    // is over already, the main frame, which stays when they come.
+    const bool followed = _branchFollow && live.empty();
+    ActiveBranchNotifier *active = _ref.notifier(activeBranchProvider);
+    active->initialize(live, sessionRole(role), branchId);
+    if (followed) {
+        active->awaitBranches();
+        if (_branchFollow->waitOver)
+            active->endBranchWait();
+    }
     setState(cloudSession(state(), account, businessId, branchId, role));
     _syncEngine->init();
     // Set up from what is kept here: what changed elsewhere comes once the
@@ -407,7 +414,7 @@ void AuthNotifier::branchesOutOfReach(const QString &businessId)
     if (!_branchFollow || _branchFollow->businessId != businessId)
         return;
     _branchFollow->waitOver = true;
-    stopAwaitingBranches();
+    _ref.notifier(activeBranchProvider)->endBranchWait();
 }
 
 // A pull that did not complete, with the branches still to come: when the
@@ -419,7 +426,7 @@ void AuthNotifier::pullLeftBranches()
         return;
     if (_syncEngine->pullRetryPending() && _syncEngine->pullRetryWaitMs() >= _syncEngine->options().retryMaxMs) {
         _branchFollow->waitOver = true;
-        stopAwaitingBranches();
+        _ref.notifier(activeBranchProvider)->endBranchWait();
     }
 }
 
@@ -431,23 +438,37 @@ void AuthNotifier::stopAwaitingBranches()
 QCoro::Task<> AuthNotifier::chooseLoneBranch(QString userId, QString businessId)
 {
     QPointer<AuthNotifier> guard(this);
-    // Still that session, an owner's, with nothing chosen yet.
-    const auto waiting = [this, userId, businessId] {
+    const auto ours = [this, userId, businessId] {
         const AuthState now = state();
-        return !now.isLoading && now.currentUser && now.currentUser->id == userId && now.businessId == businessId
-            && tryParseEnum<UserRole>(now.role) == UserRole::owner
+        return now.currentUser && now.currentUser->id == userId && now.businessId == businessId;
+    };
+    // Still that session, an owner's, with nothing chosen yet.
+    const auto waiting = [this, ours] {
+        const AuthState now = state();
+        return ours() && !now.isLoading && tryParseEnum<UserRole>(now.role) == UserRole::owner
             && _ref.notifier(activeBranchProvider)->state().activeBranchId.isEmpty();
     };
-    if (!waiting())
+    // Whatever ends the follow ends its wait too; another session's is left alone.
+    const auto leave = [this, ours] {
+        if (ours())
+            stopAwaitingBranches();
+    };
+    if (!waiting()) {
+        leave();
         co_return;
+    }
     const db::SelectOptions query = db::liveBranchesOf(_database->branches(), businessId);
     std::vector<db::Branch> live;
     try {
         live = co_await _database->select<db::Branch>(query);
     } catch (...) {
     }
-    if (!guard || !waiting())
+    if (!guard)
         co_return;
+    if (!waiting()) {
+        leave();
+        co_return;
+    }
     // Several, or none: the branch gate or the main frame, as at a sign-in.
     if (live.size() == 1)
         _ref.notifier(activeBranchProvider)->initialize(live, state().role, state().branchId);
@@ -535,8 +556,7 @@ QCoro::Task<> AuthNotifier::signInOwner(QString email, QString password)
     }
     if (!guard)
         co_return;
-    const bool ready = co_await loadUserContextManually(account);
-    Q_UNUSED(ready);
+    co_await loadUserContextManually(account);
 }
 
 QCoro::Task<> AuthNotifier::loginEmployeeAccount(QString businessCode, QString email, QString password)
@@ -557,10 +577,9 @@ QCoro::Task<> AuthNotifier::signInEmployee(QString businessCode, QString email, 
     if (!guard)
         co_return;
     setProperty(kConfirmedBusiness, signedIn.businessId);
-    const bool ready = co_await loadUserContextManually(account);
+    co_await loadUserContextManually(account);
     if (guard)
         setProperty(kConfirmedBusiness, QVariant());
-    Q_UNUSED(ready);
 }
 
 QCoro::Task<bool> AuthNotifier::loginOffline(QString userId, QString pin)
@@ -604,7 +623,7 @@ QCoro::Task<bool> AuthNotifier::signInWithPin(QString userId, QString pin)
 
 QCoro::Task<> AuthNotifier::changePassword(QString currentPassword, QString newPassword)
 {
-    return runStep<void>(StepRules{accountChangeFailure, true}, [this, currentPassword, newPassword] {
+    return runStep<void>(StepRules{cloudStepFailure, true}, [this, currentPassword, newPassword] {
         return replacePassword(currentPassword, newPassword);
     });
 }

@@ -39,11 +39,12 @@ public:
     // branch from the backend (a member, else the owner of the business with
     // the account's e-mail address), then the active branch and the sync
     // engine. When the backend cannot be asked (no network, timeout, server
-    // error) a local user with the account's e-mail address stands in; when
-    // it answers that the account has no business, the account is signed out
-    // with "No business profile found for this user.". True when the session
-    // was set up; false when it failed (the error is in the state) or when
-    // the same account is being set up already.
+    // error) a local user with the account's e-mail address stands in, and
+    // without one the account is signed out with that failure's own text;
+    // when it answers that the account has no business, the account is
+    // signed out with "No business profile found for this user.". True when
+    // the session was set up; false when it failed (the error is in the
+    // state) or when the same account is being set up already.
     QCoro::Task<bool> loadUserContextManually(backend::User account);
 
     // Forgets the error; keeps everything else.
@@ -148,7 +149,8 @@ private:
     // live branch, as a sign-in with them would have given. Until then an
     // owner with no branch here waits for them (the root view's spinner),
     // unless they are refused for good or no pull can bring them soon (no
-    // answer from the backend, or its next try far off).
+    // answer from the backend, or its next try far off): then the main
+    // frame shows, and stays as it is when they come.
     struct BranchFollow {
         QString userId;
         QString businessId;

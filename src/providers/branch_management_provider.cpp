@@ -8,7 +8,10 @@
 #include "core/state/watched_query.h"
 #include "core/utils/clock.h"
 #include "providers/auth_provider.h"
+#include "providers/branch_provider.h"
 #include "providers/database_provider.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -85,6 +88,7 @@ QString managedBusiness(const AuthState &auth)
 
 QCoro::Task<db::Branch> BranchNotifier::createBranch(QString name, QString address)
 {
+    QPointer<BranchNotifier> guard(this);
     const AuthState auth = _ref.read(authProvider);
     auto body = [auth, name, address](db::Transaction &tx) {
         const QString businessId = managedBusiness(auth);
@@ -94,6 +98,10 @@ QCoro::Task<db::Branch> BranchNotifier::createBranch(QString name, QString addre
     };
     auto writing = write<db::Branch>(std::move(body));
     db::Branch row = co_await writing;
+    // The owner's own new branch is chosen at the branch gate: the main
+    // frame is no longer kept for branches that a pull may still bring.
+    if (guard)
+        _ref.notifier(activeBranchProvider)->stopAwaitingBranches();
     co_return row;
 }
 

@@ -103,12 +103,23 @@ void ActiveBranchNotifier::awaitBranches()
     setState(next);
 }
 
-void ActiveBranchNotifier::stopAwaitingBranches()
+void ActiveBranchNotifier::endBranchWait()
 {
     if (!state().awaitingBranches)
         return;
     ActiveBranchState next = state();
     next.awaitingBranches = false;
+    next.followingBranches = true;
+    setState(next);
+}
+
+void ActiveBranchNotifier::stopAwaitingBranches()
+{
+    if (!state().awaitingBranches && !state().followingBranches)
+        return;
+    ActiveBranchState next = state();
+    next.awaitingBranches = false;
+    next.followingBranches = false;
     setState(next);
 }
 

@@ -21,6 +21,11 @@ struct ActiveBranchState {
     // yet and the root view waits for them rather than show a screen
     // without a branch.
     bool awaitingBranches = false;
+    // That wait has ended (the branches refused, out of reach or their next
+    // try far off) with nothing chosen, and they are still followed: until a
+    // pull brings them and the one branch is chosen, the main frame stays as
+    // it is rather than pass through the branch gate.
+    bool followingBranches = false;
 
     bool operator==(const ActiveBranchState &) const = default;
 };
@@ -38,8 +43,11 @@ public:
     // Log-out: nothing chosen, nothing locked.
     void reset();
     // The wait for an owner's branches, while nothing is chosen; any choice
-    // (initialize, setActiveBranch, reset) ends it too.
+    // (initialize, setActiveBranch, reset) ends it too, and the follow after it.
     void awaitBranches();
+    // The wait ends while the branches are still followed.
+    void endBranchWait();
+    // Neither the wait nor the follow after it.
     void stopAwaitingBranches();
 };
 

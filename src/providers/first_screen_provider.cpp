@@ -33,6 +33,8 @@ FirstScreen chooseFirstScreen(const FirstScreenInput &input)
         return FirstScreen::login;
     if (!input.hasActiveBranch && input.awaitingBranches)
         return FirstScreen::loading;
+    if (!input.hasActiveBranch && input.followingBranches)
+        return FirstScreen::mainFrame;
     if (!input.hasActiveBranch && !(isOwner(input.role) && !input.hasBranches))
         return FirstScreen::branchGate;
     return FirstScreen::mainFrame;
@@ -56,6 +58,7 @@ const state::Provider<FirstScreenInput> firstScreenInputProvider{
         if (input.hasActiveBranch || !isOwner(input.role))
             return input;
         input.awaitingBranches = active.awaitingBranches;
+        input.followingBranches = active.followingBranches;
         const state::AsyncValue<std::vector<db::Branch>> branches = ref.watch(branchListProvider);
         if (branches.hasValue())
             input.hasBranches = !branches.value().empty();

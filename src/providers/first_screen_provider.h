@@ -19,6 +19,7 @@ struct FirstScreenInput {
     QString role;                      // "owner", "manager", ... (empty: none)
     bool hasActiveBranch = false;      // a branch is active on this computer
     bool awaitingBranches = false;     // an owner's branches are on their way from the cloud
+    bool followingBranches = false;    // the owner's wait for them ended, but they are still followed
     bool hasBranches = true;           // the business has at least one live branch
     bool dataFileUnusable = false;     // the shop data file is another program's or damaged
 
@@ -29,7 +30,9 @@ struct FirstScreenInput {
 // -> the page that says so (nothing else can work); loading -> spinner page; PIN sign-in
 // due -> PIN screen; nobody signed in -> sign-in screen; no active branch
 // while an owner's branches are still on their way -> spinner page; no
-// active branch -> branch gate, except for an owner whose business has no
+// active branch while that wait has ended but the branches are still
+// followed -> the main frame, kept as it is when they come; no active
+// branch -> branch gate, except for an owner whose business has no
 // branch yet, who gets the main frame; otherwise the main frame (which
 // opens on the delivery board for the delivery role).
 FirstScreen chooseFirstScreen(const FirstScreenInput &input);

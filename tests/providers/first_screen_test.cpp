@@ -61,6 +61,13 @@ TEST(FirstScreenChoice, FirstRuleThatHoldsDecides)
              i.awaitingBranches = true;
          }),
          FirstScreen::loading},
+        {"owner whose wait ended, the branches still followed and now stored",
+         with([](auto &i) {
+             i.hasCurrentUser = true;
+             i.role = "owner";
+             i.followingBranches = true;
+         }),
+         FirstScreen::mainFrame},
         {"owner with the one branch active",
          with([](auto &i) {
              i.hasCurrentUser = true;

@@ -202,15 +202,17 @@ TEST_F(AuthTest, FailedLookupFallsBackToTheLocalUserAndStaysACloudSession)
     }
 }
 
+// Unanswered, the look-up said nothing of the account's business: its own
+// failure shows, not that there is none.
 TEST_F(AuthTest, FailedLookupWithoutLocalUserSignsOut)
 {
     auto &client = newClient();
     signIn(client, "stranger@example.com");
     start(client);
-    server->failNext(DevMatch{"GET", "/rest/v1/business_members"}, 1, 502);
+    server->failNext(DevMatch{"GET", "/rest/v1/business_members"}, 1, 502, "Bad gateway");
 
     const AuthState state = settled();
-    EXPECT_EQ(state.error, kNoBusiness);
+    EXPECT_EQ(state.error, "Bad gateway");
     EXPECT_FALSE(state.currentUser);
     EXPECT_FALSE(client.auth().hasSession());
 }

@@ -3,18 +3,22 @@
 // spinner page until a pull stores them, then shows the main frame on the
 // one live branch (or the branch gate for several) - never the main frame
 // without a branch nor the gate on the way - and stops waiting when the
-// branches cannot come.
+// branches cannot come: the main frame then, which stays as it is when
+// the one branch comes after all.
 #include "signin/auth_fixture.h"
 #include "support/root_view_host.h"
 #include "support/screen_harness.h"
 
 #include "app/root_view.h"
 #include "app/splash_screen.h"
+#include "providers/branch_management_provider.h"
+#include "screens/frame/dashboard_screen.h"
 #include "widgets/navigator.h"
 #include "widgets/style/theme.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,13 +98,17 @@ protected:
 
     // The program over `client`, its root view past the splash, and the
     // first screens it chooses from the start.
-    void startProgram(backend::SupabaseClient &client, SyncOptions timings = quick())
+    // `beforeSignIn` writes local rows before the sign-in state is first read.
+    void startProgram(backend::SupabaseClient &client, SyncOptions timings = quick(),
+                      const std::function<void()> &beforeSignIn = {})
     {
         start(client);
         container->overrideWith(syncOptionsProvider,
                                 state::Provider<SyncOptions>(
                                     "waitTimings", [timings](state::Ref) { return timings; },
                                     state::Lifetime::KeepAlive));
+        if (beforeSignIn)
+            beforeSignIn();
         pulls = std::make_unique<QSignalSpy>(&syncEngine(), &SyncEngine::pullFinished);
         // From the first value on, which is the start-up's spinner.
         watch = container->listen(
@@ -132,6 +140,31 @@ protected:
         return std::any_of(pulls->begin(), pulls->end(), [](const QList<QVariant> &p) { return p.at(0).toBool(); });
     }
     QString home() const { return app->navigator()->home()->objectName(); }
+
+    // The main frame shown without a branch, moved to another page; then
+    // the branches answer again: the one branch is chosen in that same
+    // frame, still on that page, with nothing else shown on the way.
+    void expectTheBranchComesIntoTheFrame(const QString &branch)
+    {
+        constexpr int customersTab = 2;
+        ASSERT_EQ(shown.back(), kFrameWithoutBranch);
+        EXPECT_TRUE(activeBranch().followingBranches);
+        auto *frame = qobject_cast<ui::DashboardScreen *>(app->navigator()->home());
+        ASSERT_NE(frame, nullptr);
+        frame->changeTab(customersTab);
+        const QPointer<ui::DashboardScreen> kept(frame);
+        std::vector<Shown> expected = shown;
+        expected.push_back(kFrameOnBranch);
+
+        server->clearFaults();
+        ASSERT_TRUE(shows(kFrameOnBranch));
+        EXPECT_EQ(shown, expected) << "no branch gate on the way";
+        EXPECT_EQ(activeBranch().activeBranchId, branch);
+        EXPECT_FALSE(activeBranch().followingBranches);
+        ASSERT_TRUE(kept) << "the frame was built again";
+        EXPECT_EQ(app->navigator()->home(), kept.data());
+        EXPECT_EQ(kept->currentIndex(), customersTab);
+    }
 
     QString ownerId;
     std::unique_ptr<ui::QuorvaneApp> app;
@@ -251,7 +284,8 @@ TEST_F(BranchWaitTest, SeveralBranchesGiveTheGateAndNoneTheFrameOnceStored)
 // (connections dropped), or refusing for load until the retries are at
 // their longest. The owner gets the main frame without a branch at once,
 // whether that is known during the sign-in's own pull or after it; the
-// one branch is still chosen if the branches come later.
+// one branch is still chosen if the branches come later, in the frame the
+// owner is in.
 TEST_F(BranchWaitTest, BranchesThatCannotComeHoldNobodyWaiting)
 {
     const struct {
@@ -285,11 +319,69 @@ TEST_F(BranchWaitTest, BranchesThatCannotComeHoldNobodyWaiting)
         EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, kFrameWithoutBranch}), shown);
         EXPECT_EQ(home(), "dashboardScreen");
 
-        // The branches answer again: the one live branch is the owner's.
-        server->clearFaults();
-        EXPECT_TRUE(shows(kFrameOnBranch));
-        EXPECT_EQ(activeBranch().activeBranchId, branch);
+        expectTheBranchComesIntoTheFrame(branch);
 
+        waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        watch = {};
+        app.reset();
+        container.reset();
+        shown.clear();
+    }
+}
+
+// A restored session whose look-up went unanswered is set up from the
+// owner's rows kept here, with no pull to wait for: the main frame at once,
+// and the one branch in that frame once a later pull brings it.
+TEST_F(BranchWaitTest, TheBranchOfASessionSetUpWithoutAPullComesIntoTheFrame)
+{
+    const QString branch = cloudBranch("Main");
+    auto &client = newClient();
+    signIn(client, QString::fromLatin1(email));
+    server->failNext(DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/businesses")}, 1, 503);
+    server->failNext(readOf("branches"), 1000000, 404);
+    startProgram(client, quick(), [&] { addLocalUser(QString::fromLatin1(email), ownerId, QStringLiteral("owner")); });
+    ASSERT_TRUE(shows(kFrameWithoutBranch));
+    EXPECT_EQ(authState().businessId, ownerId);
+    EXPECT_EQ((std::vector<Shown>{kSpinner, kFrameWithoutBranch}), shown);
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount(readOf("branches")) >= 1; }, 20000));
+    expectTheBranchComesIntoTheFrame(branch);
+}
+
+// After the wait ended, several branches that come give the gate, as at a
+// sign-in; so does the first branch the owner creates while the late ones
+// are still followed.
+TEST_F(BranchWaitTest, AfterTheWaitSeveralBranchesOrTheOwnersOwnGiveTheGate)
+{
+    const struct {
+        const char *name;
+        int cloudBranches;
+        bool ownerCreates;  // else the branches answer again
+    } cases[] = {
+        {"the owner creates the first branch", 0, true},
+        {"two branches come", 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        server->clearFaults();
+        for (int i = 0; i < c.cloudBranches; ++i)
+            cloudBranch(QStringLiteral("Branch %1").arg(i));
+        server->failNext(readOf("branches"), 1000000, 404);
+        startProgram(newClient());
+        signInOwner();
+        ASSERT_TRUE(shows(kFrameWithoutBranch));
+        EXPECT_TRUE(activeBranch().followingBranches);
+        if (c.ownerCreates)
+            await(container->notifier(branchNotifierProvider)->createBranch(QStringLiteral("Downtown"), QString()));
+        else
+            server->clearFaults();
+        ASSERT_TRUE(shows(kGate));
+        EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, kFrameWithoutBranch, kGate}), shown);
+        EXPECT_TRUE(activeBranch().activeBranchId.isEmpty());
+        EXPECT_FALSE(activeBranch().followingBranches);
+        EXPECT_EQ(home(), "branchGateScreen");
+
+        server->clearFaults();
         waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
         watch = {};
         app.reset();

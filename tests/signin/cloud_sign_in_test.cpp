@@ -123,6 +123,92 @@ TEST_F(CloudSignInTest, OwnerTabSignsOutWhenTheRoleCannotBeRead)
     EXPECT_FALSE(client.auth().hasSession());
 }
 
+// The owner tab's check has passed on a computer that holds nothing of the
+// account, and the look-up of its business that follows goes unanswered:
+// the sign-in fails with that failure's own text - the one the check shows
+// when the same read goes unanswered - and nobody stays signed in. Only an
+// answer that the account has no business says so.
+TEST_F(CloudSignInTest, AnUnansweredBusinessLookUpFailsWithItsOwnText)
+{
+    const QString businesses = QStringLiteral("/rest/v1/businesses");
+    const QString members = QStringLiteral("/rest/v1/business_members");
+    const QString noBusiness = QStringLiteral("No business profile found for this user.");
+    enum class Fault { None, Refused503, Dropped, TooLate };
+    seedOwner();
+    const QString nobody = QStringLiteral("nobody@example.com");
+    seedAccount(nobody);
+    auto quickTimeout = config();
+    quickTimeout.requestTimeoutMs = 1500;
+
+    // The `nth` read of `path` goes unanswered as `fault` says.
+    const auto failRead = [&](QObject &scope, const QString &path, int nth, Fault fault) {
+        const auto arm = [this, path, fault] {
+            const DevMatch read{QStringLiteral("GET"), path};
+            if (fault == Fault::Refused503)
+                server->failNext(read, 1, 503, QStringLiteral("Service unavailable"));
+            else if (fault == Fault::Dropped)
+                server->failNext(read, 2, 0); // Qt resends once on a dropped connection
+            else if (fault == Fault::TooLate)
+                server->delayReplies(read, 3000, 1);
+        };
+        if (nth == 1) {
+            arm();
+            return;
+        }
+        auto seen = std::make_shared<int>(0);
+        QObject::connect(server.get(), &qv::devbackend::DevBackend::requestHandled, &scope,
+                         [path, nth, seen, arm](const QString &method, const QString &handled, int) {
+                             if (method == QLatin1String("GET") && handled == path && ++*seen == nth - 1)
+                                 arm();
+                         });
+    };
+    // The error of an owner-tab sign-in on a fresh computer with that read
+    // unanswered.
+    const auto signInWith = [&](const QString &email, const QString &path, int nth, Fault fault) {
+        TempDataDir folder;
+        auto &client = newClient(quickTimeout);
+        start(client);
+        settled();
+        QObject scope;
+        failRead(scope, path, nth, fault);
+        await(auth().loginBusinessAccount(email, QString::fromLatin1(password)), 15000);
+        const AuthState state = authState();
+        EXPECT_FALSE(state.isLoading);
+        EXPECT_FALSE(state.currentUser);
+        EXPECT_EQ(state.businessId, "");
+        EXPECT_FALSE(client.auth().hasSession()) << "nobody stays signed in";
+        if (fault != Fault::None) {
+            EXPECT_GE(server->requestCount(DevMatch{QStringLiteral("GET"), path}), nth);
+        }
+        server->clearFaults();
+        server->resetRequestCounts();
+        container.reset();
+        return state.error;
+    };
+
+    const struct {
+        const char *name;
+        QString email;
+        QString path;  // read by the check, then by the look-up
+        Fault fault;
+    } cases[] = {
+        {"the owned business answered 503", kOwnerEmail, businesses, Fault::Refused503},
+        {"the owned business dropped", kOwnerEmail, businesses, Fault::Dropped},
+        {"the owned business answered too late", kOwnerEmail, businesses, Fault::TooLate},
+        {"the memberships answered 503", nobody, members, Fault::Refused503},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string check = signInWith(c.email, c.path, 1, c.fault).toStdString();
+        const std::string lookUp = signInWith(c.email, c.path, 2, c.fault).toStdString();
+        EXPECT_FALSE(lookUp.empty());
+        EXPECT_NE(lookUp, noBusiness.toStdString());
+        EXPECT_EQ(lookUp, check) << "the same text as the check's for the same failure";
+    }
+    EXPECT_EQ(signInWith(nobody, members, 2, Fault::None).toStdString(), noBusiness.toStdString())
+        << "answered: no business";
+}
+
 // ---- Employee tab ----
 
 TEST_F(CloudSignInTest, EmployeeTabOutcomes)
