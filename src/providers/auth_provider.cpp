@@ -368,9 +368,9 @@ QCoro::Task<bool> AuthNotifier::setUpCloudSession(backend::User account)
 
     if (businessId.isEmpty()) {
         co_await _service->signOutQuietly();
-        // Unanswered, the look-up said nothing of the account's business:
-        // its own failure, as the owner tab's check shows the same one.
-        if (lookupFailure && wentUnanswered(lookupFailure))
+        // A look-up that failed said nothing of the account's business: its
+        // own failure, as the owner tab's check shows the same one.
+        if (lookupFailure)
             std::rethrow_exception(lookupFailure);
         throw SignInError(QStringLiteral("No business profile found for this user."));
     }
@@ -603,8 +603,7 @@ QCoro::Task<bool> AuthNotifier::signInWithPin(QString userId, QString pin)
         const QString hashed = co_await PinHash::hashAsync(pin);
         const db::UsersCompanion change = pinChange(hashed);
         const db::Expr ofUser = _database->users().id.eq(user->id);
-        const qint64 changed = co_await _database->update(change, ofUser);
-        Q_UNUSED(changed);
+        co_await _database->update(change, ofUser);
     }
     const QString businessId = user->businessId.value_or(QString());
     if (businessId.isEmpty())
@@ -638,8 +637,7 @@ QCoro::Task<> AuthNotifier::replacePassword(QString currentPassword, QString new
     const backend::AuthResponse again = co_await auth.signInWithPassword(email, currentPassword);
     if (!again.user)
         throw SignInError(QStringLiteral("Current password is incorrect."));
-    const backend::User updated = co_await auth.updatePassword(newPassword);
-    Q_UNUSED(updated);
+    co_await auth.updatePassword(newPassword);
     if (guard)
         setState(settled(state()));
 }

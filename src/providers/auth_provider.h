@@ -39,10 +39,11 @@ public:
     // branch from the backend (a member, else the owner of the business with
     // the account's e-mail address), then the active branch and the sync
     // engine. When the backend cannot be asked (no network, timeout, server
-    // error) a local user with the account's e-mail address stands in, and
-    // without one the account is signed out with that failure's own text;
-    // when it answers that the account has no business, the account is
-    // signed out with "No business profile found for this user.". True when
+    // error) a local user with the account's e-mail address stands in;
+    // without one, or when the backend refused the look-up, the account is
+    // signed out with that failure's own text. When it answers that the
+    // account has no business, the account is signed out with "No business
+    // profile found for this user.". True when
     // the session was set up; false when it failed (the error is in the
     // state) or when the same account is being set up already.
     QCoro::Task<bool> loadUserContextManually(backend::User account);

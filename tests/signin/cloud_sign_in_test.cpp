@@ -128,12 +128,12 @@ TEST_F(CloudSignInTest, OwnerTabSignsOutWhenTheRoleCannotBeRead)
 // the sign-in fails with that failure's own text - the one the check shows
 // when the same read goes unanswered - and nobody stays signed in. Only an
 // answer that the account has no business says so.
-TEST_F(CloudSignInTest, AnUnansweredBusinessLookUpFailsWithItsOwnText)
+TEST_F(CloudSignInTest, AFailedBusinessLookUpFailsWithItsOwnText)
 {
     const QString businesses = QStringLiteral("/rest/v1/businesses");
     const QString members = QStringLiteral("/rest/v1/business_members");
     const QString noBusiness = QStringLiteral("No business profile found for this user.");
-    enum class Fault { None, Refused503, Dropped, TooLate };
+    enum class Fault { None, Refused503, Refused400, Dropped, TooLate };
     seedOwner();
     const QString nobody = QStringLiteral("nobody@example.com");
     seedAccount(nobody);
@@ -146,6 +146,8 @@ TEST_F(CloudSignInTest, AnUnansweredBusinessLookUpFailsWithItsOwnText)
             const DevMatch read{QStringLiteral("GET"), path};
             if (fault == Fault::Refused503)
                 server->failNext(read, 1, 503, QStringLiteral("Service unavailable"));
+            else if (fault == Fault::Refused400)
+                server->failNext(read, 1, 400, QStringLiteral("Bad request"));
             else if (fault == Fault::Dropped)
                 server->failNext(read, 2, 0); // Qt resends once on a dropped connection
             else if (fault == Fault::TooLate)
@@ -196,6 +198,7 @@ TEST_F(CloudSignInTest, AnUnansweredBusinessLookUpFailsWithItsOwnText)
         {"the owned business dropped", kOwnerEmail, businesses, Fault::Dropped},
         {"the owned business answered too late", kOwnerEmail, businesses, Fault::TooLate},
         {"the memberships answered 503", nobody, members, Fault::Refused503},
+        {"the owned business refused", kOwnerEmail, businesses, Fault::Refused400},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
