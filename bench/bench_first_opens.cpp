@@ -6,8 +6,9 @@
 //   BM_FirstOpen/<screen>: one open, the first in this process when it is
 //   the only one run (--benchmark_filter=BM_FirstOpen/screen:<n>/): 0 the home
 //   frame, 1 the order list, 2 new order, 3 shop profile, 4 backup,
-//   5 expenses, 6 reports. paint_ms: from making the screen to its first
-//   picture with content (New Order's: of its service rows); block_ms: the
+//   5 expenses, 6 reports, 7 analytics. paint_ms: from making the screen to
+//   its first picture with content (New Order's: of its service rows;
+//   Analytics': of a figure, once read); block_ms: the
 //   longest block from making it until a second after that picture;
 //   block_cpu_ms: the most CPU time the UI thread spent in one block (on a
 //   busy machine the wall time of a block holds the time other processes
@@ -72,7 +73,7 @@ struct Screen {
 const Screen kScreens[] = {
     {"DashboardScreen", "homeContent"}, {"OrderListScreen", "orderCard|groupedOrderCard"}, {"NewOrderScreen", "serviceRow_*"},
     {"ShopScreen", ""},                 {"BackupScreen", ""},                    {"ExpenseListScreen", "expenseRow"},
-    {"ReportScreen", "netProfitAmount"},
+    {"ReportScreen", "netProfitAmount"},   {"AnalyticsScreen", "figureValue"},
 };
 
 // Made in the window, as the program makes them.
@@ -345,8 +346,8 @@ void BM_PaymentStage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FirstOpen)->DenseRange(0, 6)->ArgName("screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Reopen)->DenseRange(0, 6)->ArgName("screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstOpen)->DenseRange(0, 7)->ArgName("screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Reopen)->DenseRange(0, 7)->ArgName("screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PaymentStage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "providers/analytics_provider.h"
 
 #include "core/constants/enums.h"
+#include "core/constants/seed_color.h"
 #include "core/database/analytics_tallies.h"
 #include "core/database/app_database.h"
 #include "core/database/sql_value.h"
@@ -218,7 +219,7 @@ QString liveBranchesSql()
 std::vector<QColor> branchPalette()
 {
     // The seed blue, then Material red accent, teal, orange, purple, indigo.
-    return {QColor::fromRgba(0xFF4A90D9), QColor::fromRgba(0xFFFF5252), QColor::fromRgba(0xFF009688),
+    return {QColor::fromRgba(kSeedColor), QColor::fromRgba(0xFFFF5252), QColor::fromRgba(0xFF009688),
             QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFF9C27B0), QColor::fromRgba(0xFF3F51B5)};
 }
 

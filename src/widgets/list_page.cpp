@@ -7,7 +7,6 @@
 #include "widgets/style/scales.h"
 #include "widgets/text_roles.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -47,7 +46,9 @@ void dropList(QPointer<LazyList> &list, QVBoxLayout *slot)
 {
     if (!list)
         return;
-    QWidget *focus = QApplication::focusWidget();
+    // The window's own focus: the application has none while another
+    // program is active.
+    QWidget *focus = list->window()->focusWidget();
     if (focus && list->isAncestorOf(focus))
         focus->clearFocus();
     slot->removeWidget(list);

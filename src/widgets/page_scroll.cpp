@@ -12,12 +12,11 @@ namespace qv::ui {
 
 namespace {
 
-// The scroll area sizes its page from the layout requests it gets while its
-// viewport is shown: a page laid out anew while hidden (cards added under
-// another page) kept its old height, and its cards were pressed into it
-// until the window was resized. Each showing asks once more; for a page
-// that did not change the answer is its height as it stands.
-class LayoutWhenShown : public QObject {
+// A page laid out anew while hidden (cards added under another page) tells
+// the scroll area nothing, and would stay pressed into its old height: each
+// showing after the first asks for its height once more. The first needs
+// none: the scroll area sizes its page as it is first shown.
+class LayoutWhenShownAgain : public QObject {
 public:
     using QObject::QObject;
 
@@ -25,11 +24,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            QEvent request(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(watched, &request);
+            if (_shown) {
+                QEvent request(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(watched, &request);
+            }
+            _shown = true;
         }
         return false;
     }
+
+private:
+    bool _shown = false;
 };
 
 } // namespace
@@ -40,7 +45,7 @@ void setUpPageScroll(QScrollArea *scroll)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->installEventFilter(new LayoutWhenShown(scroll));
+    scroll->installEventFilter(new LayoutWhenShownAgain(scroll));
 }
 
 QScrollArea *pageScroll(QWidget *content, QWidget *parent)

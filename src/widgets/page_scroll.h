@@ -15,9 +15,10 @@ namespace qv::ui {
 // styled again, in full, when it moves there.
 QScrollArea *pageScroll(QWidget *content, QWidget *parent = nullptr);
 // Gives a scroll area made elsewhere (a subclass) the look of `pageScroll`.
-// Either sizes its page again each time it is shown: a page laid out while
-// hidden (under another page) gives a plain scroll area no notice of its
-// new height, and would be squeezed into its old one.
+// Either sizes its page again each time it is shown again (not at its first
+// show, which lays it out anyway): a page laid out while hidden (under
+// another page) gives a plain scroll area no notice of its new height, and
+// would be squeezed into its old one.
 void setUpPageScroll(QScrollArea *scroll);
 
 // `column` centred at most `maxWidth` wide with `margin` around it, in a

@@ -381,34 +381,61 @@ TEST_F(KitWindowTest, TheLazyListBuildsWhatComesIntoViewAndTheRestAsItScrolls)
 // Rows added and laid out while the page is hidden under another (as the
 // order list refills itself under New Order): shown again, the page is as
 // tall as its rows and scrolls, rather than pressing them into the window.
+// A page filled before it was ever shown is sized as it first shows, and
+// that first showing asks for no layout more.
 TEST_F(KitWindowTest, APageLaidOutWhileHiddenIsSizedWhenShown)
 {
+    // Counts the layout requests sent to the scroll area at once (a posted
+    // one waits for the event loop).
+    struct Requests : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    };
     const struct {
         const char *scroll;
         std::function<QScrollArea *(QWidget *column)> make;
-    } cases[] = {
+    } scrolls[] = {
         {"pageScroll", [](QWidget *column) { return pageScroll(column); }},
         {"centredPageScroll", [](QWidget *column) { return centredPageScroll(column, 500, 8); }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.scroll);
-        auto *pages = new QStackedWidget;
-        window.setCentralWidget(pages);
-        auto *column = new QWidget;
-        auto *rows = new QVBoxLayout(column);
-        rows->addWidget(fixedBox(100, 50));
-        QScrollArea *scroll = c.make(column);
-        pages->addWidget(scroll);
-        pages->addWidget(new QWidget);
-        QCoreApplication::processEvents();
-        pages->setCurrentIndex(1);
-        for (int i = 0; i < 30; ++i)
+    for (const auto &c : scrolls) {
+        for (const bool shownBefore : {true, false}) {
+            SCOPED_TRACE(std::string(c.scroll) + (shownBefore ? ", shown again" : ", shown first"));
+            auto *pages = new QStackedWidget;
+            window.setCentralWidget(pages);
+            auto *column = new QWidget;
+            auto *rows = new QVBoxLayout(column);
             rows->addWidget(fixedBox(100, 50));
-        rows->activate();
-        QCoreApplication::processEvents();
-        pages->setCurrentIndex(0);
-        EXPECT_GE(column->height(), 31 * 50) << "sized as it shows";
-        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+            QScrollArea *scroll = c.make(column);
+            pages->addWidget(new QWidget);
+            pages->addWidget(scroll);
+            if (shownBefore) {
+                pages->setCurrentWidget(scroll);
+                QCoreApplication::processEvents();
+                pages->setCurrentIndex(0);
+            }
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(scroll->isVisible());
+            for (int i = 0; i < 30; ++i)
+                rows->addWidget(fixedBox(100, 50));
+            rows->activate();
+            QCoreApplication::processEvents();
+            Requests requests;
+            scroll->installEventFilter(&requests);
+            pages->setCurrentWidget(scroll);
+            EXPECT_EQ(requests.count > 0, shownBefore) << "a layout asked for at a later showing only";
+            // A later showing is sized at once; a first one by the layout
+            // its showing queued, which runs before its first picture.
+            if (!shownBefore)
+                QCoreApplication::processEvents();
+            EXPECT_GE(column->height(), 31 * 50) << "sized as it shows";
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+            scroll->removeEventFilter(&requests);
+        }
     }
 }
 

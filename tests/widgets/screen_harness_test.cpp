@@ -168,7 +168,7 @@ TEST_F(ScreenHarnessTest, AKeptEndStaysWholeWhileTheStartGivesWay)
     const struct {
         const char *what;
         int width;
-        const char *shownStart; // what shows before the end
+        const char *shownStart; // what shows before the end; empty: only the ellipsis
     } cases[] = {
         {"room for all", metrics.horizontalAdvance(whole) + 4, "Stock: 105.0 piece"},
         {"the stock cut", metrics.horizontalAdvance(QStringLiteral("Stock: 10") + end), "Stock"},
@@ -180,7 +180,10 @@ TEST_F(ScreenHarnessTest, AKeptEndStaysWholeWhileTheStartGivesWay)
         settle();
         const QString shown = label->shownText();
         EXPECT_TRUE(shown.endsWith(end)) << shown.toStdString();
-        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shownStart))) << shown.toStdString();
+        if (*c.shownStart)
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shownStart))) << shown.toStdString();
+        else
+            EXPECT_EQ(shown, QChar(0x2026) + end);
         EXPECT_EQ(shown == whole, label->toolTip().isEmpty()) << "the whole text as the tooltip once cut";
         if (shown != whole) {
             EXPECT_TRUE(shown.chopped(end.size()).endsWith(QChar(0x2026))) << shown.toStdString();

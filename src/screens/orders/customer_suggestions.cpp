@@ -77,18 +77,15 @@ public:
             painter->drawRoundedRect(QRectF(option.rect), radius::small, radius::small);
         }
         const QRect text = textRect(option.rect);
-        const QFontMetrics nameMetrics(_name);
-        const QFontMetrics phoneMetrics(_phone);
+        const Shown shown = shownOf(customer, option.rect);
         painter->setFont(_name);
         painter->setPen(_list->nameColor());
         const QRect nameRect(text.left(), text.top(), text.width(), lineHeight(_name));
-        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          nameMetrics.elidedText(customer.name, Qt::ElideRight, text.width()));
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, shown.name);
         painter->setFont(_phone);
         painter->setPen(_list->phoneColor());
         const QRect phoneRect(text.left(), nameRect.bottom() + 1, text.width(), lineHeight(_phone));
-        painter->drawText(phoneRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          phoneMetrics.elidedText(customer.phone.value_or(QString()), Qt::ElideRight, text.width()));
+        painter->drawText(phoneRect, Qt::AlignLeft | Qt::AlignVCenter, shown.phone);
         painter->restore();
     }
 
@@ -100,14 +97,11 @@ public:
         if (event->type() != QEvent::ToolTip || !index.isValid() || size_t(index.row()) >= _list->matches().size())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         const db::Customer &customer = _list->matches()[size_t(index.row())];
-        const QString phone = customer.phone.value_or(QString());
-        const int room = textRect(option.rect).width();
-        const bool cut = QFontMetrics(_name).elidedText(customer.name, Qt::ElideRight, room) != customer.name
-            || QFontMetrics(_phone).elidedText(phone, Qt::ElideRight, room) != phone;
-        if (!cut) {
+        if (!shownOf(customer, option.rect).cut) {
             QToolTip::hideText();
             return true;
         }
+        const QString phone = customer.phone.value_or(QString());
         const QString whole = phone.isEmpty() ? customer.name : customer.name + QLatin1Char('\n') + phone;
         QToolTip::showText(event->globalPos(), plainToolTip(whole), view->viewport(), option.rect);
         return true;
@@ -117,6 +111,22 @@ private:
     static QRect textRect(const QRect &row)
     {
         return row.adjusted(space::medium, space::xsmall, -space::medium, -space::xsmall);
+    }
+
+    // The name and phone as `row` shows them, each cut to its width.
+    struct Shown {
+        QString name;
+        QString phone;
+        bool cut = false;
+    };
+    Shown shownOf(const db::Customer &customer, const QRect &row) const
+    {
+        const int room = textRect(row).width();
+        const QString phone = customer.phone.value_or(QString());
+        Shown shown{QFontMetrics(_name).elidedText(customer.name, Qt::ElideRight, room),
+                    QFontMetrics(_phone).elidedText(phone, Qt::ElideRight, room)};
+        shown.cut = shown.name != customer.name || shown.phone != phone;
+        return shown;
     }
 
     CustomerSuggestionList *_list;

@@ -282,16 +282,19 @@ QCoro::Task<> NewOrderScreen::_showAddOnsPicker()
     // till then a row binds to nothing of a screen that went.
     QPointer<NewOrderScreen> self(this);
     auto *list = new RecyclingList(
-        [this](QWidget *parent) {
+        [self](QWidget *parent) {
             auto *row = new PickerRow(parent);
-            const auto apply = [this, row](qint64 qty) {
+            if (!self)
+                return row;
+            NewOrderScreen *screen = self;
+            const auto apply = [screen, row](qint64 qty) {
                 if (!row->itemId.isEmpty())
-                    setAddOnQuantity(row->itemId, qty);
+                    screen->setAddOnQuantity(row->itemId, qty);
             };
-            connect(row->stepper, &QtyStepper::quantityChanged, this, apply);
+            connect(row->stepper, &QtyStepper::quantityChanged, screen, apply);
             // Typed: charged at once; the row is kept on its item while its
             // box has the focus, so the typing goes on undisturbed.
-            connect(row->stepper, &QtyStepper::quantityTyped, this, apply);
+            connect(row->stepper, &QtyStepper::quantityTyped, screen, apply);
             return row;
         },
         [self](QWidget *row, int index) {

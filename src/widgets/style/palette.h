@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/constants/seed_color.h"
+
 #include <QColor>
 
 // The colours of the program in one place: the named swatches the rules and
 // painters pick from, and for each theme the colour of every role.
 namespace qv::ui::colors {
 
-inline constexpr QRgb seed = 0xFF4A90D9; // every theme is derived from it
+inline constexpr QRgb seed = kSeedColor; // every theme is derived from it
 inline constexpr QRgb primary = seed;
 inline constexpr QRgb surfaceLight = 0xFFF5F7FA;
 inline constexpr QRgb onSurfaceLight = 0xFF2C3E50;
