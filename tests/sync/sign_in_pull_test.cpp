@@ -7,6 +7,8 @@
 #include "providers/branch_provider.h"
 #include "providers/expense_provider.h"
 
+#include <QElapsedTimer>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::test::counters;
@@ -524,4 +526,56 @@ TEST_F(SignInCatchUp, SigningInAgainWhileTheOldPullsAnswerIsOnTheWireBringsTheSh
         settle(*b);
         b.reset();
     }
+}
+
+// The server can never set up the row changes of the orders' channel (a
+// table left out of realtime), with the shipped realtime delays: the channel
+// joins again and again, and each join costs only its own message - one
+// whole pull (the sign-in's) in a minute. Once the changes are set up at
+// last, the join counts: one catch-up pull, and the channel brings changes.
+TEST_F(SignInCatchUp, AChannelWhoseChangesAreNeverSetUpPullsNothingOfItsOwn)
+{
+    fillTheShop();
+    const QString topic = QStringLiteral("realtime:public:orders");
+    server->failChangesOnJoin(topic, -1);
+    backend::BackendConfig shipped = config();
+    const backend::BackendConfig defaults;
+    shipped.realtimeJoinTimeoutMs = defaults.realtimeJoinTimeoutMs;
+    shipped.realtimeReconnectDelaysMs = defaults.realtimeReconnectDelaysMs;
+    startB(shipped);
+    QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+    QElapsedTimer sinceSignIn;
+    sinceSignIn.start();
+    server->resetRequestCounts();
+    signInB();
+    ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 20000));
+    ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
+    backend::RealtimeChannel *orders = b->client->realtime().findChannel(QStringLiteral("public:orders"));
+    ASSERT_NE(orders, nullptr);
+    int joins = 0;
+    QObject scope;
+    QObject::connect(orders, &backend::RealtimeChannel::stateChanged, &scope, [&](backend::RealtimeChannel::State s) {
+        if (s == backend::RealtimeChannel::State::Joining)
+            ++joins;
+    });
+    // Bounded on purpose: a minute from the sign-in, in which nothing more may be pulled.
+    QTest::qWait(int(std::max<qint64>(0, 60000 - sinceSignIn.elapsed())));
+    EXPECT_GE(joins, 4) << "the channel kept joining again";
+    EXPECT_EQ(server->requestCount(readOf(QStringLiteral("shop_settings"))), 1) << "one whole pull";
+    EXPECT_EQ(pulls.count(), 1);
+    EXPECT_NE(orders->state(), backend::RealtimeChannel::State::Joined);
+
+    // The changes can be set up now: the next join is confirmed and counts.
+    server->clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return orders->state() == backend::RealtimeChannel::State::Joined; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("shop_settings"))) == 2; }, 10000))
+        << "the catch-up pull, whole";
+    EXPECT_TRUE(waitUntil([&] { return pulls.count() == 2 && !b->engine().isPulling(); }, 10000));
+    EXPECT_TRUE(pulls.last().at(0).toBool());
+    const QString meanwhile = a->ringUp(QStringLiteral("Meanwhile"), 18000, 0);
+    ASSERT_TRUE(a->pushEverything());
+    EXPECT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {meanwhile}) == 1; },
+                          10000));
+    EXPECT_EQ(server->requestCount(readOf(QStringLiteral("shop_settings"))), 2) << "no pull more";
+    settle(*b);
 }
