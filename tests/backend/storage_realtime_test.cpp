@@ -384,6 +384,7 @@ TEST_F(BackendTest, UnansweredHeartbeatDropsAndReopensTheSocket)
 // The server joins the channel but cannot set up its row changes (a system
 // message says so, with no join reference): the channel fails and is joined
 // again, waiting longer after each such join, until the changes are set up.
+// A join after such a failure counts only once the server confirms them.
 TEST_F(BackendTest, AChannelWhoseChangesCouldNotBeSetUpFailsAndJoinsAgain)
 {
     const Owner owner = newOwner(QStringLiteral("cs@example.com"));
@@ -393,6 +394,8 @@ TEST_F(BackendTest, AChannelWhoseChangesCouldNotBeSetUpFailsAndJoinsAgain)
     RealtimeChannel *channel = listen(*owner.client, QStringLiteral("orders"), owner.businessId, log);
     QStringList reasons;
     QObject::connect(channel, &RealtimeChannel::channelError, [&reasons](const QString &r) { reasons << r; });
+    int joinedTimes = 0;
+    QObject::connect(channel, &RealtimeChannel::subscribed, [&joinedTimes] { ++joinedTimes; });
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> failedAt, joiningAt;
@@ -410,13 +413,19 @@ TEST_F(BackendTest, AChannelWhoseChangesCouldNotBeSetUpFailsAndJoinsAgain)
     ASSERT_GE(joiningAt.size(), 3u);
     EXPECT_GT(joiningAt[2] - failedAt[1], 75) << "the second rejoin waits past the first delay";
     EXPECT_EQ(server->realtimeSubscriptionCount(topic), 1);
+    // The first join, answered before its failure, and the confirmed one;
+    // the failed join after the first failure never counted.
+    EXPECT_EQ(joinedTimes, 2);
 
     qv::test::await(owner.client->from(QStringLiteral("orders")).insert(order(QStringLiteral("o1"), owner.businessId)).execute());
     ASSERT_TRUE(qv::test::waitUntil([&] { return log.changes.size() == 1; }));
 }
 
-// The same report can come before the join's own answer: the join fails
-// there and then, its late "ok" is not taken, and the next join stands.
+// A server that reports the changes before or after the join's own answer,
+// or not at all. A failure before the answer fails that join, and its late
+// "ok" is not taken; after it, a join answered "ok" without the changes
+// confirmed stays joining and ends in its time-out; a confirmation before
+// the answer counts as one after it does.
 TEST_F(BackendTest, AChangesFailureBeforeTheJoinsAnswerFailsThatJoin)
 {
     QWebSocketServer fake(QStringLiteral("fake"), QWebSocketServer::NonSecureMode);
@@ -436,18 +445,28 @@ TEST_F(BackendTest, AChangesFailureBeforeTheJoinsAnswerFailsThatJoin)
                           {"event", "phx_reply"},
                           {"ref", message["ref"]},
                           {"payload", {{"status", "ok"}, {"response", {{"postgres_changes", json::array()}}}}}};
-            const json failed{{"topic", topic},
-                              {"event", "system"},
-                              {"ref", nullptr},
-                              {"payload", {{"extension", "postgres_changes"}, {"status", "error"}, {"message", "No slot"}}}};
-            if (joins == 1)
-                peer->sendTextMessage(QString::fromStdString(failed.dump()));
-            peer->sendTextMessage(QString::fromStdString(ok.dump()));
+            const auto changes = [&topic](const char *status) {
+                return json{{"topic", topic},
+                            {"event", "system"},
+                            {"ref", nullptr},
+                            {"payload", {{"extension", "postgres_changes"}, {"status", status}, {"message", "No slot"}}}};
+            };
+            const auto send = [peer](const json &m) { peer->sendTextMessage(QString::fromStdString(m.dump())); };
+            if (joins == 1) {
+                send(changes("error"));  // before the answer
+                send(ok);
+            } else if (joins == 2) {
+                send(ok);  // never confirmed
+            } else {
+                send(changes("ok"));  // confirmed before the answer
+                send(ok);
+            }
         });
     });
     BackendConfig cfg = config();
     cfg.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(fake.serverPort()));
     cfg.persistSession = false;
+    cfg.realtimeJoinTimeoutMs = 300;
     SupabaseClient client{cfg};
     RealtimeChannel *channel = client.realtime().channel(QStringLiteral("public:orders"));
     channel->onPostgresChanges(PostgresChangesFilter{QStringLiteral("orders"), {}}, [](const PostgresChange &) {});
@@ -455,10 +474,14 @@ TEST_F(BackendTest, AChangesFailureBeforeTheJoinsAnswerFailsThatJoin)
     QObject::connect(channel, &RealtimeChannel::channelError, [&reasons](const QString &r) { reasons << r; });
     int joinedTimes = 0;
     QObject::connect(channel, &RealtimeChannel::subscribed, [&joinedTimes] { ++joinedTimes; });
+    std::vector<RealtimeChannel::State> states;
+    QObject::connect(channel, &RealtimeChannel::stateChanged, [&states](RealtimeChannel::State s) { states.push_back(s); });
     channel->subscribe();
-    ASSERT_TRUE(qv::test::waitUntil([&] { return joins == 2 && channel->state() == RealtimeChannel::State::Joined; }));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return joins == 3 && channel->state() == RealtimeChannel::State::Joined; }));
     EXPECT_EQ(reasons, QStringList{QStringLiteral("No slot")});
-    EXPECT_EQ(joinedTimes, 1) << "the first join's late answer is not taken";
+    EXPECT_EQ(joinedTimes, 1) << "neither the first join's late answer nor the unconfirmed join is taken";
+    using S = RealtimeChannel::State;
+    EXPECT_EQ(states, (std::vector<S>{S::Joining, S::Errored, S::Joining, S::Errored, S::Joining, S::Joined}));
     client.realtime().removeAllChannels();
 }
 

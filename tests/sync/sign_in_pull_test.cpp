@@ -7,6 +7,8 @@
 #include "providers/branch_provider.h"
 #include "providers/expense_provider.h"
 
+#include <QElapsedTimer>
+
 using namespace qv;
 using namespace qv::test;
 using namespace qv::test::counters;
@@ -438,5 +440,142 @@ TEST_F(SignInCatchUp, AChannelWhoseChangesCouldNotBeSetUpJoinsAgainAndTheNextPul
     ASSERT_TRUE(a->pushEverything());
     EXPECT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {meanwhile}) == 1; },
                           10000));
+    settle(*b);
+}
+
+// B signs out while a retry of its sign-in's pull has its read of the orders
+// on the wire, and signs in again to the same business before that answer
+// comes: as the same employee or another employee of the shop, with the
+// channels or without realtime. The new sign-in's pull waits for the old one
+// to stop (its answer thrown away) and then reads the shop whole, retried
+// like any sign-in's pull when it is refused: B ends with every order.
+TEST_F(SignInCatchUp, SigningInAgainWhileTheOldPullsAnswerIsOnTheWireBringsTheShop)
+{
+    fillTheShop();
+    const QString otherEmail = QStringLiteral("second.staff@example.com");
+    const QString otherId =
+        server->createUser(otherEmail, QString::fromLatin1(password), json{{"full_name", "Sue Second"}});
+    server->seedRows(QStringLiteral("business_members"),
+                     json{{"id", Ids::uuidV4().toStdString()}, {"business_id", businessId.toStdString()},
+                          {"user_id", otherId.toStdString()}, {"role", "staff"}});
+    const DevMatch realtime{QStringLiteral("GET"), QStringLiteral("/realtime/v1/websocket")};
+    const struct {
+        const char *name;
+        bool sameAccount;
+        bool channels;
+        bool newPullRefused;  // the new sign-in's own read of the orders is refused once
+    } cases[] = {
+        {"the same account, with channels", true, true, false},
+        {"another account, with channels", false, true, false},
+        {"the same account, without realtime", true, false, false},
+        {"another account, without realtime", false, false, false},
+        {"the same account, the new pull refused once", true, true, true},
+        {"another account without realtime, the new pull refused once", false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refuseRealtime = [&] {
+            if (!c.channels)
+                server->failNext(realtime, 1000000, 503);
+        };
+        server->clearFaults();
+        refuseRealtime();
+        // The sign-in's pull stops at the orders; its retries read on from there.
+        server->failNext(readOf(QStringLiteral("orders")), 1000000, 503);
+        SyncOptions timings = quick();
+        timings.channelJoinWaitMs = 300;
+        b = std::make_unique<ProgramContext>(config(), QString(), timings);
+        signInB();
+        ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading && b->engine().pullRetryPending(); }, 20000));
+        ASSERT_EQ(b->state().businessId, businessId);
+        EXPECT_EQ(b->scalar(QStringLiteral("SELECT COUNT(*) FROM orders")), 0);
+
+        // The next retry's read of the orders is answered late.
+        server->clearFaults();
+        refuseRealtime();
+        server->holdAnswers(readOf(QStringLiteral("orders")), 3000, 1);
+        server->resetRequestCounts();
+        ASSERT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("orders"))) >= 1; }, 10000));
+        await(b->auth().logout());
+        ASSERT_TRUE(b->engine().isPulling()) << "the old pull's answer is still on the wire";
+        if (c.newPullRefused)
+            server->failNext(readOf(QStringLiteral("orders")), 1, 503);
+        QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+        bool signingInWhenTheOldPullEnded = false;
+        QObject scope;
+        QObject::connect(&b->engine(), &SyncEngine::pullFinished, &scope, [&] {
+            if (pulls.count() == 1)
+                signingInWhenTheOldPullEnded = b->state().isLoading;
+        });
+        await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), c.sameAccount ? kEmployeeEmail : otherEmail,
+                                             QString::fromLatin1(password)));
+        ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
+        EXPECT_TRUE(signingInWhenTheOldPullEnded) << "the sign-in came before the old answer";
+        ASSERT_GE(pulls.count(), 1);
+        EXPECT_FALSE(pulls.first().at(0).toBool()) << "the old pull, stopped";
+        EXPECT_GE(pulls.count(), 2) << "the sign-in's own pull";
+
+        if (!agree())
+            explainDisagreement();
+        EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
+        EXPECT_TRUE(pulls.last().at(0).toBool());
+        if (c.newPullRefused) {
+            EXPECT_GE(pulls.count(), 3) << "the new pull was made again";
+        }
+        server->clearFaults();
+        settle(*b);
+        b.reset();
+    }
+}
+
+// The server can never set up the row changes of the orders' channel (a
+// table left out of realtime), with the shipped realtime delays: the channel
+// joins again and again, and each join costs only its own message - one
+// whole pull (the sign-in's) in a minute. Once the changes are set up at
+// last, the join counts: one catch-up pull, and the channel brings changes.
+TEST_F(SignInCatchUp, AChannelWhoseChangesAreNeverSetUpPullsNothingOfItsOwn)
+{
+    fillTheShop();
+    const QString topic = QStringLiteral("realtime:public:orders");
+    server->failChangesOnJoin(topic, -1);
+    backend::BackendConfig shipped = config();
+    const backend::BackendConfig defaults;
+    shipped.realtimeJoinTimeoutMs = defaults.realtimeJoinTimeoutMs;
+    shipped.realtimeReconnectDelaysMs = defaults.realtimeReconnectDelaysMs;
+    startB(shipped);
+    QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+    QElapsedTimer sinceSignIn;
+    sinceSignIn.start();
+    server->resetRequestCounts();
+    signInB();
+    ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 20000));
+    ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
+    backend::RealtimeChannel *orders = b->client->realtime().findChannel(QStringLiteral("public:orders"));
+    ASSERT_NE(orders, nullptr);
+    int joins = 0;
+    QObject scope;
+    QObject::connect(orders, &backend::RealtimeChannel::stateChanged, &scope, [&](backend::RealtimeChannel::State s) {
+        if (s == backend::RealtimeChannel::State::Joining)
+            ++joins;
+    });
+    // Bounded on purpose: a minute from the sign-in, in which nothing more may be pulled.
+    QTest::qWait(int(std::max<qint64>(0, 60000 - sinceSignIn.elapsed())));
+    EXPECT_GE(joins, 4) << "the channel kept joining again";
+    EXPECT_EQ(server->requestCount(readOf(QStringLiteral("shop_settings"))), 1) << "one whole pull";
+    EXPECT_EQ(pulls.count(), 1);
+    EXPECT_NE(orders->state(), backend::RealtimeChannel::State::Joined);
+
+    // The changes can be set up now: the next join is confirmed and counts.
+    server->clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return orders->state() == backend::RealtimeChannel::State::Joined; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("shop_settings"))) == 2; }, 10000))
+        << "the catch-up pull, whole";
+    EXPECT_TRUE(waitUntil([&] { return pulls.count() == 2 && !b->engine().isPulling(); }, 10000));
+    EXPECT_TRUE(pulls.last().at(0).toBool());
+    const QString meanwhile = a->ringUp(QStringLiteral("Meanwhile"), 18000, 0);
+    ASSERT_TRUE(a->pushEverything());
+    EXPECT_TRUE(waitUntil([&] { return b->scalar("SELECT COUNT(*) FROM orders WHERE id = ?", {meanwhile}) == 1; },
+                          10000));
+    EXPECT_EQ(server->requestCount(readOf(QStringLiteral("shop_settings"))), 2) << "no pull more";
     settle(*b);
 }

@@ -331,6 +331,7 @@ void RealtimeClient::join(RealtimeChannel *channel)
     if (!channel)
         return;
     channel->_joinRef.clear();
+    channel->_joinAnswered = false;
     channel->setState(RealtimeChannel::State::Joining);
     joinAsync(QPointer<RealtimeChannel>(channel));
 }
@@ -503,7 +504,6 @@ void RealtimeClient::handleMessage(const QString &text)
     if (event == QLatin1String("phx_reply")) {
         if (ref.isEmpty() || ref != channel->_joinRef || channel->state() != RealtimeChannel::State::Joining)
             return;
-        channel->_joinTimer.stop();
         const QString status = textOf(payload, "status");
         const json response = objectMember(payload, "response");
         if (status == QLatin1String("ok")) {
@@ -518,12 +518,18 @@ void RealtimeClient::handleMessage(const QString &text)
                 }
             }
             // A join whose changes failed last time counts as one only once
-            // the server confirms them.
-            if (!channel->_changesFailing)
-                channel->_rejoinAttempts = 0;
+            // the server confirms them: until then it stays joining, and a
+            // confirmation that never comes ends in the join's time-out.
+            if (channel->_changesFailing) {
+                channel->_joinAnswered = true;
+                return;
+            }
+            channel->_joinTimer.stop();
+            channel->_rejoinAttempts = 0;
             channel->setState(RealtimeChannel::State::Joined);
             Q_EMIT channel->subscribed();
         } else {
+            channel->_joinTimer.stop();
             const QString reason = textOf(response, "reason");
             qCInfo(lcRealtime) << "Join of" << channel->name() << "refused:" << reason;
             channel->_joinRef.clear();
@@ -544,6 +550,12 @@ void RealtimeClient::handleMessage(const QString &text)
         if (status == QLatin1String("ok")) {
             channel->_changesFailing = false;
             channel->_rejoinAttempts = 0;
+            // Confirmed after the join's answer: the join counts now.
+            if (channel->state() == RealtimeChannel::State::Joining && channel->_joinAnswered) {
+                channel->_joinTimer.stop();
+                channel->setState(RealtimeChannel::State::Joined);
+                Q_EMIT channel->subscribed();
+            }
             return;
         }
         if (status != QLatin1String("error"))

@@ -42,7 +42,9 @@ struct PostgresChangesFilter {
 
 // A named channel ("public:orders") on the shared realtime socket. Once
 // subscribed it stays wanted: it is joined again with the current token after
-// every reconnect, and retried with back-off when a join fails.
+// every reconnect, and retried with back-off when a join fails. A join the
+// server answers but whose row changes it cannot set up fails too; after
+// such a failure a join counts only once the server confirms the changes.
 class RealtimeChannel : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +64,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged(qv::backend::RealtimeChannel::State state);
+    // Joined, and delivering changes as far as is known.
     void subscribed();
     void channelError(const QString &reason);
 
@@ -89,8 +92,11 @@ private:
     QTimer _rejoinTimer;
     int _rejoinAttempts = 0;
     // The server could not set up the row changes at the last join: the
-    // back-off keeps growing until it confirms them.
+    // back-off keeps growing, and a join counts (Joined, subscribed()) only
+    // once the server confirms them.
     bool _changesFailing = false;
+    // The running join was answered "ok"; it waits for that confirmation.
+    bool _joinAnswered = false;
 };
 
 // The one realtime websocket (Phoenix channels, protocol 1.0.0): connects on

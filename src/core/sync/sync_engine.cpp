@@ -1100,12 +1100,14 @@ QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
     QPointer<SyncEngine> self(this);
     while (_isPulling) {
         const state::Completer<bool> done = _pullDone;
-        if (_pulling == businessId) {
+        if (_pulling == businessId && _pullAccountEpoch == _accountEpoch) {
             qCDebug(lcSync) << "A pull is running already; waiting for it" << businessId;
             const bool complete = co_await done;
             co_return complete;
         }
-        // Another business's pull stops at its next table; this one follows.
+        // Another business's pull, or one begun under an account that has
+        // left since, stops at its next request (its answers thrown away);
+        // this one follows, whole, with nothing of it.
         _pullFor = businessId;
         co_await done;
         if (!self)
@@ -1196,7 +1198,8 @@ QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
 
 // One read of a pull: asked only while the pull goes on, and an answer (or
 // failure) that comes after a sign-out or another business's pull is not the
-// pull's.
+// pull's. It ends the pull (PullStopped) once the engine is gone, so its
+// callers need no guard of their own after it.
 QCoro::Task<json> SyncEngine::pullRead(QString businessId, QString what, backend::TableQuery query)
 {
     if (!pullGoesOn(businessId))
@@ -1344,11 +1347,8 @@ QCoro::Task<> SyncEngine::pullStep(QString step, QString businessId)
 // Shop settings: one row at most.
 QCoro::Task<> SyncEngine::pullSettings(QString businessId)
 {
-    QPointer<SyncEngine> self(this);
     auto fetch = fetchPage(kSettingsStep, QStringLiteral("*"), businessId, QStringLiteral("id"), QString(), 1);
     const json rows = co_await std::move(fetch);
-    if (!self)
-        co_return;
     if (rows.empty() || arrivedDuringPull(kSettingsStep, textAt(rows.front(), "id")))
         co_return;
     try {
@@ -1363,7 +1363,6 @@ QCoro::Task<> SyncEngine::pullSettings(QString businessId)
 
 QCoro::Task<> SyncEngine::pullMembers(QString businessId)
 {
-    QPointer<SyncEngine> self(this);
     const QString key = QStringLiteral("user_id");
     std::vector<json> members;
     QString after;
@@ -1371,8 +1370,6 @@ QCoro::Task<> SyncEngine::pullMembers(QString businessId)
         auto fetch = fetchPage(QStringLiteral("business_members"), QStringLiteral("user_id,role,branch_id"),
                                businessId, key, after, _options.pageSize);
         const json page = co_await std::move(fetch);
-        if (!self)
-            co_return;
         if (page.empty())
             break;
         for (const json &member : page)
@@ -1438,8 +1435,6 @@ QCoro::Task<> SyncEngine::pullTable(QString table, QString businessId)
         // Keyset pages: rows inserted meanwhile cannot shift a page boundary.
         auto fetch = fetchPage(table, QStringLiteral("*"), businessId, QStringLiteral("id"), after, _options.pageSize);
         json page = co_await std::move(fetch);
-        if (!self)
-            co_return;
         if (page.empty())
             break;
         const QString last = textAt(page.back(), "id");

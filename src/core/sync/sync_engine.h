@@ -149,7 +149,10 @@ public:
     // another business's pull) stops it at its next request, and an answer
     // that comes after is not stored; nothing is read without a session.
     // A table refused for good does not stop the tables after it. A pull of
-    // the same business already running serves this call too.
+    // the same business already running serves this call too when it began
+    // under the account signed in now; one begun under an account that has
+    // left since (a sign-out, and a sign-in again) is waited for, and then
+    // this call makes its own whole pull.
     QCoro::Task<bool> pullCloudChanges(QString businessId);
 
     static nlohmann::ordered_json _sanitizeForSupabase(const nlohmann::ordered_json &payload);
