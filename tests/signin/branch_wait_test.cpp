@@ -245,6 +245,63 @@ TEST_F(BranchWaitTest, BranchesStoredBeforeTheSignInsPullStopsGiveTheBranchAtOnc
     EXPECT_FALSE(anyPullCompleted());
 }
 
+// The owner signs out while a retry of the sign-in's pull has its read of
+// the branches on the wire, and signs in again before that answer comes:
+// the new sign-in makes its own pull, and the shop's one branch becomes the
+// owner's, at once or after its retry.
+TEST_F(BranchWaitTest, SigningInAgainWhileTheOldPullsAnswerIsOnTheWireGetsTheBranch)
+{
+    const struct {
+        const char *name;
+        bool newPullRefused;  // the new sign-in's own read of the branches is refused once
+    } cases[] = {
+        {"the new sign-in's pull brings the branches", false},
+        {"the new sign-in's pull is refused, its retry brings them", true},
+    };
+    const QString branch = cloudBranch("Main");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        server->clearFaults();
+        server->failNext(readOf("branches"), 1000000, 503);
+        startProgram(newClient());
+        signInOwner();
+        EXPECT_TRUE(activeBranch().awaitingBranches) << "no branch stored yet";
+        ASSERT_TRUE(waitUntil([&] { return syncEngine().pullRetryPending(); }, 10000));
+
+        // The next retry's read of the branches is answered late.
+        server->clearFaults();
+        server->holdAnswers(readOf("branches"), 3000, 1);
+        server->resetRequestCounts();
+        ASSERT_TRUE(waitUntil([&] { return server->requestCount(readOf("branches")) >= 1; }, 10000));
+        await(auth().logout());
+        ASSERT_TRUE(syncEngine().isPulling()) << "the old pull's answer is still on the wire";
+        EXPECT_FALSE(activeBranch().awaitingBranches);
+        if (c.newPullRefused)
+            server->failNext(readOf("branches"), 1, 503);
+        QSignalSpy finished(&syncEngine(), &SyncEngine::pullFinished);
+        signInOwner();
+        ASSERT_GE(finished.count(), 1);
+        EXPECT_FALSE(finished.first().at(0).toBool()) << "the old pull, stopped";
+        EXPECT_GE(finished.count(), 2) << "the sign-in's own pull";
+        if (c.newPullRefused) {
+            EXPECT_TRUE(activeBranch().awaitingBranches) << "the owner waits for the retry";
+            EXPECT_TRUE(activeBranch().activeBranchId.isEmpty());
+        }
+        EXPECT_TRUE(waitUntil([&] { return activeBranch().activeBranchId == branch; }, 10000));
+        EXPECT_FALSE(activeBranch().awaitingBranches);
+        EXPECT_TRUE(shows(kFrameOnBranch));
+        EXPECT_TRUE(waitUntil([&] { return !syncEngine().isPulling() && !syncEngine().pullRetryPending(); }, 10000));
+        EXPECT_TRUE(finished.last().at(0).toBool());
+
+        shown.clear();
+        watch = {};
+        app.reset();
+        waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        container.reset();
+    }
+}
+
 // Several live branches: the gate, once they are stored; none: the main
 // frame, once the (empty) branches are stored. Never a screen in between.
 TEST_F(BranchWaitTest, SeveralBranchesGiveTheGateAndNoneTheFrameOnceStored)
