@@ -43,9 +43,9 @@ public:
     // without one, or when the backend refused the look-up, the account is
     // signed out with that failure's own text. When it answers that the
     // account has no business, the account is signed out with "No business
-    // profile found for this user.". True when
-    // the session was set up; false when it failed (the error is in the
-    // state) or when the same account is being set up already.
+    // profile found for this user.". True when the session was set up; false
+    // when it failed (the error is in the state) or when the same account is
+    // being set up already.
     QCoro::Task<bool> loadUserContextManually(backend::User account);
 
     // Forgets the error; keeps everything else.

@@ -137,6 +137,14 @@ void RealtimeChannel::scheduleRejoin()
     _rejoinTimer.start(_client->backoffMs(_rejoinAttempts++));
 }
 
+void RealtimeChannel::joined()
+{
+    _joinTimer.stop();
+    _rejoinAttempts = 0;
+    setState(State::Joined);
+    Q_EMIT subscribed();
+}
+
 void RealtimeChannel::deliver(const json &payload)
 {
     const auto dataIt = payload.find("data");
@@ -524,10 +532,7 @@ void RealtimeClient::handleMessage(const QString &text)
                 channel->_joinAnswered = true;
                 return;
             }
-            channel->_joinTimer.stop();
-            channel->_rejoinAttempts = 0;
-            channel->setState(RealtimeChannel::State::Joined);
-            Q_EMIT channel->subscribed();
+            channel->joined();
         } else {
             channel->_joinTimer.stop();
             const QString reason = textOf(response, "reason");
@@ -551,11 +556,8 @@ void RealtimeClient::handleMessage(const QString &text)
             channel->_changesFailing = false;
             channel->_rejoinAttempts = 0;
             // Confirmed after the join's answer: the join counts now.
-            if (channel->state() == RealtimeChannel::State::Joining && channel->_joinAnswered) {
-                channel->_joinTimer.stop();
-                channel->setState(RealtimeChannel::State::Joined);
-                Q_EMIT channel->subscribed();
-            }
+            if (channel->state() == RealtimeChannel::State::Joining && channel->_joinAnswered)
+                channel->joined();
             return;
         }
         if (status != QLatin1String("error"))

@@ -80,6 +80,8 @@ private:
     void setState(State state);
     nlohmann::ordered_json joinPayload(const QString &token) const;
     void scheduleRejoin();
+    // The join counts: its back-off starts afresh and subscribed() is sent.
+    void joined();
     void deliver(const nlohmann::ordered_json &payload);
 
     RealtimeClient *_client;
