@@ -93,8 +93,9 @@ QString employeeSignInFailure(const std::exception_ptr &failure)
     return signInFailureText(failure, QStringLiteral("Incorrect Business ID, email, or password."));
 }
 
-// A failure as the sign-in's own checks show it: a backend that gave no
-// answer as the sign-in form says it, any other failure as its own text.
+// The failure of a session's set-up or of a password change, shown as the
+// sign-in's own checks show one: a backend that gave no answer as the
+// sign-in form says it, any other failure as its own text.
 QString cloudStepFailure(const std::exception_ptr &failure)
 {
     return signInFailureText(failure, QString());
@@ -442,10 +443,11 @@ QCoro::Task<> AuthNotifier::chooseLoneBranch(QString userId, QString businessId)
         const AuthState now = state();
         return now.currentUser && now.currentUser->id == userId && now.businessId == businessId;
     };
-    // Still that session, an owner's, with nothing chosen yet.
+    // Still that session, an owner's, with nothing chosen yet. An account
+    // step of that owner (a password change, a new employee) keeps the
+    // session: the branch is chosen under it, or nothing would be.
     const auto waiting = [this, ours] {
-        const AuthState now = state();
-        return ours() && !now.isLoading && tryParseEnum<UserRole>(now.role) == UserRole::owner
+        return ours() && tryParseEnum<UserRole>(state().role) == UserRole::owner
             && _ref.notifier(activeBranchProvider)->state().activeBranchId.isEmpty();
     };
     // Whatever ends the follow ends its wait too; another session's is left alone.

@@ -66,6 +66,7 @@ TEST(FirstScreenChoice, FirstRuleThatHoldsDecides)
              i.hasCurrentUser = true;
              i.role = "owner";
              i.followingBranches = true;
+             i.hasBranches = true;
          }),
          FirstScreen::mainFrame},
         {"owner with the one branch active",

@@ -447,6 +447,80 @@ TEST_F(BranchWaitTest, AfterTheWaitSeveralBranchesOrTheOwnersOwnGiveTheGate)
     }
 }
 
+// The owner is in the main frame with the branches still followed after the
+// wait and runs an account step - adding an employee, changing the
+// password - whose backend answer is held; meanwhile a retry stores the shop's one branch. When the step
+// ends the branch is the owner's, with no branch gate on the way.
+TEST_F(BranchWaitTest, AnAccountStepWhileTheBranchIsStoredChoosesIt)
+{
+    const QString newPassword = QStringLiteral("another456");
+    const struct {
+        const char *name;
+        DevMatch held;  // the step's request whose answer is held
+        std::function<QCoro::Task<>(state::ProviderContainer &)> step;
+    } cases[] = {
+        {"a new employee", DevMatch{QStringLiteral("POST"), QStringLiteral("/auth/v1/signup")},
+         [](state::ProviderContainer &c) {
+             return c.notifier(authProvider)
+                 ->createEmployee(std::nullopt, QStringLiteral("new.staff@example.com"), QStringLiteral("New Staff"),
+                                  password, QStringLiteral("temporary1"));
+         }},
+        // Last: the owner's password is another one afterwards.
+        {"a password change", DevMatch{QStringLiteral("PUT"), QStringLiteral("/auth/v1/user")},
+         [newPassword](state::ProviderContainer &c) {
+             return c.notifier(authProvider)->changePassword(password, newPassword);
+         }},
+    };
+    const QString branch = cloudBranch("Main");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir folder;
+        server->clearFaults();
+        server->failNext(readOf("branches"), 1000000, 404);
+        startProgram(newClient());
+        signInOwner();
+        ASSERT_TRUE(shows(kFrameWithoutBranch));
+        ASSERT_TRUE(activeBranch().followingBranches);
+
+        std::optional<bool> storedWhileLoading;
+        QObject scope;
+        QObject::connect(&syncEngine(), &SyncEngine::pullStepEnded, &scope,
+                         [&](const QString &, const QString &step, SyncEngine::PullStepEnd end) {
+                             if (step == QLatin1String("branches") && end == SyncEngine::PullStepEnd::Stored)
+                                 storedWhileLoading = authState().isLoading;
+                         });
+        server->holdAnswers(c.held, 4000, 1);
+        server->resetRequestCounts();
+        QCoro::Task<> running = c.step(*container);
+        ASSERT_TRUE(waitUntil([&] { return server->requestCount(c.held) >= 1; }, 10000));
+        ASSERT_TRUE(authState().isLoading);
+        // The branches answer again: the next retry stores them while the step waits.
+        server->clearFaults();
+        ASSERT_TRUE(waitUntil([&] { return storedWhileLoading.has_value(); }, 10000));
+        EXPECT_TRUE(*storedWhileLoading) << "stored while the step ran";
+
+        await(std::move(running), 20000);
+        EXPECT_EQ(authState().error, "");
+        EXPECT_FALSE(authState().isLoading);
+        EXPECT_TRUE(shows(kFrameOnBranch));
+        EXPECT_EQ(activeBranch().activeBranchId, branch);
+        EXPECT_FALSE(activeBranch().followingBranches);
+        EXPECT_FALSE(activeBranch().awaitingBranches);
+        EXPECT_EQ((std::vector<Shown>{kSpinner, kSignIn, kSpinner, kFrameWithoutBranch, kSpinner, kFrameOnBranch}),
+                  shown)
+            << "no branch gate on the way";
+
+        waitUntil([&] { return !syncEngine().isPulling(); }, 20000);
+        watch = {};
+        app.reset();
+        container.reset();
+        shown.clear();
+    }
+    // The changed password is the owner's now.
+    auto &client = newClient();
+    EXPECT_NO_THROW(await(client.auth().signInWithPassword(QString::fromLatin1(email), newPassword)));
+}
+
 // Signing out while the owner waits: the sign-in screen, and branches that
 // a pull brings afterwards choose nothing for the session that ended.
 TEST_F(BranchWaitTest, SigningOutWhileWaitingEndsTheWaitAndChoosesNothing)
