@@ -381,6 +381,106 @@ TEST_F(SignInCatchUp, WithoutChannelsATableRefusedForGoodIsStillAskedAlone)
     settle(*b);
 }
 
+namespace {
+
+// Whether the reads since the counts were reset asked for `refused` alone,
+// with the members and their profiles, and for no other table.
+void expectAskedAlone(devbackend::DevBackend &server, const QString &refused)
+{
+    EXPECT_GE(server.requestCount(readOf(refused)), 2);
+    for (const QString &table : pulledTables()) {
+        const bool asked = table == refused || table == QLatin1String("business_members")
+            || table == QLatin1String("profiles");
+        EXPECT_EQ(server.requestCount(readOf(table)) > 0, asked) << table.toStdString();
+    }
+}
+
+bool noneJoined(const QList<backend::RealtimeChannel *> &channels)
+{
+    return std::none_of(channels.begin(), channels.end(), [](backend::RealtimeChannel *channel) {
+        return channel->state() == backend::RealtimeChannel::State::Joined;
+    });
+}
+
+} // namespace
+
+// One table refused for good, and the server never sets up the changes of
+// that table's channel: the channel joins again and again, failing each
+// time. Once it has failed, the retries still ask for the refused table
+// alone: a rejoin that fails heard nothing, and makes no pull whole.
+TEST_F(SignInCatchUp, ATableRefusedForGoodWhoseChannelKeepsFailingIsStillAskedAlone)
+{
+    fillTheShop();
+    const QString refused = QStringLiteral("inventory_movements");
+    server->failNext(readOf(refused), 1000000, 404);
+    server->failChangesOnJoin(QStringLiteral("realtime:public:") + refused, -1);
+    startB(config());
+    QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+    signInB();
+    ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 20000));
+    ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
+    backend::RealtimeChannel *channel = b->client->realtime().findChannel(QStringLiteral("public:") + refused);
+    ASSERT_NE(channel, nullptr);
+    int joins = 0;
+    QObject scope;
+    QObject::connect(channel, &backend::RealtimeChannel::stateChanged, &scope, [&](backend::RealtimeChannel::State s) {
+        if (s == backend::RealtimeChannel::State::Joining)
+            ++joins;
+    });
+    // The sign-in's pull and the first retry, by when the channel has failed.
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 2 && joins >= 1; }, 20000));
+    EXPECT_TRUE(bHoldsAllBut(refused)) << "every other table came";
+
+    server->resetRequestCounts();
+    joins = 0;
+    const qsizetype before = pulls.count();
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= before + 3; }, 20000)) << "three more retries";
+    EXPECT_GE(joins, 3) << "the channel kept joining and failing meanwhile";
+    EXPECT_NE(channel->state(), backend::RealtimeChannel::State::Joined);
+    expectAskedAlone(*server, refused);
+
+    // Set up at last: the channel's join counts, the pull after it is whole, and B holds the shop.
+    server->clearFaults();
+    if (!agree())
+        explainDisagreement();
+    EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
+    settle(*b);
+}
+
+// One table refused for good with the channels joined: the retries ask for
+// it alone. Then the realtime socket drops and cannot come back (its
+// endpoint refused): the channels that were joined have left, so the next
+// retry, made while they are still out, reads the whole shop.
+TEST_F(SignInCatchUp, JoinedChannelsThatDropAndStayOutMakeTheNextRetryWhole)
+{
+    fillTheShop();
+    const QString refused = QStringLiteral("inventory_movements");
+    server->failNext(readOf(refused), 1000000, 404);
+    startB(config());
+    QSignalSpy pulls(&b->engine(), &SyncEngine::pullFinished);
+    signInB();
+    ASSERT_TRUE(b->signedIn()) << b->state().error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 1; }, 20000));
+    server->resetRequestCounts();
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 3; }, 20000));
+    expectAskedAlone(*server, refused);
+
+    server->failNext(DevMatch{QStringLiteral("GET"), QStringLiteral("/realtime/v1/websocket")}, 1000000, 503);
+    server->resetRequestCounts();
+    server->dropRealtimeSockets();
+    const auto channels = b->client->realtime().channels();
+    ASSERT_TRUE(waitUntil([&] { return noneJoined(channels); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("shop_settings"))) >= 1; }, 15000))
+        << "the next retry is whole";
+    EXPECT_TRUE(noneJoined(channels)) << "made while the channels were still out";
+
+    server->clearFaults();
+    if (!agree())
+        explainDisagreement();
+    EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
+    settle(*b);
+}
+
 // B's owner signs out while a retry of the first business's pull is on the
 // wire and signs in to a second business: that business's pull, which
 // waits for the first one to stop, starts its back-off at the first delay

@@ -554,8 +554,8 @@ void RealtimeClient::handleMessage(const QString &text)
             return;
         if (status == QLatin1String("ok")) {
             channel->_changesFailing = false;
-            channel->_rejoinAttempts = 0;
-            // Confirmed after the join's answer: the join counts now.
+            // Confirmed after the join's answer: the join counts now (and
+            // its back-off starts afresh); before it, the answer counts it.
             if (channel->state() == RealtimeChannel::State::Joining && channel->_joinAnswered)
                 channel->joined();
             return;

@@ -903,8 +903,15 @@ void SyncEngine::openChannels(const QString &businessId)
                 self->_handleInboundChange(table, change);
         });
         connect(channel, &backend::RealtimeChannel::subscribed, this, [this, name] { channelJoined(name); });
-        // A channel that leaves or joins again may have missed changes.
-        connect(channel, &backend::RealtimeChannel::stateChanged, this, [this] { ++_channelEpoch; });
+        // A channel that joins or leaves the joined state may have missed
+        // changes (a reconnect drops every joined one); the failed rejoins
+        // of one that is not joined change nothing the channels heard.
+        connect(channel, &backend::RealtimeChannel::stateChanged, this,
+                [this, wasJoined = false](backend::RealtimeChannel::State state) mutable {
+                    const bool joined = state == backend::RealtimeChannel::State::Joined;
+                    if (std::exchange(wasJoined, joined) != joined)
+                        ++_channelEpoch;
+                });
         _channels.append(channel);
         channel->subscribe();
     }

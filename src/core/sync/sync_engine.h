@@ -318,9 +318,11 @@ private:
     QList<QPointer<backend::RealtimeChannel>> _channels;
     QString _channelBusiness;    // whose changes the channels carry
     QHash<QString, int> _joins;  // by channel name, since they opened
-    // Counts every change of a channel's state, every opening and every
-    // network change: the same count over an attempt and its retry means
-    // the channels heard every change meanwhile.
+    // Counts every channel entering or leaving the joined state (a reconnect
+    // drops the joined ones), every opening and every network change: the
+    // same count over an attempt and its retry means the channels heard
+    // every change meanwhile. The failed rejoins of a channel that is not
+    // joined move nothing.
     quint64 _channelEpoch = 0;
     QSet<QString> _awaitedJoins; // joins listenTo() waits for; its caller pulls after them
     state::Completer<bool> _joinWaiter;
