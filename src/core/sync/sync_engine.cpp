@@ -1135,11 +1135,11 @@ QCoro::Task<bool> SyncEngine::pull(QString businessId, bool retry)
     _pullRetryDue = false;
     _arrivedDuringPull.clear();
     // A retry reads only what the attempt before it left while nothing the
-    // channels report changed since that attempt began (no join, reconnect
-    // or network change): over channels that stayed joined, which brought
-    // every change of the rest; or after an attempt that read everything
-    // but the steps refused for good, with or without channels. Anything
-    // else reads everything.
+    // channels report changed since that attempt began (no channel joined
+    // or left, no network change): over channels that stayed joined, which
+    // brought every change of the rest; or after an attempt that read
+    // everything but the steps refused for good, with or without channels.
+    // Anything else reads everything.
     std::optional<QSet<QString>> only;
     bool onlyNeededChannels = false;
     if (retry && _pullPlan && _pullPlan->business == businessId && _pullPlan->channelEpoch == _channelEpoch
