@@ -448,28 +448,31 @@ TEST_F(BranchWaitTest, AfterTheWaitSeveralBranchesOrTheOwnersOwnGiveTheGate)
 }
 
 // The owner is in the main frame with the branches still followed after the
-// wait and runs an account step - adding an employee, changing the
-// password - whose backend answer is held; meanwhile a retry stores the shop's one branch. When the step
-// ends the branch is the owner's, with no branch gate on the way.
+// wait and runs an account step whose backend answer is held; meanwhile a
+// retry stores the shop's one branch. When the step ends, well or refused,
+// the branch is the owner's, with no branch gate on the way.
 TEST_F(BranchWaitTest, AnAccountStepWhileTheBranchIsStoredChoosesIt)
 {
     const QString newPassword = QStringLiteral("another456");
     const struct {
         const char *name;
         DevMatch held;  // the step's request whose answer is held
-        std::function<QCoro::Task<>(state::ProviderContainer &)> step;
+        std::function<QCoro::Task<>(AuthNotifier &)> step;
+        bool refused;
     } cases[] = {
+        {"a password change with a wrong current password",
+         DevMatch{QStringLiteral("POST"), QStringLiteral("/auth/v1/token")},
+         [newPassword](AuthNotifier &a) { return a.changePassword(QStringLiteral("not-the-password"), newPassword); },
+         true},
         {"a new employee", DevMatch{QStringLiteral("POST"), QStringLiteral("/auth/v1/signup")},
-         [](state::ProviderContainer &c) {
-             return c.notifier(authProvider)
-                 ->createEmployee(std::nullopt, QStringLiteral("new.staff@example.com"), QStringLiteral("New Staff"),
-                                  password, QStringLiteral("temporary1"));
-         }},
+         [](AuthNotifier &a) {
+             return a.createEmployee(std::nullopt, QStringLiteral("new.staff@example.com"), QStringLiteral("New Staff"),
+                                     password, QStringLiteral("temporary1"));
+         },
+         false},
         // Last: the owner's password is another one afterwards.
         {"a password change", DevMatch{QStringLiteral("PUT"), QStringLiteral("/auth/v1/user")},
-         [newPassword](state::ProviderContainer &c) {
-             return c.notifier(authProvider)->changePassword(password, newPassword);
-         }},
+         [newPassword](AuthNotifier &a) { return a.changePassword(password, newPassword); }, false},
     };
     const QString branch = cloudBranch("Main");
     for (const auto &c : cases) {
@@ -491,7 +494,7 @@ TEST_F(BranchWaitTest, AnAccountStepWhileTheBranchIsStoredChoosesIt)
                          });
         server->holdAnswers(c.held, 4000, 1);
         server->resetRequestCounts();
-        QCoro::Task<> running = c.step(*container);
+        QCoro::Task<> running = c.step(auth());
         ASSERT_TRUE(waitUntil([&] { return server->requestCount(c.held) >= 1; }, 10000));
         ASSERT_TRUE(authState().isLoading);
         // The branches answer again: the next retry stores them while the step waits.
@@ -499,9 +502,15 @@ TEST_F(BranchWaitTest, AnAccountStepWhileTheBranchIsStoredChoosesIt)
         ASSERT_TRUE(waitUntil([&] { return storedWhileLoading.has_value(); }, 10000));
         EXPECT_TRUE(*storedWhileLoading) << "stored while the step ran";
 
-        await(std::move(running), 20000);
-        EXPECT_EQ(authState().error, "");
+        if (c.refused) {
+            EXPECT_FALSE(failureText(std::move(running)).isEmpty());
+            EXPECT_FALSE(authState().error.isEmpty());
+        } else {
+            await(std::move(running), 20000);
+            EXPECT_EQ(authState().error, "");
+        }
         EXPECT_FALSE(authState().isLoading);
+        EXPECT_EQ(authState().businessId, ownerId);
         EXPECT_TRUE(shows(kFrameOnBranch));
         EXPECT_EQ(activeBranch().activeBranchId, branch);
         EXPECT_FALSE(activeBranch().followingBranches);
