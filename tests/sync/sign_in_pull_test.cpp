@@ -20,6 +20,36 @@ DevMatch readOf(const QString &table)
     return DevMatch{QStringLiteral("GET"), QStringLiteral("/rest/v1/") + table};
 }
 
+// Every table a pull reads.
+QStringList pulledTables()
+{
+    QStringList tables{QStringLiteral("shop_settings"), QStringLiteral("business_members"), QStringLiteral("profiles")};
+    tables << sync::pullTableNames();
+    return tables;
+}
+
+// Whether the reads since the counts were reset asked again and again for
+// `refused` alone, with the members and their profiles, and for no other
+// table.
+void expectAskedAlone(devbackend::DevBackend &server, const QString &refused)
+{
+    EXPECT_GE(server.requestCount(readOf(refused)), 2);
+    EXPECT_GE(server.requestCount(readOf(QStringLiteral("business_members"))), 2);
+    EXPECT_GE(server.requestCount(readOf(QStringLiteral("profiles"))), 2);
+    for (const QString &table : pulledTables()) {
+        const bool asked = table == refused || table == QLatin1String("business_members")
+            || table == QLatin1String("profiles");
+        EXPECT_EQ(server.requestCount(readOf(table)) > 0, asked) << table.toStdString();
+    }
+}
+
+bool noneJoined(const QList<backend::RealtimeChannel *> &channels)
+{
+    return std::none_of(channels.begin(), channels.end(), [](backend::RealtimeChannel *channel) {
+        return channel->state() == backend::RealtimeChannel::State::Joined;
+    });
+}
+
 // Counts the warnings that contain every one of some texts, while it lives.
 class WarningCount {
 public:
@@ -91,6 +121,16 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return !b->state().isLoading; }, 10000));
         await(b->auth().loginEmployeeAccount(QStringLiteral("SHOP01"), kEmployeeEmail, QString::fromLatin1(password)));
+    }
+
+    // Once the backend answers in full again, B comes to hold what A holds
+    // and owes no pull.
+    void expectCaughtUpOnceTheFaultsClear()
+    {
+        server->clearFaults();
+        if (!agree())
+            explainDisagreement();
+        EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
     }
 
     // B holds what A holds of every channel table but `except`.
@@ -223,15 +263,7 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodIsAskedAloneAndHoldsNoOtherBack)
 
         server->resetRequestCounts();
         ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 3; }, 20000));
-        EXPECT_GE(server->requestCount(readOf(refused)), 2);
-        EXPECT_GE(server->requestCount(readOf(QStringLiteral("business_members"))), 2);
-        EXPECT_GE(server->requestCount(readOf(QStringLiteral("profiles"))), 2);
-        QStringList others = sync::pullTableNames();
-        others << QStringLiteral("shop_settings");
-        for (const QString &table : std::as_const(others)) {
-            if (table != refused)
-                EXPECT_EQ(server->requestCount(readOf(table)), 0) << table.toStdString() << " read again";
-        }
+        expectAskedAlone(*server, refused);
 
         EXPECT_EQ(warnings.count(), 1) << "one warning, not one per retry";
 
@@ -246,28 +278,13 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodIsAskedAloneAndHoldsNoOtherBack)
         server->dropRealtimeSockets();
         EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("orders"))) >= 1; }, 15000));
 
-        server->clearFaults();
-        if (!agree())
-            explainDisagreement();
-        EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
+        expectCaughtUpOnceTheFaultsClear();
         EXPECT_TRUE(pulls.last().at(0).toBool());
         EXPECT_TRUE(waitUntil([&] { return !a->engine().isPulling() && !a->engine().pullRetryPending(); }, 15000));
         settle(*b);
         b.reset();
     }
 }
-
-namespace {
-
-// Every table a pull reads.
-QStringList pulledTables()
-{
-    QStringList tables{QStringLiteral("shop_settings"), QStringLiteral("business_members"), QStringLiteral("profiles")};
-    tables << sync::pullTableNames();
-    return tables;
-}
-
-} // namespace
 
 // B signs out while a retry of its sign-in's pull runs, answered slowly:
 // with its read of the orders on the wire, or just after that answer was
@@ -360,17 +377,8 @@ TEST_F(SignInCatchUp, WithoutChannelsATableRefusedForGoodIsStillAskedAlone)
     server->resetRequestCounts();
     ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 3; }, 20000)) << "the second and third attempts";
     const auto joined = b->client->realtime().channels();
-    EXPECT_TRUE(std::none_of(joined.begin(), joined.end(), [](backend::RealtimeChannel *channel) {
-        return channel->state() == backend::RealtimeChannel::State::Joined;
-    }));
-    EXPECT_GE(server->requestCount(readOf(refused)), 2);
-    EXPECT_GE(server->requestCount(readOf(QStringLiteral("business_members"))), 2);
-    EXPECT_GE(server->requestCount(readOf(QStringLiteral("profiles"))), 2);
-    for (const QString &table : pulledTables()) {
-        const bool asked = table == refused || table == QLatin1String("business_members")
-            || table == QLatin1String("profiles");
-        EXPECT_EQ(server->requestCount(readOf(table)) > 0, asked) << table.toStdString();
-    }
+    EXPECT_TRUE(noneJoined(joined));
+    expectAskedAlone(*server, refused);
 
     // Realtime comes back: the channels join, and the pull after it is whole.
     server->clearFaults();
@@ -380,29 +388,6 @@ TEST_F(SignInCatchUp, WithoutChannelsATableRefusedForGoodIsStillAskedAlone)
     EXPECT_TRUE(waitUntil([&] { return server->requestCount(readOf(QStringLiteral("orders"))) >= 1; }, 15000));
     settle(*b);
 }
-
-namespace {
-
-// Whether the reads since the counts were reset asked for `refused` alone,
-// with the members and their profiles, and for no other table.
-void expectAskedAlone(devbackend::DevBackend &server, const QString &refused)
-{
-    EXPECT_GE(server.requestCount(readOf(refused)), 2);
-    for (const QString &table : pulledTables()) {
-        const bool asked = table == refused || table == QLatin1String("business_members")
-            || table == QLatin1String("profiles");
-        EXPECT_EQ(server.requestCount(readOf(table)) > 0, asked) << table.toStdString();
-    }
-}
-
-bool noneJoined(const QList<backend::RealtimeChannel *> &channels)
-{
-    return std::none_of(channels.begin(), channels.end(), [](backend::RealtimeChannel *channel) {
-        return channel->state() == backend::RealtimeChannel::State::Joined;
-    });
-}
-
-} // namespace
 
 // One table refused for good, and the server never sets up the changes of
 // that table's channel: the channel joins again and again, failing each
@@ -440,10 +425,7 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodWhoseChannelKeepsFailingIsStillAskedAl
     expectAskedAlone(*server, refused);
 
     // Set up at last: the channel's join counts, the pull after it is whole, and B holds the shop.
-    server->clearFaults();
-    if (!agree())
-        explainDisagreement();
-    EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
+    expectCaughtUpOnceTheFaultsClear();
     settle(*b);
 }
 
@@ -474,10 +456,7 @@ TEST_F(SignInCatchUp, JoinedChannelsThatDropAndStayOutMakeTheNextRetryWhole)
         << "the next retry is whole";
     EXPECT_TRUE(noneJoined(channels)) << "made while the channels were still out";
 
-    server->clearFaults();
-    if (!agree())
-        explainDisagreement();
-    EXPECT_TRUE(waitUntil([&] { return !b->engine().isPulling() && !b->engine().pullRetryPending(); }, 15000));
+    expectCaughtUpOnceTheFaultsClear();
     settle(*b);
 }
 
