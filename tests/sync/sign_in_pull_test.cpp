@@ -50,6 +50,18 @@ bool noneJoined(const QList<backend::RealtimeChannel *> &channels)
     });
 }
 
+// Counts the joins a channel begins, while it lives.
+struct JoinCount : QObject {
+    explicit JoinCount(backend::RealtimeChannel *channel)
+    {
+        connect(channel, &backend::RealtimeChannel::stateChanged, this, [this](backend::RealtimeChannel::State s) {
+            if (s == backend::RealtimeChannel::State::Joining)
+                ++joins;
+        });
+    }
+    int joins = 0;
+};
+
 // Counts the warnings that contain every one of some texts, while it lives.
 class WarningCount {
 public:
@@ -406,21 +418,16 @@ TEST_F(SignInCatchUp, ATableRefusedForGoodWhoseChannelKeepsFailingIsStillAskedAl
     ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
     backend::RealtimeChannel *channel = b->client->realtime().findChannel(QStringLiteral("public:") + refused);
     ASSERT_NE(channel, nullptr);
-    int joins = 0;
-    QObject scope;
-    QObject::connect(channel, &backend::RealtimeChannel::stateChanged, &scope, [&](backend::RealtimeChannel::State s) {
-        if (s == backend::RealtimeChannel::State::Joining)
-            ++joins;
-    });
+    JoinCount joining(channel);
     // The sign-in's pull and the first retry, by when the channel has failed.
-    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 2 && joins >= 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return pulls.count() >= 2 && joining.joins >= 1; }, 20000));
     EXPECT_TRUE(bHoldsAllBut(refused)) << "every other table came";
 
     server->resetRequestCounts();
-    joins = 0;
+    joining.joins = 0;
     const qsizetype before = pulls.count();
     ASSERT_TRUE(waitUntil([&] { return pulls.count() >= before + 3; }, 20000)) << "three more retries";
-    EXPECT_GE(joins, 3) << "the channel kept joining and failing meanwhile";
+    EXPECT_GE(joining.joins, 3) << "the channel kept joining and failing meanwhile";
     EXPECT_NE(channel->state(), backend::RealtimeChannel::State::Joined);
     expectAskedAlone(*server, refused);
 
@@ -631,15 +638,10 @@ TEST_F(SignInCatchUp, AChannelWhoseChangesAreNeverSetUpPullsNothingOfItsOwn)
     ASSERT_EQ(b->state().businessId, businessId) << b->state().error.toStdString();
     backend::RealtimeChannel *orders = b->client->realtime().findChannel(QStringLiteral("public:orders"));
     ASSERT_NE(orders, nullptr);
-    int joins = 0;
-    QObject scope;
-    QObject::connect(orders, &backend::RealtimeChannel::stateChanged, &scope, [&](backend::RealtimeChannel::State s) {
-        if (s == backend::RealtimeChannel::State::Joining)
-            ++joins;
-    });
+    JoinCount joining(orders);
     // Bounded on purpose: a minute from the sign-in, in which nothing more may be pulled.
     QTest::qWait(int(std::max<qint64>(0, 60000 - sinceSignIn.elapsed())));
-    EXPECT_GE(joins, 4) << "the channel kept joining again";
+    EXPECT_GE(joining.joins, 4) << "the channel kept joining again";
     EXPECT_EQ(server->requestCount(readOf(QStringLiteral("shop_settings"))), 1) << "one whole pull";
     EXPECT_EQ(pulls.count(), 1);
     EXPECT_NE(orders->state(), backend::RealtimeChannel::State::Joined);
